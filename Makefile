@@ -1,0 +1,35 @@
+# BraskEngine: `make run` builds and runs the sample game, `make test` builds and runs every test.
+BUILD_DIR ?= build
+BUILD_TYPE ?= RelWithDebInfo
+JOBS ?= $(shell nproc)
+SAMPLE_DIR := SampleGame
+XVFB := xvfb-run -a -s "-screen 0 1920x1080x24"
+
+# ccache hits across clone folders only with these two set.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+export LANG := C.UTF-8
+
+.PHONY: run test deps configure build bench clean
+
+deps:
+	@bash tools/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) > /dev/null
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	@cd $(SAMPLE_DIR) && if [ -n "$$DISPLAY" ]; then ../$(BUILD_DIR)/bin/BraskEngine; \
+	  else $(XVFB) ../$(BUILD_DIR)/bin/BraskEngine; fi
+
+test: build
+	@cd $(BUILD_DIR) && SDL_AUDIODRIVER=dummy $(XVFB) ctest --output-on-failure -j $(JOBS) --timeout 600
+
+bench: build
+	@for b in $(BUILD_DIR)/bench/bench_*; do $(XVFB) $$b; done
+
+clean:
+	@rm -rf $(BUILD_DIR)

@@ -1,0 +1,226 @@
+// Engine context: configuration, start-up order, shutdown, window operations and the
+// play-state handlers. The frame itself is in FrameLoop.cpp.
+#include "core/engine/GameWindow.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "core/EngineConfig.h"
+#include "core/EventBus.h"
+#include "ecs/World.h"
+#include "events/SceneEvents.h"
+#include "events/WindowEvents.h"
+#include "input/InputManager.h"
+#include "managers/TimeManager.h"
+#include "platform/Path.h"
+#include "rendering/FBOManager.h"
+
+namespace BK {
+
+int32_t& SceneState() {
+    static int32_t state = 0;
+    return state;
+}
+
+namespace Engine {
+
+GameWindow* GameWindow::Instance() {
+    static GameWindow instance;
+    return &instance;
+}
+
+GameWindow::~GameWindow() {
+    EventBus::Unsubscribe(this);
+    // Reverse of the field order: editor, world, then the managers from last to first.
+    editor.reset();
+    world.reset();
+    videoResourceManager.reset();
+    fboManager.reset();
+    timeManager.reset();
+    inputManager.reset();
+    assetManager.reset();
+}
+
+void GameWindow::LoadConfig() {
+    std::ifstream file(Platform::NativePath(ConfigPath));
+    if (!file) {
+        std::printf("Unable to open %s: %s\n", ConfigPath, std::strerror(errno));
+        std::printf("Fatal Error. Config.ini not found.\n");
+        std::exit(1);
+    }
+    EngineConfigValues config = ParseConfig(file);
+    WindowTitle = config.WindowTitle;
+    Width = config.Width;
+    Height = config.Height;
+    TargetFPS = config.TargetFPS;
+    DebugConsole = config.DebugConsole;
+    Fullscreen = config.Fullscreen;
+    ResourceDir = config.ResourceDir;
+    EditorActive = config.EditorActive;
+    VSync = config.VSync;
+    StartingScene = config.StartingScene;
+    EngineConfig() = config;
+    std::printf("Config.ini file loaded successfully.\n");
+}
+
+void GameWindow::Init() {
+    LoadConfig();
+    // Releasing the console has no meaning here: output stays on standard output.
+
+    if (!CreateGLWindow(WindowTitle, Width, Height)) {
+        std::printf("Fatal Error. The window or its OpenGL context could not be created.\n");
+        std::exit(1);
+    }
+    if (Fullscreen)
+        SetFullscreen();
+    else
+        SetWindowed();
+    SetSwapInterval(VSync);
+
+    inputManager = std::make_shared<Manager::InputManager>();
+    timeManager = std::make_shared<Manager::TimeManager>();
+    // No frame limit for an absent or non-positive target rate.
+    timeManager->frameTime = TargetFPS > 0 ? 1.0f / static_cast<float>(TargetFPS) : 0.0f;
+    fboManager = std::make_shared<Manager::FBOManager>();
+
+    if (EditorActive) {
+        EventBus::Subscribe<SceneStopEvent>(this, [this](const SceneStopEvent*) { return OnSceneStop(); });
+        EventBus::Subscribe<ScenePlayEvent>(this, [this](const ScenePlayEvent*) { return OnScenePlay(); });
+        EventBus::Subscribe<ScenePauseEvent>(this, [this](const ScenePauseEvent*) { return OnScenePause(); });
+        EventBus::Subscribe<SceneUnpauseEvent>(this, [this](const SceneUnpauseEvent*) { return OnSceneUnpause(); });
+        EventBus::Subscribe<SceneStepInEvent>(this, [this](const SceneStepInEvent*) { return OnSceneStepIn(); });
+        EventBus::Subscribe<SceneStepOutEvent>(this, [this](const SceneStepOutEvent*) { return OnSceneStepOut(); });
+    }
+    EventBus::Subscribe<GenerateCameras>(this, [this](const GenerateCameras*) { return OnGenerateCameras(); });
+
+    world = std::make_shared<BKCS::World>();
+
+    RegisterComponentsAndSystems();
+
+    if (EditorActive) {
+        if (const auto& factory = Editor::GetEditorFactory()) {
+            editor = factory();
+            editor->Init(world);
+        }
+    }
+
+    LaunchEvent launch;
+    EventBus::Publish(launch);
+
+    WindowsResizeEvent resize;
+    FitSixteenByNine(clientWidth, clientHeight, resize.width, resize.height);
+    resize.windowWidth = clientWidth;
+    resize.windowHeight = clientHeight;
+    EventBus::Publish(resize);
+}
+
+void GameWindow::RegisterComponentsAndSystems() {
+    world->InitSystems();
+}
+
+void GameWindow::Shutdown() {
+    world->DestroyAllEntities();
+    world->ExitSystems();
+    if (EngineConfig().EditorActive && editor)
+        editor->Shutdown();
+}
+
+int GameWindow::Run() {
+    Init();
+    while (running) {
+        PumpMessages();
+        if (focused) {
+            if (running)
+                Update();
+            SwapBuffers();
+        }
+    }
+    Shutdown();
+    Quit();
+    return 0;
+}
+
+void GameWindow::NameMainThread() { Platform::NameCurrentThread("Main BraskEngine Thread"); }
+
+void GameWindow::OnResize(int32_t width, int32_t height) {
+    WindowsResizeEvent event;
+    FitSixteenByNine(width, height, event.width, event.height);
+    event.windowWidth = width;
+    event.windowHeight = height;
+    EventBus::Publish(event);
+}
+
+void GameWindow::OnGainFocus() {
+    WindowsGainFocusEvent event;
+    EventBus::Publish(event);
+}
+
+void GameWindow::OnLoseFocus() {
+    WindowsLoseFocusEvent event;
+    EventBus::Publish(event);
+}
+
+void GameWindow::OnMouseScroll(int16_t delta) {
+    MouseScrolledEvent event;
+    event._x = 0.0f;
+    event._y = static_cast<float>(delta);
+    EventBus::Publish(event);
+}
+
+void GameWindow::OnLButtonDown() {
+    LMouseDownEvent event;
+    EventBus::Publish(event);
+}
+
+void GameWindow::OnLButtonUp() {
+    LMouseReleasedEvent event;
+    EventBus::Publish(event);
+}
+
+void GameWindow::OnRButtonDown() {}
+void GameWindow::OnRButtonUp() {}
+
+void GameWindow::OnMButtonDown() {
+    MMouseDownEvent event;
+    EventBus::Publish(event);
+}
+
+void GameWindow::OnMButtonUp() {
+    MMouseReleasedEvent event;
+    EventBus::Publish(event);
+}
+
+void GameWindow::WndProcHook(const Platform::WindowEvent&) {}
+
+bool GameWindow::OnSceneStop() {
+    SceneState() = 0;
+    return false;
+}
+bool GameWindow::OnScenePlay() {
+    SceneState() = 1;
+    return false;
+}
+bool GameWindow::OnScenePause() {
+    SceneState() = 2;
+    return false;
+}
+bool GameWindow::OnSceneUnpause() {
+    SceneState() = 3;
+    return false;
+}
+bool GameWindow::OnSceneStepIn() {
+    SceneState() = 4;
+    return false;
+}
+bool GameWindow::OnSceneStepOut() {
+    SceneState() = 5;
+    return false;
+}
+
+bool GameWindow::OnGenerateCameras() { return false; }
+
+}  // namespace Engine
+}  // namespace BK

@@ -1,0 +1,99 @@
+// The engine context: the one object that owns everything living from start-up to process exit
+// (window and GL context through its base, configuration, managers, world, editor, systems).
+// Every subsystem reaches it through GameWindow::Instance.
+//
+// Sections: start-up and shutdown (GameWindow.cpp), one frame (FrameLoop.cpp).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/engine/EditorHooks.h"
+#include "core/engine/Win32Helper.h"
+#include "ecs/Entity.h"
+#include "ecs/SystemManager.h"
+
+namespace BKCS {
+class World;
+}
+
+namespace BK::Manager {
+class AssetManager;
+class InputManager;
+class TimeManager;
+class FBOManager;
+class VideoResourceManager;
+}  // namespace BK::Manager
+
+namespace BK {
+
+// The editor's play state: 0 stopped, 1 playing, 2 paused, 3 unpaused,
+// 4 single step requested, 5 single step done.
+int32_t& SceneState();
+
+namespace Engine {
+
+class GameWindow : public Win32Helper {
+public:
+    static GameWindow* Instance();
+
+    GameWindow() = default;
+    ~GameWindow() override;
+
+    void Init();
+    void LoadConfig();
+    void RegisterComponentsAndSystems();
+
+    void NameMainThread() override;
+    void Update() override;
+    void OnResize(int32_t width, int32_t height) override;
+    void OnGainFocus() override;
+    void OnLoseFocus() override;
+    void Shutdown() override;
+    void OnMouseScroll(int16_t delta) override;
+    void OnLButtonDown() override;
+    void OnLButtonUp() override;
+    void OnRButtonDown() override;
+    void OnRButtonUp() override;
+    void OnMButtonDown() override;
+    void OnMButtonUp() override;
+    void WndProcHook(const Platform::WindowEvent& event) override;
+
+    void UpdateGameplaySystems(float deltaTime);
+    void UpdateSceneSystems(float deltaTime);
+    // One list, each system timed into its record.
+    void RunSystemList(BKCS::SystemList list, float deltaTime);
+
+    // Play-state handlers (editor mode) and the default cameras.
+    bool OnSceneStop();
+    bool OnScenePlay();
+    bool OnScenePause();
+    bool OnSceneUnpause();
+    bool OnSceneStepIn();
+    bool OnSceneStepOut();
+    bool OnGenerateCameras();
+
+    // The program's message loop: frames while running and focused, then shutdown and quit.
+    int Run();
+
+    BKCS::World* GetWorld() const { return world.get(); }
+
+    // Configuration values.
+    std::string WindowTitle, ResourceDir, StartingScene;
+    int32_t Width = 0, Height = 0, TargetFPS = 0;
+    bool Fullscreen = false, DebugConsole = false, EditorActive = false, VSync = false;
+
+    // Managers.
+    std::shared_ptr<Manager::AssetManager> assetManager;
+    std::shared_ptr<Manager::InputManager> inputManager;
+    std::shared_ptr<Manager::TimeManager> timeManager;
+    std::shared_ptr<Manager::FBOManager> fboManager;
+    std::shared_ptr<Manager::VideoResourceManager> videoResourceManager;
+
+    std::shared_ptr<BKCS::World> world;
+    std::shared_ptr<Editor::EditorBase> editor;
+};
+
+}  // namespace Engine
+}  // namespace BK

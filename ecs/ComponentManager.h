@@ -1,0 +1,93 @@
+// The world's registry of component types: hands each type its ComponentType (the registration
+// order) and owns its component array. Types are found through a dense per-type slot, so a
+// lookup is one table index and no text is compared.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "core/Assert.h"
+#include "core/TypeName.h"
+#include "ecs/ComponentArray.h"
+
+namespace BKCS {
+
+class ComponentManager {
+public:
+    template <class T>
+    void RegisterComponent() {
+        const uint32_t slot = BK::TypeSlot<T>::value;
+        BK_ASSERT(slot < MaxTypeSlots, "too many distinct component types in the process");
+        BK_ASSERT(nextComponentType < MaxComponents, "more than 32 component types");
+        Entry& entry = bySlot_[slot];
+        byId_.resize(nextComponentType + 1, nullptr);
+        if (entry.array) {  // registered before: the first id and array stay
+            ++nextComponentType;
+            return;
+        }
+        auto array = std::make_shared<ComponentArray<T>>();
+        entry = {array.get(), nextComponentType};
+        byId_[nextComponentType] = array.get();
+        componentArrays.push_back(array);
+        componentTypes.push_back(nextComponentType);
+        ++nextComponentType;
+    }
+
+    template <class T>
+    ComponentType GetComponentType() const {
+        return Find<T>().type;
+    }
+
+    template <class T>
+    std::shared_ptr<ComponentArray<T>> GetComponentArray() const {
+        const Entry& entry = Find<T>();
+        for (std::size_t i = 0; i < componentArrays.size(); ++i) {
+            if (componentArrays[i].get() == entry.array)
+                return std::static_pointer_cast<ComponentArray<T>>(componentArrays[i]);
+        }
+        return nullptr;
+    }
+
+    // The array of T without sharing ownership; the hot path of component access.
+    template <class T>
+    ComponentArray<T>& ArrayOf() const {
+        const uint32_t slot = BK::TypeSlot<T>::value;
+        BK_DEBUG_ASSERT(slot < bySlot_.size() && bySlot_[slot].array, "component type was never registered");
+        return *static_cast<ComponentArray<T>*>(bySlot_[slot].array);
+    }
+
+    template <class T>
+    bool IsRegistered() const {
+        const uint32_t slot = BK::TypeSlot<T>::value;
+        return slot < bySlot_.size() && bySlot_[slot].array;
+    }
+
+    // Every array with its type id, in registration order.
+    std::vector<std::shared_ptr<IComponentArray>> componentArrays;
+    std::vector<ComponentType> componentTypes;
+    ComponentType nextComponentType = 0;
+
+    IComponentArray* ArrayById(ComponentType type) const {
+        return type < byId_.size() ? byId_[type] : nullptr;
+    }
+
+private:
+    struct Entry {
+        IComponentArray* array = nullptr;
+        ComponentType type = 0;
+    };
+
+    template <class T>
+    const Entry& Find() const {
+        const uint32_t slot = BK::TypeSlot<T>::value;
+        BK_ASSERT(slot < bySlot_.size() && bySlot_[slot].array, "component type was never registered");
+        return bySlot_[slot];
+    }
+
+    static constexpr std::size_t MaxTypeSlots = 256;
+    std::array<Entry, MaxTypeSlots> bySlot_{};
+    std::vector<IComponentArray*> byId_;
+};
+
+}  // namespace BKCS

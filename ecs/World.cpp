@@ -1,0 +1,171 @@
+// Entity life cycle, duplication and membership of the world.
+#include "ecs/World.h"
+
+namespace BKCS {
+
+World::World()
+    : entityManager(std::make_unique<EntityManager>()),
+      componentManager(std::make_unique<ComponentManager>()),
+      systemManager(std::make_unique<SystemManager>()),
+      tagRegistry(std::make_unique<TagRegistry>()) {}
+
+World::~World() {
+    // Reverse of the member order: tags, systems, components, entities.
+    tagRegistry.reset();
+    systemManager.reset();
+    componentManager.reset();
+    entityManager.reset();
+}
+
+void World::ReportNotAlive(Entity entity, const char* operation) {
+    if (InRange(entity))
+        std::printf("%s: entity %llu is not alive.\n", operation, entity);
+    else
+        std::printf("%s: entity id %llu is out of range (0 to %zu).\n", operation, entity, MaxEntities - 1);
+}
+
+Entity World::CreateEntity() {
+    const Entity entity = entityManager->TakeId();
+    if (entity == NoEntity) {
+        std::printf("CreateEntity: all %zu entities are in use.\n", MaxEntities);
+        return NoEntity;
+    }
+    liveEntities.push_back(entity);
+    return entity;
+}
+
+void World::DestroyEntity(Entity entity) {
+    if (!CheckAlive(entity, "DestroyEntity"))
+        return;
+    EntityManager& entities = *entityManager;
+    if (entities.parents[entity] != NoEntity)
+        entities.RemoveChild(entities.parents[entity], entity);
+    if (entities.HasChildren(entity)) {
+        const std::vector<Entity> children = entities.GetChildren(entity);
+        for (Entity child : children)
+            DestroyEntity(child);
+    }
+    const Signature present = entities.presentSignatures[entity];
+    const Signature active = entities.activeSignatures[entity];
+    entities.ReleaseId(entity);
+    // Only the arrays named by the present word hold a component of the entity.
+    for (uint32_t bits = static_cast<uint32_t>(present.to_ulong()); bits; bits &= bits - 1) {
+        if (IComponentArray* array = componentManager->ArrayById(static_cast<ComponentType>(__builtin_ctz(bits))))
+            array->EntityDestroyed(entity);
+    }
+    systemManager->EntityDestroyed(entity, active);
+    liveEntities.erase(entity);
+    destructionQueue.erase(entity);
+}
+
+void World::QueueSubtree(Entity entity) {
+    destructionQueue.insert(entity);
+    if (!entityManager->HasChildren(entity))
+        return;
+    for (Entity child : entityManager->GetChildren(entity))
+        QueueSubtree(child);
+}
+
+void World::QueueDestroy(Entity entity) {
+    if (CheckAlive(entity, "QueueDestroy"))
+        QueueSubtree(entity);
+}
+
+void World::DestroyQueuedEntities() {
+    while (!destructionQueue.empty()) {
+        const Entity entity = destructionQueue.front();
+        if (IsAlive(entity))
+            DestroyEntity(entity);
+        else
+            destructionQueue.erase(entity);
+    }
+}
+
+void World::DestroyAllEntities() {
+    DestroyQueuedEntities();
+    while (!liveEntities.empty())
+        DestroyEntity(liveEntities.back());
+    liveEntities.clear();
+    destructionQueue.clear();
+    entityManager->Reset();
+    for (auto& array : componentManager->componentArrays)
+        array->Clear();
+    systemManager->ClearMemberSets();
+}
+
+Entity World::DuplicateEntity(Entity source) {
+    if (!CheckAlive(source, "DuplicateEntity"))
+        return NoEntity;
+    const Entity copy = CreateEntity();
+    if (copy == NoEntity)
+        return NoEntity;
+    EntityManager& entities = *entityManager;
+    const Signature present = entities.presentSignatures[source];
+    for (uint32_t bits = static_cast<uint32_t>(present.to_ulong()); bits; bits &= bits - 1) {
+        if (IComponentArray* array = componentManager->ArrayById(static_cast<ComponentType>(__builtin_ctz(bits))))
+            array->CopyComponent(source, copy);
+    }
+    entities.presentSignatures[copy] = present;
+    entities.activeSignatures[copy] = entities.activeSignatures[source];
+    entities.tags[copy] = entities.tags[source];
+    entities.SetActive(copy, entities.IsActive(source), true);
+    systemManager->EntitySignatureChanged(copy, entities.activeSignatures[copy]);
+    return copy;
+}
+
+Entity World::DuplicateChildren(Entity source, Entity newParent) {
+    if (!IsAlive(source) || !IsAlive(newParent))
+        return newParent;
+    const std::vector<Entity> children = entityManager->GetChildren(source);
+    for (Entity child : children) {
+        const Entity copy = DuplicateEntity(child);
+        if (copy == NoEntity)
+            break;
+        entityManager->SetParent(newParent, copy);
+        if (entityManager->HasChildren(child))
+            DuplicateChildren(child, copy);
+    }
+    return newParent;
+}
+
+void World::SetEntityActive(Entity entity, bool active) {
+    if (CheckAlive(entity, "SetEntityActive"))
+        entityManager->SetActive(entity, active, true);
+}
+
+bool World::AddComponentByName(Entity entity, const std::string& typeName) {
+    if (!CheckAlive(entity, "AddComponentByName"))
+        return false;
+    auto& arrays = componentManager->componentArrays;
+    for (std::size_t i = 0; i < arrays.size(); ++i) {
+        if (!arrays[i]->Deserialize(entity, typeName))
+            continue;
+        const ComponentType type = componentManager->componentTypes[i];
+        entityManager->presentSignatures[entity].set(type);
+        entityManager->activeSignatures[entity].set(type);
+        systemManager->EntitySignatureChanged(entity, entityManager->activeSignatures[entity]);
+        return true;
+    }
+    return false;
+}
+
+void World::RefreshMembership(Entity entity) {
+    if (IsAlive(entity))
+        systemManager->EntitySignatureChanged(entity, entityManager->activeSignatures[entity]);
+}
+
+void World::InitSystems() {
+    for (auto list : {SystemList::Input, SystemList::Gameplay, SystemList::Scene, SystemList::Frame}) {
+        for (auto& system : systemManager->List(list))
+            system->Init();
+    }
+}
+
+void World::ExitSystems() {
+    for (auto list : {SystemList::Input, SystemList::Gameplay, SystemList::Scene, SystemList::Frame}) {
+        for (auto& system : systemManager->List(list))
+            system->Exit();
+    }
+}
+
+}  // namespace BKCS

@@ -1,0 +1,16 @@
+// Path helper: the design's paths ("Resources\Config\config.ini") to native ones.
+// Backslashes become '/', repeated separators collapse, and when the exact path does not exist
+// each component is matched case-insensitively against the directory listing.
+#pragma once
+
+#include <string>
+
+namespace Platform {
+
+// Native form of a stored path; resolves case differences of existing components.
+std::string NativePath(const std::string& storedPath);
+
+// True when name can be used as one file name: not empty, no separators, no "..", not ".", no NUL.
+bool IsSafeFileName(const std::string& name);
+
+}  // namespace Platform
