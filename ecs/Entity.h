@@ -21,5 +21,6 @@ inline bool InRange(Entity entity) { return entity < MaxEntities; }
 
 using BKCS::Entity;
 using BKCS::MaxEntities;
+using BKCS::NoEntity;
 using BKCS::Signature;
 using BKCS::ComponentType;

@@ -166,6 +166,10 @@ void Window::Destroy() {
     reportedHeight_ = 0;
 }
 
+std::string Window::Title() const {
+    return window_ ? SDL_GetWindowTitle(static_cast<SDL_Window*>(window_)) : std::string();
+}
+
 bool Window::SetSwapInterval(int interval) {
     return window_ && SDL_GL_SetSwapInterval(interval) == 0;
 }

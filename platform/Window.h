@@ -72,6 +72,7 @@ public:
     // Pushes a close request as if the close button had been pressed (delivered by the next PumpEvents).
     void RequestClose();
 
+    std::string Title() const;  // empty when no window exists
     const std::string& LastError() const { return lastError_; }
     void* NativeWindow() const { return window_; }
     void* NativeContext() const { return context_; }

@@ -1,0 +1,11 @@
+// The process-wide audio layer hooks.
+#include "audio/AudioHooks.h"
+
+namespace BK::Audio {
+
+AudioHooks& GetAudioHooks() {
+    static AudioHooks hooks;
+    return hooks;
+}
+
+}  // namespace BK::Audio

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Runs the BraskEngine executable for real under the current X display:
+#  1. in a copy of the sample game it opens its window with the configured title and size and
+#     exits 0 through the normal shutdown on SIGTERM and on SIGINT;
+#  2. without a configuration file it prints the fatal message and exits 1 without a window.
+set -u
+engine=$(realpath "$1")
+sample=$(realpath "$2")
+fail() { echo "FAIL: $*"; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+run_until_signal() {  # $1 = signal
+    local dir="$work/game-$1"
+    cp -r "$sample" "$dir"
+    (cd "$dir" && exec "$engine" > "$dir/out.txt" 2>&1) &
+    local pid=$!
+    local window
+    window=$(timeout 20 xdotool search --sync --onlyvisible --name '^BraskEngine$' 2>/dev/null | head -n 1)
+    [ -n "$window" ] || { kill -KILL $pid 2>/dev/null; cat "$dir/out.txt"; fail "no window titled BraskEngine"; }
+    local geometry
+    geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
+    [ "$geometry" = "1280x720" ] || { kill -KILL $pid; fail "window geometry $geometry, expected 1280x720"; }
+    sleep 1  # let it run frames
+    kill "-$1" $pid
+    wait $pid
+    local status=$?
+    [ $status -eq 0 ] || { cat "$dir/out.txt"; fail "exit status $status after SIG$1"; }
+    grep -q "Config.ini file loaded successfully." "$dir/out.txt" || fail "no load message"
+    echo "ok: window 1280x720, SIG$1 -> exit 0"
+}
+
+run_until_signal TERM
+run_until_signal INT
+
+empty="$work/empty"
+mkdir -p "$empty"
+output=$(cd "$empty" && timeout 20 "$engine" 2>&1)
+status=$?
+[ $status -eq 1 ] || fail "missing configuration: exit status $status, expected 1"
+printf '%s\n' "$output" | grep -qx "Fatal Error. Config.ini not found." || fail "missing configuration: got '$output'"
+echo "ok: missing configuration -> fatal message, exit 1"
+echo "3 passed, 0 failed"

@@ -1,0 +1,11 @@
+// The process-wide board manager hooks.
+#include "visual_scripting/BoardHooks.h"
+
+namespace BK::VisualScripting {
+
+BoardHooks& GetBoardHooks() {
+    static BoardHooks hooks;
+    return hooks;
+}
+
+}  // namespace BK::VisualScripting
