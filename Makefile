@@ -10,7 +10,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 export LANG := C.UTF-8
 
-.PHONY: run test deps configure build bench clean
+.PHONY: run test test-sanitize deps configure build bench clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -27,6 +27,13 @@ run: build
 
 test: build
 	@cd $(BUILD_DIR) && SDL_AUDIODRIVER=dummy $(XVFB) ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# The tests built with AddressSanitizer and UndefinedBehaviorSanitizer, in their own build folder.
+test-sanitize: deps
+	@cmake -S . -B $(BUILD_DIR)-sanitize -DCMAKE_BUILD_TYPE=Debug -DBRASK_SANITIZE=ON -DBRASK_BENCH=OFF > /dev/null
+	@cmake --build $(BUILD_DIR)-sanitize -j $(JOBS)
+	@cd $(BUILD_DIR)-sanitize && SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 \
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 $(XVFB) ctest --output-on-failure -j $(JOBS) --timeout 900
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do $(XVFB) $$b; done
