@@ -1,6 +1,7 @@
 // The calls an audio emitter makes into the audio layer when it is released, installed by the
-// audio system when it starts. A hook left null means there is no audio layer to call: nothing
-// can be playing, so nothing is stopped. Depends on audio/AudioTypes.h.
+// audio system when it starts and cleared when it stops. A hook left null means there is no
+// audio layer to call: nothing can be playing, so nothing is stopped.
+// Depends on audio/AudioTypes.h.
 #pragma once
 
 #include "audio/AudioTypes.h"

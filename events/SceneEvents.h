@@ -1,5 +1,5 @@
 // Scene, play-state and engine life-cycle events that the core and the managers publish or
-// subscribe to. Most carry no fields.
+// subscribe to. Most carry no fields. Depends on core/Event.h.
 #pragma once
 
 #include <string>
@@ -17,6 +17,8 @@ struct NewSceneEvent : Event { BK_EVENT_NAME(NewSceneEvent) };
 struct SceneResetBBEvent : Event { BK_EVENT_NAME(SceneResetBBEvent) };
 struct LaunchEvent : Event { BK_EVENT_NAME(LaunchEvent) };
 struct ExitEngineEvent : Event { BK_EVENT_NAME(ExitEngineEvent) };
+// Subscribed to by the audio system; nothing publishes it.
+struct SceneStepEvent : Event { BK_EVENT_NAME(SceneStepEvent) };
 
 // The scene to change to, by name or path (published by the scripting call "BK.Scene::ChangeScene").
 struct SceneChangeEvent : Event {

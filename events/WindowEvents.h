@@ -1,9 +1,11 @@
-// Events of the window and its mouse messages, published by the engine context.
+// Events of the window: size and focus, and (through events/MouseEvents.h) the mouse messages.
+// Depends on core/Event.h.
 #pragma once
 
 #include <cstdint>
 
 #include "core/Event.h"
+#include "events/MouseEvents.h"
 
 // width/height: the largest 16:9 rectangle inside the client area; windowWidth/Height: the client size.
 struct WindowsResizeEvent : Event {
@@ -16,25 +18,3 @@ struct WindowsResizeEvent : Event {
 
 struct WindowsGainFocusEvent : Event { BK_EVENT_NAME(WindowsGainFocusEvent) };
 struct WindowsLoseFocusEvent : Event { BK_EVENT_NAME(WindowsLoseFocusEvent) };
-
-// _x is always 0; _y the signed wheel delta, 120 per notch, towards the user negative.
-struct MouseScrolledEvent : Event {
-    BK_EVENT_NAME(MouseScrolledEvent)
-    float _x = 0.0f;
-    float _y = 0.0f;
-};
-
-#define BK_MOUSE_BUTTON_EVENT(Name) \
-    struct Name : Event {           \
-        BK_EVENT_NAME(Name)         \
-        bool shift = false;         \
-        bool ctrl = false;          \
-        bool alt = false;           \
-    };
-
-BK_MOUSE_BUTTON_EVENT(LMouseDownEvent)
-BK_MOUSE_BUTTON_EVENT(LMouseReleasedEvent)
-BK_MOUSE_BUTTON_EVENT(MMouseDownEvent)
-BK_MOUSE_BUTTON_EVENT(MMouseReleasedEvent)
-
-#undef BK_MOUSE_BUTTON_EVENT

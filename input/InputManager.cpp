@@ -1,11 +1,317 @@
-// Input polling. The device state comes from the platform layer's input state, which the
-// keyboard, mouse and gamepad work fills in; until then the polls publish nothing.
+// The input manager's polls and handlers. Key and button state comes from the platform input
+// state; every event goes out on the event bus as it is built, so modifier flags are read from
+// the was-down set at that moment.
 #include "input/InputManager.h"
 
-namespace BK::Manager {
+#include <algorithm>
+#include <cmath>
 
-void InputManager::UpdateMouse() {}
-void InputManager::UpdateKeyboard() {}
-void InputManager::UpdateGamepad() {}
+#include "core/EventBus.h"
+#include "events/CameraEvents.h"
+#include "events/EditorEvents.h"
+#include "events/GamepadEvents.h"
+#include "events/KeyEvents.h"
+#include "events/MouseEvents.h"
+#include "events/SceneEvents.h"
+#include "events/WindowEvents.h"
+#include "managers/TimeManager.h"
+#include "platform/Input.h"
+
+namespace BK::Manager {
+namespace {
+
+bool IsGamepadButton(uint16_t code) {
+    switch (code) {
+#define BK_PAD_CASE(Stem, Code) case Code:
+        BK_GAMEPAD_BUTTON_TABLE(BK_PAD_CASE)
+#undef BK_PAD_CASE
+        return true;
+        default:
+            return false;
+    }
+}
+
+struct StickValue {
+    float x = 0.0f;
+    float y = 0.0f;
+    bool outside = false;
+};
+
+// XInput's dead-zone rule: the magnitude beyond the dead zone, rescaled to 0..1, along the
+// stick's direction. The magnitude is taken in double so that a deflection of exactly the dead
+// zone stays inside it.
+StickValue Stick(int16_t thumbX, int16_t thumbY, float deadZone) {
+    const double x = thumbX;
+    const double y = thumbY;
+    const double magnitude = std::sqrt(x * x + y * y);
+    if (!(magnitude > deadZone)) {
+        return {};
+    }
+    const double normalised = (std::min(magnitude, 32767.0) - deadZone) / (32767.0 - deadZone);
+    return {static_cast<float>(x / magnitude * normalised), static_cast<float>(y / magnitude * normalised),
+            normalised > 0.0};
+}
+
+float Trigger(uint8_t value) {
+    const int32_t threshold = InputManager::TriggerThreshold;
+    if (value <= threshold) {
+        return 0.0f;
+    }
+    return static_cast<float>(std::min<int32_t>(value, 255) - threshold) / static_cast<float>(255 - threshold);
+}
+
+template <class Moved, class Released>
+void PublishStick(const StickValue& value, bool& active) {
+    if (value.outside) {
+        active = true;
+        Moved event;
+        event._x = value.x;
+        event._y = value.y;
+        EventBus::Publish(event);
+    } else if (active) {
+        active = false;
+        EventBus::Publish(Released{});
+    }
+}
+
+template <class Pulled, class Released>
+void PublishTrigger(float value, bool& active) {
+    if (value > 0.0f) {
+        active = true;
+        Pulled event;
+        event._value = value;
+        EventBus::Publish(event);
+    } else if (active) {
+        active = false;
+        EventBus::Publish(Released{});
+    }
+}
+
+}  // namespace
+
+InputManager::InputManager() {
+    EventBus::Subscribe<WindowsResizeEvent>(this, [this](const WindowsResizeEvent* e) { return OnWindowsResize(e); });
+    EventBus::Subscribe<EditorGameWindowResize>(
+        this, [this](const EditorGameWindowResize* e) { return OnEditorGameWindowResize(e); });
+    EventBus::Subscribe<EditorGameWindowPosition>(
+        this, [this](const EditorGameWindowPosition* e) { return OnEditorGameWindowPosition(e); });
+    EventBus::Subscribe<CameraDataEvent>(this, [this](const CameraDataEvent* e) { return OnCameraData(e); });
+    EventBus::Subscribe<ScenePlayEvent>(this, [this](const ScenePlayEvent*) { return OnScenePlay(); });
+    EventBus::Subscribe<ScenePauseEvent>(this, [this](const ScenePauseEvent*) { return OnSceneHalt(); });
+    EventBus::Subscribe<SceneStopEvent>(this, [this](const SceneStopEvent*) { return OnSceneHalt(); });
+}
+
+InputManager::~InputManager() { EventBus::Unsubscribe(this); }
+
+bool InputManager::OnWindowsResize(const WindowsResizeEvent* event) {
+    windowWidth_ = event->windowWidth;
+    windowHeight_ = event->windowHeight;
+    return false;
+}
+
+bool InputManager::OnEditorGameWindowResize(const EditorGameWindowResize* event) {
+    gameWidth_ = event->width;
+    gameHeight_ = event->height;
+    return false;
+}
+
+bool InputManager::OnEditorGameWindowPosition(const EditorGameWindowPosition* event) {
+    gameX_ = event->x;
+    gameY_ = event->y;
+    return false;
+}
+
+bool InputManager::OnCameraData(const CameraDataEvent* event) {
+    view_ = event->view;
+    projection_ = event->projection;
+    cameraPosition_ = event->position;
+    return false;
+}
+
+bool InputManager::OnScenePlay() {
+    playing_ = true;
+    return false;
+}
+
+bool InputManager::OnSceneHalt() {
+    playing_ = false;
+    return false;
+}
+
+bool InputManager::Held(KeyCode key) const { return Platform::Input::IsKeyHeld(key); }
+
+bool InputManager::Shift() const { return wasDown_[Keys::LSHIFT] || wasDown_[Keys::RSHIFT]; }
+bool InputManager::Ctrl() const { return wasDown_[Keys::LCONTROL] || wasDown_[Keys::RCONTROL]; }
+bool InputManager::Alt() const { return wasDown_[Keys::MENU]; }
+
+bool InputManager::IsTriggered(KeyCode key) {
+    if (key < 0 || key >= KeyStates) {
+        return false;
+    }
+    const auto bit = static_cast<std::size_t>(key);
+    if (Held(key) && !wasDown_[bit]) {
+        wasDown_[bit] = true;
+        return true;
+    }
+    if (!Held(key)) {
+        wasDown_[bit] = false;
+    }
+    return false;
+}
+
+template <class Down, class Released, class Pressed, class DoubleClick>
+void InputManager::PollButton(KeyCode button, DoubleClickWindow& window) {
+    const auto bit = static_cast<std::size_t>(button);
+    auto publish = [this](auto event) {
+        event.shift = Shift();
+        event.ctrl = Ctrl();
+        event.alt = Alt();
+        EventBus::Publish(event);
+    };
+    if (Held(button)) {
+        publish(Down{});
+    }
+    if (!Held(button) && wasDown_[bit]) {
+        wasDown_[bit] = false;
+        publish(Released{});
+    }
+    if (IsTriggered(button)) {
+        if (window.open && window.timer < DoubleClickTime) {
+            publish(DoubleClick{});
+            window.open = false;
+        } else {
+            publish(Pressed{});
+            window.open = true;
+            window.timer = 0.0f;
+        }
+    }
+}
+
+void InputManager::UpdateMouse() {
+    cursorPoint.x = cursorPoint.x - windowWidth_ / 2;
+    cursorPoint.y = windowHeight_ / 2 - cursorPoint.y;
+    dx_ = cursorPoint.x - previousCursor_.x;
+    dy_ = cursorPoint.y - previousCursor_.y;
+    previousCursor_ = cursorPoint;
+
+    const float step = timeManager ? timeManager->measuredStep * timeManager->timeScale : 0.0f;
+    for (DoubleClickWindow* window : {&leftClick_, &rightClick_}) {
+        if (window->open) {
+            window->timer += step;
+        }
+    }
+
+    if (std::fabs(static_cast<float>(dx_)) > 0.0001f || std::fabs(static_cast<float>(dy_)) > 0.0001f) {
+        MouseMoveEvent move;
+        move.x = cursorPoint.x;
+        move.y = cursorPoint.y;
+        move.dx = dx_;
+        move.dy = dy_;
+        EventBus::Publish(move);
+    }
+
+    PollButton<LMouseDownEvent, LMouseReleasedEvent, LMousePressedEvent, LMouseDoubleClickEvent>(
+        Keys::LeftMouseButton, leftClick_);
+    PollButton<RMouseDownEvent, RMouseReleasedEvent, RMousePressedEvent, RMouseDoubleClickEvent>(
+        Keys::RightMouseButton, rightClick_);
+}
+
+void InputManager::PublishKey(KeyCode key, bool shift, bool ctrl, bool alt, bool triggered, bool down,
+                              bool released) {
+    KeyEvent event;
+    event.key = key;
+    event.shift = shift;
+    event.ctrl = ctrl;
+    event.alt = alt;
+    event.triggered = triggered;
+    event.down = down;
+    event.released = released;
+    EventBus::Publish(event);
+}
+
+void InputManager::UpdateKeyboard() {
+    for (KeyCode key = FirstPolledKey; key <= LastPolledKey; ++key) {
+        const auto bit = static_cast<std::size_t>(key);
+        if (Held(key)) {
+            PublishKey(key, Shift(), Ctrl(), Alt(), false, true, false);
+        }
+        if (!Held(key) && wasDown_[bit]) {
+            wasDown_[bit] = false;
+            PublishKey(key, Shift(), Ctrl(), Alt(), false, false, true);
+        }
+        if (IsTriggered(key)) {
+            PublishKey(key, Shift(), Ctrl(), Alt(), true, false, false);
+        }
+    }
+}
+
+void InputManager::UpdateGamepad() {
+    namespace Pad = Platform::Input;
+    Pad::GamepadState state;
+    if (Pad::GetState(0, state) != Pad::ResultSuccess) {
+        if (gamepadConnected) {
+            gamepadConnected = false;
+            EventBus::Publish(GamepadDisconnect{});
+        }
+        return;
+    }
+    if (!gamepadConnected) {
+        gamepadConnected = true;
+        EventBus::Publish(GamepadConnect{});
+    }
+
+    Pad::Keystroke keystroke;
+    if (Pad::GetKeystroke(0, keystroke) == Pad::ResultSuccess && IsGamepadButton(keystroke.virtualKey)) {
+        switch (keystroke.flags) {
+            case Pad::KeystrokeKeyDown:
+                PublishKey(keystroke.virtualKey, false, false, false, true, false, false);
+                break;
+            case Pad::KeystrokeKeyUp:
+                PublishKey(keystroke.virtualKey, false, false, false, false, false, true);
+                break;
+            case Pad::KeystrokeKeyDown | Pad::KeystrokeRepeat:
+                PublishKey(keystroke.virtualKey, false, false, false, false, true, false);
+                break;
+            default:
+                break;
+        }
+    }
+
+    PublishStick<LJoystickEvent, LJoystickReleasedEvent>(Stick(state.thumbLX, state.thumbLY, LeftStickDeadZone),
+                                                         leftStickActive_);
+    PublishStick<RJoystickEvent, RJoystickReleasedEvent>(Stick(state.thumbRX, state.thumbRY, RightStickDeadZone),
+                                                         rightStickActive_);
+    PublishTrigger<LTriggerEvent, LTriggerReleasedEvent>(Trigger(state.leftTrigger), leftTriggerActive_);
+    PublishTrigger<RTriggerEvent, RTriggerReleasedEvent>(Trigger(state.rightTrigger), rightTriggerActive_);
+}
+
+Math::Vec3 InputManager::GetMouseInWorld() const {
+    // A zero size (a minimised window, no game view yet) gives 0 on that axis instead of a division by zero.
+    auto ratio = [](float value, float half) { return half != 0.0f ? value / half : 0.0f; };
+    const int32_t halfWidth = windowWidth_ / 2;
+    const int32_t halfHeight = windowHeight_ / 2;
+    const float x = static_cast<float>(cursorPoint.x);
+    const float y = static_cast<float>(cursorPoint.y);
+    float ndcX = 0.0f;
+    float ndcY = 0.0f;
+    if (playing_) {
+        ndcX = ratio(x, static_cast<float>(windowWidth_) * 0.5f);
+        ndcY = ratio(y, static_cast<float>(windowHeight_) * 0.5f);
+    } else {
+        const float gameHalfWidth = static_cast<float>(gameWidth_) * 0.5f;
+        const float gameHalfHeight = static_cast<float>(gameHeight_) * 0.5f;
+        ndcX = ratio(static_cast<float>(halfWidth) + x - (gameHalfWidth + gameX_), gameHalfWidth);
+        ndcY = ratio(y - static_cast<float>(halfHeight) + (gameHalfHeight + gameY_), gameHalfHeight);
+    }
+    const Math::Mat4 inverse = glm::inverse(projection_ * view_);
+    const Math::Vec4 point = inverse * Math::Vec4(ndcX, ndcY, 1.0f, 1.0f);
+    const Math::Vec3 direction(point.x, point.y, point.z);
+    const float length = glm::length(direction);
+    // A singular camera matrix or a ray of no length has no direction: the camera position stands.
+    if (!std::isfinite(length) || length == 0.0f) {
+        return cameraPosition_;
+    }
+    return cameraPosition_ + direction / length;
+}
 
 }  // namespace BK::Manager

@@ -1,10 +1,27 @@
-// Polled input state: the frame loop writes the cursor point once per fixed step and, while the
-// window has focus, polls the mouse, the keyboard and gamepad 0 in that order.
+// Polled input: once per fixed step the frame loop writes the cursor's screen position, turns it
+// into client coordinates and, while the window has focus, polls the mouse, the keyboard and
+// gamepad 0 in that order. The polls read the platform input state (platform/Input.h) and
+// publish KeyEvent records, mouse events and gamepad events; the manager also keeps the centred
+// cursor, the gamepad-connected flag and the camera data for GetMouseInWorld.
+// Depends on the event bus, the event catalogue, core/MathTypes.h, the time manager and
+// platform/Input.h.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
+#include <memory>
+
+#include "core/MathTypes.h"
+#include "events/KeyTable.h"
+
+struct WindowsResizeEvent;
+struct EditorGameWindowResize;
+struct EditorGameWindowPosition;
+struct CameraDataEvent;
 
 namespace BK::Manager {
+
+class TimeManager;
 
 struct CursorPoint {
     int32_t x = 0;
@@ -13,12 +30,84 @@ struct CursorPoint {
 
 class InputManager {
 public:
-    // The polls publish the mouse, key and gamepad events.
+    static constexpr int32_t KeyStates = 270;  // virtual-key codes 0..269
+    static constexpr KeyCode FirstPolledKey = 8;
+    static constexpr KeyCode LastPolledKey = 269;
+    static constexpr float DoubleClickTime = 0.5f;  // seconds of scaled time
+    // XInput's default dead zones and trigger threshold.
+    static constexpr float LeftStickDeadZone = 7849.0f;
+    static constexpr float RightStickDeadZone = 8689.0f;
+    static constexpr int32_t TriggerThreshold = 30;
+
+    // Subscribes, with the manager as owner: WindowsResizeEvent, EditorGameWindowResize,
+    // EditorGameWindowPosition, CameraDataEvent, ScenePlayEvent, ScenePauseEvent, SceneStopEvent.
+    InputManager();
+    ~InputManager();
+    InputManager(const InputManager&) = delete;
+    InputManager& operator=(const InputManager&) = delete;
+
+    // The polls. UpdateMouse expects client coordinates in cursorPoint and leaves them centred
+    // (origin at the client area's centre, y up).
     void UpdateMouse();
     void UpdateKeyboard();
     void UpdateGamepad();
 
-    CursorPoint cursorPoint;  // screen, then client coordinates
+    // The edge test: true once per press (sets the key's was-down bit). Codes outside 0..269
+    // have no state and are never triggered.
+    bool IsTriggered(KeyCode key);
+
+    // The point at distance 1 from the camera along the ray through the cursor: over the whole
+    // window while playing, otherwise over the editor's game view.
+    Math::Vec3 GetMouseInWorld() const;
+
+    bool OnWindowsResize(const WindowsResizeEvent* event);
+    bool OnEditorGameWindowResize(const EditorGameWindowResize* event);
+    bool OnEditorGameWindowPosition(const EditorGameWindowPosition* event);
+    bool OnCameraData(const CameraDataEvent* event);
+    bool OnScenePlay();
+    bool OnSceneHalt();
+
+    CursorPoint cursorPoint;  // screen, then client, then centred coordinates
+    bool gamepadConnected = false;
+    // The double-click windows advance by its measured step times its time scale; the engine
+    // context sets it after creating the time manager. Without one they do not advance.
+    std::shared_ptr<const TimeManager> timeManager;
+
+private:
+    struct DoubleClickWindow {
+        float timer = 0.0f;
+        bool open = false;
+    };
+
+    bool Held(KeyCode key) const;
+    template <class Down, class Released, class Pressed, class DoubleClick>
+    void PollButton(KeyCode button, DoubleClickWindow& window);
+    void PublishKey(KeyCode key, bool shift, bool ctrl, bool alt, bool triggered, bool down, bool released);
+    bool Shift() const;
+    bool Ctrl() const;
+    bool Alt() const;
+
+    std::bitset<KeyStates> wasDown_;
+    CursorPoint previousCursor_;
+    int32_t dx_ = 0;
+    int32_t dy_ = 0;
+    DoubleClickWindow leftClick_;
+    DoubleClickWindow rightClick_;
+    bool leftStickActive_ = false;
+    bool rightStickActive_ = false;
+    bool leftTriggerActive_ = false;
+    bool rightTriggerActive_ = false;
+    int32_t windowWidth_ = 2;
+    int32_t windowHeight_ = 2;
+    int32_t gameWidth_ = 2;
+    int32_t gameHeight_ = 2;
+    float gameX_ = 0.0f;
+    float gameY_ = 0.0f;
+    // Until the first camera data: a camera at the origin with identity matrices.
+    Math::Mat4 view_{1.0f};
+    Math::Mat4 projection_{1.0f};
+    Math::Vec3 cameraPosition_{0.0f};
+    bool playing_ = false;
 };
 
 }  // namespace BK::Manager

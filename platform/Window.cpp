@@ -1,6 +1,7 @@
 // Platform window on SDL2: one window with an OpenGL compatibility context and its event stream,
 // reduced to the window messages the engine handles. Depends on SDL2 (video, events), libepoxy
-// (GL version of the context) and pthreads (thread names).
+// (GL version of the context), pthreads (thread names) and the platform input state, which every
+// pumped event feeds.
 #include "platform/Window.h"
 
 #include <epoxy/gl.h>
@@ -11,6 +12,8 @@
 #include <chrono>
 #include <limits>
 #include <thread>
+
+#include "platform/Input.h"
 
 namespace Platform {
 namespace {
@@ -249,11 +252,7 @@ void Window::GetCursorScreenPosition(int32_t& x, int32_t& y) const {
     x = 0;
     y = 0;
     if (window_) {
-        int cx = 0;
-        int cy = 0;
-        SDL_GetGlobalMouseState(&cx, &cy);
-        x = cx;
-        y = cy;
+        Input::GetCursorScreenPosition(x, y);
     }
 }
 
@@ -329,6 +328,7 @@ void Window::PumpEvents(const std::function<void(const WindowEvent&)>& handler) 
     SDL_Event event;
     // The handler may destroy the window; SDL's queue is gone with it.
     while (window_ && SDL_PollEvent(&event)) {
+        Input::HandleEvent(&event);
         const WindowEvent out = Translate(&event);
         if (handler) {
             handler(out);

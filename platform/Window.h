@@ -62,11 +62,12 @@ public:
     void ClipCursor(bool confine);
     void ShowCursor(bool show);
 
-    // Cursor in screen coordinates, and the window's client origin in screen coordinates.
+    // Cursor in screen coordinates (as the input state last saw it, see platform/Input.h), and the
+    // conversion of a screen point to client coordinates.
     void GetCursorScreenPosition(int32_t& x, int32_t& y) const;
     void ScreenToClient(int32_t& x, int32_t& y) const;
 
-    // Removes every pending event and hands it to the handler, in order.
+    // Removes every pending event, feeds it to the input state and hands it to the handler, in order.
     void PumpEvents(const std::function<void(const WindowEvent&)>& handler);
 
     // Pushes a close request as if the close button had been pressed (delivered by the next PumpEvents).

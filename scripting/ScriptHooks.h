@@ -1,6 +1,7 @@
 // The calls a script component makes into the C# runtime, installed by the script host when
-// the runtime starts. A hook left null means there is no runtime to call: nothing is invoked,
-// no handle needs freeing, and a new script object is an instance without object.
+// the runtime starts and cleared when it shuts down. A hook left null means there is no
+// runtime to call: nothing is invoked, no handle needs freeing, and a new script object is an
+// instance without object.
 // Depends on scripting/ScriptInstance.h.
 #pragma once
 

@@ -1,7 +1,7 @@
 // The calls a board component makes into the board manager, which owns every board instance
 // (the component holds weak references only). Installed by the BlackboardManager when it is
-// created; a hook left null means there is no manager: nothing is cloned or removed.
-// No dependencies beyond the standard library.
+// created and cleared when it is destroyed; a hook left null means there is no manager:
+// nothing is cloned or removed. No dependencies.
 #pragma once
 
 #include <memory>

@@ -1,6 +1,8 @@
 // Storage of the editor factory and the property-widget frame values.
 #include "core/engine/EditorHooks.h"
 
+#include <cstdio>
+
 namespace BK::Editor {
 
 namespace {
@@ -12,6 +14,35 @@ EditorFactory& FactoryStorage() {
 
 void SetEditorFactory(EditorFactory factory) { FactoryStorage() = std::move(factory); }
 const EditorFactory& GetEditorFactory() { return FactoryStorage(); }
+
+std::shared_ptr<EditorBase>& CurrentEditor() {
+    static std::shared_ptr<EditorBase> editor;
+    return editor;
+}
+
+void PushPopUpNotification(std::string message) {
+    if (auto& editor = CurrentEditor())
+        editor->PushPopUpNotification(std::move(message));
+    else
+        std::printf("%s\n", message.c_str());
+}
+
+void PushPopUpConfirmation(std::string message, std::function<void()> action) {
+    if (auto& editor = CurrentEditor())
+        editor->PushPopUpConfirmation(std::move(message), std::move(action));
+    else
+        std::printf("%s (no editor to confirm: declined)\n", message.c_str());
+}
+
+unsigned long long GetSelectedEntity() {
+    auto& editor = CurrentEditor();
+    return editor ? editor->GetSelectedEntity() : ~0ull;
+}
+
+void SetSelectedEntity(unsigned long long entity) {
+    if (auto& editor = CurrentEditor())
+        editor->SetSelectedEntity(entity);
+}
 
 WidgetFrameValues& WidgetFrame() {
     static WidgetFrameValues values;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace BKCS {
 class World;
@@ -18,7 +19,23 @@ public:
     virtual void Init(std::shared_ptr<BKCS::World> world) = 0;
     virtual void Update() = 0;
     virtual void Shutdown() = 0;
+
+    // The popup queue (first in, first out) and the selection, used by the scene manager.
+    virtual void PushPopUpNotification(std::string message) = 0;
+    virtual void PushPopUpConfirmation(std::string message, std::function<void()> action) = 0;
+    virtual unsigned long long GetSelectedEntity() const = 0;
+    virtual void SetSelectedEntity(unsigned long long entity) = 0;
 };
+
+// The process-wide reference to the editor (empty in game mode), set at start-up.
+std::shared_ptr<EditorBase>& CurrentEditor();
+
+// Forward to the current editor. Without one a notification is printed, and a confirmation is
+// printed and declined (nothing can ask the user).
+void PushPopUpNotification(std::string message);
+void PushPopUpConfirmation(std::string message, std::function<void()> action);
+unsigned long long GetSelectedEntity();  // all bits set when nothing is selected
+void SetSelectedEntity(unsigned long long entity);
 
 using EditorFactory = std::function<std::shared_ptr<EditorBase>()>;
 void SetEditorFactory(EditorFactory factory);

@@ -6,17 +6,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
+#include "assets/AssetManager.h"
+#include "components/Components.h"
 #include "core/EngineConfig.h"
 #include "core/EventBus.h"
 #include "ecs/World.h"
 #include "events/SceneEvents.h"
 #include "events/WindowEvents.h"
 #include "input/InputManager.h"
+#include "managers/FileManager.h"
+#include "managers/GlobalVariableManager.h"
+#include "managers/HierarchyManager.h"
 #include "managers/TimeManager.h"
 #include "platform/Path.h"
+#include "reflection/Reflection.h"
 #include "rendering/FBOManager.h"
+#include "serialization/Serializer.h"
+#include "video/VideoResourceManager.h"
 
 namespace BK {
 
@@ -35,10 +44,14 @@ GameWindow* GameWindow::Instance() {
 GameWindow::~GameWindow() {
     EventBus::Unsubscribe(this);
     // Reverse of the field order: editor, world, then the managers from last to first.
+    Editor::CurrentEditor().reset();
     editor.reset();
     world.reset();
+    globalVariableManager.reset();  // writes the global-variable file
     videoResourceManager.reset();
     fboManager.reset();
+    hierarchyManager.reset();
+    fileManager.reset();
     timeManager.reset();
     inputManager.reset();
     assetManager.reset();
@@ -80,11 +93,20 @@ void GameWindow::Init() {
         SetWindowed();
     SetSwapInterval(VSync);
 
+    assetManager = std::make_shared<Manager::AssetManager>();
     inputManager = std::make_shared<Manager::InputManager>();
     timeManager = std::make_shared<Manager::TimeManager>();
     // No frame limit for an absent or non-positive target rate.
     timeManager->frameTime = TargetFPS > 0 ? 1.0f / static_cast<float>(TargetFPS) : 0.0f;
+    try {
+        fileManager = std::make_shared<Manager::FileManager>(std::filesystem::current_path().string() + "\\" +
+                                                             ResourceDir);
+    } catch (const std::filesystem::filesystem_error& error) {
+        std::printf("Fatal Error. The resource folder cannot be read: %s\n", error.what());
+        std::exit(1);
+    }
     fboManager = std::make_shared<Manager::FBOManager>();
+    videoResourceManager = std::make_shared<Manager::VideoResourceManager>();
 
     if (EditorActive) {
         EventBus::Subscribe<SceneStopEvent>(this, [this](const SceneStopEvent*) { return OnSceneStop(); });
@@ -97,15 +119,22 @@ void GameWindow::Init() {
     EventBus::Subscribe<GenerateCameras>(this, [this](const GenerateCameras*) { return OnGenerateCameras(); });
 
     world = std::make_shared<BKCS::World>();
+    Serializer::Instance().SetWorld(world.get());
+    Serializer::Instance().ResetCursor();
 
+    globalVariableManager = std::make_shared<Manager::GlobalVariableManager>(Manager::GlobalVariableFileName);
     RegisterComponentsAndSystems();
 
     if (EditorActive) {
         if (const auto& factory = Editor::GetEditorFactory()) {
             editor = factory();
             editor->Init(world);
+            Editor::CurrentEditor() = editor;
         }
     }
+
+    hierarchyManager = std::make_shared<Manager::HierarchyManager>(world.get());
+    Reflection::RegisterTypes();
 
     LaunchEvent launch;
     EventBus::Publish(launch);
@@ -118,6 +147,7 @@ void GameWindow::Init() {
 }
 
 void GameWindow::RegisterComponentsAndSystems() {
+    Component::RegisterAllComponents(*world);
     world->InitSystems();
 }
 
@@ -220,7 +250,28 @@ bool GameWindow::OnSceneStepOut() {
     return false;
 }
 
-bool GameWindow::OnGenerateCameras() { return false; }
+namespace {
+Entity CreateCamera(BKCS::World& world, const char* name, const Math::Vec3& position) {
+    const Entity camera = world.CreateEntity();
+    if (camera == NoEntity)
+        return NoEntity;
+    world.AddComponent(camera, Component::ObjectComponent{name});
+    Component::TransformComponent transform;
+    transform.position = position;
+    world.AddComponent(camera, transform);
+    world.AddComponent(camera, Component::CameraComponent{});
+    world.AddComponent(camera, Component::CameraControllerComponent{});
+    return camera;
+}
+}  // namespace
+
+bool GameWindow::OnGenerateCameras() {
+    // Every call creates new cameras; the camera system takes them as editor, game and active camera.
+    if (EngineConfig().EditorActive)
+        CreateCamera(*world, "Editor Camera", Math::Vec3(0.0f, 0.0f, 5.0f));
+    CreateCamera(*world, "Game Camera", Math::Vec3(0.0f, 0.0f, 0.0f));
+    return false;
+}
 
 }  // namespace Engine
 }  // namespace BK

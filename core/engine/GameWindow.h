@@ -22,8 +22,11 @@ namespace BK::Manager {
 class AssetManager;
 class InputManager;
 class TimeManager;
+class FileManager;
+class HierarchyManager;
 class FBOManager;
 class VideoResourceManager;
+class GlobalVariableManager;
 }  // namespace BK::Manager
 
 namespace BK {
@@ -88,8 +91,11 @@ public:
     std::shared_ptr<Manager::AssetManager> assetManager;
     std::shared_ptr<Manager::InputManager> inputManager;
     std::shared_ptr<Manager::TimeManager> timeManager;
+    std::shared_ptr<Manager::FileManager> fileManager;
+    std::shared_ptr<Manager::HierarchyManager> hierarchyManager;
     std::shared_ptr<Manager::FBOManager> fboManager;
     std::shared_ptr<Manager::VideoResourceManager> videoResourceManager;
+    std::shared_ptr<Manager::GlobalVariableManager> globalVariableManager;
 
     std::shared_ptr<BKCS::World> world;
     std::shared_ptr<Editor::EditorBase> editor;

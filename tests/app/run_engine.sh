@@ -28,6 +28,7 @@ run_until_signal() {  # $1 = signal
     local status=$?
     [ $status -eq 0 ] || { cat "$dir/out.txt"; fail "exit status $status after SIG$1"; }
     grep -q "Config.ini file loaded successfully." "$dir/out.txt" || fail "no load message"
+    cmp -s "$sample/GlobalVariableFile.txt" "$dir/GlobalVariableFile.txt" || fail "global variables not written back unchanged"
     echo "ok: window 1280x720, SIG$1 -> exit 0"
 }
 
@@ -41,4 +42,13 @@ status=$?
 [ $status -eq 1 ] || fail "missing configuration: exit status $status, expected 1"
 printf '%s\n' "$output" | grep -qx "Fatal Error. Config.ini not found." || fail "missing configuration: got '$output'"
 echo "ok: missing configuration -> fatal message, exit 1"
-echo "3 passed, 0 failed"
+
+noglobals="$work/noglobals"
+cp -r "$sample" "$noglobals"
+rm "$noglobals/GlobalVariableFile.txt"
+output=$(cd "$noglobals" && timeout 20 "$engine" 2>&1)
+status=$?
+[ $status -eq 1 ] || fail "missing global variables: exit status $status, expected 1"
+printf '%s\n' "$output" | grep -q "^Global Variable File missing" || fail "missing global variables: got '$output'"
+echo "ok: missing global-variable file -> message, exit 1"
+echo "4 passed, 0 failed"

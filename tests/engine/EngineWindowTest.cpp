@@ -38,6 +38,7 @@ TEST(EngineWindow, StartsFromItsConfigurationAndDraws) {
     fs::create_directories(dir / "Resources" / "Config");
     std::ofstream(dir / "Resources" / "Config" / "config.ini")
         << "WindowTitle EngineWindowTest\nWidth 640\nHeight 400\nTargetFPS 0\nEditorActive 0\nVSync 0\n";
+    std::ofstream(dir / "GlobalVariableFile.txt") << "Lives int 3\n";
     fs::current_path(dir);
 
     std::vector<std::string> published;

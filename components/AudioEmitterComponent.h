@@ -1,0 +1,57 @@
+// Component 7: a 3D sound source: its settings, the channel group the audio system makes for
+// it on first use, the fades in progress and its clips by name. The clips and their effect
+// profiles belong to the audio system and are shared by copies; the channel group and the
+// fades are the emitter's own and are never shared: a copy starts without a group, so the
+// audio system gives it one of its own. Release stops everything the emitter plays and
+// empties its clip table. Depends on the audio declarations, ecs/BaseComponent.h and
+// serialization/SerializarInterface.h.
+#pragma once
+
+#include <list>
+#include <map>
+#include <string>
+
+#include "audio/AudioCrossfade.h"
+#include "audio/AudioTypes.h"
+#include "core/TypeName.h"
+#include "ecs/BaseComponent.h"
+#include "serialization/SerializarInterface.h"
+
+namespace BK::Component {
+
+struct EmitterClipEntry {
+    Asset::AudioClip* clip = nullptr;
+    Audio::DSPProfile* profile = nullptr;  // effects applied to the clip, or none
+};
+
+struct AudioEmitterComponent : Serialization::SerializarInterface, BKCS::BaseComponent {
+    AudioEmitterComponent() = default;
+    AudioEmitterComponent(const AudioEmitterComponent& other);
+    AudioEmitterComponent& operator=(const AudioEmitterComponent& other);
+    AudioEmitterComponent(AudioEmitterComponent&& other) noexcept;
+    AudioEmitterComponent& operator=(AudioEmitterComponent&& other) noexcept;
+    ~AudioEmitterComponent() override = default;
+
+    void Serialize() override;
+    void Deserialize(const rapidjson::Value& value) override;
+    // Stops every channel of the group and every clip, and empties the clip table; the group,
+    // its created flag, the settings and the fades stay.
+    void Release() override;
+
+    bool playOnAwake = false;
+    bool muted = false;
+    bool channelGroupCreated = false;
+    float volume = 1.0f;
+    float minDistance = 0.5f;
+    float maxDistance = 150.0f;
+    std::list<Audio::AudioCrossfade> crossfades;
+    FMOD::ChannelGroup* channelGroup = nullptr;
+    std::map<std::string, EmitterClipEntry> clips;  // by clip file name
+
+private:
+    void CopySettings(const AudioEmitterComponent& other);
+};
+
+}  // namespace BK::Component
+
+BK_TYPE_NAME(BK::Component::AudioEmitterComponent)

@@ -1,0 +1,48 @@
+// Component 15: an entity's C# scripts: one live object per script class, by class name, with
+// the classes' enabled flags. The component owns its objects' GC handles. A copy gets new
+// objects with the source's script variables; a move hands the objects over; Release runs the
+// scripts' "OnDestroy" and "RemoveEntityScript" and frees every handle; the destructor frees
+// the handles without calling scripts. The calls into the runtime go through ScriptHooks.
+// Depends on scripting/ScriptHooks.h, ecs/BaseComponent.h and serialization/SerializarInterface.h.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "core/TypeName.h"
+#include "ecs/BaseComponent.h"
+#include "scripting/ScriptInstance.h"
+#include "serialization/SerializarInterface.h"
+
+namespace BK::Component {
+
+struct MonoComponent : Serialization::SerializarInterface, BKCS::BaseComponent {
+    MonoComponent() = default;
+    // New objects for the source's classes and its enabled flags; no script variables.
+    MonoComponent(const MonoComponent& other);
+    MonoComponent& operator=(const MonoComponent& other);
+    MonoComponent(MonoComponent&& other) noexcept;
+    MonoComponent& operator=(MonoComponent&& other) noexcept;
+    ~MonoComponent() override;
+
+    void Serialize() override;
+    void Deserialize(const rapidjson::Value& value) override;
+    // Has the script host start the scripts at its next update.
+    void OnInsert() override;
+    void Release() override;
+
+    std::map<std::string, Scripting::ScriptInstance> scripts;  // by class name
+    // By class name; a class without an entry counts as disabled.
+    std::map<std::string, bool> enabled;
+    // By class name: a script changed the class's enabled flag.
+    std::map<std::string, bool> activeChanged;
+    bool initialized = false;
+    bool started = false;  // the scripts' "Start" has run
+
+private:
+    void FreeHandles();
+};
+
+}  // namespace BK::Component
+
+BK_TYPE_NAME(BK::Component::MonoComponent)

@@ -1,0 +1,77 @@
+// Component 9: a rigid body's settings and shapes, and the actor and material the physics
+// system builds from them. The actor is the component's own: a copy never shares it (a copy
+// has no actor and is dirty, so the physics system builds its own body), Release destroys it,
+// and the array's swap moves it with the component. The destructor leaves it alone.
+// Depends on the physics value types and handles, ecs/BaseComponent.h and
+// serialization/SerializarInterface.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/TypeName.h"
+#include "ecs/BaseComponent.h"
+#include "physics/PhysicsActor.h"
+#include "physics/PhysicsTypes.h"
+#include "serialization/SerializarInterface.h"
+
+namespace BK::Component {
+
+struct BoxCollider {
+    physx::PxBoxGeometry geometry;
+    physx::PxTransform offset{physx::PxIdentity};  // shape pose relative to the body
+};
+
+struct SphereCollider {
+    physx::PxSphereGeometry geometry;
+    physx::PxTransform offset{physx::PxIdentity};
+};
+
+struct MeshCollider {
+    std::string path;  // the model whose mesh is cooked
+    physx::PxTransform offset{physx::PxIdentity};
+};
+
+struct PhysicsComponent : Serialization::SerializarInterface, BKCS::BaseComponent {
+    PhysicsComponent() = default;
+    PhysicsComponent(const PhysicsComponent& other);
+    PhysicsComponent& operator=(const PhysicsComponent& other);
+    PhysicsComponent(PhysicsComponent&& other) noexcept;
+    PhysicsComponent& operator=(PhysicsComponent&& other) noexcept;
+    ~PhysicsComponent() override = default;
+
+    void Serialize() override;
+    void Deserialize(const rapidjson::Value& value) override;
+    // Destroys the actor, when there is one; the material is left as it is.
+    void Release() override;
+
+    uint32_t colType = 0;  // 0 dynamic, 1 static, 2 kinematic, 3 trigger, 4 none
+    uint32_t triggerState = 0;
+    float mass = 1.0f;
+    float linearDamping = 1.0f;
+    float angularDamping = 1.0f;
+    float staticFriction = 0.5f;
+    float dynamicFriction = 0.5f;
+    float restitution = 0.6f;
+    std::vector<BoxCollider> m_boxes;
+    std::vector<SphereCollider> m_spheres;
+    std::vector<MeshCollider> m_meshes;
+    Physics::Actor* actor = nullptr;
+    Physics::Material* material = nullptr;
+    Entity actorEntity = BKCS::NoEntity;  // the actor's user data, set when the actor is made
+    bool lockAxisX = false;
+    bool lockAxisY = false;
+    bool lockAxisZ = false;
+    bool lockLinearX = false;
+    bool lockLinearY = false;
+    bool lockLinearZ = false;
+    bool dirty = true;  // settings changed: the physics system re-applies them (building the actor)
+
+private:
+    void CopySettings(const PhysicsComponent& other);
+};
+
+}  // namespace BK::Component
+
+BK_TYPE_NAME(BK::Component::PhysicsComponent)

@@ -1,0 +1,30 @@
+// Component 13: a UI button's state and the sprites the button system shows for it.
+// Depends on assets/Sprite.h and serialization/SerializarInterface.h.
+#pragma once
+
+#include <string>
+
+#include "assets/Sprite.h"
+#include "core/TypeName.h"
+#include "serialization/SerializarInterface.h"
+
+namespace BK::Component {
+
+struct UIButtonComponent : Serialization::SerializarInterface {
+    UIButtonComponent();
+
+    void Serialize() override;
+    void Deserialize(const rapidjson::Value& value) override;
+
+    int state = 0;  // 0 idle, 1 hovering, 2 clicked, 3 released
+    std::string idleSpritePath;
+    std::string hoverSpritePath;
+    std::string clickedSpritePath;
+    Asset::Sprite* idleSprite = nullptr;
+    Asset::Sprite* hoverSprite = nullptr;
+    Asset::Sprite* clickedSprite = nullptr;
+};
+
+}  // namespace BK::Component
+
+BK_TYPE_NAME(BK::Component::UIButtonComponent)

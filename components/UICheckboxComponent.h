@@ -1,0 +1,36 @@
+// Component 22: a UI checkbox's value, hover state and the four sprites the checkbox system
+// shows for its states. Depends on assets/Sprite.h and serialization/SerializarInterface.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "assets/Sprite.h"
+#include "core/TypeName.h"
+#include "serialization/SerializarInterface.h"
+
+namespace BK::Component {
+
+struct UICheckboxComponent : Serialization::SerializarInterface {
+    UICheckboxComponent();
+
+    void Serialize() override;
+    void Deserialize(const rapidjson::Value& value) override;
+
+    bool spriteDirty = true;  // the entity's UI image must be given the sprite of `state`
+    bool pressed = false;     // the button went down over the box and is still held
+    bool checked = false;
+    uint32_t state = 0;  // 0 unchecked, 1 unchecked and hovered, 2 checked, 3 checked and hovered
+    std::string uncheckedSpritePath;
+    std::string uncheckedHoverSpritePath;
+    std::string checkedSpritePath;
+    std::string checkedHoverSpritePath;
+    Asset::Sprite* uncheckedSprite = nullptr;
+    Asset::Sprite* uncheckedHoverSprite = nullptr;
+    Asset::Sprite* checkedSprite = nullptr;
+    Asset::Sprite* checkedHoverSprite = nullptr;
+};
+
+}  // namespace BK::Component
+
+BK_TYPE_NAME(BK::Component::UICheckboxComponent)

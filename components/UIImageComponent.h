@@ -1,0 +1,35 @@
+// Component 12: a UI image, optionally animated through the frames of a sprite sheet. The
+// sprite is a shared reference into the AssetManager; a new image shows the default texture
+// while its path is still empty. Depends on assets/Sprite.h and serialization/SerializarInterface.h.
+#pragma once
+
+#include <string>
+
+#include "assets/Sprite.h"
+#include "core/MathTypes.h"
+#include "core/TypeName.h"
+#include "serialization/SerializarInterface.h"
+
+namespace BK::Component {
+
+struct UIImageComponent : Serialization::SerializarInterface {
+    UIImageComponent();
+
+    void Serialize() override;
+    void Deserialize(const rapidjson::Value& value) override;
+
+    std::string imagePath;
+    Color tintColor{1.0f, 1.0f, 1.0f, 1.0f};
+    Asset::Sprite* sprite = nullptr;
+    int currentFrame = 0;  // counted along the rows of the sheet
+    int xFrames = 1;
+    int yFrames = 1;
+    int startFrame = 0;
+    int endFrame = 0;
+    float secondsPerFrame = 0.1f;
+    float frameTimer = 0.0f;
+};
+
+}  // namespace BK::Component
+
+BK_TYPE_NAME(BK::Component::UIImageComponent)

@@ -1,0 +1,59 @@
+// Physics events: contact reports (with their contact points), trigger reports, and one request
+// nothing publishes. Depends on core/Event.h, ecs/Entity.h and physics/PhysicsTypes.h.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/Event.h"
+#include "ecs/Entity.h"
+#include "physics/PhysicsTypes.h"
+
+namespace physx {
+
+// One contact point of a reported pair, with PhysX 4.1's layout (48 bytes).
+struct PxContactPairPoint {
+    PxVec3 position;
+    float separation = 0.0f;
+    PxVec3 normal;
+    uint32_t internalFaceIndex0 = 0;
+    PxVec3 impulse;
+    uint32_t internalFaceIndex1 = 0;
+};
+
+static_assert(sizeof(PxContactPairPoint) == 48, "PhysX contact point layout");
+
+}  // namespace physx
+
+// entity1, entity2: the entities of the pair's first and second actor; contacts: the points of
+// every pair of the report, pair after pair.
+#define BK_COLLISION_EVENT(Name)                       \
+    struct Name : Event {                              \
+        BK_EVENT_NAME(Name)                            \
+        Entity entity1 = 0;                            \
+        Entity entity2 = 0;                            \
+        std::vector<physx::PxContactPairPoint> contacts;\
+    };
+
+BK_COLLISION_EVENT(OnCollisionEnter)
+BK_COLLISION_EVENT(OnCollisionPersist)
+BK_COLLISION_EVENT(OnCollisionExit)
+
+#undef BK_COLLISION_EVENT
+
+// _entity1: the trigger's entity; _entity2: the other entity. Within is never published.
+#define BK_TRIGGER_EVENT(Name)                         \
+    struct Name : Event {                              \
+        BK_EVENT_NAME(Name)                            \
+        Entity _entity1 = 0;                           \
+        Entity _entity2 = 0;                           \
+    };
+
+BK_TRIGGER_EVENT(OnEnter)
+BK_TRIGGER_EVENT(OnExit)
+BK_TRIGGER_EVENT(Within)
+
+#undef BK_TRIGGER_EVENT
+
+// Subscribed to by the physics system; nothing publishes it.
+struct PhysCompInit : Event { BK_EVENT_NAME(PhysCompInit) };

@@ -1,0 +1,138 @@
+// Reading, looking up and writing the global variables. The file is replaced by renaming a
+// completed temporary file over it. Depends on platform/Path.h and POSIX fsync.
+#include "managers/GlobalVariableManager.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <locale>
+#include <sstream>
+
+#include "platform/Path.h"
+
+namespace BK::Manager {
+
+std::vector<GlobalVariable> ParseGlobalVariables(std::istream& input) {
+    input.imbue(std::locale::classic());
+    std::vector<GlobalVariable> variables;
+    GlobalVariable record;
+    while (input >> record.name >> record.type >> record.value)
+        variables.push_back(record);
+    return variables;
+}
+
+bool ReadGlobalVariableFile(const std::string& path, std::vector<GlobalVariable>& variables) {
+    std::ifstream file(Platform::NativePath(path), std::ios::binary);
+    if (!file)
+        return false;
+    variables = ParseGlobalVariables(file);
+    return true;
+}
+
+bool IsWritableGlobalVariableText(const std::string& text) {
+    if (text.empty())
+        return false;
+    for (const char c : text) {
+        // The reader's separators: the classic locale's whitespace.
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r')
+            return false;
+    }
+    return true;
+}
+
+namespace {
+// The editor edits texts in fixed-size buffers: each text counts up to its first NUL.
+std::string UpToNul(const std::string& text) {
+    return text.substr(0, text.find('\0'));
+}
+}  // namespace
+
+bool WriteGlobalVariables(std::ostream& output, const std::vector<GlobalVariable>& variables) {
+    bool complete = true;
+    for (const GlobalVariable& variable : variables) {
+        const std::string name = UpToNul(variable.name);
+        const std::string type = UpToNul(variable.type);
+        const std::string value = UpToNul(variable.value);
+        if (!IsWritableGlobalVariableText(name) || !IsWritableGlobalVariableText(type) ||
+            !IsWritableGlobalVariableText(value)) {
+            std::printf("Global variable \"%s\" not written: its name, type and value must be single "
+                        "words.\n",
+                        name.c_str());
+            complete = false;
+            continue;
+        }
+        output << name << ' ' << type << ' ' << value << '\n';
+    }
+    return complete && static_cast<bool>(output);
+}
+
+bool WriteGlobalVariableFile(const std::string& path, const std::vector<GlobalVariable>& variables) {
+    std::ostringstream text;
+    const bool complete = WriteGlobalVariables(text, variables);
+    const std::string contents = text.str();
+
+    const std::string target = Platform::NativePath(path);
+    const std::string temporary = target + ".tmp";
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    bool written = file != nullptr;
+    if (file) {
+        written = std::fwrite(contents.data(), 1, contents.size(), file) == contents.size();
+        written = std::fflush(file) == 0 && written;
+        written = ::fsync(fileno(file)) == 0 && written;
+        written = std::fclose(file) == 0 && written;
+    }
+    if (written)
+        written = std::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!written) {
+        std::printf("Global Variable File not written to %s: %s\n", target.c_str(), std::strerror(errno));
+        if (file)
+            std::remove(temporary.c_str());
+        return false;
+    }
+    return complete;
+}
+
+GlobalVariableManager::GlobalVariableManager(const std::string& path) : filePath(path) {
+    if (!ReadGlobalVariableFile(filePath, variables)) {
+        std::printf("Global Variable File missing\n");
+        std::exit(1);
+    }
+}
+
+GlobalVariableManager::~GlobalVariableManager() {
+    Save();
+}
+
+const std::string& GlobalVariableManager::Get(const std::string& name) const {
+    static const std::string missing;
+    for (const GlobalVariable& variable : variables) {
+        if (variable.name == name)
+            return variable.value;
+    }
+    std::printf("Missing Global Variable Name : %s\n", name.c_str());
+    return missing;
+}
+
+void GlobalVariableManager::Set(const std::string& name, const std::string& value) {
+    for (GlobalVariable& variable : variables) {
+        if (variable.name != name)
+            continue;
+        if (!IsWritableGlobalVariableText(value)) {
+            std::printf("Global variable \"%s\" not set: its value must be a single word.\n", name.c_str());
+            return;
+        }
+        variable.value = value;
+        return;
+    }
+    std::printf("Missing Global Variable Name : %s\n", name.c_str());
+}
+
+bool GlobalVariableManager::Save() const {
+    return WriteGlobalVariableFile(filePath, variables);
+}
+
+}  // namespace BK::Manager

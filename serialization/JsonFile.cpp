@@ -1,0 +1,146 @@
+// Whole-file JSON input and output: pretty writing through a temporary file and a rename, and
+// reading with messages that name the file. Depends on RapidJSON, POSIX fsync and platform/Path.h.
+#include "serialization/JsonFile.h"
+
+#include <rapidjson/error/en.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/Path.h"
+
+namespace Serialization {
+namespace {
+
+// Forwards to the pretty writer; a number that is not finite, which strict JSON cannot hold,
+// becomes 0.0 instead of stopping the writer halfway through the file.
+class FiniteWriter {
+public:
+    using Ch = char;
+
+    FiniteWriter(rapidjson::PrettyWriter<rapidjson::StringBuffer>& writer, const std::string& file)
+        : writer_(writer), file_(file) {}
+
+    bool Null() { return writer_.Null(); }
+    bool Bool(bool b) { return writer_.Bool(b); }
+    bool Int(int i) { return writer_.Int(i); }
+    bool Uint(unsigned u) { return writer_.Uint(u); }
+    bool Int64(int64_t i) { return writer_.Int64(i); }
+    bool Uint64(uint64_t u) { return writer_.Uint64(u); }
+    bool Double(double d) {
+        if (std::isfinite(d))
+            return writer_.Double(d);
+        std::printf("Warning: \"%s\" in %s is %s, not a finite number; written as 0.0.\n", lastKey_.c_str(),
+                    file_.c_str(), std::isnan(d) ? "NaN" : "infinite");
+        return writer_.Double(0.0);
+    }
+    bool RawNumber(const Ch* s, rapidjson::SizeType length, bool copy) { return writer_.RawNumber(s, length, copy); }
+    bool String(const Ch* s, rapidjson::SizeType length, bool copy) { return writer_.String(s, length, copy); }
+    bool StartObject() { return writer_.StartObject(); }
+    bool Key(const Ch* s, rapidjson::SizeType length, bool copy) {
+        lastKey_.assign(s, length);
+        return writer_.Key(s, length, copy);
+    }
+    bool EndObject(rapidjson::SizeType count = 0) { return writer_.EndObject(count); }
+    bool StartArray() { return writer_.StartArray(); }
+    bool EndArray(rapidjson::SizeType count = 0) { return writer_.EndArray(count); }
+
+private:
+    rapidjson::PrettyWriter<rapidjson::StringBuffer>& writer_;
+    const std::string& file_;
+    std::string lastKey_;
+};
+
+void ReportSaveFailure(const std::string& storedPath, const char* what, int error) {
+    std::printf("Could not save \"%s\": %s (%s). The previous file is unchanged.\n", storedPath.c_str(), what,
+                std::strerror(error));
+}
+
+}  // namespace
+
+bool WriteJsonFile(const std::string& storedPath, const rapidjson::Value& root) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
+    writer.SetIndent(' ', 4);
+    FiniteWriter finite(writer, storedPath);
+    if (!root.Accept(finite)) {
+        std::printf("Could not save \"%s\": the document could not be written as JSON. The previous file is unchanged.\n",
+                    storedPath.c_str());
+        return false;
+    }
+
+    const std::string target = Platform::NativePath(storedPath);
+    const std::string temporary = target + ".tmp~";
+    FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file) {
+        ReportSaveFailure(storedPath, "cannot create the temporary file", errno);
+        return false;
+    }
+    const std::size_t size = buffer.GetSize();
+    bool written = std::fwrite(buffer.GetString(), 1, size, file) == size;
+    written = written && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+    int error = errno;
+    if (std::fclose(file) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        ReportSaveFailure(storedPath, "writing the temporary file failed", error);
+        std::remove(temporary.c_str());
+        return false;
+    }
+    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+        ReportSaveFailure(storedPath, "the temporary file cannot replace it", errno);
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool ReadJsonFile(const std::string& storedPath, rapidjson::Document& document, bool openForWriting) {
+    document.SetObject();
+    const std::string native = Platform::NativePath(storedPath);
+    FILE* file = std::fopen(native.c_str(), openForWriting ? "r+b" : "rb");
+    if (!file) {
+        std::printf("Could not load \"%s\": %s.\n", storedPath.c_str(), std::strerror(errno));
+        return false;
+    }
+    std::string text;
+    char chunk[65536];
+    std::size_t count;
+    while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        text.append(chunk, count);
+    const bool failed = std::ferror(file) != 0;
+    const int error = errno;
+    std::fclose(file);
+    if (failed) {
+        std::printf("Could not load \"%s\": %s.\n", storedPath.c_str(), std::strerror(error));
+        return false;
+    }
+
+    // Strict JSON; CR LF and LF are both blanks between tokens.
+    document.Parse(text.data(), text.size());
+    if (document.HasParseError()) {
+        const std::size_t offset = document.GetErrorOffset();
+        std::size_t line = 1;
+        for (std::size_t i = 0; i < offset && i < text.size(); ++i)
+            line += text[i] == '\n';
+        std::printf("Could not load \"%s\": JSON error on line %zu (offset %zu): %s\n", storedPath.c_str(), line,
+                    offset, rapidjson::GetParseError_En(document.GetParseError()));
+        document.SetObject();
+        return false;
+    }
+    if (!document.IsObject()) {
+        std::printf("Could not load \"%s\": the file does not hold a JSON object.\n", storedPath.c_str());
+        document.SetObject();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace Serialization

@@ -1,0 +1,342 @@
+// The scene file: SaveScene writes every live entity with its tag, enabled-component word and
+// components, the parent links, the active flags and the registered sections; loading checks
+// the whole file first (ParseSceneFile) and only then rebuilds the World from it
+// (ReadParsedScene), keeping the stored ids. Depends on the ECS world and serialization/JsonFile.h.
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "ecs/World.h"
+#include "serialization/JsonFile.h"
+#include "serialization/Serializer.h"
+
+namespace {
+
+using Value = rapidjson::Value;
+
+template <class... Args>
+std::string Format(const char* format, Args... args) {
+    char text[256];
+    std::snprintf(text, sizeof text, format, args...);
+    return text;
+}
+
+// Checks an id list member (children, active states): non-negative integers naming entities of the file.
+std::string CheckIdList(const Value& list, const char* what, const std::array<bool, MaxEntities>& inFile) {
+    if (!list.IsArray())
+        return Format("%s is not an array", what);
+    for (const Value& item : list.GetArray()) {
+        if (!item.IsUint64())
+            return Format("%s holds a value that is not a non-negative integer", what);
+        const uint64_t id = item.GetUint64();
+        if (id >= MaxEntities)
+            return Format("%s names id %llu, outside 0 to %zu", what, static_cast<unsigned long long>(id),
+                          MaxEntities - 1);
+        if (!inFile[id])
+            return Format("%s names entity %llu, which the file does not hold", what,
+                          static_cast<unsigned long long>(id));
+    }
+    return {};
+}
+
+// Everything the reader relies on, checked before the World is touched; empty when the file is sound.
+std::string CheckScene(const Value& root, const std::map<std::string, Serialization::SerializarInterface*>& sections) {
+    std::array<bool, MaxEntities> inFile{};
+    const auto entities = root.FindMember("Entities");
+    if (entities != root.MemberEnd()) {
+        if (!entities->value.IsArray())
+            return "\"Entities\" is not an array";
+        std::size_t index = 0;
+        Entity nextImplicit = 0;
+        for (const Value& element : entities->value.GetArray()) {
+            if (!element.IsObject())
+                return Format("entity element %zu is not an object", index);
+            Entity id;
+            const auto idMember = element.FindMember("id");
+            if (idMember != element.MemberEnd()) {
+                if (!idMember->value.IsUint64())
+                    return Format("entity element %zu has an \"id\" that is not a non-negative integer", index);
+                id = static_cast<Entity>(idMember->value.GetUint64());
+                if (id >= MaxEntities)
+                    return Format("entity element %zu has id %llu, outside 0 to %zu", index, id, MaxEntities - 1);
+            } else {
+                // Takes the lowest id no earlier element used, as the reader does.
+                while (nextImplicit < MaxEntities && inFile[nextImplicit])
+                    ++nextImplicit;
+                if (nextImplicit == MaxEntities)
+                    return Format("entity element %zu has no \"id\" and every id is used", index);
+                id = nextImplicit;
+            }
+            if (inFile[id])
+                return Format("entity id %llu appears twice in \"Entities\"", id);
+            inFile[id] = true;
+            const auto tag = element.FindMember("tag");
+            if (tag != element.MemberEnd() && !tag->value.IsString())
+                return Format("entity %llu has a \"tag\" that is not a string", id);
+            const auto word = element.FindMember("componentActive");
+            if (word != element.MemberEnd() && !word->value.IsUint64())
+                return Format("entity %llu has a \"componentActive\" that is not a non-negative integer", id);
+            ++index;
+        }
+    }
+
+    const auto parents = root.FindMember("Parents");
+    if (parents != root.MemberEnd()) {
+        if (!parents->value.IsArray())
+            return "\"Parents\" is not an array";
+        for (const Value& element : parents->value.GetArray()) {
+            if (!element.IsObject())
+                return "\"Parents\" holds an element that is not an object";
+            const auto idMember = element.FindMember("id");
+            if (idMember == element.MemberEnd())
+                continue;  // skipped by the reader
+            if (!idMember->value.IsUint64() || idMember->value.GetUint64() >= MaxEntities ||
+                !inFile[idMember->value.GetUint64()])
+                return "\"Parents\" names a parent id that is not an entity of the file";
+            const auto children = element.FindMember("children");
+            if (children == element.MemberEnd())
+                continue;
+            const std::string what = Format("the \"children\" of parent %llu",
+                                             static_cast<unsigned long long>(idMember->value.GetUint64()));
+            std::string problem = CheckIdList(children->value, what.c_str(), inFile);
+            if (!problem.empty())
+                return problem;
+        }
+    }
+
+    const auto activeStates = root.FindMember("ActiveStates");
+    if (activeStates != root.MemberEnd()) {
+        if (!activeStates->value.IsObject())
+            return "\"ActiveStates\" is not an object";
+        const auto list = activeStates->value.FindMember("ActiveStates");
+        if (list != activeStates->value.MemberEnd()) {
+            std::string problem = CheckIdList(list->value, "\"ActiveStates\"", inFile);
+            if (!problem.empty())
+                return problem;
+        }
+    }
+
+    for (const auto& [name, section] : sections) {
+        const auto member = root.FindMember(name.c_str());
+        if (member != root.MemberEnd() && !member->value.IsObject())
+            return Format("the section \"%s\" is not an object", name.c_str());
+    }
+    return {};
+}
+
+}  // namespace
+
+// [SECTION] Entity tables shared with the prefab file ----------------------------------------
+
+void Serializer::WriteTag(Entity entity) {
+    // Untagged (255) and unnamed indices are written as "" without adding a name to the registry.
+    const uint8_t index = world->entityManager->tags[entity];
+    std::string name;
+    const auto& names = world->tagRegistry->Names();
+    if (const auto found = names.find(index); index != BKCS::TagRegistry::Untagged && found != names.end())
+        name = found->second;
+    if (!writing)
+        return;
+    AddStringMember("tag", name);
+    openObjectEmpty = false;
+}
+
+void Serializer::ReadTag(Entity entity, const Value& element) {
+    const auto tag = element.FindMember("tag");
+    if (tag == element.MemberEnd() || !tag->value.IsString())
+        return;
+    const std::string name = tag->value.GetString();
+    uint8_t index = BKCS::TagRegistry::Untagged;
+    if (!name.empty()) {
+        BKCS::TagRegistry& registry = *world->tagRegistry;
+        index = registry.Find(name);
+        if (index == BKCS::TagRegistry::Untagged && registry.Add(name))
+            index = registry.Find(name);
+    }
+    world->entityManager->tags[entity] = index;
+}
+
+void Serializer::ReadComponentActive(Entity entity, const Value& element) {
+    const auto member = element.FindMember("componentActive");
+    if (member == element.MemberEnd() || !member->value.IsUint64())
+        return;
+    BKCS::EntityManager& entities = *world->entityManager;
+    // Low 32 bits; a bit whose component the entity lacks would let a system reach a missing component.
+    const Signature word = Signature(static_cast<uint32_t>(member->value.GetUint64())) & entities.presentSignatures[entity];
+    entities.activeSignatures[entity] = word;
+    world->RefreshMembership(entity);
+}
+
+// [SECTION] Saving ---------------------------------------------------------------------------
+
+bool Serializer::SaveScene() {
+    FreshDocument();
+    writing = true;
+    bool saved = false;
+    if (!world || path.empty()) {
+        std::printf("SaveScene: %s; nothing saved.\n", world ? "no file name given" : "no world set");
+    } else {
+        BKCS::EntityManager& entities = *world->entityManager;
+        const std::vector<Entity> live(world->liveEntities.begin(), world->liveEntities.end());
+
+        BeginArray("Entities");
+        for (Entity entity : live) {
+            const uint64_t id = entity;
+            WriteUInt64("id", &id);
+            WriteTag(entity);
+            const int64_t word = static_cast<int64_t>(entities.activeSignatures[entity].to_ullong());
+            WriteInt64("componentActive", &word);
+            for (auto& array : world->componentManager->componentArrays)
+                array->Serialize(entity);
+            NextArrayElement();
+        }
+        EndArray();
+
+        // Only live ids are written, so every file written here passes the reader's checks.
+        BeginArray("Parents");
+        for (Entity parent = 0; parent < MaxEntities; ++parent) {
+            if (!entities.hasChildren[parent] || !world->IsAlive(parent))
+                continue;
+            const uint64_t id = parent;
+            WriteUInt64("id", &id);
+            std::vector<int> children;
+            for (Entity child : entities.GetChildren(parent)) {
+                if (world->IsAlive(child))
+                    children.push_back(static_cast<int>(child));
+            }
+            WriteIntArray("children", &children);
+            NextArrayElement();
+        }
+        EndArray();
+
+        std::vector<int> active;
+        for (Entity entity = 0; entity < MaxEntities; ++entity) {
+            if (entities.activeFlags[entity] && world->IsAlive(entity))
+                active.push_back(static_cast<int>(entity));
+        }
+        currentValue.SetObject();
+        openObjectEmpty = false;
+        WriteIntArray("ActiveStates", &active);
+        document.AddMember("ActiveStates", currentValue, Allocator());
+
+        for (const auto& [name, section] : sections) {
+            ResetCursor();
+            currentValue.SetObject();
+            openObjectEmpty = false;
+            if (section)
+                section->Serialize();
+            document.AddMember(Value(name.c_str(), Allocator()), currentValue, Allocator());
+        }
+
+        saved = Serialization::WriteJsonFile(path, document);
+    }
+    writing = false;
+    ResetCursor();
+    return saved;
+}
+
+// [SECTION] Loading --------------------------------------------------------------------------
+
+bool Serializer::LoadScene() { return ParseSceneFile() && ReadParsedScene(); }
+
+bool Serializer::ParseSceneFile() {
+    if (!world || path.empty()) {
+        std::printf("LoadScene: %s; nothing loaded.\n", world ? "no file name given" : "no world set");
+        return false;
+    }
+    FreshDocument();
+    if (!Serialization::ReadJsonFile(path, document)) {
+        std::printf("The scene is unchanged.\n");
+        return false;
+    }
+    const std::string problem = CheckScene(document, sections);
+    if (!problem.empty()) {
+        std::printf("Could not load \"%s\": %s. The scene is unchanged.\n", path.c_str(), problem.c_str());
+        FreshDocument();
+        return false;
+    }
+    parsedScene = true;
+    return true;
+}
+
+bool Serializer::ReadParsedScene() {
+    if (!world || !parsedScene) {
+        std::printf("ReadParsedScene: no checked scene file is waiting; nothing loaded.\n");
+        return false;
+    }
+    parsedScene = false;
+    reading = true;
+    world->DestroyAllEntities();  // also resets the entity tables and the free-id queue
+    ResetCursor();
+    BKCS::EntityManager& entities = *world->entityManager;
+
+    // Sections first, before any entity exists.
+    for (const auto& [name, section] : sections) {
+        const auto member = document.FindMember(name.c_str());
+        if (member == document.MemberEnd() || !section)
+            continue;
+        currentValue = std::move(member->value);
+        section->Deserialize(currentValue);
+    }
+
+    // Every id exists while the entities are read: the queue was just reset, so they are 0 to 4999.
+    while (world->liveEntities.size() < MaxEntities && world->CreateEntity() != NoEntity) {
+    }
+
+    std::array<bool, MaxEntities> used{};
+    Entity nextImplicit = 0;
+    const auto elements = document.FindMember("Entities");
+    if (elements != document.MemberEnd()) {
+        for (const Value& element : elements->value.GetArray()) {
+            Entity id;
+            const auto idMember = element.FindMember("id");
+            if (idMember != element.MemberEnd()) {
+                id = idMember->value.GetUint64();
+            } else {
+                while (used[nextImplicit])
+                    ++nextImplicit;
+                id = nextImplicit;
+            }
+            ReadTag(id, element);
+            used[id] = true;
+            for (const auto& member : element.GetObject()) {
+                currentValue.CopyFrom(member.value, Allocator());
+                world->AddComponentByName(id, std::string(member.name.GetString(), member.name.GetStringLength()));
+            }
+            ReadComponentActive(id, element);
+        }
+    }
+
+    // Unused ids go back to the free queue in ascending order.
+    for (Entity id = 0; id < MaxEntities; ++id) {
+        if (!used[id])
+            world->DestroyEntity(id);
+    }
+
+    const auto parents = document.FindMember("Parents");
+    if (parents != document.MemberEnd()) {
+        for (const Value& element : parents->value.GetArray()) {
+            const auto idMember = element.FindMember("id");
+            if (idMember == element.MemberEnd())
+                continue;
+            const auto children = element.FindMember("children");
+            if (children == element.MemberEnd())
+                continue;
+            for (const Value& child : children->value.GetArray())
+                entities.SetParent(idMember->value.GetUint64(), child.GetUint64());
+        }
+    }
+
+    // Active flags last: creation and linking leave no trace in them.
+    entities.activeFlags.fill(false);
+    const auto activeStates = document.FindMember("ActiveStates");
+    if (activeStates != document.MemberEnd()) {
+        const auto list = activeStates->value.FindMember("ActiveStates");
+        if (list != activeStates->value.MemberEnd()) {
+            for (const Value& id : list->value.GetArray())
+                entities.SetActive(id.GetUint64(), true, false);
+        }
+    }
+    reading = false;
+    return true;
+}

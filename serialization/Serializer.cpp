@@ -1,0 +1,253 @@
+// The serializer object, its cursor of open objects and arrays, the typed member writes and the
+// kind-checked reads. The file operations live in SceneFile.cpp and PrefabFile.cpp, the shared
+// file input and output in JsonFile.cpp. Depends on RapidJSON.
+#include "serialization/Serializer.h"
+
+#include <cstdio>
+#include <cstring>
+#include <type_traits>
+
+Serializer& Serializer::Instance() {
+    static Serializer instance;
+    return instance;
+}
+
+Serializer::Serializer() : document(rapidjson::kObjectType) {}
+
+// [SECTION] Object and state ----------------------------------------------------------------
+
+void Serializer::ResetCursor() {
+    valueStack.clear();
+    arrayStack.clear();
+    keyStack.clear();
+    levelKinds.clear();
+    openObjectEmpty = true;
+}
+
+void Serializer::SetFile(std::string path) {
+    this->path = std::move(path);
+    ResetCursor();
+}
+
+void Serializer::RegisterObject(std::string name, Serialization::SerializarInterface* section) {
+    sections[std::move(name)] = section;
+}
+
+void Serializer::FreshDocument() {
+    // Values of the cursor live in the old pool, so they go before it.
+    ResetCursor();
+    currentValue.SetNull();
+    currentKey.SetNull();
+    parsedScene = false;
+    Document fresh(rapidjson::kObjectType);
+    document.Swap(fresh);
+}
+
+// [SECTION] Cursor ---------------------------------------------------------------------------
+
+void Serializer::PushObjectLevel() {
+    valueStack.push_back(std::move(currentValue));
+    keyStack.push_back(std::move(currentKey));
+    levelKinds.push_back(false);
+}
+
+void Serializer::CloseObjectLevel() {
+    Value& enclosing = valueStack.back();
+    if (!openObjectEmpty && enclosing.IsObject() && currentKey.IsString())
+        enclosing.AddMember(currentKey, currentValue, Allocator());
+    currentValue = std::move(valueStack.back());
+    currentKey = std::move(keyStack.back());
+    valueStack.pop_back();
+    keyStack.pop_back();
+    levelKinds.pop_back();
+    openObjectEmpty = levelKinds.empty();
+}
+
+void Serializer::BeginObject(std::string name) {
+    if (!world || !writing)
+        return;
+    PushObjectLevel();
+    currentKey.SetString(name.c_str(), Allocator());
+    currentValue.SetObject();
+    // An object opened this way is always added to its parent, even when it stays empty.
+    openObjectEmpty = false;
+}
+
+void Serializer::EndObject() {
+    if (!world || !writing || levelKinds.empty() || levelKinds.back())
+        return;
+    CloseObjectLevel();
+}
+
+void Serializer::BeginArray(std::string name) {
+    if (!world || !writing)
+        return;
+    if (!openObjectEmpty || !levelKinds.empty())
+        PushObjectLevel();
+    valueStack.emplace_back();  // placeholder for the array level; never read back
+    arrayStack.emplace_back(rapidjson::kArrayType);
+    keyStack.emplace_back(name.c_str(), Allocator());
+    levelKinds.push_back(true);
+    currentKey.SetString(name.c_str(), Allocator());
+    openObjectEmpty = true;
+    currentValue.SetObject();  // the first element
+}
+
+void Serializer::NextArrayElement() {
+    if (arrayStack.empty())
+        return;
+    while (!levelKinds.empty() && !levelKinds.back())
+        CloseObjectLevel();
+    if (openObjectEmpty)
+        return;  // an element into which nothing was written is dropped
+    arrayStack.back().PushBack(currentValue, Allocator());
+    currentValue.SetObject();
+    openObjectEmpty = true;
+}
+
+void Serializer::EndArray() {
+    if (!world || !writing || arrayStack.empty() || !openObjectEmpty || levelKinds.empty() || !levelKinds.back())
+        return;
+    currentValue = std::move(arrayStack.back());
+    currentKey = std::move(keyStack.back());
+    levelKinds.pop_back();
+    valueStack.pop_back();
+    keyStack.pop_back();
+    arrayStack.pop_back();
+    if (levelKinds.empty()) {
+        openObjectEmpty = true;
+        if (document.IsObject())
+            document.AddMember(currentKey, currentValue, Allocator());
+        return;
+    }
+    // The array was opened inside an object: that object is open again and holds the array.
+    openObjectEmpty = false;
+    Value& enclosing = valueStack.back();
+    if (enclosing.IsObject())
+        enclosing.AddMember(currentKey, currentValue, Allocator());
+    currentValue = std::move(valueStack.back());
+    currentKey = std::move(keyStack.back());
+    valueStack.pop_back();
+    keyStack.pop_back();
+    levelKinds.pop_back();
+}
+
+// [SECTION] Member writes --------------------------------------------------------------------
+
+void Serializer::AppendMember(const std::string& name, Value value) {
+    if (!writing)
+        return;
+    if (currentValue.IsObject())
+        currentValue.AddMember(Value(name.c_str(), Allocator()), value, Allocator());
+    openObjectEmpty = false;
+}
+
+void Serializer::WriteBool(std::string name, const bool* value) {
+    // Any non-zero byte is true.
+    unsigned char byte;
+    std::memcpy(&byte, value, 1);
+    AppendMember(name, Value(byte != 0));
+}
+
+void Serializer::WriteChar(std::string name, const char* value) {
+    AppendMember(name, Value(static_cast<int>(static_cast<signed char>(*value))));
+}
+
+template <class T>
+void Serializer::Write(std::string name, const T* value) {
+    if constexpr (std::is_signed_v<T>)
+        AppendMember(name, Value(static_cast<int>(*value)));
+    else
+        AppendMember(name, Value(static_cast<unsigned>(*value)));
+}
+
+template void Serializer::Write<short>(std::string, const short*);
+template void Serializer::Write<unsigned char>(std::string, const unsigned char*);
+template void Serializer::Write<unsigned short>(std::string, const unsigned short*);
+
+void Serializer::WriteInt(std::string name, const int* value) { AppendMember(name, Value(*value)); }
+
+void Serializer::WriteUInt(std::string name, const unsigned int* value) { AppendMember(name, Value(*value)); }
+
+void Serializer::WriteInt64(std::string name, const int64_t* value) { AppendMember(name, Value(*value)); }
+
+void Serializer::WriteUInt64(std::string name, const uint64_t* value) { AppendMember(name, Value(*value)); }
+
+void Serializer::WriteFloat(std::string name, const float* value) {
+    AppendMember(name, Value(static_cast<double>(*value)));
+}
+
+void Serializer::WriteDouble(std::string name, const double* value) { AppendMember(name, Value(*value)); }
+
+void Serializer::WriteString(std::string name, const std::string* value) {
+    if (writing)
+        AppendMember(name, Value(value->c_str(), Allocator()));
+}
+
+void Serializer::WriteIntArray(std::string name, const std::vector<int>* value) {
+    if (!writing)
+        return;
+    AddIntArrayMember(name.c_str(), *value);
+    openObjectEmpty = false;
+}
+
+void Serializer::WriteUnsupported(std::string name) {
+    if (!writing)
+        return;
+    std::printf("%s is an error.\n", name.c_str());
+    openObjectEmpty = false;
+}
+
+// [SECTION] Raw appends ----------------------------------------------------------------------
+
+void Serializer::AddStringMember(const char* name, std::string value) {
+    AddCStringMember(name, value.c_str());
+}
+
+void Serializer::AddCStringMember(const char* name, const char* value) {
+    if (!currentValue.IsObject())
+        return;
+    currentValue.AddMember(Value(name, Allocator()), Value(value, Allocator()), Allocator());
+}
+
+void Serializer::AddIntArrayMember(const char* name, std::vector<int> value) {
+    if (!currentValue.IsObject())
+        return;
+    Value array(rapidjson::kArrayType);
+    array.Reserve(static_cast<rapidjson::SizeType>(value.size()), Allocator());
+    for (int item : value)
+        array.PushBack(item, Allocator());
+    currentValue.AddMember(Value(name, Allocator()), array, Allocator());
+}
+
+// [SECTION] Reads ----------------------------------------------------------------------------
+
+void Serializer::ReadBool(const Value& value, bool* target) {
+    if (reading)
+        *target = value.IsTrue();
+}
+
+void Serializer::ReadInt(const Value& value, int* target) {
+    if (reading && value.IsInt())
+        *target = value.GetInt();
+}
+
+void Serializer::ReadFloat(const Value& value, float* target) {
+    if (reading && value.IsNumber())
+        *target = static_cast<float>(value.GetDouble());
+}
+
+void Serializer::ReadDouble(const Value& value, double* target) {
+    if (reading && value.IsNumber())
+        *target = value.GetDouble();
+}
+
+void Serializer::ReadString(const Value& value, std::string* target) {
+    if (reading)
+        ReadStringAlways(value, target);
+}
+
+void Serializer::ReadStringAlways(const Value& value, std::string* target) {
+    if (value.IsString())
+        *target = value.GetString();  // up to the first NUL
+}

@@ -1,0 +1,139 @@
+// The engine's one JSON builder and reader: a process-wide RapidJSON document with a cursor of
+// open objects and arrays, typed member writes and reads that act only while a file operation
+// is writing or reading, the named scene sections, and the World that scene and prefab files
+// are written from and read into.
+//
+// Sections: object and state, cursor, member writes, raw appends, reads, file operations.
+#pragma once
+
+#include <rapidjson/document.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ecs/Entity.h"
+#include "serialization/SerializarInterface.h"
+
+namespace BKCS {
+class World;
+}
+
+class Serializer {
+public:
+    using Document = rapidjson::Document;
+    using Value = rapidjson::Value;
+
+    static Serializer& Instance();
+
+    // Object and state -------------------------------------------------------------------
+    void SetWorld(BKCS::World* world) { this->world = world; }
+    BKCS::World* GetWorld() const { return world; }
+    void ResetCursor();
+    void SetFile(std::string path);
+    const std::string& GetFile() const { return path; }
+    void RegisterObject(std::string name, Serialization::SerializarInterface* section);
+    bool IsWriting() const { return writing; }
+    bool IsReading() const { return reading; }
+
+    // Cursor (writing side) --------------------------------------------------------------
+    void BeginObject(std::string name);
+    void EndObject();
+    void BeginArray(std::string name);
+    void NextArrayElement();
+    void EndArray();
+
+    // Member writes: act only while writing, and mark the open object as holding content.
+    void WriteBool(std::string name, const bool* value);
+    void WriteChar(std::string name, const char* value);
+    template <class T>
+    void Write(std::string name, const T* value);  // short, unsigned char, unsigned short
+    void WriteInt(std::string name, const int* value);
+    void WriteUInt(std::string name, const unsigned int* value);
+    void WriteInt64(std::string name, const int64_t* value);
+    void WriteUInt64(std::string name, const uint64_t* value);
+    // A value that is not finite reaches the file as 0.0, with a warning naming the member.
+    void WriteFloat(std::string name, const float* value);
+    void WriteDouble(std::string name, const double* value);
+    void WriteString(std::string name, const std::string* value);
+    void WriteIntArray(std::string name, const std::vector<int>* value);
+    void WriteUnsupported(std::string name);  // prints "<name> is an error."
+
+    // Raw appends to the current value: no writing test, no content mark.
+    void AddStringMember(const char* name, std::string value);
+    void AddCStringMember(const char* name, const char* value);
+    void AddIntArrayMember(const char* name, std::vector<int> value);
+
+    // Reads: act only while reading; a value of the wrong kind leaves the target unchanged
+    // (ReadBool stores true exactly for JSON true, false for anything else).
+    void ReadBool(const Value& value, bool* target);
+    void ReadInt(const Value& value, int* target);
+    void ReadFloat(const Value& value, float* target);
+    void ReadDouble(const Value& value, double* target);
+    void ReadString(const Value& value, std::string* target);
+    void ReadStringAlways(const Value& value, std::string* target);
+
+    // File operations --------------------------------------------------------------------
+    // Each save writes a temporary file beside the target and renames it over the target;
+    // false (with a message) when the file could not be written, the old file then untouched.
+    // Each load reads and checks the whole file first; a file that cannot be read or does not
+    // hold what the format allows prints a message naming the file and changes nothing.
+    bool SaveScene();
+    // ParseSceneFile, then (only when it succeeded) ReadParsedScene.
+    bool LoadScene();
+    // Reads and checks the scene file at the path into the document; the World is not touched.
+    bool ParseSceneFile();
+    // Empties the World and rebuilds it from the document ParseSceneFile accepted; false when
+    // no accepted scene document is waiting.
+    bool ReadParsedScene();
+    bool SavePrefab(Entity root);
+    // The new root, or NoEntity (-1) when the file yields none; a file that cannot be read,
+    // breaks the format or needs more entities than are free creates nothing.
+    Entity LoadPrefab();
+    bool SaveObject(std::string path, Serialization::SerializarInterface* object);
+    // False when the file cannot be opened for reading and writing or is not a JSON object;
+    // true otherwise, also when it holds no member named path.
+    bool LoadObject(std::string path, Serialization::SerializarInterface* object);
+
+    // The document, the current value (open object while writing, the value handed to
+    // descriptors while reading) and the current key. Every save and load except LoadObject
+    // starts a fresh document and releases the memory of the previous one.
+    Document& GetDocument() { return document; }
+    Value& CurrentValue() { return currentValue; }
+    const std::map<std::string, Serialization::SerializarInterface*>& Sections() const { return sections; }
+
+private:
+    Serializer();
+
+    Document::AllocatorType& Allocator() { return document.GetAllocator(); }
+    // A new empty document with a fresh pool; the cursor and the current value are cleared.
+    void FreshDocument();
+    void PushObjectLevel();
+    void CloseObjectLevel();
+    void AppendMember(const std::string& name, Value value);
+
+    void WriteEntityTree(Entity entity);
+    void ReadPrefabEntity(const Value& element, std::vector<std::pair<Entity, const Value*>>& children,
+                          std::map<uint64_t, Entity>& oldToNew, std::vector<Entity>& newIds);
+    // Entity tables shared by the scene and prefab readers: tag and active component word.
+    void ReadTag(Entity entity, const Value& element);
+    void ReadComponentActive(Entity entity, const Value& element);
+    void WriteTag(Entity entity);
+
+    Document document;
+    std::string path;
+    std::vector<Value> valueStack;
+    std::vector<Value> arrayStack;
+    std::vector<Value> keyStack;
+    std::vector<bool> levelKinds;  // true for an array level
+    bool openObjectEmpty = true;
+    std::map<std::string, Serialization::SerializarInterface*> sections;
+    Value currentValue;
+    Value currentKey;
+    bool writing = false;
+    bool reading = false;
+    BKCS::World* world = nullptr;
+    bool parsedScene = false;  // the document holds a scene ParseSceneFile accepted
+};

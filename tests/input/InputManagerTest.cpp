@@ -1,0 +1,534 @@
+// Tests of the input manager's polls, driven step by step as the frame loop drives them, with
+// SDL events fed to the platform input state: key phases across fixed steps, modifiers, mouse
+// buttons and double clicks, the centred cursor and its world point, and a virtual gamepad.
+// Depends on GoogleTest and SDL2.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <thread>
+
+#include "InputTestSupport.h"
+#include "input/InputManager.h"
+#include "managers/TimeManager.h"
+
+namespace {
+
+using BK::Manager::InputManager;
+using BK::Manager::TimeManager;
+using InputTest::Key;
+using InputTest::KeyLog;
+using InputTest::MouseButton;
+using InputTest::NameLog;
+using InputTest::Phase;
+
+class InputManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InputTest::ReleaseAll();
+        time->measuredStep = 0.1f;
+        time->timeScale = 1.0f;
+        manager.timeManager = time;
+    }
+    void TearDown() override { InputTest::ReleaseAll(); }
+
+    // One focused fixed step: the cursor in client coordinates, then mouse and keyboard polls.
+    void Step(int32_t clientX = 0, int32_t clientY = 0) {
+        manager.cursorPoint = {clientX, clientY};
+        manager.UpdateMouse();
+        manager.UpdateKeyboard();
+    }
+
+    // The phases of `key`'s records in one step.
+    std::vector<std::string> StepPhases(KeyCode key) {
+        KeyLog log;
+        Step();
+        std::vector<std::string> phases;
+        for (const KeyEvent& record : log.records) {
+            EXPECT_EQ(record.key, key) << "only the pressed key has records";
+            EXPECT_EQ(record.triggered + record.down + record.released, 1) << "exactly one phase";
+            phases.push_back(Phase(record));
+        }
+        return phases;
+    }
+
+    static void Resize(int32_t width, int32_t height) {
+        WindowsResizeEvent resize;
+        resize.windowWidth = width;
+        resize.windowHeight = height;
+        EventBus::Publish(resize);
+    }
+
+    std::shared_ptr<TimeManager> time = std::make_shared<TimeManager>();
+    InputManager manager;
+};
+
+using Phases = std::vector<std::string>;
+
+TEST_F(InputManagerTest, AHeldKeyIsDownAndTriggeredThenDownThenReleasedOnce) {
+    Key(SDL_SCANCODE_A, true);
+    EXPECT_EQ(StepPhases('A'), (Phases{"down", "triggered"}));
+    EXPECT_EQ(StepPhases('A'), (Phases{"down"}));
+    EXPECT_EQ(StepPhases('A'), (Phases{"down"}));
+    Key(SDL_SCANCODE_A, false);
+    EXPECT_EQ(StepPhases('A'), (Phases{"released"}));
+    EXPECT_EQ(StepPhases('A'), Phases{});
+}
+
+TEST_F(InputManagerTest, AKeyPressedAndReleasedBetweenPollsYieldsNothing) {
+    Key(SDL_SCANCODE_Q, true);
+    Key(SDL_SCANCODE_Q, false);
+    KeyLog log;
+    Step();
+    Step();
+    EXPECT_TRUE(log.records.empty());
+}
+
+TEST_F(InputManagerTest, KeysAreVisitedInAscendingCodeOrderFrom8) {
+    Key(SDL_SCANCODE_Z, true);
+    Key(SDL_SCANCODE_BACKSPACE, true);
+    Key(SDL_SCANCODE_F1, true);
+    KeyLog log;
+    Step();
+    std::vector<KeyCode> keys;
+    for (const KeyEvent& record : log.records) {
+        if (record.triggered) {
+            keys.push_back(record.key);
+        }
+    }
+    EXPECT_EQ(keys, (std::vector<KeyCode>{0x08, 'Z', 0x70}));
+}
+
+struct ModifierCase {
+    SDL_Scancode modifier;
+    bool shift, ctrl, alt;
+};
+
+TEST_F(InputManagerTest, AHeldModifierSetsItsFlagOnKeyRecords) {
+    const ModifierCase cases[] = {
+        {SDL_SCANCODE_LSHIFT, true, false, false}, {SDL_SCANCODE_RSHIFT, true, false, false},
+        {SDL_SCANCODE_LCTRL, false, true, false},  {SDL_SCANCODE_RCTRL, false, true, false},
+        {SDL_SCANCODE_LALT, false, false, true},   {SDL_SCANCODE_RALT, false, false, true},
+    };
+    for (const ModifierCase& c : cases) {
+        SCOPED_TRACE(SDL_GetScancodeName(c.modifier));
+        Key(c.modifier, true);
+        Step();
+        Key(SDL_SCANCODE_S, true);
+        KeyLog log;
+        Step();
+        bool sawTriggered = false;
+        for (const KeyEvent& record : log.records) {
+            if (record.key == 'S' && record.triggered) {
+                sawTriggered = true;
+                EXPECT_EQ(record.shift, c.shift);
+                EXPECT_EQ(record.ctrl, c.ctrl);
+                EXPECT_EQ(record.alt, c.alt);
+            }
+        }
+        EXPECT_TRUE(sawTriggered);
+        InputTest::ReleaseAll();
+        Step();
+    }
+}
+
+TEST_F(InputManagerTest, AModifierCountsFromTheMomentItsBitIsSet) {
+    // Left Shift (160) goes down in the same step as S (83) and the semicolon key (186).
+    Key(SDL_SCANCODE_S, true);
+    Key(SDL_SCANCODE_LSHIFT, true);
+    Key(SDL_SCANCODE_SEMICOLON, true);
+    KeyLog press;
+    Step();
+    auto find = [](const KeyLog& log, KeyCode key, const char* phase) -> const KeyEvent* {
+        for (const KeyEvent& record : log.records) {
+            if (record.key == key && Phase(record) == phase) {
+                return &record;
+            }
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(find(press, 'S', "triggered"));
+    EXPECT_FALSE(find(press, 'S', "triggered")->shift) << "a lower code is polled before the modifier";
+    ASSERT_TRUE(find(press, 0xA0, "down"));
+    EXPECT_FALSE(find(press, 0xA0, "down")->shift);
+    ASSERT_TRUE(find(press, 0xA0, "triggered"));
+    EXPECT_TRUE(find(press, 0xA0, "triggered")->shift) << "the edge test sets the bit first";
+    ASSERT_TRUE(find(press, 0xBA, "triggered"));
+    EXPECT_TRUE(find(press, 0xBA, "triggered")->shift) << "a higher code sees the new modifier";
+
+    Key(SDL_SCANCODE_LSHIFT, false);
+    KeyLog release;
+    Step();
+    ASSERT_TRUE(find(release, 0xA0, "released"));
+    EXPECT_FALSE(find(release, 0xA0, "released")->shift) << "the release clears the bit first";
+    ASSERT_TRUE(find(release, 0xBA, "down"));
+    EXPECT_FALSE(find(release, 0xBA, "down")->shift);
+}
+
+TEST_F(InputManagerTest, MouseButtonsGiveDownPressedThenReleasedWithThePreviousStepsModifiers) {
+    NameLog names;
+    names.Listen<LMouseDownEvent>();
+    names.Listen<LMousePressedEvent>();
+    names.Listen<LMouseReleasedEvent>();
+    names.Listen<LMouseDoubleClickEvent>();
+    std::vector<bool> shifts;
+    int owner = 0;
+    EventBus::Subscribe<LMouseDownEvent>(&owner, [&](const LMouseDownEvent* e) {
+        shifts.push_back(e->shift);
+        return false;
+    });
+
+    Key(SDL_SCANCODE_LSHIFT, true);
+    MouseButton(SDL_BUTTON_LEFT, true);
+    Step();
+    EXPECT_EQ(names.names, (std::vector<std::string>{"LMouseDownEvent", "LMousePressedEvent"}));
+    Step();
+    MouseButton(SDL_BUTTON_LEFT, false);
+    Step();
+    EXPECT_EQ(names.names, (std::vector<std::string>{"LMouseDownEvent", "LMousePressedEvent", "LMouseDownEvent",
+                                                     "LMouseReleasedEvent"}));
+    EXPECT_EQ(shifts, (std::vector<bool>{false, true})) << "the mouse is polled before the keyboard";
+    EventBus::Unsubscribe(&owner);
+}
+
+struct ClickCase {
+    const char* name;
+    float timeScale;
+    std::vector<std::pair<int, uint8_t>> presses;  // step (0.1 s each), button
+    std::vector<std::string> expected;
+};
+
+TEST_F(InputManagerTest, DoubleClicksFollowTheHalfSecondWindowInScaledTime) {
+    const ClickCase cases[] = {
+        {"second press at 0.3 s", 1.0f, {{0, 1}, {3, 1}}, {"LMousePressedEvent", "LMouseDoubleClickEvent"}},
+        {"a double click closes the window",
+         1.0f,
+         {{0, 1}, {3, 1}, {6, 1}},
+         {"LMousePressedEvent", "LMouseDoubleClickEvent", "LMousePressedEvent"}},
+        {"a late press restarts the window",
+         1.0f,
+         {{0, 1}, {7, 1}, {10, 1}},
+         {"LMousePressedEvent", "LMousePressedEvent", "LMouseDoubleClickEvent"}},
+        {"each button has its own window", 1.0f, {{0, 1}, {2, 3}}, {"LMousePressedEvent", "RMousePressedEvent"}},
+        {"right button", 1.0f, {{0, 3}, {4, 3}}, {"RMousePressedEvent", "RMouseDoubleClickEvent"}},
+        {"scaled time: 0.5 of 0.6 s", 0.5f, {{0, 1}, {6, 1}}, {"LMousePressedEvent", "LMouseDoubleClickEvent"}},
+        {"time scale 0 never expires", 0.0f, {{0, 1}, {50, 1}}, {"LMousePressedEvent", "LMouseDoubleClickEvent"}},
+    };
+    for (const ClickCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        InputManager fresh;
+        fresh.timeManager = time;
+        time->timeScale = c.timeScale;
+        NameLog names;
+        names.Listen<LMousePressedEvent>();
+        names.Listen<LMouseDoubleClickEvent>();
+        names.Listen<RMousePressedEvent>();
+        names.Listen<RMouseDoubleClickEvent>();
+        const int lastStep = c.presses.back().first + 2;
+        for (int step = 0, next = 0; step <= lastStep; ++step) {
+            uint8_t pressed = 0;
+            if (next < static_cast<int>(c.presses.size()) && c.presses[next].first == step) {
+                pressed = c.presses[next++].second;
+                MouseButton(pressed, true);
+            }
+            fresh.cursorPoint = {};
+            fresh.UpdateMouse();
+            if (pressed) {
+                MouseButton(pressed, false);
+            }
+        }
+        EXPECT_EQ(names.names, c.expected);
+    }
+}
+
+TEST_F(InputManagerTest, TheCursorIsCentredWithYUpAndMovesAreReported) {
+    Resize(801, 600);
+    std::vector<MouseMoveEvent> moves;
+    int owner = 0;
+    EventBus::Subscribe<MouseMoveEvent>(&owner, [&](const MouseMoveEvent* e) {
+        moves.push_back(*e);
+        return false;
+    });
+    Step(0, 0);
+    EXPECT_EQ(manager.cursorPoint.x, -400) << "half of 801 truncates to 400";
+    EXPECT_EQ(manager.cursorPoint.y, 300);
+    ASSERT_EQ(moves.size(), 1u) << "the first step moves from (0, 0)";
+    EXPECT_EQ(moves[0].dx, -400);
+    EXPECT_EQ(moves[0].dy, 300);
+
+    Step(0, 0);
+    EXPECT_EQ(moves.size(), 1u) << "no move without movement";
+
+    Step(410, 290);
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_EQ(moves[1].x, 10);
+    EXPECT_EQ(moves[1].y, 10);
+    EXPECT_EQ(moves[1].dx, 410);
+    EXPECT_EQ(moves[1].dy, -290);
+    EventBus::Unsubscribe(&owner);
+}
+
+TEST_F(InputManagerTest, TheCentreOfTheWindowIsNotAMoveOnTheFirstStep) {
+    Resize(800, 600);
+    NameLog names;
+    names.Listen<MouseMoveEvent>();
+    Step(400, 300);
+    EXPECT_TRUE(names.names.empty());
+}
+
+// With identity camera matrices the world point is the camera position plus the normalised
+// (ndcX, ndcY, 1), so the normalised device coordinates can be read back from it.
+struct NdcCase {
+    const char* name;
+    bool playing;
+    int32_t clientX, clientY;
+    float ndcX, ndcY;
+};
+
+TEST_F(InputManagerTest, TheCursorMapsToNormalisedCoordinatesOfTheWindowOrTheGameView) {
+    Resize(800, 600);
+    EditorGameWindowResize gameSize;
+    gameSize.width = 400;
+    gameSize.height = 226;
+    EventBus::Publish(gameSize);
+    EditorGameWindowPosition gamePosition;
+    gamePosition.x = 100.0f;
+    gamePosition.y = 50.0f;
+    EventBus::Publish(gamePosition);
+    CameraDataEvent camera;
+    camera.view = BK::Math::Mat4(1.0f);
+    camera.projection = BK::Math::Mat4(1.0f);
+    camera.position = BK::Math::Vec3(1.0f, 2.0f, 3.0f);
+    EventBus::Publish(camera);
+
+    const NdcCase cases[] = {
+        {"playing, window centre", true, 400, 300, 0.0f, 0.0f},
+        {"playing, top-right corner", true, 800, 0, 1.0f, 1.0f},
+        {"playing, bottom-left corner", true, 0, 600, -1.0f, -1.0f},
+        {"editing, game view centre", false, 300, 163, 0.0f, 0.0f},
+        {"editing, game view top-left", false, 100, 50, -1.0f, 1.0f},
+        {"editing, game view bottom-right", false, 500, 276, 1.0f, -1.0f},
+    };
+    for (const NdcCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.playing) {
+            EventBus::Publish(ScenePlayEvent{});
+        } else {
+            EventBus::Publish(SceneStopEvent{});
+        }
+        Step(c.clientX, c.clientY);
+        const BK::Math::Vec3 point = manager.GetMouseInWorld() - camera.position;
+        EXPECT_NEAR(glm::length(point), 1.0f, 1e-5f);
+        EXPECT_NEAR(point.x / point.z, c.ndcX, 1e-5f);
+        EXPECT_NEAR(point.y / point.z, c.ndcY, 1e-5f);
+    }
+}
+
+TEST_F(InputManagerTest, TheWorldPointFollowsTheCameraMatrices) {
+    Resize(800, 600);
+    EventBus::Publish(ScenePlayEvent{});
+    CameraDataEvent camera;
+    camera.view = BK::Math::Mat4(1.0f);
+    camera.projection = BK::Math::Mat4(1.0f);
+    camera.projection[0][0] = 2.0f;  // inverse halves x
+    camera.position = BK::Math::Vec3(0.0f, 0.0f, -5.0f);
+    EventBus::Publish(camera);
+    Step(800, 300);  // ndc (1, 0)
+    const BK::Math::Vec3 point = manager.GetMouseInWorld();
+    const BK::Math::Vec3 expected = camera.position + glm::normalize(BK::Math::Vec3(0.5f, 0.0f, 1.0f));
+    EXPECT_NEAR(point.x, expected.x, 1e-5f);
+    EXPECT_NEAR(point.y, expected.y, 1e-5f);
+    EXPECT_NEAR(point.z, expected.z, 1e-5f);
+}
+
+TEST_F(InputManagerTest, ASingularCameraGivesTheCameraPositionNotNaN) {
+    Resize(800, 600);
+    CameraDataEvent camera;  // zero matrices
+    camera.position = BK::Math::Vec3(4.0f, 5.0f, 6.0f);
+    EventBus::Publish(camera);
+    Step(10, 10);
+    const BK::Math::Vec3 point = manager.GetMouseInWorld();
+    EXPECT_EQ(point, camera.position);
+}
+
+TEST_F(InputManagerTest, TheEdgeTestIgnoresCodesWithoutState) {
+    EXPECT_FALSE(manager.IsTriggered(-1));
+    EXPECT_FALSE(manager.IsTriggered(InputManager::KeyStates));
+    EXPECT_FALSE(manager.IsTriggered(0x5800));
+    Key(SDL_SCANCODE_G, true);
+    EXPECT_TRUE(manager.IsTriggered('G'));
+    EXPECT_FALSE(manager.IsTriggered('G')) << "once per press";
+    Key(SDL_SCANCODE_G, false);
+    EXPECT_FALSE(manager.IsTriggered('G'));
+    Key(SDL_SCANCODE_G, true);
+    EXPECT_TRUE(manager.IsTriggered('G'));
+}
+
+// Gamepad 0 is a virtual SDL game controller.
+class InputManagerGamepad : public InputManagerTest {
+protected:
+    void SetUp() override {
+        InputManagerTest::SetUp();
+        ASSERT_TRUE(pad.Attach()) << SDL_GetError();
+    }
+
+    // Pumps SDL, polls the gamepad once and returns the names published.
+    std::vector<std::string> Poll() {
+        InputTest::PumpSdl();
+        NameLog names;
+        names.Listen<GamepadConnect>();
+        names.Listen<GamepadDisconnect>();
+        names.Listen<LJoystickEvent>();
+        names.Listen<RJoystickEvent>();
+        names.Listen<LJoystickReleasedEvent>();
+        names.Listen<RJoystickReleasedEvent>();
+        names.Listen<LTriggerEvent>();
+        names.Listen<RTriggerEvent>();
+        names.Listen<LTriggerReleasedEvent>();
+        names.Listen<RTriggerReleasedEvent>();
+        int owner = 0;
+        EventBus::Subscribe<LJoystickEvent>(&owner, [this](const LJoystickEvent* e) {
+            left = {e->_x, e->_y};
+            return false;
+        });
+        EventBus::Subscribe<RJoystickEvent>(&owner, [this](const RJoystickEvent* e) {
+            right = {e->_x, e->_y};
+            return false;
+        });
+        EventBus::Subscribe<LTriggerEvent>(&owner, [this](const LTriggerEvent* e) {
+            trigger = e->_value;
+            return false;
+        });
+        manager.UpdateGamepad();
+        EventBus::Unsubscribe(&owner);
+        return names.names;
+    }
+
+    using Names = std::vector<std::string>;
+    InputTest::VirtualPad pad;
+    BK::Math::Vec2 left{0.0f};
+    BK::Math::Vec2 right{0.0f};
+    float trigger = 0.0f;
+};
+
+TEST_F(InputManagerGamepad, ConnectionIsPublishedOnceAndFlagged) {
+    EXPECT_EQ(Poll(), Names{"GamepadConnect"});
+    EXPECT_TRUE(manager.gamepadConnected);
+    EXPECT_EQ(Poll(), Names{});
+    pad.Detach();
+    EXPECT_EQ(Poll(), Names{"GamepadDisconnect"});
+    EXPECT_FALSE(manager.gamepadConnected);
+    EXPECT_EQ(Poll(), Names{});
+}
+
+struct StickCase {
+    const char* name;
+    int16_t x, y;  // SDL's raw values, y down
+    bool outside;
+    float expectX, expectY;
+};
+
+TEST_F(InputManagerGamepad, SticksReportOutsideTheirDeadZones) {
+    Poll();
+    const float full = 1.0f;
+    const float diagonal = std::sqrt(0.5f);
+    const StickCase leftCases[] = {
+        {"exactly the dead zone", 7849, 0, false, 0, 0},
+        {"one past it", 7850, 0, true, 1.0f / 24918.0f, 0},
+        {"full right", 32767, 0, true, full, 0},
+        {"full up (SDL's y is down)", 0, -32768, true, 0, full},
+        {"full left", -32768, 0, true, -full, 0},
+        {"full diagonal has length 1", 32767, 32767, true, diagonal, -diagonal},
+    };
+    for (const StickCase& c : leftCases) {
+        SCOPED_TRACE(c.name);
+        pad.SetAxis(SDL_CONTROLLER_AXIS_LEFTX, c.x);
+        pad.SetAxis(SDL_CONTROLLER_AXIS_LEFTY, c.y);
+        const Names names = Poll();
+        if (!c.outside) {
+            EXPECT_EQ(names, Names{});
+            continue;
+        }
+        EXPECT_EQ(names, Names{"LJoystickEvent"});
+        EXPECT_NEAR(left.x, c.expectX, 1e-5f);
+        EXPECT_NEAR(left.y, c.expectY, 1e-4f);
+    }
+    pad.SetAxis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+    pad.SetAxis(SDL_CONTROLLER_AXIS_LEFTY, 0);
+    EXPECT_EQ(Poll(), Names{"LJoystickReleasedEvent"});
+    EXPECT_EQ(Poll(), Names{}) << "released once";
+
+    pad.SetAxis(SDL_CONTROLLER_AXIS_RIGHTX, 8689);
+    EXPECT_EQ(Poll(), Names{});
+    pad.SetAxis(SDL_CONTROLLER_AXIS_RIGHTX, 8690);
+    EXPECT_EQ(Poll(), Names{"RJoystickEvent"});
+    EXPECT_NEAR(right.x, 1.0f / 24078.0f, 1e-6f);
+    EXPECT_EQ(Poll(), Names{"RJoystickEvent"}) << "every step while outside";
+    pad.SetAxis(SDL_CONTROLLER_AXIS_RIGHTX, 100);
+    EXPECT_EQ(Poll(), Names{"RJoystickReleasedEvent"});
+}
+
+TEST_F(InputManagerGamepad, TriggersReportAboveTheirThreshold) {
+    Poll();
+    const struct {
+        uint8_t byte;
+        float value;
+    } cases[] = {{30, 0.0f}, {31, 1.0f / 225.0f}, {128, 98.0f / 225.0f}, {255, 1.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.byte));
+        // The controller value whose byte is c.byte.
+        pad.FeedControllerAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, static_cast<int16_t>(c.byte * 32767 / 255));
+        Platform::Input::GamepadState state;
+        ASSERT_EQ(Platform::Input::GetState(0, state), Platform::Input::ResultSuccess);
+        ASSERT_EQ(state.leftTrigger, c.byte);
+        const Names names = Poll();
+        if (c.value == 0.0f) {
+            EXPECT_EQ(names, Names{});
+        } else {
+            EXPECT_EQ(names, Names{"LTriggerEvent"});
+            EXPECT_NEAR(trigger, c.value, 1e-6f);
+        }
+    }
+    pad.FeedControllerAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0);
+    EXPECT_EQ(Poll(), Names{"LTriggerReleasedEvent"});
+    EXPECT_EQ(Poll(), Names{});
+}
+
+TEST_F(InputManagerGamepad, UnpluggingADeflectedStickOnlyDisconnectsAndReconnectingReleasesIt) {
+    Poll();
+    pad.SetAxis(SDL_CONTROLLER_AXIS_LEFTX, 30000);
+    EXPECT_EQ(Poll(), Names{"LJoystickEvent"});
+    pad.Detach();
+    EXPECT_EQ(Poll(), Names{"GamepadDisconnect"});
+    ASSERT_TRUE(pad.Attach());
+    EXPECT_EQ(Poll(), (Names{"GamepadConnect", "LJoystickReleasedEvent"}));
+}
+
+TEST_F(InputManagerGamepad, ButtonsBecomeKeyRecordsWithoutModifiersAndRepeatAtThePadsRate) {
+    Poll();
+    Key(SDL_SCANCODE_LSHIFT, true);
+    Step();
+    KeyLog log;
+    pad.SetButton(SDL_CONTROLLER_BUTTON_A, true);
+    // About 0.65 s of fixed steps: the press, then repeats at 0.4 s, 0.5 s and 0.6 s.
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(650)) {
+        Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    pad.SetButton(SDL_CONTROLLER_BUTTON_A, false);
+    Poll();
+    ASSERT_GE(log.records.size(), 2u);
+    EXPECT_EQ(Phase(log.records.front()), "triggered");
+    EXPECT_EQ(Phase(log.records.back()), "released");
+    int downs = 0;
+    for (const KeyEvent& record : log.records) {
+        EXPECT_EQ(record.key, 0x5800);
+        EXPECT_FALSE(record.shift || record.ctrl || record.alt);
+        downs += record.down;
+    }
+    EXPECT_GE(downs, 2);
+    EXPECT_LE(downs, 4);
+}
+
+}  // namespace
