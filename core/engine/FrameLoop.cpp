@@ -9,6 +9,7 @@
 #include "ecs/World.h"
 #include "events/SceneEvents.h"
 #include "input/InputManager.h"
+#include "managers/SceneManager.h"
 #include "managers/TimeManager.h"
 #include "rendering/FBOManager.h"
 
@@ -90,10 +91,17 @@ void GameWindow::Update() {
 
     Editor::WidgetFrameValues& widgets = Editor::WidgetFrame();
     widgets.widgetId = 0;
-    if (widgets.committedEdit)
-        widgets.committedEdit = false;  // the undo snapshot of this frame's edits is taken here
+    if (widgets.committedEdit && sceneManager) {
+        widgets.committedEdit = false;
+        sceneManager->TakeSnapshot(false);  // one undo step for this frame's edits
+    }
     widgets.column = 0;
     widgets.textEntered = false;
+
+    if (sceneManager && sceneManager->changeRequested) {
+        sceneManager->ChangeScene();
+        sceneManager->changeRequested = false;
+    }
 }
 
 }  // namespace BK::Engine

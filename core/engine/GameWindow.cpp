@@ -20,6 +20,7 @@
 #include "managers/FileManager.h"
 #include "managers/GlobalVariableManager.h"
 #include "managers/HierarchyManager.h"
+#include "managers/SceneManager.h"
 #include "managers/TimeManager.h"
 #include "platform/Path.h"
 #include "reflection/Reflection.h"
@@ -50,6 +51,7 @@ GameWindow::~GameWindow() {
     globalVariableManager.reset();  // writes the global-variable file
     videoResourceManager.reset();
     fboManager.reset();
+    sceneManager.reset();
     hierarchyManager.reset();
     fileManager.reset();
     timeManager.reset();
@@ -105,6 +107,13 @@ void GameWindow::Init() {
         std::printf("Fatal Error. The resource folder cannot be read: %s\n", error.what());
         std::exit(1);
     }
+    sceneManager = std::make_shared<Manager::SceneManager>("Resources\\Scenes\\");
+    sceneManager->confineCursor = [this](bool confine) {
+        if (confine)
+            ClipCursorToWindow();
+        else
+            window->ClipCursor(false);
+    };
     fboManager = std::make_shared<Manager::FBOManager>();
     videoResourceManager = std::make_shared<Manager::VideoResourceManager>();
 
@@ -121,6 +130,7 @@ void GameWindow::Init() {
     world = std::make_shared<BKCS::World>();
     Serializer::Instance().SetWorld(world.get());
     Serializer::Instance().ResetCursor();
+    sceneManager->Init(world, fileManager, fboManager);
 
     globalVariableManager = std::make_shared<Manager::GlobalVariableManager>(Manager::GlobalVariableFileName);
     RegisterComponentsAndSystems();
@@ -156,6 +166,8 @@ void GameWindow::Shutdown() {
     world->ExitSystems();
     if (EngineConfig().EditorActive && editor)
         editor->Shutdown();
+    sceneManager->DeleteTempFiles();
+    sceneManager->DeleteSnapshotFiles();
 }
 
 int GameWindow::Run() {

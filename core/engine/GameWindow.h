@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "core/engine/EditorHooks.h"
+#include "core/EditorHooks.h"
 #include "core/engine/Win32Helper.h"
 #include "ecs/Entity.h"
 #include "ecs/SystemManager.h"
@@ -24,6 +24,7 @@ class InputManager;
 class TimeManager;
 class FileManager;
 class HierarchyManager;
+class SceneManager;
 class FBOManager;
 class VideoResourceManager;
 class GlobalVariableManager;
@@ -81,6 +82,7 @@ public:
     int Run();
 
     BKCS::World* GetWorld() const { return world.get(); }
+    Manager::SceneManager* GetSceneManager() const { return sceneManager.get(); }
 
     // Configuration values.
     std::string WindowTitle, ResourceDir, StartingScene;
@@ -93,6 +95,7 @@ public:
     std::shared_ptr<Manager::TimeManager> timeManager;
     std::shared_ptr<Manager::FileManager> fileManager;
     std::shared_ptr<Manager::HierarchyManager> hierarchyManager;
+    std::shared_ptr<Manager::SceneManager> sceneManager;
     std::shared_ptr<Manager::FBOManager> fboManager;
     std::shared_ptr<Manager::VideoResourceManager> videoResourceManager;
     std::shared_ptr<Manager::GlobalVariableManager> globalVariableManager;

@@ -28,6 +28,8 @@ run_until_signal() {  # $1 = signal
     local status=$?
     [ $status -eq 0 ] || { cat "$dir/out.txt"; fail "exit status $status after SIG$1"; }
     grep -q "Config.ini file loaded successfully." "$dir/out.txt" || fail "no load message"
+    ! grep -q "was not loaded" "$dir/out.txt" || { cat "$dir/out.txt"; fail "the starting scene was not loaded"; }
+    [ -z "$(find "$dir" -name '*.temp' -o -name '*.cmdSave')" ] || fail "scene copies left behind"
     cmp -s "$sample/GlobalVariableFile.txt" "$dir/GlobalVariableFile.txt" || fail "global variables not written back unchanged"
     echo "ok: window 1280x720, SIG$1 -> exit 0"
 }

@@ -1,5 +1,5 @@
 // Storage of the editor factory and the property-widget frame values.
-#include "core/engine/EditorHooks.h"
+#include "core/EditorHooks.h"
 
 #include <cstdio>
 

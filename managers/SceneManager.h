@@ -1,0 +1,83 @@
+// Which scene the engine works on, and whole worlds moved between memory and scene files: the
+// starting scene at launch, scene changes at the end of a frame, saves, new scenes, the play-mode
+// copy (".temp") that stopping play returns to, and the undo history of numbered snapshots
+// (".cmdSave"). The copy, the history and the popups only matter in editor mode.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace BKCS {
+class World;
+}
+
+namespace BK::Manager {
+
+class FileManager;
+class FBOManager;
+
+class SceneManager {
+public:
+    static constexpr int32_t KeptSnapshots = 19;  // besides snapshot 0
+    static constexpr int32_t MaxUndoSteps = 18;
+
+    explicit SceneManager(std::string sceneFolder = "Resources\\Scenes\\");
+    ~SceneManager();
+    SceneManager(const SceneManager&) = delete;
+    SceneManager& operator=(const SceneManager&) = delete;
+
+    // Start-up: the world, the starting scene's name, old copies deleted, handlers subscribed.
+    void Init(std::shared_ptr<BKCS::World> world, std::shared_ptr<FileManager> fileManager,
+              std::shared_ptr<FBOManager> fboManager);
+
+    std::string ResolvePath(const std::string& name) const;
+    // False (with a message) when the file could not be written.
+    bool Save(const std::string& name, bool snapshot);
+    void SaveWithConfirm();
+    // Reads a scene and rewrites name to the bare scene name. A missing or broken file leaves
+    // the world and the name as they were and returns false.
+    bool Load(std::string& name);
+    void ChangeScene();
+    void NewScene();
+    void TakeSnapshot(bool reset);
+    void Undo();
+    void Redo();
+    void MakeTempPath();
+    void SaveTemp();
+    void DeleteTempFiles();
+    void DeleteSnapshotFiles();
+
+    bool OnScenePlay();
+    bool OnSceneStop();
+    bool OnLaunch();
+    bool OnSceneChange(const std::string& name);
+
+    // The path of snapshot `index` of the current scene.
+    std::string SnapshotPath(int32_t index) const;
+
+    // Confines (true) or releases (false) the cursor; set by the engine context.
+    std::function<void(bool)> confineCursor;
+
+    std::shared_ptr<BKCS::World> world;
+    std::string sceneFolder;
+    std::string savedName;
+    std::string currentName;
+    std::string nameBuffer;
+    std::string tempPath;
+    std::string lastSnapshotPath;
+    int32_t snapshotIndex = 0;
+    int32_t snapshotCount = 0;
+    bool playing = false;
+    bool changeRequested = false;
+
+private:
+    void DeleteFilesOfKind(int kind);
+    void SetSaturation();
+
+    std::shared_ptr<FileManager> fileManager_;
+    std::shared_ptr<FBOManager> fboManager_;
+};
+
+}  // namespace BK::Manager

@@ -1,0 +1,261 @@
+// The scene manager on real files in a temporary game folder: paths, loading, play-mode copy,
+// the undo history and the mended faults (missing files, saves while playing, new scene while
+// playing, snapshots that are gone).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "components/Components.h"
+#include "core/EngineConfig.h"
+#include "core/EventBus.h"
+#include "ecs/World.h"
+#include "events/SceneEvents.h"
+#include "managers/FileManager.h"
+#include "managers/SceneManager.h"
+#include "reflection/Reflection.h"
+#include "serialization/Serializer.h"
+
+namespace fs = std::filesystem;
+using BK::Component::ObjectComponent;
+using BK::Manager::SceneManager;
+
+class SceneManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous = fs::current_path();
+        dir = fs::temp_directory_path() / ("brask-scenes-" + std::to_string(getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "Resources" / "Scenes" / "cmdSave");
+        fs::current_path(dir);
+        BK::EngineConfig() = {};
+        BK::EngineConfig().EditorActive = true;
+        BK::EngineConfig().StartingScene = "level";
+        world = std::make_shared<BKCS::World>();
+        BK::Component::RegisterAllComponents(*world);
+        Reflection::RegisterTypes();
+        Serializer::Instance().SetWorld(world.get());
+        files = std::make_shared<BK::Manager::FileManager>(fs::current_path().string() + "\\Resources");
+        scenes = std::make_unique<SceneManager>();
+        scenes->Init(world, files, nullptr);
+        EventBus::Subscribe<GenerateCameras>(this, [this](const GenerateCameras*) {
+            Add("Camera");
+            return false;
+        });
+    }
+    void TearDown() override {
+        EventBus::Unsubscribe(this);
+        scenes.reset();
+        Serializer::Instance().SetWorld(nullptr);
+        BK::EngineConfig() = {};
+        fs::current_path(previous);
+        fs::remove_all(dir);
+    }
+
+    Entity Add(const std::string& name) {
+        const Entity e = world->CreateEntity();
+        world->AddComponent(e, ObjectComponent{name});
+        return e;
+    }
+    std::vector<std::string> Names() {
+        std::vector<std::string> names;
+        for (Entity e : world->liveEntities)
+            names.push_back(world->GetComponent<ObjectComponent>(e).name);
+        return names;
+    }
+    // A saved scene "level" with the given entity names.
+    void SaveLevel(const std::vector<std::string>& names) {
+        world->DestroyAllEntities();
+        for (const auto& name : names)
+            Add(name);
+        ASSERT_TRUE(scenes->Save("level", false));
+    }
+    template <class E>
+    void Publish() {
+        E event;
+        EventBus::Publish(event);
+    }
+
+    fs::path previous, dir;
+    std::shared_ptr<BKCS::World> world;
+    std::shared_ptr<BK::Manager::FileManager> files;
+    std::unique_ptr<SceneManager> scenes;
+};
+
+TEST_F(SceneManagerTest, ResolvesNamesToScenePaths) {
+    struct Case {
+        const char* name;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"level", "Resources\\Scenes\\level.scene"},
+        {"Resources\\Levels\\a", "Resources\\Levels\\a"
+                                 ".scene"},
+        {"level.temp", "Resources\\Scenes\\level.temp"},
+        {"my.scene.old", "Resources\\Scenes\\my.scene.old"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(scenes->ResolvePath(c.name), c.path) << c.name;
+}
+
+TEST_F(SceneManagerTest, LaunchLoadsTheStartingSceneAndStartsTheHistory) {
+    SaveLevel({"A", "B"});
+    world->DestroyAllEntities();
+    Publish<LaunchEvent>();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(scenes->currentName, "level");
+    EXPECT_EQ(scenes->nameBuffer, "level");
+    EXPECT_EQ(scenes->snapshotIndex, 1);
+    EXPECT_TRUE(fs::exists("Resources/Scenes/cmdSave/level_Command0.cmdSave"));
+    EXPECT_TRUE(fs::exists("Resources/Scenes/level.temp"));
+}
+
+TEST_F(SceneManagerTest, AMissingOrBrokenSceneLeavesTheWorldAndTheName) {
+    SaveLevel({"A"});
+    std::ofstream("Resources/Scenes/broken.scene") << "{ \"Entities\": [ ";
+    for (const char* name : {"missing", "broken"}) {
+        scenes->currentName = name;
+        scenes->ChangeScene();
+        EXPECT_EQ(Names(), std::vector<std::string>{"A"}) << name;
+        EXPECT_EQ(scenes->currentName, name);
+    }
+    std::string name = "missing";
+    EXPECT_FALSE(scenes->Load(name));
+    EXPECT_EQ(name, "missing");
+    EXPECT_EQ(Names(), std::vector<std::string>{"A"});
+}
+
+TEST_F(SceneManagerTest, UndoGoesBackAtMostEighteenStepsAndRedoForward) {
+    SaveLevel({});
+    scenes->currentName = "level";
+    scenes->TakeSnapshot(true);
+    for (int edit = 1; edit <= 25; ++edit) {
+        Add("E" + std::to_string(edit));
+        scenes->TakeSnapshot(false);
+    }
+    EXPECT_EQ(scenes->snapshotIndex, 26);
+    EXPECT_EQ(scenes->snapshotCount, 26);
+    EXPECT_TRUE(fs::exists("Resources/Scenes/cmdSave/level_Command0.cmdSave"));
+    for (int n = 1; n <= 6; ++n)
+        EXPECT_FALSE(fs::exists("Resources/Scenes/cmdSave/level_Command" + std::to_string(n) + ".cmdSave")) << n;
+    for (int n = 7; n <= 25; ++n)
+        EXPECT_TRUE(fs::exists("Resources/Scenes/cmdSave/level_Command" + std::to_string(n) + ".cmdSave")) << n;
+
+    for (int step = 1; step <= 18; ++step) {
+        scenes->Undo();
+        EXPECT_EQ(world->liveEntities.size(), static_cast<std::size_t>(25 - step)) << step;  // snapshot 25-step
+    }
+    EXPECT_EQ(scenes->snapshotIndex, 8);
+    scenes->Undo();  // the 19th does nothing
+    EXPECT_EQ(world->liveEntities.size(), 7u);
+
+    scenes->Redo();
+    EXPECT_EQ(world->liveEntities.size(), 8u);
+    EXPECT_EQ(scenes->snapshotIndex, 9);
+
+    Add("new edit");  // an edit drops the redo steps
+    scenes->TakeSnapshot(false);
+    EXPECT_EQ(scenes->snapshotIndex, 10);
+    EXPECT_EQ(scenes->snapshotCount, 10);
+    const auto before = Names();
+    scenes->Redo();
+    EXPECT_EQ(Names(), before);
+}
+
+TEST_F(SceneManagerTest, UndoNeverReachesASnapshotThatIsGone) {
+    SaveLevel({});
+    scenes->currentName = "level";
+    scenes->TakeSnapshot(true);
+    for (int edit = 1; edit <= 25; ++edit) {
+        Add("E" + std::to_string(edit));
+        scenes->TakeSnapshot(false);
+    }
+    for (int step = 0; step < 18; ++step)
+        scenes->Undo();
+    ASSERT_EQ(scenes->snapshotIndex, 8);  // snapshots 1..6 were deleted
+    Add("edit");
+    scenes->TakeSnapshot(false);  // index and count 9: the window allows going back further
+    const std::size_t current = world->liveEntities.size();
+    for (int step = 0; step < 5; ++step)
+        scenes->Undo();
+    EXPECT_EQ(scenes->snapshotIndex, 8);  // stopped at snapshot 7, the oldest one kept
+    EXPECT_EQ(world->liveEntities.size(), current - 1);
+}
+
+TEST_F(SceneManagerTest, StoppingPlayRestoresTheWorldAndTheName) {
+    SaveLevel({"A", "B"});
+    scenes->currentName = scenes->savedName = "level";
+    Publish<ScenePlayEvent>();
+    EXPECT_TRUE(scenes->playing);
+    ASSERT_TRUE(fs::exists("Resources/Scenes/level.temp"));
+    Add("spawned during play");
+    world->GetComponent<ObjectComponent>(0).name = "renamed";
+    scenes->currentName = "elsewhere";  // a script changed the scene name during play
+    Publish<SceneStopEvent>();
+    EXPECT_FALSE(scenes->playing);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(scenes->currentName, "level");
+}
+
+TEST_F(SceneManagerTest, SavingWhilePlayingKeepsThePlayCopy) {
+    SaveLevel({"A"});
+    scenes->currentName = scenes->savedName = "level";
+    Publish<ScenePlayEvent>();
+    Add("B");
+    ASSERT_TRUE(scenes->Save("level", false));
+    Publish<SceneStopEvent>();
+    EXPECT_EQ(Names(), std::vector<std::string>{"A"});
+}
+
+TEST_F(SceneManagerTest, NewSceneWhilePlayingEndsPlayFirst) {
+    SaveLevel({"A"});
+    scenes->currentName = scenes->savedName = "level";
+    Publish<ScenePlayEvent>();
+    scenes->NewScene();
+    EXPECT_FALSE(scenes->playing);
+    EXPECT_EQ(Names(), std::vector<std::string>{"Camera"});
+    EXPECT_EQ(scenes->currentName, "default");
+    EXPECT_EQ(scenes->snapshotIndex, 1);
+    Publish<SceneStopEvent>();  // a later stop does not bring the old scene back
+    EXPECT_EQ(Names(), std::vector<std::string>{"Camera"});
+}
+
+TEST_F(SceneManagerTest, AFailedSaveIsNotReportedAsSaved) {
+    fs::create_directories("Resources/Scenes/blocked.scene");  // a folder where the file should go
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(scenes->Save("blocked", false));
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(output.find("File saved."), std::string::npos) << output;
+    EXPECT_NE(output.find("File not saved"), std::string::npos) << output;
+}
+
+TEST_F(SceneManagerTest, GameModeSceneChangesPlayAtOnce) {
+    BK::EngineConfig().EditorActive = false;
+    SaveLevel({"A"});
+    int plays = 0;
+    EventBus::Subscribe<ScenePlayEvent>(this, [&](const ScenePlayEvent*) {
+        ++plays;
+        return false;
+    });
+    SceneChangeEvent change;
+    change.sceneName = "level";
+    EventBus::Publish(change);
+    EXPECT_TRUE(scenes->changeRequested);
+    scenes->ChangeScene();
+    EXPECT_EQ(plays, 1);
+    EXPECT_EQ(fs::file_size("Resources/Scenes/level.temp"), 0u);  // the copy holds no scene in game mode
+}
+
+TEST_F(SceneManagerTest, SnapshotsOfANameWithAnExtensionStayFindable) {
+    SaveLevel({"A"});
+    scenes->currentName = "level.temp";  // the name a stopped play session leaves behind
+    scenes->TakeSnapshot(true);
+    Add("B");
+    scenes->TakeSnapshot(false);
+    EXPECT_TRUE(fs::exists("Resources/Scenes/cmdSave/level.temp_Command1.cmdSave"));
+    scenes->Undo();
+    EXPECT_EQ(Names(), std::vector<std::string>{"A"});
+    scenes->MakeTempPath();
+    EXPECT_EQ(scenes->tempPath, "Resources\\Scenes\\level.temp");
+}
