@@ -208,34 +208,27 @@ void SceneManager::Undo() {
     PublishEvent<SceneResetBBEvent>();
     if (snapshotIndex < 2 || snapshotIndex <= snapshotCount - MaxUndoSteps)
         return;
-    const std::string path = SnapshotPath(snapshotIndex - 2);
-    // Snapshots older than the kept ones are gone; the history ends there.
-    if (!Readable(path))
-        return;
-    const Entity selected = Editor::GetSelectedEntity();
-    std::string name = path;
-    if (!Load(name))
-        return;
-    lastSnapshotPath = path;
-    --snapshotIndex;
-    if (world->IsAlive(selected))
-        Editor::SetSelectedEntity(selected);
+    if (LoadSnapshot(SnapshotPath(snapshotIndex - 2)))
+        --snapshotIndex;
 }
 
 void SceneManager::Redo() {
-    if (snapshotIndex == snapshotCount)
-        return;
-    const std::string path = SnapshotPath(snapshotIndex);
+    if (snapshotIndex != snapshotCount && LoadSnapshot(SnapshotPath(snapshotIndex)))
+        ++snapshotIndex;
+}
+
+bool SceneManager::LoadSnapshot(const std::string& path) {
+    // Snapshots older than the kept ones are gone; the history ends there.
     if (!Readable(path))
-        return;
+        return false;
     const Entity selected = Editor::GetSelectedEntity();
     std::string name = path;
     if (!Load(name))
-        return;
+        return false;
     lastSnapshotPath = path;
-    ++snapshotIndex;
     if (world->IsAlive(selected))
         Editor::SetSelectedEntity(selected);
+    return true;
 }
 
 void SceneManager::MakeTempPath() {

@@ -74,6 +74,8 @@ public:
 
 private:
     void DeleteFilesOfKind(int kind);
+    // Loads an undo snapshot, keeping the editor's selection when its entity still exists.
+    bool LoadSnapshot(const std::string& path);
     void SetSaturation();
 
     std::shared_ptr<FileManager> fileManager_;
