@@ -12,6 +12,7 @@
 #include "ecs/World.h"
 #include "events/SceneEvents.h"
 #include "events/WindowEvents.h"
+#include "managers/TimeManager.h"
 
 namespace fs = std::filesystem;
 
@@ -61,6 +62,7 @@ TEST(EngineWindow, StartsFromItsConfigurationAndDraws) {
         EXPECT_EQ(engine.clientWidth, 640);
         EXPECT_EQ(engine.clientHeight, 400);
         EXPECT_FALSE(engine.fullscreen);
+        EXPECT_EQ(engine.timeManager->frameTime, 0.0f);  // TargetFPS 0: no frame limit, frames still run
         ASSERT_GE(published.size(), 2u);
         EXPECT_EQ(published[0], "LaunchEvent");
         EXPECT_EQ(published.back(), "WindowsResizeEvent");
