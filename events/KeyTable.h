@@ -53,11 +53,9 @@ enum : KeyCode {
 #undef BK_KEY_CODE
 };
 
-// Codes without a family.
+// The mouse buttons' codes, which have no family.
 constexpr KeyCode LeftMouseButton = 0x01;
 constexpr KeyCode RightMouseButton = 0x02;
-constexpr KeyCode Backspace = 0x08;
-constexpr KeyCode Shift = 0x10;
 
 #define BK_KEY_COUNT(Stem, Code) +1
 constexpr int KeyFamilyCount = 0 BK_KEY_TABLE(BK_KEY_COUNT);

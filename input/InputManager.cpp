@@ -101,7 +101,9 @@ InputManager::InputManager() {
     EventBus::Subscribe<SceneStopEvent>(this, [this](const SceneStopEvent*) { return OnSceneHalt(); });
 }
 
-InputManager::~InputManager() { EventBus::Unsubscribe(this); }
+InputManager::~InputManager() {
+    EventBus::Unsubscribe(this);
+}
 
 bool InputManager::OnWindowsResize(const WindowsResizeEvent* event) {
     windowWidth_ = event->windowWidth;
@@ -138,11 +140,19 @@ bool InputManager::OnSceneHalt() {
     return false;
 }
 
-bool InputManager::Held(KeyCode key) const { return Platform::Input::IsKeyHeld(key); }
+bool InputManager::Held(KeyCode key) const {
+    return Platform::Input::IsKeyHeld(key);
+}
 
-bool InputManager::Shift() const { return wasDown_[Keys::LSHIFT] || wasDown_[Keys::RSHIFT]; }
-bool InputManager::Ctrl() const { return wasDown_[Keys::LCONTROL] || wasDown_[Keys::RCONTROL]; }
-bool InputManager::Alt() const { return wasDown_[Keys::MENU]; }
+bool InputManager::Shift() const {
+    return wasDown_[Keys::LSHIFT] || wasDown_[Keys::RSHIFT];
+}
+bool InputManager::Ctrl() const {
+    return wasDown_[Keys::LCONTROL] || wasDown_[Keys::RCONTROL];
+}
+bool InputManager::Alt() const {
+    return wasDown_[Keys::MENU];
+}
 
 bool InputManager::IsTriggered(KeyCode key) {
     if (key < 0 || key >= KeyStates) {
@@ -210,14 +220,13 @@ void InputManager::UpdateMouse() {
         EventBus::Publish(move);
     }
 
-    PollButton<LMouseDownEvent, LMouseReleasedEvent, LMousePressedEvent, LMouseDoubleClickEvent>(
-        Keys::LeftMouseButton, leftClick_);
-    PollButton<RMouseDownEvent, RMouseReleasedEvent, RMousePressedEvent, RMouseDoubleClickEvent>(
-        Keys::RightMouseButton, rightClick_);
+    PollButton<LMouseDownEvent, LMouseReleasedEvent, LMousePressedEvent, LMouseDoubleClickEvent>(Keys::LeftMouseButton,
+                                                                                                 leftClick_);
+    PollButton<RMouseDownEvent, RMouseReleasedEvent, RMousePressedEvent, RMouseDoubleClickEvent>(Keys::RightMouseButton,
+                                                                                                 rightClick_);
 }
 
-void InputManager::PublishKey(KeyCode key, bool shift, bool ctrl, bool alt, bool triggered, bool down,
-                              bool released) {
+void InputManager::PublishKey(KeyCode key, bool shift, bool ctrl, bool alt, bool triggered, bool down, bool released) {
     KeyEvent event;
     event.key = key;
     event.shift = shift;

@@ -21,8 +21,12 @@ void PublishPhases(const KeyEvent& event) {
     }
 }
 
-bool InPhaseTriggered(const KeyEvent& event) { return event.triggered; }
-bool InPhaseReleased(const KeyEvent& event) { return event.released; }
+bool InPhaseTriggered(const KeyEvent& event) {
+    return event.triggered;
+}
+bool InPhaseReleased(const KeyEvent& event) {
+    return event.released;
+}
 
 }  // namespace
 
@@ -32,15 +36,17 @@ void InputSystem::Init() {
 
 void InputSystem::Update(float) {}
 
-void InputSystem::Exit() { EventBus::Unsubscribe(this); }
+void InputSystem::Exit() {
+    EventBus::Unsubscribe(this);
+}
 
 bool InputSystem::OnKeyEvent(const KeyEvent* event) {
     PublishPhases<ANYTriggered, ANYDown, ANYReleased>(*event);
 
     switch (event->key) {
-#define BK_KEY_CASE(Stem, Code)                                               \
-    case Code:                                                                \
-        PublishPhases<Stem##Triggered, Stem##Down, Stem##Released>(*event);   \
+#define BK_KEY_CASE(Stem, Code)                                             \
+    case Code:                                                              \
+        PublishPhases<Stem##Triggered, Stem##Down, Stem##Released>(*event); \
         break;
         BK_KEY_TABLE(BK_KEY_CASE)
 #undef BK_KEY_CASE
@@ -49,9 +55,9 @@ bool InputSystem::OnKeyEvent(const KeyEvent* event) {
     }
 
     if (event->ctrl) {
-#define BK_SHORTCUT_CASE(Letter, Phase)                                       \
-    if (event->key == Keys::Letter && InPhase##Phase(*event)) {               \
-        EventBus::Publish(Ctrl##Letter##Phase{});                             \
+#define BK_SHORTCUT_CASE(Letter, Phase)                         \
+    if (event->key == Keys::Letter && InPhase##Phase(*event)) { \
+        EventBus::Publish(Ctrl##Letter##Phase{});               \
     }
         BK_CTRL_SHORTCUT_TABLE(BK_SHORTCUT_CASE)
 #undef BK_SHORTCUT_CASE

@@ -21,56 +21,50 @@ struct ScancodeKey {
 
 // Physical keys by their US-layout virtual-key codes. Keypad digits are always the NUMPAD codes.
 constexpr ScancodeKey ScancodeTable[] = {
-    {SDL_SCANCODE_A, 0x41, 0}, {SDL_SCANCODE_B, 0x42, 0}, {SDL_SCANCODE_C, 0x43, 0},
-    {SDL_SCANCODE_D, 0x44, 0}, {SDL_SCANCODE_E, 0x45, 0}, {SDL_SCANCODE_F, 0x46, 0},
-    {SDL_SCANCODE_G, 0x47, 0}, {SDL_SCANCODE_H, 0x48, 0}, {SDL_SCANCODE_I, 0x49, 0},
-    {SDL_SCANCODE_J, 0x4A, 0}, {SDL_SCANCODE_K, 0x4B, 0}, {SDL_SCANCODE_L, 0x4C, 0},
-    {SDL_SCANCODE_M, 0x4D, 0}, {SDL_SCANCODE_N, 0x4E, 0}, {SDL_SCANCODE_O, 0x4F, 0},
-    {SDL_SCANCODE_P, 0x50, 0}, {SDL_SCANCODE_Q, 0x51, 0}, {SDL_SCANCODE_R, 0x52, 0},
-    {SDL_SCANCODE_S, 0x53, 0}, {SDL_SCANCODE_T, 0x54, 0}, {SDL_SCANCODE_U, 0x55, 0},
-    {SDL_SCANCODE_V, 0x56, 0}, {SDL_SCANCODE_W, 0x57, 0}, {SDL_SCANCODE_X, 0x58, 0},
-    {SDL_SCANCODE_Y, 0x59, 0}, {SDL_SCANCODE_Z, 0x5A, 0},
-    {SDL_SCANCODE_1, 0x31, 0}, {SDL_SCANCODE_2, 0x32, 0}, {SDL_SCANCODE_3, 0x33, 0},
-    {SDL_SCANCODE_4, 0x34, 0}, {SDL_SCANCODE_5, 0x35, 0}, {SDL_SCANCODE_6, 0x36, 0},
-    {SDL_SCANCODE_7, 0x37, 0}, {SDL_SCANCODE_8, 0x38, 0}, {SDL_SCANCODE_9, 0x39, 0},
-    {SDL_SCANCODE_0, 0x30, 0},
-    {SDL_SCANCODE_RETURN, 0x0D, 0}, {SDL_SCANCODE_ESCAPE, 0x1B, 0}, {SDL_SCANCODE_BACKSPACE, 0x08, 0},
-    {SDL_SCANCODE_TAB, 0x09, 0}, {SDL_SCANCODE_SPACE, 0x20, 0},
-    {SDL_SCANCODE_MINUS, 0xBD, 0}, {SDL_SCANCODE_EQUALS, 0xBB, 0}, {SDL_SCANCODE_LEFTBRACKET, 0xDB, 0},
-    {SDL_SCANCODE_RIGHTBRACKET, 0xDD, 0}, {SDL_SCANCODE_BACKSLASH, 0xDC, 0}, {SDL_SCANCODE_NONUSHASH, 0xDC, 0},
-    {SDL_SCANCODE_SEMICOLON, 0xBA, 0}, {SDL_SCANCODE_APOSTROPHE, 0xDE, 0}, {SDL_SCANCODE_GRAVE, 0xC0, 0},
-    {SDL_SCANCODE_COMMA, 0xBC, 0}, {SDL_SCANCODE_PERIOD, 0xBE, 0}, {SDL_SCANCODE_SLASH, 0xBF, 0},
-    {SDL_SCANCODE_NONUSBACKSLASH, 0xE2, 0},
-    {SDL_SCANCODE_CAPSLOCK, 0x14, 0},
-    {SDL_SCANCODE_F1, 0x70, 0}, {SDL_SCANCODE_F2, 0x71, 0}, {SDL_SCANCODE_F3, 0x72, 0},
-    {SDL_SCANCODE_F4, 0x73, 0}, {SDL_SCANCODE_F5, 0x74, 0}, {SDL_SCANCODE_F6, 0x75, 0},
-    {SDL_SCANCODE_F7, 0x76, 0}, {SDL_SCANCODE_F8, 0x77, 0}, {SDL_SCANCODE_F9, 0x78, 0},
-    {SDL_SCANCODE_F10, 0x79, 0}, {SDL_SCANCODE_F11, 0x7A, 0}, {SDL_SCANCODE_F12, 0x7B, 0},
-    {SDL_SCANCODE_F13, 0x7C, 0}, {SDL_SCANCODE_F14, 0x7D, 0}, {SDL_SCANCODE_F15, 0x7E, 0},
-    {SDL_SCANCODE_F16, 0x7F, 0}, {SDL_SCANCODE_F17, 0x80, 0}, {SDL_SCANCODE_F18, 0x81, 0},
-    {SDL_SCANCODE_F19, 0x82, 0}, {SDL_SCANCODE_F20, 0x83, 0}, {SDL_SCANCODE_F21, 0x84, 0},
-    {SDL_SCANCODE_F22, 0x85, 0}, {SDL_SCANCODE_F23, 0x86, 0}, {SDL_SCANCODE_F24, 0x87, 0},
-    {SDL_SCANCODE_PRINTSCREEN, 0x2C, 0}, {SDL_SCANCODE_SCROLLLOCK, 0x91, 0}, {SDL_SCANCODE_PAUSE, 0x13, 0},
-    {SDL_SCANCODE_INSERT, 0x2D, 0}, {SDL_SCANCODE_HOME, 0x24, 0}, {SDL_SCANCODE_PAGEUP, 0x21, 0},
-    {SDL_SCANCODE_DELETE, 0x2E, 0}, {SDL_SCANCODE_END, 0x23, 0}, {SDL_SCANCODE_PAGEDOWN, 0x22, 0},
-    {SDL_SCANCODE_RIGHT, 0x27, 0}, {SDL_SCANCODE_LEFT, 0x25, 0}, {SDL_SCANCODE_DOWN, 0x28, 0},
-    {SDL_SCANCODE_UP, 0x26, 0},
-    {SDL_SCANCODE_NUMLOCKCLEAR, 0x90, 0}, {SDL_SCANCODE_KP_DIVIDE, 0x6F, 0}, {SDL_SCANCODE_KP_MULTIPLY, 0x6A, 0},
-    {SDL_SCANCODE_KP_MINUS, 0x6D, 0}, {SDL_SCANCODE_KP_PLUS, 0x6B, 0}, {SDL_SCANCODE_KP_ENTER, 0x0D, 0},
-    {SDL_SCANCODE_KP_1, 0x61, 0}, {SDL_SCANCODE_KP_2, 0x62, 0}, {SDL_SCANCODE_KP_3, 0x63, 0},
-    {SDL_SCANCODE_KP_4, 0x64, 0}, {SDL_SCANCODE_KP_5, 0x65, 0}, {SDL_SCANCODE_KP_6, 0x66, 0},
-    {SDL_SCANCODE_KP_7, 0x67, 0}, {SDL_SCANCODE_KP_8, 0x68, 0}, {SDL_SCANCODE_KP_9, 0x69, 0},
-    {SDL_SCANCODE_KP_0, 0x60, 0}, {SDL_SCANCODE_KP_PERIOD, 0x6E, 0}, {SDL_SCANCODE_KP_COMMA, 0x6C, 0},
-    {SDL_SCANCODE_APPLICATION, 0x5D, 0}, {SDL_SCANCODE_EXECUTE, 0x2B, 0}, {SDL_SCANCODE_HELP, 0x2F, 0},
-    {SDL_SCANCODE_SELECT, 0x29, 0}, {SDL_SCANCODE_CANCEL, 0x03, 0}, {SDL_SCANCODE_CLEAR, 0x0C, 0},
-    {SDL_SCANCODE_SLEEP, 0x5F, 0},
-    {SDL_SCANCODE_MUTE, 0xAD, 0}, {SDL_SCANCODE_VOLUMEDOWN, 0xAE, 0}, {SDL_SCANCODE_VOLUMEUP, 0xAF, 0},
-    {SDL_SCANCODE_AUDIONEXT, 0xB0, 0}, {SDL_SCANCODE_AUDIOPREV, 0xB1, 0}, {SDL_SCANCODE_AUDIOSTOP, 0xB2, 0},
-    {SDL_SCANCODE_AUDIOPLAY, 0xB3, 0},
-    {SDL_SCANCODE_LSHIFT, 0xA0, 0x10}, {SDL_SCANCODE_RSHIFT, 0xA1, 0x10},
-    {SDL_SCANCODE_LCTRL, 0xA2, 0x11}, {SDL_SCANCODE_RCTRL, 0xA3, 0x11},
-    {SDL_SCANCODE_LALT, 0xA4, 0x12}, {SDL_SCANCODE_RALT, 0xA5, 0x12},
-    {SDL_SCANCODE_LGUI, 0x5B, 0}, {SDL_SCANCODE_RGUI, 0x5C, 0},
+    {SDL_SCANCODE_A, 0x41, 0},          {SDL_SCANCODE_B, 0x42, 0},           {SDL_SCANCODE_C, 0x43, 0},
+    {SDL_SCANCODE_D, 0x44, 0},          {SDL_SCANCODE_E, 0x45, 0},           {SDL_SCANCODE_F, 0x46, 0},
+    {SDL_SCANCODE_G, 0x47, 0},          {SDL_SCANCODE_H, 0x48, 0},           {SDL_SCANCODE_I, 0x49, 0},
+    {SDL_SCANCODE_J, 0x4A, 0},          {SDL_SCANCODE_K, 0x4B, 0},           {SDL_SCANCODE_L, 0x4C, 0},
+    {SDL_SCANCODE_M, 0x4D, 0},          {SDL_SCANCODE_N, 0x4E, 0},           {SDL_SCANCODE_O, 0x4F, 0},
+    {SDL_SCANCODE_P, 0x50, 0},          {SDL_SCANCODE_Q, 0x51, 0},           {SDL_SCANCODE_R, 0x52, 0},
+    {SDL_SCANCODE_S, 0x53, 0},          {SDL_SCANCODE_T, 0x54, 0},           {SDL_SCANCODE_U, 0x55, 0},
+    {SDL_SCANCODE_V, 0x56, 0},          {SDL_SCANCODE_W, 0x57, 0},           {SDL_SCANCODE_X, 0x58, 0},
+    {SDL_SCANCODE_Y, 0x59, 0},          {SDL_SCANCODE_Z, 0x5A, 0},           {SDL_SCANCODE_1, 0x31, 0},
+    {SDL_SCANCODE_2, 0x32, 0},          {SDL_SCANCODE_3, 0x33, 0},           {SDL_SCANCODE_4, 0x34, 0},
+    {SDL_SCANCODE_5, 0x35, 0},          {SDL_SCANCODE_6, 0x36, 0},           {SDL_SCANCODE_7, 0x37, 0},
+    {SDL_SCANCODE_8, 0x38, 0},          {SDL_SCANCODE_9, 0x39, 0},           {SDL_SCANCODE_0, 0x30, 0},
+    {SDL_SCANCODE_RETURN, 0x0D, 0},     {SDL_SCANCODE_ESCAPE, 0x1B, 0},      {SDL_SCANCODE_BACKSPACE, 0x08, 0},
+    {SDL_SCANCODE_TAB, 0x09, 0},        {SDL_SCANCODE_SPACE, 0x20, 0},       {SDL_SCANCODE_MINUS, 0xBD, 0},
+    {SDL_SCANCODE_EQUALS, 0xBB, 0},     {SDL_SCANCODE_LEFTBRACKET, 0xDB, 0}, {SDL_SCANCODE_RIGHTBRACKET, 0xDD, 0},
+    {SDL_SCANCODE_BACKSLASH, 0xDC, 0},  {SDL_SCANCODE_NONUSHASH, 0xDC, 0},   {SDL_SCANCODE_SEMICOLON, 0xBA, 0},
+    {SDL_SCANCODE_APOSTROPHE, 0xDE, 0}, {SDL_SCANCODE_GRAVE, 0xC0, 0},       {SDL_SCANCODE_COMMA, 0xBC, 0},
+    {SDL_SCANCODE_PERIOD, 0xBE, 0},     {SDL_SCANCODE_SLASH, 0xBF, 0},       {SDL_SCANCODE_NONUSBACKSLASH, 0xE2, 0},
+    {SDL_SCANCODE_CAPSLOCK, 0x14, 0},   {SDL_SCANCODE_F1, 0x70, 0},          {SDL_SCANCODE_F2, 0x71, 0},
+    {SDL_SCANCODE_F3, 0x72, 0},         {SDL_SCANCODE_F4, 0x73, 0},          {SDL_SCANCODE_F5, 0x74, 0},
+    {SDL_SCANCODE_F6, 0x75, 0},         {SDL_SCANCODE_F7, 0x76, 0},          {SDL_SCANCODE_F8, 0x77, 0},
+    {SDL_SCANCODE_F9, 0x78, 0},         {SDL_SCANCODE_F10, 0x79, 0},         {SDL_SCANCODE_F11, 0x7A, 0},
+    {SDL_SCANCODE_F12, 0x7B, 0},        {SDL_SCANCODE_F13, 0x7C, 0},         {SDL_SCANCODE_F14, 0x7D, 0},
+    {SDL_SCANCODE_F15, 0x7E, 0},        {SDL_SCANCODE_F16, 0x7F, 0},         {SDL_SCANCODE_F17, 0x80, 0},
+    {SDL_SCANCODE_F18, 0x81, 0},        {SDL_SCANCODE_F19, 0x82, 0},         {SDL_SCANCODE_F20, 0x83, 0},
+    {SDL_SCANCODE_F21, 0x84, 0},        {SDL_SCANCODE_F22, 0x85, 0},         {SDL_SCANCODE_F23, 0x86, 0},
+    {SDL_SCANCODE_F24, 0x87, 0},        {SDL_SCANCODE_PRINTSCREEN, 0x2C, 0}, {SDL_SCANCODE_SCROLLLOCK, 0x91, 0},
+    {SDL_SCANCODE_PAUSE, 0x13, 0},      {SDL_SCANCODE_INSERT, 0x2D, 0},      {SDL_SCANCODE_HOME, 0x24, 0},
+    {SDL_SCANCODE_PAGEUP, 0x21, 0},     {SDL_SCANCODE_DELETE, 0x2E, 0},      {SDL_SCANCODE_END, 0x23, 0},
+    {SDL_SCANCODE_PAGEDOWN, 0x22, 0},   {SDL_SCANCODE_RIGHT, 0x27, 0},       {SDL_SCANCODE_LEFT, 0x25, 0},
+    {SDL_SCANCODE_DOWN, 0x28, 0},       {SDL_SCANCODE_UP, 0x26, 0},          {SDL_SCANCODE_NUMLOCKCLEAR, 0x90, 0},
+    {SDL_SCANCODE_KP_DIVIDE, 0x6F, 0},  {SDL_SCANCODE_KP_MULTIPLY, 0x6A, 0}, {SDL_SCANCODE_KP_MINUS, 0x6D, 0},
+    {SDL_SCANCODE_KP_PLUS, 0x6B, 0},    {SDL_SCANCODE_KP_ENTER, 0x0D, 0},    {SDL_SCANCODE_KP_1, 0x61, 0},
+    {SDL_SCANCODE_KP_2, 0x62, 0},       {SDL_SCANCODE_KP_3, 0x63, 0},        {SDL_SCANCODE_KP_4, 0x64, 0},
+    {SDL_SCANCODE_KP_5, 0x65, 0},       {SDL_SCANCODE_KP_6, 0x66, 0},        {SDL_SCANCODE_KP_7, 0x67, 0},
+    {SDL_SCANCODE_KP_8, 0x68, 0},       {SDL_SCANCODE_KP_9, 0x69, 0},        {SDL_SCANCODE_KP_0, 0x60, 0},
+    {SDL_SCANCODE_KP_PERIOD, 0x6E, 0},  {SDL_SCANCODE_KP_COMMA, 0x6C, 0},    {SDL_SCANCODE_APPLICATION, 0x5D, 0},
+    {SDL_SCANCODE_EXECUTE, 0x2B, 0},    {SDL_SCANCODE_HELP, 0x2F, 0},        {SDL_SCANCODE_SELECT, 0x29, 0},
+    {SDL_SCANCODE_CANCEL, 0x03, 0},     {SDL_SCANCODE_CLEAR, 0x0C, 0},       {SDL_SCANCODE_SLEEP, 0x5F, 0},
+    {SDL_SCANCODE_MUTE, 0xAD, 0},       {SDL_SCANCODE_VOLUMEDOWN, 0xAE, 0},  {SDL_SCANCODE_VOLUMEUP, 0xAF, 0},
+    {SDL_SCANCODE_AUDIONEXT, 0xB0, 0},  {SDL_SCANCODE_AUDIOPREV, 0xB1, 0},   {SDL_SCANCODE_AUDIOSTOP, 0xB2, 0},
+    {SDL_SCANCODE_AUDIOPLAY, 0xB3, 0},  {SDL_SCANCODE_LSHIFT, 0xA0, 0x10},   {SDL_SCANCODE_RSHIFT, 0xA1, 0x10},
+    {SDL_SCANCODE_LCTRL, 0xA2, 0x11},   {SDL_SCANCODE_RCTRL, 0xA3, 0x11},    {SDL_SCANCODE_LALT, 0xA4, 0x12},
+    {SDL_SCANCODE_RALT, 0xA5, 0x12},    {SDL_SCANCODE_LGUI, 0x5B, 0},        {SDL_SCANCODE_RGUI, 0x5C, 0},
 };
 
 constexpr const ScancodeKey* FindScancode(int32_t scancode) {
@@ -132,12 +126,18 @@ void OnKey(const SDL_KeyboardEvent& key) {
 
 int32_t MouseButtonVirtualKey(uint8_t button) {
     switch (button) {
-        case SDL_BUTTON_LEFT: return 1;
-        case SDL_BUTTON_RIGHT: return 2;
-        case SDL_BUTTON_MIDDLE: return 4;
-        case SDL_BUTTON_X1: return 5;
-        case SDL_BUTTON_X2: return 6;
-        default: return 0;
+        case SDL_BUTTON_LEFT:
+            return 1;
+        case SDL_BUTTON_RIGHT:
+            return 2;
+        case SDL_BUTTON_MIDDLE:
+            return 4;
+        case SDL_BUTTON_X1:
+            return 5;
+        case SDL_BUTTON_X2:
+            return 6;
+        default:
+            return 0;
     }
 }
 
@@ -244,13 +244,26 @@ uint8_t TriggerByte(int16_t sdlValue) {
 void SetAxis(PadSlot& slot, int32_t axis, int16_t value) {
     GamepadState& state = slot.state;
     switch (axis) {
-        case SDL_CONTROLLER_AXIS_LEFTX: state.thumbLX = value; break;
-        case SDL_CONTROLLER_AXIS_LEFTY: state.thumbLY = FlipY(value); break;
-        case SDL_CONTROLLER_AXIS_RIGHTX: state.thumbRX = value; break;
-        case SDL_CONTROLLER_AXIS_RIGHTY: state.thumbRY = FlipY(value); break;
-        case SDL_CONTROLLER_AXIS_TRIGGERLEFT: state.leftTrigger = TriggerByte(value); break;
-        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: state.rightTrigger = TriggerByte(value); break;
-        default: return;
+        case SDL_CONTROLLER_AXIS_LEFTX:
+            state.thumbLX = value;
+            break;
+        case SDL_CONTROLLER_AXIS_LEFTY:
+            state.thumbLY = FlipY(value);
+            break;
+        case SDL_CONTROLLER_AXIS_RIGHTX:
+            state.thumbRX = value;
+            break;
+        case SDL_CONTROLLER_AXIS_RIGHTY:
+            state.thumbRY = FlipY(value);
+            break;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+            state.leftTrigger = TriggerByte(value);
+            break;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+            state.rightTrigger = TriggerByte(value);
+            break;
+        default:
+            return;
     }
     ++state.packetNumber;
 }
@@ -272,7 +285,8 @@ void SetButton(PadSlot& slot, int32_t button, bool down, uint32_t timeMs) {
         return;
     }
     slot.held[index] = down;
-    slot.state.buttons = static_cast<uint16_t>(down ? slot.state.buttons | entry->bit : slot.state.buttons & ~entry->bit);
+    slot.state.buttons =
+        static_cast<uint16_t>(down ? slot.state.buttons | entry->bit : slot.state.buttons & ~entry->bit);
     ++slot.state.packetNumber;
     const std::size_t userIndex = static_cast<std::size_t>(&slot - Pads().slots.data());
     Enqueue(slot, userIndex, entry->keystrokeCode, down ? KeystrokeKeyDown : KeystrokeKeyUp);

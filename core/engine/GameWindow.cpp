@@ -16,7 +16,9 @@
 #include "ecs/World.h"
 #include "events/SceneEvents.h"
 #include "events/WindowEvents.h"
+#include "events/EventReflection.h"
 #include "input/InputManager.h"
+#include "input/InputSystem.h"
 #include "managers/FileManager.h"
 #include "managers/GlobalVariableManager.h"
 #include "managers/HierarchyManager.h"
@@ -44,7 +46,8 @@ GameWindow* GameWindow::Instance() {
 
 GameWindow::~GameWindow() {
     EventBus::Unsubscribe(this);
-    // Reverse of the field order: editor, world, then the managers from last to first.
+    // Reverse of the field order: systems, editor, world, then the managers from last to first.
+    inputSystem.reset();
     Editor::CurrentEditor().reset();
     editor.reset();
     world.reset();
@@ -98,6 +101,7 @@ void GameWindow::Init() {
     assetManager = std::make_shared<Manager::AssetManager>();
     inputManager = std::make_shared<Manager::InputManager>();
     timeManager = std::make_shared<Manager::TimeManager>();
+    inputManager->timeManager = timeManager;
     // No frame limit for an absent or non-positive target rate.
     timeManager->frameTime = TargetFPS > 0 ? 1.0f / static_cast<float>(TargetFPS) : 0.0f;
     try {
@@ -145,6 +149,7 @@ void GameWindow::Init() {
 
     hierarchyManager = std::make_shared<Manager::HierarchyManager>(world.get());
     Reflection::RegisterTypes();
+    Reflection::RegisterEventTypes();
 
     LaunchEvent launch;
     EventBus::Publish(launch);
@@ -158,6 +163,7 @@ void GameWindow::Init() {
 
 void GameWindow::RegisterComponentsAndSystems() {
     Component::RegisterAllComponents(*world);
+    inputSystem = world->RegisterSystem<System::InputSystem>();  // no signature: every entity qualifies
     world->InitSystems();
 }
 

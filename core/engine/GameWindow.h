@@ -30,6 +30,10 @@ class VideoResourceManager;
 class GlobalVariableManager;
 }  // namespace BK::Manager
 
+namespace BK::System {
+class InputSystem;
+}
+
 namespace BK {
 
 // The editor's play state: 0 stopped, 1 playing, 2 paused, 3 unpaused,
@@ -102,6 +106,9 @@ public:
 
     std::shared_ptr<BKCS::World> world;
     std::shared_ptr<Editor::EditorBase> editor;
+
+    // Systems, in registration order of the system table as they exist.
+    std::shared_ptr<System::InputSystem> inputSystem;
 };
 
 }  // namespace Engine

@@ -16,8 +16,14 @@ run_until_signal() {  # $1 = signal
     cp -r "$sample" "$dir"
     (cd "$dir" && exec "$engine" > "$dir/out.txt" 2>&1) &
     local pid=$!
-    local window
-    window=$(timeout 20 xdotool search --sync --onlyvisible --name '^BraskEngine$' 2>/dev/null | head -n 1)
+    # Polled rather than --sync: a connection Xvfb drops under load just means another try.
+    local window="" tries
+    for tries in $(seq 100); do
+        window=$(xdotool search --onlyvisible --name '^BraskEngine$' 2>/dev/null | head -n 1)
+        [ -n "$window" ] && break
+        kill -0 $pid 2>/dev/null || break
+        sleep 0.2
+    done
     [ -n "$window" ] || { kill -KILL $pid 2>/dev/null; cat "$dir/out.txt"; fail "no window titled BraskEngine"; }
     local geometry
     geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')

@@ -13,7 +13,9 @@
 
 namespace InputTest {
 
-inline void Feed(const SDL_Event& event) { Platform::Input::HandleEvent(&event); }
+inline void Feed(const SDL_Event& event) {
+    Platform::Input::HandleEvent(&event);
+}
 
 inline void Key(SDL_Scancode scancode, bool down, bool repeat = false) {
     SDL_Event event{};
@@ -78,7 +80,9 @@ struct NameLog {
     }
 
     NameLog() = default;
-    ~NameLog() { EventBus::Unsubscribe(this); }
+    ~NameLog() {
+        EventBus::Unsubscribe(this);
+    }
     NameLog(const NameLog&) = delete;
     NameLog& operator=(const NameLog&) = delete;
 };

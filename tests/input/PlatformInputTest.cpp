@@ -20,16 +20,16 @@ struct ScancodeCase {
 
 TEST(PlatformInput, ScancodesMapToVirtualKeys) {
     const ScancodeCase cases[] = {
-        {SDL_SCANCODE_A, 0x41, 0},         {SDL_SCANCODE_I, 0x49, 0},          {SDL_SCANCODE_Z, 0x5A, 0},
-        {SDL_SCANCODE_0, 0x30, 0},         {SDL_SCANCODE_1, 0x31, 0},          {SDL_SCANCODE_9, 0x39, 0},
-        {SDL_SCANCODE_KP_0, 0x60, 0},      {SDL_SCANCODE_KP_9, 0x69, 0},       {SDL_SCANCODE_F1, 0x70, 0},
-        {SDL_SCANCODE_F12, 0x7B, 0},       {SDL_SCANCODE_RETURN, 0x0D, 0},     {SDL_SCANCODE_KP_ENTER, 0x0D, 0},
-        {SDL_SCANCODE_BACKSPACE, 0x08, 0}, {SDL_SCANCODE_TAB, 0x09, 0},        {SDL_SCANCODE_ESCAPE, 0x1B, 0},
-        {SDL_SCANCODE_SPACE, 0x20, 0},     {SDL_SCANCODE_PAGEUP, 0x21, 0},     {SDL_SCANCODE_PAGEDOWN, 0x22, 0},
-        {SDL_SCANCODE_DOWN, 0x28, 0},      {SDL_SCANCODE_DELETE, 0x2E, 0},     {SDL_SCANCODE_CAPSLOCK, 0x14, 0},
-        {SDL_SCANCODE_PAUSE, 0x13, 0},     {SDL_SCANCODE_SEMICOLON, 0xBA, 0},  {SDL_SCANCODE_LSHIFT, 0xA0, 0x10},
-        {SDL_SCANCODE_RSHIFT, 0xA1, 0x10}, {SDL_SCANCODE_LCTRL, 0xA2, 0x11},   {SDL_SCANCODE_RCTRL, 0xA3, 0x11},
-        {SDL_SCANCODE_LALT, 0xA4, 0x12},   {SDL_SCANCODE_RALT, 0xA5, 0x12},    {SDL_SCANCODE_AC_BACK, 0, 0},
+        {SDL_SCANCODE_A, 0x41, 0},         {SDL_SCANCODE_I, 0x49, 0},         {SDL_SCANCODE_Z, 0x5A, 0},
+        {SDL_SCANCODE_0, 0x30, 0},         {SDL_SCANCODE_1, 0x31, 0},         {SDL_SCANCODE_9, 0x39, 0},
+        {SDL_SCANCODE_KP_0, 0x60, 0},      {SDL_SCANCODE_KP_9, 0x69, 0},      {SDL_SCANCODE_F1, 0x70, 0},
+        {SDL_SCANCODE_F12, 0x7B, 0},       {SDL_SCANCODE_RETURN, 0x0D, 0},    {SDL_SCANCODE_KP_ENTER, 0x0D, 0},
+        {SDL_SCANCODE_BACKSPACE, 0x08, 0}, {SDL_SCANCODE_TAB, 0x09, 0},       {SDL_SCANCODE_ESCAPE, 0x1B, 0},
+        {SDL_SCANCODE_SPACE, 0x20, 0},     {SDL_SCANCODE_PAGEUP, 0x21, 0},    {SDL_SCANCODE_PAGEDOWN, 0x22, 0},
+        {SDL_SCANCODE_DOWN, 0x28, 0},      {SDL_SCANCODE_DELETE, 0x2E, 0},    {SDL_SCANCODE_CAPSLOCK, 0x14, 0},
+        {SDL_SCANCODE_PAUSE, 0x13, 0},     {SDL_SCANCODE_SEMICOLON, 0xBA, 0}, {SDL_SCANCODE_LSHIFT, 0xA0, 0x10},
+        {SDL_SCANCODE_RSHIFT, 0xA1, 0x10}, {SDL_SCANCODE_LCTRL, 0xA2, 0x11},  {SDL_SCANCODE_RCTRL, 0xA3, 0x11},
+        {SDL_SCANCODE_LALT, 0xA4, 0x12},   {SDL_SCANCODE_RALT, 0xA5, 0x12},   {SDL_SCANCODE_AC_BACK, 0, 0},
     };
     for (const ScancodeCase& c : cases) {
         EXPECT_EQ(Pad::VirtualKeyFromScancode(c.scancode), c.key) << SDL_GetScancodeName(c.scancode);
@@ -82,8 +82,8 @@ TEST_F(PlatformKeys, MouseButtonsHoldTheirVirtualKeys) {
     const struct {
         uint8_t button;
         int32_t key;
-    } cases[] = {{SDL_BUTTON_LEFT, 1}, {SDL_BUTTON_RIGHT, 2}, {SDL_BUTTON_MIDDLE, 4}, {SDL_BUTTON_X1, 5},
-                 {SDL_BUTTON_X2, 6}};
+    } cases[] = {
+        {SDL_BUTTON_LEFT, 1}, {SDL_BUTTON_RIGHT, 2}, {SDL_BUTTON_MIDDLE, 4}, {SDL_BUTTON_X1, 5}, {SDL_BUTTON_X2, 6}};
     for (const auto& c : cases) {
         MouseButton(c.button, true);
         EXPECT_TRUE(Pad::IsKeyHeld(c.key)) << int(c.button);
@@ -148,8 +148,7 @@ TEST_F(PlatformGamepad, PresentsSticksTriggersAndButtonsAsXInputState) {
     EXPECT_EQ(moved.thumbRY, -32767);
     EXPECT_EQ(moved.leftTrigger, 255);
     EXPECT_EQ(moved.rightTrigger, 0);
-    EXPECT_EQ(moved.buttons,
-              Pad::ButtonA | Pad::ButtonLeftShoulder | Pad::ButtonDpadRight | Pad::ButtonRightThumb);
+    EXPECT_EQ(moved.buttons, Pad::ButtonA | Pad::ButtonLeftShoulder | Pad::ButtonDpadRight | Pad::ButtonRightThumb);
     EXPECT_NE(moved.packetNumber, rest.packetNumber);
 }
 
@@ -158,13 +157,20 @@ TEST_F(PlatformGamepad, ButtonsQueueKeystrokesInOrder) {
         SDL_GameControllerButton button;
         uint16_t code;
     } buttons[] = {
-        {SDL_CONTROLLER_BUTTON_A, 0x5800},          {SDL_CONTROLLER_BUTTON_B, 0x5801},
-        {SDL_CONTROLLER_BUTTON_X, 0x5802},          {SDL_CONTROLLER_BUTTON_Y, 0x5803},
-        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 0x5804}, {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 0x5805},
-        {SDL_CONTROLLER_BUTTON_DPAD_UP, 0x5810},    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, 0x5811},
-        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0x5812},  {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0x5813},
-        {SDL_CONTROLLER_BUTTON_START, 0x5814},      {SDL_CONTROLLER_BUTTON_BACK, 0x5815},
-        {SDL_CONTROLLER_BUTTON_LEFTSTICK, 0x5816},  {SDL_CONTROLLER_BUTTON_RIGHTSTICK, 0x5817},
+        {SDL_CONTROLLER_BUTTON_A, 0x5800},
+        {SDL_CONTROLLER_BUTTON_B, 0x5801},
+        {SDL_CONTROLLER_BUTTON_X, 0x5802},
+        {SDL_CONTROLLER_BUTTON_Y, 0x5803},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 0x5804},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 0x5805},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, 0x5810},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, 0x5811},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0x5812},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0x5813},
+        {SDL_CONTROLLER_BUTTON_START, 0x5814},
+        {SDL_CONTROLLER_BUTTON_BACK, 0x5815},
+        {SDL_CONTROLLER_BUTTON_LEFTSTICK, 0x5816},
+        {SDL_CONTROLLER_BUTTON_RIGHTSTICK, 0x5817},
     };
     for (const auto& b : buttons) {
         pad.SetButton(b.button, true);

@@ -62,9 +62,9 @@ protected:
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
         }
-        // Without a window manager nothing gives the window the keyboard focus.
-        if (!windowId_.empty()) {
-            focused_ = std::system(("xdotool windowfocus --sync " + windowId_).c_str()) == 0;
+        // The keyboard focus, for the window's own focus state; the events themselves are sent to the window.
+        if (!windowId_.empty() && std::system(("xdotool windowfocus --sync " + windowId_).c_str()) != 0) {
+            std::printf("xdotool could not focus the test window\n");
         }
     }
 
@@ -79,7 +79,6 @@ protected:
         }
         ASSERT_TRUE(created_) << window_->LastError();
         ASSERT_FALSE(windowId_.empty()) << "xdotool did not find the window";
-        ASSERT_TRUE(focused_) << "xdotool could not focus the window";
         Pump();
         InputTest::ReleaseAll();
         manager.timeManager = time;
@@ -99,7 +98,9 @@ protected:
 
     void TearDown() override {
         if (window_ && created_) {
-            if (std::system("xdotool keyup ctrl keyup s keyup a mouseup 1 2>/dev/null") != 0) {
+            const std::string window = " --window " + windowId_;
+            const std::string release = "xdotool keyup" + window + " ctrl s a mouseup" + window + " 1";
+            if (std::system(release.c_str()) != 0) {
                 ADD_FAILURE() << "xdotool could not release the keys";
             }
             Pump();
@@ -109,6 +110,12 @@ protected:
 
     static void Xdotool(const std::string& arguments) {
         ASSERT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
+    }
+
+    // Key and button events go to the window itself: other test processes' windows take the
+    // focus when they are mapped, and no window manager gives it back.
+    static void ToWindow(const std::string& command, const std::string& argument) {
+        Xdotool(command + " --window " + windowId_ + " " + argument);
     }
 
     static void Pump() {
@@ -160,7 +167,6 @@ protected:
 
     static Platform::Window* window_;
     static bool created_;
-    static bool focused_;
     static std::string windowId_;
     static int mouseUpMessages_;
 
@@ -173,16 +179,15 @@ protected:
 
 Platform::Window* RealInput::window_ = nullptr;
 bool RealInput::created_ = false;
-bool RealInput::focused_ = false;
 std::string RealInput::windowId_;
 int RealInput::mouseUpMessages_ = 0;
 
 TEST_F(RealInput, AKeyPressReachesListenersAsRecordsAndTypedEventsInOrder) {
-    Xdotool("keydown a");
+    ToWindow("keydown", "a");
     ASSERT_TRUE(PumpUntil([] { return Held('A'); }));
     EXPECT_EQ(Step(), (Names{"ANYDown", "ADown", "ANYTriggered", "ATriggered"}));
     EXPECT_EQ(Step(), (Names{"ANYDown", "ADown"}));
-    Xdotool("keyup a");
+    ToWindow("keyup", "a");
     ASSERT_TRUE(PumpUntil([] { return !Held('A'); }));
     EXPECT_EQ(Step(), (Names{"ANYReleased", "AReleased"}));
     EXPECT_EQ(Step(), Names{});
@@ -190,22 +195,23 @@ TEST_F(RealInput, AKeyPressReachesListenersAsRecordsAndTypedEventsInOrder) {
 }
 
 TEST_F(RealInput, CtrlSGivesTheShortcutAfterTheLettersEvent) {
-    Xdotool("keydown ctrl");
+    ToWindow("keydown", "ctrl");
     ASSERT_TRUE(PumpUntil([] { return Held(0xA2); }));
     Step();
-    Xdotool("keydown s");
+    ToWindow("keydown", "s");
     ASSERT_TRUE(PumpUntil([] { return Held('S'); }));
     const Names names = Step();
     // Ascending codes: the generic Control (17), S (83), Left Control (162).
-    EXPECT_EQ(names, (Names{"ANYDown", "CTRLDown", "ANYDown", "SDown", "ANYTriggered", "STriggered",
-                            "CtrlSTriggered", "ANYDown", "LCONTROLDown"}));
+    EXPECT_EQ(names, (Names{"ANYDown", "CTRLDown", "ANYDown", "SDown", "ANYTriggered", "STriggered", "CtrlSTriggered",
+                            "ANYDown", "LCONTROLDown"}));
     for (const KeyEvent& record : keys.records) {
         if (record.key == 'S') {
             EXPECT_TRUE(record.ctrl);
             EXPECT_FALSE(record.shift);
         }
     }
-    Xdotool("keyup s keyup ctrl");
+    ToWindow("keyup", "s");
+    ToWindow("keyup", "ctrl");
     ASSERT_TRUE(PumpUntil([] { return !Held('S') && !Held(0xA2); }));
 }
 
@@ -233,22 +239,22 @@ TEST_F(RealInput, MouseMovesAndClicksOnTheWindowReachListeners) {
     EXPECT_EQ(moves[0].y, height / 2 - 60);
     EventBus::Unsubscribe(&owner);
 
-    Xdotool("mousedown 1");
+    ToWindow("mousedown", "1");
     ASSERT_TRUE(PumpUntil([] { return Held(1); }));
     EXPECT_EQ(Step(), (Names{"LMouseDownEvent", "LMousePressedEvent"}));
-    Xdotool("mouseup 1");
+    ToWindow("mouseup", "1");
     ASSERT_TRUE(PumpUntil([] { return !Held(1); }));
     EXPECT_EQ(Step(), Names{"LMouseReleasedEvent"});
-    Xdotool("mousedown 1");
+    ToWindow("mousedown", "1");
     ASSERT_TRUE(PumpUntil([] { return Held(1); }));
     EXPECT_EQ(Step(), (Names{"LMouseDownEvent", "LMouseDoubleClickEvent"})) << "a second press within 0.5 s";
-    Xdotool("mouseup 1");
+    ToWindow("mouseup", "1");
     ASSERT_TRUE(PumpUntil([] { return !Held(1); }));
     Step();
 
     // A click that comes and goes between two polls is seen by the window messages only.
     const int upsBefore = mouseUpMessages_;
-    Xdotool("click 1");
+    ToWindow("click", "1");
     ASSERT_TRUE(PumpUntil([upsBefore] { return mouseUpMessages_ > upsBefore; }));
     EXPECT_EQ(Step(), Names{});
 }

@@ -221,8 +221,14 @@ TEST_F(WindowTest, CursorPositionMapsToClientCoordinates) {
     EXPECT_EQ(y, 23);
 
     SDL_WarpMouseGlobal(wx + 40, wy + 30);
-    Pump(*window_);
-    window_->GetCursorScreenPosition(x, y);
+    // The motion comes back through the X server; under load it can take a few pumps.
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        Pump(*window_);
+        window_->GetCursorScreenPosition(x, y);
+        if (x == wx + 40 && y == wy + 30)
+            break;
+        SDL_Delay(5);
+    }
     EXPECT_EQ(x, wx + 40);
     EXPECT_EQ(y, wy + 30);
     window_->ScreenToClient(x, y);
