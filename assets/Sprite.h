@@ -1,5 +1,6 @@
-// Sprite asset: a GL texture from any supported image, without mip levels, keeping the image
-// size. Depends on assets/IAsset.h and OpenGL (epoxy).
+// Sprite asset: a GL texture from any image the loaders read by content (PNG, JPEG, BMP, TGA and
+// the rest of stb_image, or DDS through our reader), with premultiplied alpha, no mip levels, and
+// the image size kept. Depends on assets/IAsset.h, assets/ImageFile.h and OpenGL (epoxy).
 #pragma once
 
 #include <cstdint>
@@ -13,9 +14,11 @@ public:
     explicit Sprite(std::string path) : IAsset(std::move(path)) {}
     ~Sprite() override;
 
-    // Image loading is not built yet: no GL texture is made and the result is false.
+    // Loads the image at path; true when a GL texture was created.
     bool Load() override;
-    // Deletes the GL texture.
+    // Loads another file into this sprite, keeping path: how a default stands in for a missing one.
+    bool LoadFrom(const std::string& file);
+    // Deletes the GL texture and forgets its name.
     void Unload() override;
 
     uint32_t id = 0;  // GL texture name, 0 when there is none

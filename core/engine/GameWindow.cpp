@@ -46,6 +46,10 @@ GameWindow* GameWindow::Instance() {
 
 GameWindow::~GameWindow() {
     EventBus::Unsubscribe(this);
+    ReleaseEngineObjects();
+}
+
+void GameWindow::ReleaseEngineObjects() {
     // Reverse of the field order: systems, editor, world, then the managers from last to first.
     inputSystem.reset();
     Editor::CurrentEditor().reset();
@@ -99,6 +103,7 @@ void GameWindow::Init() {
     SetSwapInterval(VSync);
 
     assetManager = std::make_shared<Manager::AssetManager>();
+    assetManager->LoadDefaultAssets();
     inputManager = std::make_shared<Manager::InputManager>();
     timeManager = std::make_shared<Manager::TimeManager>();
     inputManager->timeManager = timeManager;
@@ -189,6 +194,11 @@ int GameWindow::Run() {
     Shutdown();
     Quit();
     return 0;
+}
+
+void GameWindow::Quit() {
+    ReleaseEngineObjects();
+    Win32Helper::Quit();
 }
 
 void GameWindow::NameMainThread() { Platform::NameCurrentThread("Main BraskEngine Thread"); }

@@ -84,6 +84,10 @@ public:
 
     // The program's message loop: frames while running and focused, then shutdown and quit.
     int Run();
+    // Releases systems, editor, world and managers in the reverse of their field order.
+    void ReleaseEngineObjects();
+    // Assets, framebuffers and components own GL objects: they go while the context still exists.
+    void Quit() override;
 
     BKCS::World* GetWorld() const { return world.get(); }
     Manager::SceneManager* GetSceneManager() const { return sceneManager.get(); }

@@ -50,7 +50,7 @@ public:
     void WndProc(const Platform::WindowEvent& event);
     void SwapBuffers();
     // The quit message: releases the GL context and the window.
-    void Quit();
+    virtual void Quit();
 
     bool OnExitEngine();
 

@@ -1,0 +1,207 @@
+// Textures and sprites through the AssetManager: the ".dds" to ".bkt" copy and its rules, sprites
+// decoded by stb_image (PNG, JPEG) or our DDS reader with premultiplied alpha and no mip levels,
+// and the default texture standing in, with a message, for what cannot be loaded.
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+#include <stb/stb_image_write.h>
+
+#include <string>
+#include <vector>
+
+#include "AssetTestSupport.h"
+#include "assets/AssetManager.h"
+
+using BK::Manager::AssetManager;
+using namespace AssetTest;
+
+namespace {
+
+// A 4 x 4 uncompressed DDS of one colour (R, G, B, A).
+std::vector<uint8_t> SolidDDS(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    DDSSpec spec;
+    for (int i = 0; i < 16; ++i)
+        spec.data.insert(spec.data.end(), {b, g, r, a});
+    return BuildDDS(spec);
+}
+
+std::vector<uint8_t> ReadTexture(uint32_t id, int32_t& width, int32_t& height) {
+    glBindTexture(GL_TEXTURE_2D, id);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+std::vector<uint8_t> FirstPixel(uint32_t id) {
+    int32_t w = 0, h = 0;
+    std::vector<uint8_t> pixels = ReadTexture(id, w, h);
+    pixels.resize(4);
+    return pixels;
+}
+
+class TextureAssets : public AssetFixture {
+protected:
+    void SetUp() override {
+        AssetFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        fs::create_directories("Resources/Textures");
+        WriteBytes("Resources/Textures/default.bkt", SolidDDS(255, 255, 255, 255));
+    }
+};
+
+}  // namespace
+
+TEST_F(TextureAssets, ADdsRequestCopiesTheFileToBktAndUsesTheCopy) {
+    AssetManager assets;
+    const std::vector<uint8_t> first = SolidDDS(10, 20, 30, 255);
+    WriteBytes("Resources/Textures/rock.dds", first);
+
+    BK::Asset::Texture* texture = assets.GetTexture("Resources\\Textures\\rock.dds");
+    EXPECT_EQ(texture->path, "Resources\\Textures\\rock.bkt");
+    EXPECT_EQ(ReadBytes("Resources/Textures/rock.bkt"), first);
+    EXPECT_EQ(assets.textures.count("Resources\\Textures\\rock.bkt"), 1u);
+    EXPECT_EQ(assets.textures.count("Resources\\Textures\\rock.dds"), 0u);
+    ASSERT_NE(texture->id, 0u);
+    EXPECT_EQ(FirstPixel(texture->id), (std::vector<uint8_t>{10, 20, 30, 255}));
+
+    // Every request copies again and hands out the cached texture.
+    const std::vector<uint8_t> second = SolidDDS(40, 50, 60, 255);
+    WriteBytes("Resources/Textures/rock.dds", second);
+    EXPECT_EQ(assets.GetTexture("Resources\\Textures\\rock.dds"), texture);
+    EXPECT_EQ(ReadBytes("Resources/Textures/rock.bkt"), second);
+    EXPECT_EQ(assets.GetTexture("Resources\\Textures\\rock.bkt"), texture);
+}
+
+TEST_F(TextureAssets, OnlyALowerCaseDdsExtensionIsRewritten) {
+    AssetManager assets;
+    WriteBytes("Resources/Textures/rock.DDS", SolidDDS(10, 20, 30, 255));
+    BK::Asset::Texture* texture = assets.GetTexture("Resources\\Textures\\rock.DDS");
+    EXPECT_EQ(texture->path, "Resources\\Textures\\rock.DDS");
+    EXPECT_FALSE(fs::exists("Resources/Textures/rock.bkt"));
+    ASSERT_NE(texture->id, 0u);
+    EXPECT_EQ(FirstPixel(texture->id), (std::vector<uint8_t>{10, 20, 30, 255}));
+}
+
+TEST_F(TextureAssets, AMissingDdsSourceLeavesAnExistingBktUntouched) {
+    AssetManager assets;
+    const std::vector<uint8_t> kept = SolidDDS(70, 80, 90, 255);
+    WriteBytes("Resources/Textures/rock.bkt", kept);
+    BK::Asset::Texture* texture = nullptr;
+    const std::string output = CaptureOutput([&] { texture = assets.GetTexture("Resources\\Textures\\rock.dds"); });
+    EXPECT_NE(output.find("Resources\\Textures\\rock.dds"), std::string::npos) << output;
+    EXPECT_EQ(ReadBytes("Resources/Textures/rock.bkt"), kept);
+    EXPECT_EQ(texture->path, "Resources\\Textures\\rock.bkt");
+    EXPECT_EQ(FirstPixel(texture->id), (std::vector<uint8_t>{70, 80, 90, 255}));
+
+    // With neither file there, no empty ".bkt" is made and the default stands in.
+    BK::Asset::Texture* other = assets.GetTexture("Resources\\Textures\\moss.dds");
+    EXPECT_FALSE(fs::exists("Resources/Textures/moss.bkt"));
+    EXPECT_EQ(other->path, "Resources\\Textures\\moss.bkt");
+    EXPECT_EQ(FirstPixel(other->id), (std::vector<uint8_t>{255, 255, 255, 255}));
+}
+
+TEST_F(TextureAssets, AMissingOrBrokenTexturePrintsItsMessageAndTheDefaultStandsIn) {
+    AssetManager assets;
+    WriteText("Resources/Textures/broken.bkt", "not a DDS file");
+    for (const char* path : {"Resources\\Textures\\absent.bkt", "Resources\\Textures\\broken.bkt"}) {
+        BK::Asset::Texture* texture = nullptr;
+        const std::string output = CaptureOutput([&] { texture = assets.GetTexture(path); });
+        EXPECT_EQ(output,
+                  "Texture \"" + std::string(path) + "\" could not be loaded; the default texture stands in.\n");
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->path, path);  // saved scenes keep the path that was asked for
+        ASSERT_NE(texture->id, 0u);
+        EXPECT_EQ(FirstPixel(texture->id), (std::vector<uint8_t>{255, 255, 255, 255}));
+        // Cached once: a second request prints nothing.
+        EXPECT_EQ(CaptureOutput([&] { EXPECT_EQ(assets.GetTexture(path), texture); }), "");
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(TextureAssets, WithoutTheDefaultEitherTheTextureStaysEmpty) {
+    fs::remove("Resources/Textures/default.bkt");
+    AssetManager assets;
+    const std::string output = CaptureOutput([&] {
+        EXPECT_EQ(assets.GetTexture("Resources\\Textures\\absent.bkt")->id, 0u);
+        EXPECT_EQ(assets.GetTexture(AssetManager::DefaultTexturePath)->id, 0u);
+    });
+    EXPECT_NE(output.find("\"Resources\\Textures\\absent.bkt\" could not be loaded"), std::string::npos) << output;
+    EXPECT_NE(output.find("Texture \"Resources\\Textures\\default.bkt\" could not be loaded.\n"), std::string::npos)
+        << output;
+}
+
+TEST_F(TextureAssets, APngSpriteKeepsItsSizeHasNoMipLevelsAndIsPremultiplied) {
+    const int width = 300, height = 200;
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        pixels[i] = 200;
+        pixels[i + 1] = 100;
+        pixels[i + 2] = 50;
+        pixels[i + 3] = 128;
+    }
+    ASSERT_NE(stbi_write_png("Resources/Textures/panel.png", width, height, 4, pixels.data(), width * 4), 0);
+
+    AssetManager assets;
+    BK::Asset::Sprite* sprite = assets.GetSprite("Resources\\Textures\\panel.png");
+    ASSERT_NE(sprite->id, 0u);
+    EXPECT_EQ(sprite->width, 300);
+    EXPECT_EQ(sprite->height, 200);
+    int32_t w = 0, h = 0;
+    const std::vector<uint8_t> uploaded = ReadTexture(sprite->id, w, h);
+    EXPECT_EQ(w, 300);
+    EXPECT_EQ(h, 200);
+    EXPECT_NEAR(uploaded[0], 100, 1);
+    EXPECT_NEAR(uploaded[1], 50, 1);
+    EXPECT_NEAR(uploaded[2], 25, 1);
+    EXPECT_EQ(uploaded[3], 128);
+    GLint maxLevel = -1, minFilter = 0, wrap = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &maxLevel);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+    EXPECT_EQ(maxLevel, 0);
+    EXPECT_EQ(minFilter, GL_LINEAR);
+    EXPECT_EQ(wrap, GL_CLAMP_TO_EDGE);
+    // Sprites and textures are separate caches.
+    EXPECT_TRUE(assets.textures.empty());
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(TextureAssets, SpritesReadJpegAndDdsByContent) {
+    const int side = 16;
+    std::vector<uint8_t> rgb(side * side * 3, 0);
+    for (size_t i = 0; i < rgb.size(); i += 3)
+        rgb[i] = 255;
+    // The file name says nothing about the format: the loaders go by content.
+    ASSERT_NE(stbi_write_jpg("Resources/Textures/photo.img", side, side, 3, rgb.data(), 95), 0);
+    WriteBytes("Resources/Textures/sheet.dds", SolidDDS(0, 0, 255, 255));
+
+    AssetManager assets;
+    BK::Asset::Sprite* photo = assets.GetSprite("Resources\\Textures\\photo.img");
+    ASSERT_NE(photo->id, 0u);
+    EXPECT_EQ(photo->width, side);
+    const std::vector<uint8_t> photoPixel = FirstPixel(photo->id);
+    EXPECT_GT(photoPixel[0], 240);
+    EXPECT_LT(photoPixel[2], 16);
+
+    BK::Asset::Sprite* sheet = assets.GetSprite("Resources\\Textures\\sheet.dds");
+    EXPECT_EQ(sheet->path, "Resources\\Textures\\sheet.bkt");  // the ".dds" copy applies to sprites too
+    EXPECT_TRUE(fs::exists("Resources/Textures/sheet.bkt"));
+    ASSERT_NE(sheet->id, 0u);
+    EXPECT_EQ(sheet->width, 4);
+    EXPECT_EQ(sheet->height, 4);
+    EXPECT_EQ(FirstPixel(sheet->id), (std::vector<uint8_t>{0, 0, 255, 255}));
+}
+
+TEST_F(TextureAssets, AMissingSpritePrintsItsMessageAndTheDefaultStandsIn) {
+    AssetManager assets;
+    BK::Asset::Sprite* sprite = nullptr;
+    const std::string output = CaptureOutput([&] { sprite = assets.GetSprite("Resources\\Textures\\gone.png"); });
+    EXPECT_EQ(output, "Sprite \"Resources\\Textures\\gone.png\" could not be loaded; the default texture stands in.\n");
+    EXPECT_EQ(sprite->path, "Resources\\Textures\\gone.png");
+    ASSERT_NE(sprite->id, 0u);
+    EXPECT_EQ(sprite->width, 4);
+    EXPECT_EQ(FirstPixel(sprite->id), (std::vector<uint8_t>{255, 255, 255, 255}));
+}
