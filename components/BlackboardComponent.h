@@ -8,9 +8,12 @@
 // manager: the array removes a component by swapping it with the last one, which moves the
 // removed component out by construction, so its instances leave the manager and both slots
 // end with the right lists (the freed slot the last component's, the vacated one none).
+// The scene record ("owner id", "Board Datas") names each instance's board file and variable
+// values; reading it finds or loads the boards through BoardHooks and Serializer::LoadObject.
 // Depends on visual_scripting/BoardHooks.h and serialization/SerializarInterface.h.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "core/TypeName.h"
@@ -32,12 +35,19 @@ struct BlackboardComponent : Serialization::SerializarInterface {
     void Serialize() override;
     void Deserialize(const rapidjson::Value& value) override;
 
-    // Removes the component's instances from the board manager and empties the list.
+    // Removes the component's instances from the board manager and empties the list and the
+    // saved records.
     void ClearBoardData();
+    // Called by the component array when the component is removed.
+    void OnRemove() { ClearBoardData(); }
 
     bool init = false;  // the board system wrote the entity's id into every instance
     std::vector<VisualScripting::BoardInstanceRef> boardDatas;  // in the order they were added
     Entity ownerID = 0;
+    // The "Board Datas" records read while there was no board manager to make instances of
+    // them, kept as read; they stand for instances (copied, handed over and cleared with the
+    // list) and are written back after the live instances. Never changed once read.
+    std::vector<std::shared_ptr<const rapidjson::Document>> savedBoardDatas;
 };
 
 }  // namespace BK::Component

@@ -1,9 +1,11 @@
-// Script component: script objects made, copied, handed over and destroyed through the hooks.
+// Script component: script objects made, copied, handed over and destroyed through the hooks;
+// the scene record of the scripts, their variables and their enabled flags.
 #include "components/MonoComponent.h"
 
 #include <cstdio>
 #include <utility>
 
+#include "components/detail/Persistence.h"
 #include "scripting/ScriptHooks.h"
 
 namespace BK::Component {
@@ -28,6 +30,7 @@ MonoComponent::MonoComponent(const MonoComponent& other)
     }
     for (const auto& [className, instance] : other.scripts)
         scripts.emplace(className, CreateScriptObject(className));
+    savedFields = other.savedFields;
 }
 
 MonoComponent& MonoComponent::operator=(const MonoComponent& other) {
@@ -44,6 +47,7 @@ MonoComponent& MonoComponent::operator=(const MonoComponent& other) {
     activeChanged.clear();
     initialized = false;
     started = false;
+    savedFields = other.savedFields;
 
     for (const auto& [className, flag] : other.enabled) {
         enabled[className] = flag;
@@ -62,10 +66,12 @@ MonoComponent::MonoComponent(MonoComponent&& other) noexcept
       BKCS::BaseComponent(other),
       scripts(std::move(other.scripts)),
       enabled(std::move(other.enabled)),
+      savedFields(std::move(other.savedFields)),
       initialized(other.initialized),
       started(other.started) {
     other.scripts.clear();
     other.enabled.clear();
+    other.savedFields.clear();
 }
 
 MonoComponent& MonoComponent::operator=(MonoComponent&& other) noexcept {
@@ -78,10 +84,12 @@ MonoComponent& MonoComponent::operator=(MonoComponent&& other) noexcept {
     owner = other.owner;
     scripts = std::move(other.scripts);
     enabled = std::move(other.enabled);
+    savedFields = std::move(other.savedFields);
     initialized = other.initialized;
     started = other.started;
     other.scripts.clear();
     other.enabled.clear();
+    other.savedFields.clear();
     return *this;
 }
 
@@ -110,6 +118,7 @@ void MonoComponent::Release() {
     scripts.clear();
     enabled.clear();
     activeChanged.clear();
+    savedFields.clear();
     initialized = false;
     started = false;
 }
@@ -123,12 +132,81 @@ void MonoComponent::FreeHandles() {
     }
 }
 
+// [SECTION] Scene record ------------------------------------------------------------------------
+
 void MonoComponent::Serialize() {
-    // Written by the component persistence.
+    Serializer& serializer = Serializer::Instance();
+    const auto& hooks = GetScriptHooks();
+    serializer.BeginArray("Scripts");
+    for (const auto& [className, instance] : scripts) {
+        serializer.WriteString("SN", &className);
+        serializer.BeginArray("ScriptVar");
+        if (instance.object && hooks.writeScriptFields) {
+            hooks.writeScriptFields(className, instance);
+        } else if (const auto kept = savedFields.find(className); kept != savedFields.end() && kept->second) {
+            for (const rapidjson::Value& entry : kept->second->GetArray()) {
+                Detail::ReplayMembers(entry);
+                serializer.NextArrayElement();
+            }
+        }
+        serializer.EndArray();
+        serializer.NextArrayElement();
+    }
+    serializer.EndArray();
+
+    serializer.BeginArray("ScriptActive");
+    for (const auto& [className, flag] : enabled) {
+        serializer.WriteBool(className, &flag);
+        serializer.NextArrayElement();
+    }
+    serializer.EndArray();
 }
 
 void MonoComponent::Deserialize(const rapidjson::Value& value) {
-    // Written by the component persistence.
+    // Script objects are made only while a file is read.
+    if (!Serializer::Instance().IsReading())
+        return;
+    initialized = false;
+    started = false;
+    const rapidjson::Value* list = Detail::FindArray(value, "Scripts");
+    if (!list)
+        return;
+    const rapidjson::Value* active = Detail::FindArray(value, "ScriptActive");
+    const auto& hooks = GetScriptHooks();
+    for (const rapidjson::Value& element : list->GetArray()) {
+        const rapidjson::Value* name = Detail::FindMember(element, "SN");
+        if (!name || !name->IsString())
+            continue;
+        const std::string className(name->GetString());
+        // A class occurs once; a second object for it would only pin a handle nothing frees.
+        if (scripts.contains(className))
+            continue;
+        const ScriptInstance instance = CreateScriptObject(className);
+        if (const rapidjson::Value* entries = Detail::FindArray(element, "ScriptVar")) {
+            if (instance.object && hooks.readScriptFields) {
+                hooks.readScriptFields(className, instance, *entries);
+            } else if (!entries->Empty()) {
+                auto kept = std::make_shared<rapidjson::Document>();
+                kept->CopyFrom(*entries, kept->GetAllocator());
+                savedFields[className] = std::move(kept);
+            }
+        }
+        scripts.emplace(className, instance);
+
+        // Without "ScriptActive" every script is enabled; with it, a class it does not name is not.
+        if (!active) {
+            enabled.emplace(className, true);
+            activeChanged.emplace(className, false);
+            continue;
+        }
+        for (const rapidjson::Value& flags : active->GetArray()) {
+            if (const rapidjson::Value* flag = Detail::FindMember(flags, className.c_str())) {
+                enabled.emplace(className, flag->IsTrue());
+                activeChanged.emplace(className, false);
+                break;
+            }
+        }
+    }
 }
 
 }  // namespace BK::Component

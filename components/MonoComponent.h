@@ -3,10 +3,13 @@
 // objects with the source's script variables; a move hands the objects over; Release runs the
 // scripts' "OnDestroy" and "RemoveEntityScript" and frees every handle; the destructor frees
 // the handles without calling scripts. The calls into the runtime go through ScriptHooks.
+// The scene record lists the scripts ("Scripts": "SN" and its "ScriptVar" entries) and their
+// enabled flags ("ScriptActive"); without a runtime the entries read are kept and written back.
 // Depends on scripting/ScriptHooks.h, ecs/BaseComponent.h and serialization/SerializarInterface.h.
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "core/TypeName.h"
@@ -18,7 +21,8 @@ namespace BK::Component {
 
 struct MonoComponent : Serialization::SerializarInterface, BKCS::BaseComponent {
     MonoComponent() = default;
-    // New objects for the source's classes and its enabled flags; no script variables.
+    // New objects for the source's classes and its enabled flags; no script variables of the
+    // objects (the kept, not yet taken ones are copied).
     MonoComponent(const MonoComponent& other);
     MonoComponent& operator=(const MonoComponent& other);
     MonoComponent(MonoComponent&& other) noexcept;
@@ -36,6 +40,10 @@ struct MonoComponent : Serialization::SerializarInterface, BKCS::BaseComponent {
     std::map<std::string, bool> enabled;
     // By class name: a script changed the class's enabled flag.
     std::map<std::string, bool> activeChanged;
+    // By class name: the "ScriptVar" entries read for a script that had no live object to take
+    // them (no script runtime), kept as read so that the next save writes them back. Shared
+    // between copies; never changed once read.
+    std::map<std::string, std::shared_ptr<const rapidjson::Document>> savedFields;
     bool initialized = false;
     bool started = false;  // the scripts' "Start" has run
 

@@ -1,8 +1,10 @@
-// Video component: each copy decodes on its own; release frees the decoder and the texture.
+// Video component: each copy decodes on its own; release frees the decoder and the texture;
+// the scene record opens the saved file on reading.
 #include "components/VideoRendererComponent.h"
 
 #include <utility>
 
+#include "reflection/TypedSerialization.h"
 #include "video/VideoResourceManager.h"
 
 namespace BK::Component {
@@ -92,11 +94,20 @@ void VideoRendererComponent::OpenVideo() {
 }
 
 void VideoRendererComponent::Serialize() {
-    // Written by the component persistence.
+    Serialization::Serialize("Filepath", &_filepath);
+    Serialization::Serialize("Play", &play);
+    Serialization::Serialize("Loop", &loop);
 }
 
 void VideoRendererComponent::Deserialize(const rapidjson::Value& value) {
-    // Written by the component persistence.
+    // Outside a load nothing is read, and an empty path would close the video and forget it.
+    if (!Serializer::Instance().IsReading())
+        return;
+    std::string path;
+    Serialization::Deserialize(value, "Filepath", &path);
+    Serialization::Deserialize(value, "Play", &play);
+    Serialization::Deserialize(value, "Loop", &loop);
+    SetVideo(path);
 }
 
 }  // namespace BK::Component

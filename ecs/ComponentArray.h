@@ -67,6 +67,10 @@ public:
             removed.Release();  // runs before anything of the array changes
             removed.owner = NoEntity;
         }
+        // Types whose removal gives something back (board instances) do it here, also when the
+        // removed component is the last one and nothing is swapped.
+        if constexpr (requires(T& component) { component.OnRemove(); })
+            Slot(index).OnRemove();
         const std::size_t last = size_ - 1;
         if (index != last)
             std::swap(Slot(index), Slot(last));

@@ -4,7 +4,7 @@
 //   Derived_Class<T>          T's descriptor: writes and reads a T by its persistence mode
 //   Derived_Member_Data<C,M>  a member of type M at a byte offset inside a C
 //   Members<T>                customisation point: registers T's members (none by default)
-//   CreateClass, Register, RegisterMember, SetMode, RegisterTypes
+//   ClassOf, CreateClass, Register, RegisterMember, SetMode, RegisterTypes
 //
 // JSON forms by mode: 0 the leaf value (reflection/LeafIO.h); 1 an object of every member
 // under its key, in ascending byte order of the keys; 2 an object that the value's own
@@ -77,6 +77,9 @@ private:
     static constexpr bool RawBytesAllowed = std::is_trivially_copyable_v<T>;
 };
 
+template <class T>
+Base_Class* ClassOf();
+
 template <class C, class M>
 class Derived_Member_Data final : public Member_Data {
 public:
@@ -88,8 +91,8 @@ public:
     void Serialize(std::string name, const void* owner) override {
         if (!owner)
             return;
-        // Looked up on every call: a member's type may be registered after the member.
-        if (Base_Class* type = Registry::Instance().GetClass(BK::TypeName<M>()))
+        // Found at the call: a member's type may be registered after the member.
+        if (Base_Class* type = ClassOf<M>())
             type->Serialize(std::move(name), GetAddress(const_cast<void*>(owner)));
     }
 
@@ -97,7 +100,7 @@ public:
         void* member = GetAddress(owner);
         if (!member)
             return;
-        if (Base_Class* type = Registry::Instance().GetClass(BK::TypeName<M>()))
+        if (Base_Class* type = ClassOf<M>())
             type->Deserialize(value, member);
     }
 
@@ -162,6 +165,20 @@ template <class T>
 void SetMode(int32_t mode) {
     if (Base_Class* descriptor = Registry::Instance().GetClass(BK::TypeName<T>()))
         descriptor->mode = mode;
+}
+
+// The descriptor registered under T's name (BK::TypeName<T>()), exactly as Registry::GetClass
+// finds it; the lookup runs again only when the registry has changed since the last call.
+template <class T>
+Base_Class* ClassOf() {
+    static uint64_t seen = ~0ull;
+    static Base_Class* found = nullptr;
+    Registry& registry = Registry::Instance();
+    if (seen != registry.Generation()) {
+        found = registry.GetClass(BK::TypeName<T>());
+        seen = registry.Generation();
+    }
+    return found;
 }
 
 // Registers the 27 leaf and value types, BK::Color and the 23 components with their final

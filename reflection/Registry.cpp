@@ -1,13 +1,19 @@
-// The process-wide registry and name normalisation. Depends on ecs/ComponentIO.h for the
-// normalisation the component arrays share.
+// The process-wide registry and name normalisation (the same normalisation the component
+// arrays apply, ecs/ComponentIO.h).
 #include "reflection/Registry.h"
-
-#include "ecs/ComponentIO.h"
 
 namespace Reflection {
 
 void NormalizeTypeName(std::string& name) {
-    name = BKCS::NormaliseTypeName(name);
+    // In place, with the same result as BKCS::NormaliseTypeName: lookups run for every value
+    // a scene writes or reads, so no new string is made.
+    const auto colon = name.find_last_of(':');
+    if (colon != std::string::npos)
+        name.erase(0, colon + 1);
+    for (char& c : name) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
 }
 
 Registry& Registry::Instance() {
@@ -35,6 +41,7 @@ std::vector<std::string> Registry::GetMemberNames(std::string typeName) {
 void Registry::SetClass(std::string name, std::unique_ptr<Base_Class> descriptor) {
     NormalizeTypeName(name);
     classes[name] = std::move(descriptor);
+    ++generation;
 }
 
 }  // namespace Reflection

@@ -92,11 +92,15 @@ public:
     // Enters `descriptor` under the normalised name, destroying what the name held.
     void SetClass(std::string name, std::unique_ptr<Base_Class> descriptor);
     const ClassMap& Classes() const { return classes; }
+    // Changes whenever SetClass enters a descriptor, the only way the map changes: a lookup
+    // result stays valid while the generation is the same.
+    uint64_t Generation() const { return generation; }
 
 private:
     Registry() = default;
 
     ClassMap classes;
+    uint64_t generation = 0;
 };
 
 }  // namespace Reflection

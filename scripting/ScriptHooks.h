@@ -2,8 +2,10 @@
 // the runtime starts and cleared when it shuts down. A hook left null means there is no
 // runtime to call: nothing is invoked, no handle needs freeing, and a new script object is an
 // instance without object.
-// Depends on scripting/ScriptInstance.h.
+// Depends on scripting/ScriptInstance.h and RapidJSON.
 #pragma once
+
+#include <rapidjson/document.h>
 
 #include <cstdint>
 #include <string>
@@ -24,6 +26,13 @@ struct ScriptHooks {
     void (*copyScriptFields)(const std::string& className, const ScriptInstance& from, const ScriptInstance& to) = nullptr;
     // Frees a pinned GC handle.
     void (*freeHandle)(uint32_t gcHandle) = nullptr;
+    // Writes the script variables of the object into the serializer's open "ScriptVar" array:
+    // one element per variable ("varName", "varType", "varData" or the indexed "varData [i]"
+    // members and "varArrLen"), each followed by Serializer::NextArrayElement.
+    void (*writeScriptFields)(const std::string& className, const ScriptInstance& instance) = nullptr;
+    // Sets the object's variables from the elements of a "ScriptVar" array read from a file.
+    void (*readScriptFields)(const std::string& className, const ScriptInstance& instance,
+                             const rapidjson::Value& entries) = nullptr;
 };
 
 ScriptHooks& GetScriptHooks();

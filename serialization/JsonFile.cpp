@@ -35,15 +35,17 @@ public:
     bool Double(double d) {
         if (std::isfinite(d))
             return writer_.Double(d);
-        std::printf("Warning: \"%s\" in %s is %s, not a finite number; written as 0.0.\n", lastKey_.c_str(),
-                    file_.c_str(), std::isnan(d) ? "NaN" : "infinite");
+        std::printf("Warning: \"%.*s\" in %s is %s, not a finite number; written as 0.0.\n",
+                    static_cast<int>(lastKeyLength_), lastKey_, file_.c_str(), std::isnan(d) ? "NaN" : "infinite");
         return writer_.Double(0.0);
     }
     bool RawNumber(const Ch* s, rapidjson::SizeType length, bool copy) { return writer_.RawNumber(s, length, copy); }
     bool String(const Ch* s, rapidjson::SizeType length, bool copy) { return writer_.String(s, length, copy); }
     bool StartObject() { return writer_.StartObject(); }
     bool Key(const Ch* s, rapidjson::SizeType length, bool copy) {
-        lastKey_.assign(s, length);
+        // The key lives in the document, which outlives the write.
+        lastKey_ = s;
+        lastKeyLength_ = length;
         return writer_.Key(s, length, copy);
     }
     bool EndObject(rapidjson::SizeType count = 0) { return writer_.EndObject(count); }
@@ -53,7 +55,8 @@ public:
 private:
     rapidjson::PrettyWriter<rapidjson::StringBuffer>& writer_;
     const std::string& file_;
-    std::string lastKey_;
+    const Ch* lastKey_ = "";
+    rapidjson::SizeType lastKeyLength_ = 0;
 };
 
 void ReportSaveFailure(const std::string& storedPath, const char* what, int error) {
@@ -110,10 +113,19 @@ bool ReadJsonFile(const std::string& storedPath, rapidjson::Document& document, 
         std::printf("Could not load \"%s\": %s.\n", storedPath.c_str(), std::strerror(errno));
         return false;
     }
+    // One read into a buffer of the file's size; the loop only runs on when the file grew.
     std::string text;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long size = std::ftell(file);
+        if (size > 0)
+            text.resize(static_cast<std::size_t>(size));
+        std::rewind(file);
+    }
+    std::size_t filled = std::fread(text.data(), 1, text.size(), file);
+    text.resize(filled);
     char chunk[65536];
     std::size_t count;
-    while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+    while (!std::ferror(file) && (count = std::fread(chunk, 1, sizeof chunk, file)) > 0)
         text.append(chunk, count);
     const bool failed = std::ferror(file) != 0;
     const int error = errno;

@@ -287,7 +287,7 @@ bool Serializer::ReadParsedScene() {
     Entity nextImplicit = 0;
     const auto elements = document.FindMember("Entities");
     if (elements != document.MemberEnd()) {
-        for (const Value& element : elements->value.GetArray()) {
+        for (Value& element : elements->value.GetArray()) {
             Entity id;
             const auto idMember = element.FindMember("id");
             if (idMember != element.MemberEnd()) {
@@ -299,9 +299,11 @@ bool Serializer::ReadParsedScene() {
             }
             ReadTag(id, element);
             used[id] = true;
-            for (const auto& member : element.GetObject()) {
-                currentValue.CopyFrom(member.value, Allocator());
+            for (auto& member : element.GetObject()) {
+                // The member is lent to the descriptors as the current value and handed back, not copied.
+                currentValue.Swap(member.value);
                 world->AddComponentByName(id, std::string(member.name.GetString(), member.name.GetStringLength()));
+                currentValue.Swap(member.value);
             }
             ReadComponentActive(id, element);
         }

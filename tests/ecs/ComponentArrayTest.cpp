@@ -115,3 +115,22 @@ TEST(ComponentIO, NormalisesTypeNames) {
     EXPECT_EQ(NormaliseTypeName("BK::Math::Vec3"), "vec3");
     EXPECT_EQ(NormaliseTypeName("int"), "int");
 }
+
+namespace {
+struct GivesBack {
+    static inline int removals = 0;
+    int id = 0;
+    void OnRemove() { ++removals; }
+};
+}  // namespace
+BK_TYPE_NAME(GivesBack)
+
+TEST(ComponentArray, RemovalHookRunsForEverySlotTheLastIncluded) {
+    GivesBack::removals = 0;
+    ComponentArray<GivesBack> array;
+    array.Insert(1, {});
+    array.Insert(2, {});
+    array.Remove(1);  // swapped
+    array.Remove(2);  // the last one: nothing to swap
+    EXPECT_EQ(GivesBack::removals, 2);
+}

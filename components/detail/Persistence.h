@@ -1,0 +1,147 @@
+// Helpers shared by the components' own Serialize and Deserialize: member lookup that checks
+// the JSON kind, the path refresh before writing, range-checked index reads, and the replay
+// of kept JSON (script variables and board records read while no runtime or board manager
+// could take them) back through the serializer's member writes.
+// Depends on RapidJSON, components/detail/AssetRequests.h, reflection/TypedSerialization.h and
+// serialization/Serializer.h.
+#pragma once
+
+#include <rapidjson/document.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "components/detail/AssetRequests.h"
+#include "reflection/TypedSerialization.h"
+#include "serialization/Serializer.h"
+
+namespace BK::Component::Detail {
+
+// object[key], or null when object is no JSON object or has no such member.
+inline const rapidjson::Value* FindMember(const rapidjson::Value& object, const char* key) {
+    if (!object.IsObject())
+        return nullptr;
+    const auto found = object.FindMember(key);
+    return found == object.MemberEnd() ? nullptr : &found->value;
+}
+
+// object[key] as the direct reads see it: an absent member is the JSON null value.
+inline const rapidjson::Value& MemberOrNull(const rapidjson::Value& object, const char* key) {
+    static const rapidjson::Value null;
+    const rapidjson::Value* member = FindMember(object, key);
+    return member ? *member : null;
+}
+
+// object[key] when it is an array, else null.
+inline const rapidjson::Value* FindArray(const rapidjson::Value& object, const char* key) {
+    const rapidjson::Value* member = FindMember(object, key);
+    return member && member->IsArray() ? member : nullptr;
+}
+
+// The string object[key], or `fallback` when absent or not a string.
+inline std::string StringMember(const rapidjson::Value& object, const char* key, const char* fallback = "") {
+    const rapidjson::Value* member = FindMember(object, key);
+    return member && member->IsString() ? std::string(member->GetString()) : std::string(fallback);
+}
+
+// The path stored in the asset a path field refers to, so the file names the asset in use.
+template <class Asset>
+void RefreshPath(std::string& path, const Asset* asset) {
+    if (asset)
+        path = asset->path;
+}
+
+// The sprite for a path read from a file. An empty path keeps the default image that a new
+// component shows, so an image, button or checkbox read without its paths looks as it did.
+inline Asset::Sprite* RequestSpriteOrDefault(const std::string& path) {
+    return RequestSprite(path.empty() ? DefaultTexturePath : path.c_str());
+}
+
+// Reads object[key] like Serialization::Deserialize<T>, but a value outside [0, count) is
+// refused: the target keeps its value and one line names the key.
+template <class T>
+void DeserializeIndex(const rapidjson::Value& object, const char* key, T* target, T count) {
+    T value = *target;
+    if (!Serialization::Deserialize<T>(object, key, &value) || value == *target)
+        return;
+    bool negative = false;
+    if constexpr (std::is_signed_v<T>)
+        negative = value < 0;
+    if (negative || value >= count) {
+        std::printf("\"%s\" %lld is out of range (0 to %lld); kept %lld.\n", key, static_cast<long long>(value),
+                    static_cast<long long>(count) - 1, static_cast<long long>(*target));
+        return;
+    }
+    *target = value;
+}
+
+// Writes the members of a kept JSON object into the serializer's open object, each in the
+// form it was read in: strings, booleans, integers (by their kind), doubles, arrays of
+// integers, nested objects and arrays of objects. Other values (null, mixed arrays) are not
+// produced by the engine's formats and are skipped.
+inline void ReplayMembers(const rapidjson::Value& object);
+
+inline bool IsIntegerArray(const rapidjson::Value& array) {
+    for (const rapidjson::Value& item : array.GetArray()) {
+        if (!item.IsInt())
+            return false;
+    }
+    return true;
+}
+
+inline void ReplayMember(const std::string& name, const rapidjson::Value& value) {
+    Serializer& serializer = Serializer::Instance();
+    if (value.IsString()) {
+        const std::string text(value.GetString(), value.GetStringLength());
+        serializer.WriteString(name, &text);
+    } else if (value.IsBool()) {
+        const bool flag = value.IsTrue();
+        serializer.WriteBool(name, &flag);
+    } else if (value.IsInt()) {
+        const int number = value.GetInt();
+        serializer.WriteInt(name, &number);
+    } else if (value.IsUint()) {
+        const unsigned number = value.GetUint();
+        serializer.WriteUInt(name, &number);
+    } else if (value.IsInt64()) {
+        const int64_t number = value.GetInt64();
+        serializer.WriteInt64(name, &number);
+    } else if (value.IsUint64()) {
+        const uint64_t number = value.GetUint64();
+        serializer.WriteUInt64(name, &number);
+    } else if (value.IsDouble()) {
+        const double number = value.GetDouble();
+        serializer.WriteDouble(name, &number);
+    } else if (value.IsObject()) {
+        serializer.BeginObject(name);
+        ReplayMembers(value);
+        serializer.EndObject();
+    } else if (value.IsArray() && IsIntegerArray(value)) {
+        std::vector<int> items;
+        items.reserve(value.Size());
+        for (const rapidjson::Value& item : value.GetArray())
+            items.push_back(item.GetInt());
+        serializer.WriteIntArray(name, &items);
+    } else if (value.IsArray()) {
+        serializer.BeginArray(name);
+        for (const rapidjson::Value& element : value.GetArray()) {
+            if (!element.IsObject())
+                continue;
+            ReplayMembers(element);
+            serializer.NextArrayElement();
+        }
+        serializer.EndArray();
+    }
+}
+
+inline void ReplayMembers(const rapidjson::Value& object) {
+    if (!object.IsObject())
+        return;
+    for (const auto& member : object.GetObject())
+        ReplayMember(std::string(member.name.GetString(), member.name.GetStringLength()), member.value);
+}
+
+}  // namespace BK::Component::Detail
