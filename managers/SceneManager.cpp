@@ -10,6 +10,8 @@
 #include "core/EditorHooks.h"
 #include "ecs/World.h"
 #include "events/SceneEvents.h"
+#include "gameplay/ParentChildTransformSystem.h"
+#include "gameplay/TransformSystem.h"
 #include "managers/FileManager.h"
 #include "platform/Path.h"
 #include "rendering/FBOManager.h"
@@ -152,6 +154,11 @@ void SceneManager::ChangeScene() {
     }
     if (!playing)
         savedName = currentName;
+    // World transforms, children's included, are current before anything draws.
+    if (auto transforms = world->GetSystem<System::TransformSystem>())
+        transforms->Update(0.0f);
+    if (auto parentChild = world->GetSystem<System::ParentChildTransformSystem>())
+        parentChild->Update(0.0f);
     if (!EngineConfig().EditorActive || playing) {
         PublishEvent<ScenePlayEvent>();
     } else {

@@ -18,6 +18,8 @@
 #include "events/WindowEvents.h"
 #include "events/EventReflection.h"
 #include "input/InputManager.h"
+#include "gameplay/ParentChildTransformSystem.h"
+#include "gameplay/TransformSystem.h"
 #include "input/InputSystem.h"
 #include "managers/FileManager.h"
 #include "managers/GlobalVariableManager.h"
@@ -26,6 +28,7 @@
 #include "managers/TimeManager.h"
 #include "platform/Path.h"
 #include "reflection/Reflection.h"
+#include "rendering/CameraSystem.h"
 #include "rendering/FBOManager.h"
 #include "serialization/Serializer.h"
 #include "video/VideoResourceManager.h"
@@ -52,6 +55,9 @@ GameWindow::~GameWindow() {
 void GameWindow::ReleaseEngineObjects() {
     // Reverse of the field order: systems, editor, world, then the managers from last to first.
     inputSystem.reset();
+    cameraSystem.reset();
+    parentChildTransformSystem.reset();
+    transformSystem.reset();
     Editor::CurrentEditor().reset();
     editor.reset();
     world.reset();
@@ -167,8 +173,26 @@ void GameWindow::Init() {
 }
 
 void GameWindow::RegisterComponentsAndSystems() {
-    Component::RegisterAllComponents(*world);
+    using namespace Component;
+    RegisterAllComponents(*world);
+    auto signatureOf = [this](std::initializer_list<ComponentType> types) {
+        Signature signature;
+        for (ComponentType type : types)
+            signature.set(type);
+        return signature;
+    };
+    const ComponentType transform = world->GetComponentType<TransformComponent>();
+
+    // The system table, in its order; each signature follows its system.
     inputSystem = world->RegisterSystem<System::InputSystem>();  // no signature: every entity qualifies
+    transformSystem = world->RegisterSystem<System::TransformSystem>();
+    world->SetSystemSignature<System::TransformSystem>(signatureOf({transform}));
+    parentChildTransformSystem = world->RegisterSystem<System::ParentChildTransformSystem>();
+    world->SetSystemSignature<System::ParentChildTransformSystem>(signatureOf({transform}));
+    cameraSystem = world->RegisterSystem<System::CameraSystem>();
+    world->SetSystemSignature<System::CameraSystem>(
+        signatureOf({transform, world->GetComponentType<CameraComponent>()}));
+
     world->InitSystems();
 }
 
@@ -295,9 +319,16 @@ Entity CreateCamera(BKCS::World& world, const char* name, const Math::Vec3& posi
 
 bool GameWindow::OnGenerateCameras() {
     // Every call creates new cameras; the camera system takes them as editor, game and active camera.
-    if (EngineConfig().EditorActive)
-        CreateCamera(*world, "Editor Camera", Math::Vec3(0.0f, 0.0f, 5.0f));
-    CreateCamera(*world, "Game Camera", Math::Vec3(0.0f, 0.0f, 0.0f));
+    const bool editorMode = EngineConfig().EditorActive;
+    const Entity editorCamera =
+        editorMode ? CreateCamera(*world, "Editor Camera", Math::Vec3(0.0f, 0.0f, 5.0f)) : NoEntity;
+    const Entity gameCamera = CreateCamera(*world, "Game Camera", Math::Vec3(0.0f, 0.0f, 0.0f));
+    if (auto cameras = world->GetSystem<System::CameraSystem>()) {
+        if (editorMode)
+            cameras->editorCamera = editorCamera;
+        cameras->gameCamera = gameCamera;
+        cameras->activeCamera = editorMode ? editorCamera : gameCamera;
+    }
     return false;
 }
 

@@ -31,6 +31,9 @@ class GlobalVariableManager;
 }  // namespace BK::Manager
 
 namespace BK::System {
+class TransformSystem;
+class ParentChildTransformSystem;
+class CameraSystem;
 class InputSystem;
 }
 
@@ -111,7 +114,10 @@ public:
     std::shared_ptr<BKCS::World> world;
     std::shared_ptr<Editor::EditorBase> editor;
 
-    // Systems, in registration order of the system table as they exist.
+    // Systems, in the design's field order, as far as they exist.
+    std::shared_ptr<System::TransformSystem> transformSystem;
+    std::shared_ptr<System::ParentChildTransformSystem> parentChildTransformSystem;
+    std::shared_ptr<System::CameraSystem> cameraSystem;
     std::shared_ptr<System::InputSystem> inputSystem;
 };
 

@@ -11,6 +11,8 @@
 #include "core/EventBus.h"
 #include "ecs/World.h"
 #include "events/SceneEvents.h"
+#include "gameplay/ParentChildTransformSystem.h"
+#include "gameplay/TransformSystem.h"
 #include "managers/FileManager.h"
 #include "managers/SceneManager.h"
 #include "reflection/Reflection.h"
@@ -258,4 +260,27 @@ TEST_F(SceneManagerTest, SnapshotsOfANameWithAnExtensionStayFindable) {
     EXPECT_EQ(Names(), std::vector<std::string>{"A"});
     scenes->MakeTempPath();
     EXPECT_EQ(scenes->tempPath, "Resources\\Scenes\\level.temp");
+}
+
+TEST_F(SceneManagerTest, WorldTransformsAreCurrentRightAfterAChange) {
+    Signature transformOnly;
+    transformOnly.set(world->GetComponentType<BK::Component::TransformComponent>());
+    world->RegisterSystem<BK::System::TransformSystem>();
+    world->SetSystemSignature<BK::System::TransformSystem>(transformOnly);
+    world->RegisterSystem<BK::System::ParentChildTransformSystem>();
+    world->SetSystemSignature<BK::System::ParentChildTransformSystem>(transformOnly);
+    world->DestroyAllEntities();
+    const Entity parent = Add("parent");
+    const Entity child = Add("child");
+    BK::Component::TransformComponent placed;
+    placed.position = {1, 2, 3};
+    world->AddComponent(parent, placed);
+    world->AddComponent(child, placed);
+    world->entityManager->SetParent(parent, child);
+    ASSERT_TRUE(scenes->Save("level", false));
+    scenes->currentName = "level";
+    scenes->ChangeScene();
+    const auto& loaded = world->GetComponent<BK::Component::TransformComponent>(child);
+    EXPECT_FLOAT_EQ(loaded.worldMatrix[3][0], 2.0f);
+    EXPECT_FLOAT_EQ(loaded.worldMatrix[3][2], 6.0f);
 }
