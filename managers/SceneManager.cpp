@@ -271,7 +271,7 @@ void SceneManager::DeleteSnapshotFiles() { DeleteFilesOfKind(FileKind::CmdSave);
 
 void SceneManager::SetSaturation() {
     if (fboManager_)
-        fboManager_->saturationScale = 1.0f;
+        fboManager_->saturateScale = 1.0f;
 }
 
 bool SceneManager::OnScenePlay() {

@@ -1,13 +1,100 @@
-// Off-screen framebuffers and bloom; post-processing runs once per frame after the frame list.
+// The six off-screen framebuffers one frame passes through, and post-processing: once per frame
+// PostProcess turns the scene image (framebuffer 0) into the final image (framebuffer 1), with
+// bloom from a bright pass and a ping-pong blur (framebuffers 3 and 4) combined with the scene and
+// the bright parts of the ray mask (framebuffer 2), or as a plain copy when bloom is off. While a
+// scene plays it also draws the final image centred into the window. The framebuffers follow the
+// window (while playing) or the editor's game view (otherwise). The bloom settings are the scene
+// section "PostProcessing".
+//
+// Framebuffers: 0 scene, 1 final, 2 ray mask, 3 bloom ping, 4 bloom pong, 5 spare; each one RGBA
+// colour texture and a depth renderbuffer, 1920 x 1080 until the first resize.
+//
+// Needs the GL context and the AssetManager (for the four programs, all drawn with
+// "Resources\Shaders\screen.vert"). Depends on rendering/Framebuffer.h, the asset manager, the
+// event bus and the window, editor and scene events, and the serializer's typed front ends.
 #pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "rendering/Framebuffer.h"
+#include "serialization/SerializarInterface.h"
+
+struct WindowsResizeEvent;
+struct EditorGameWindowResize;
+struct ScenePlayEvent;
+struct ScenePauseEvent;
+struct SceneStopEvent;
+
+namespace BK::Asset {
+class ShaderProgram;
+}
 
 namespace BK::Manager {
 
-class FBOManager {
+class FBOManager : public Serialization::SerializarInterface {
 public:
+    static constexpr int32_t FramebufferCount = 6;
+    static constexpr int32_t StartWidth = 1920;
+    static constexpr int32_t StartHeight = 1080;
+    // Bound on the blur passes of one frame, whatever "Bloom Samples" a scene or script asks for:
+    // a huge count would stall every frame.
+    static constexpr int32_t MaxBloomPasses = 64;
+
+    // Creates the programs and the six framebuffers, then subscribes the resize and play-state handlers.
+    FBOManager();
+    // Deletes the framebuffers and removes the subscriptions.
+    ~FBOManager() override;
+    FBOManager(const FBOManager&) = delete;
+    FBOManager& operator=(const FBOManager&) = delete;
+
+    // The manager that exists now, or null: how the renderers find their framebuffers.
+    static FBOManager* Current();
+
+    // "Bloom", "Bloom Samples", "Bloom Offset Size", "Bloom Intensity", in this order.
+    void Serialize() override;
+    // The same keys; a missing one leaves its field as it is.
+    void Deserialize(const rapidjson::Value& value) override;
+
+    // One post-processing run: framebuffer 1 from framebuffers 0 and 2, then the window.
     void PostProcess();
 
-    float saturationScale = 1.0f;
+    // Each returns false so that later subscribers receive the event too.
+    bool OnWindowResize(const WindowsResizeEvent* event);
+    bool OnEditorGameWindowResize(const EditorGameWindowResize* event);
+    bool OnScenePlay(const ScenePlayEvent* event);
+    bool OnScenePause(const ScenePauseEvent* event);
+    bool OnSceneStop(const SceneStopEvent* event);
+
+    // Resizes all six framebuffers.
+    void ResizeFramebuffers(int32_t width, int32_t height);
+    Framebuffer<1>* GetFramebuffer(int32_t index) const { return framebuffers[index].get(); }
+
+    bool bloom = true;
+    int bloomSamples = 8;                    // blur passes
+    float bloomOffsetSize = 750.0f;          // the blur's "uOffsetSize"
+    float bloomIntensity = 1.25f;            // bloom strength in the composite
+    float saturateScale = 1.0f;              // the composite's "uSaturateScale"; not saved
+
+    std::array<std::unique_ptr<Framebuffer<1>>, FramebufferCount> framebuffers;
+    Asset::ShaderProgram* brightPassProgram = nullptr;  // owned by the AssetManager
+    Asset::ShaderProgram* finalProgram = nullptr;
+    Asset::ShaderProgram* blurProgram = nullptr;
+    Asset::ShaderProgram* screenProgram = nullptr;
+
+    bool presentToWindow = false;
+    int32_t windowWidth = StartWidth;  // 16:9 area of the last WindowsResizeEvent
+    int32_t windowHeight = StartHeight;
+    int32_t gameViewWidth = StartWidth;  // size of the last EditorGameWindowResize
+    int32_t gameViewHeight = StartHeight;
+    int32_t clientWidth = StartWidth;  // the window's client area, from the last WindowsResizeEvent
+    int32_t clientHeight = StartHeight;
+
+private:
+    // Clear, bind, use the program, draw the quad and unbind; the caller binds the inputs in `inputs`.
+    template <class Inputs>
+    void Pass(Framebuffer<1>& target, const Asset::ShaderProgram* program, Inputs&& inputs);
 };
 
 }  // namespace BK::Manager

@@ -30,6 +30,8 @@
 #include "reflection/Reflection.h"
 #include "rendering/CameraSystem.h"
 #include "rendering/FBOManager.h"
+#include "rendering/LightingSystem.h"
+#include "rendering/RendererSystem.h"
 #include "serialization/Serializer.h"
 #include "video/VideoResourceManager.h"
 
@@ -55,6 +57,8 @@ GameWindow::~GameWindow() {
 void GameWindow::ReleaseEngineObjects() {
     // Reverse of the field order: systems, editor, world, then the managers from last to first.
     inputSystem.reset();
+    lightingSystem.reset();
+    rendererSystem.reset();
     cameraSystem.reset();
     parentChildTransformSystem.reset();
     transformSystem.reset();
@@ -158,6 +162,9 @@ void GameWindow::Init() {
         }
     }
 
+    if (rendererSystem)
+        Serializer::Instance().RegisterObject("Renderer", rendererSystem.get());
+    Serializer::Instance().RegisterObject("PostProcessing", fboManager.get());
     hierarchyManager = std::make_shared<Manager::HierarchyManager>(world.get());
     Reflection::RegisterTypes();
     Reflection::RegisterEventTypes();
@@ -192,6 +199,11 @@ void GameWindow::RegisterComponentsAndSystems() {
     cameraSystem = world->RegisterSystem<System::CameraSystem>();
     world->SetSystemSignature<System::CameraSystem>(
         signatureOf({transform, world->GetComponentType<CameraComponent>()}));
+    lightingSystem = world->RegisterSystem<System::LightingSystem>();
+    world->SetSystemSignature<System::LightingSystem>(signatureOf({transform, world->GetComponentType<LightComponent>()}));
+    rendererSystem = world->RegisterSystem<System::RendererSystem>();
+    world->SetSystemSignature<System::RendererSystem>(
+        signatureOf({transform, world->GetComponentType<RendererComponent>()}));
 
     world->InitSystems();
 }

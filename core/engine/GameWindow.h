@@ -34,6 +34,8 @@ namespace BK::System {
 class TransformSystem;
 class ParentChildTransformSystem;
 class CameraSystem;
+class LightingSystem;
+class RendererSystem;
 class InputSystem;
 }
 
@@ -118,6 +120,8 @@ public:
     std::shared_ptr<System::TransformSystem> transformSystem;
     std::shared_ptr<System::ParentChildTransformSystem> parentChildTransformSystem;
     std::shared_ptr<System::CameraSystem> cameraSystem;
+    std::shared_ptr<System::RendererSystem> rendererSystem;
+    std::shared_ptr<System::LightingSystem> lightingSystem;
     std::shared_ptr<System::InputSystem> inputSystem;
 };
 

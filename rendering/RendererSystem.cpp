@@ -1,0 +1,280 @@
+// Scene renderer: construction, the "Renderer" section, culling and the three passes.
+//
+// Sections: construction, settings, culling, passes.
+#include "rendering/RendererSystem.h"
+
+#include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "assets/AssetManager.h"
+#include "components/CameraComponent.h"
+#include "components/RendererComponent.h"
+#include "components/TransformComponent.h"
+#include "core/EventBus.h"
+#include "ecs/World.h"
+#include "reflection/TypedSerialization.h"
+#include "rendering/CameraSystem.h"
+#include "rendering/FBOManager.h"
+#include "rendering/LightingSystem.h"
+#include "rendering/Uniforms.h"
+
+namespace BK::System {
+
+namespace {
+
+Asset::ShaderProgram* Program(const std::string& vertexPath, const std::string& fragmentPath) {
+    Manager::AssetManager* assets = Manager::AssetManager::Current();
+    if (!assets)
+        return nullptr;
+    assets->LoadShaderProgram(vertexPath, fragmentPath, "");
+    return assets->GetShaderProgram(vertexPath + fragmentPath);
+}
+
+// The material maps on units 0 to 3 during the colour pass; a map already on its unit is not bound again.
+struct MaterialUnits {
+    uint32_t bound[4] = {~0u, ~0u, ~0u, ~0u};
+    void Bind(uint32_t unit, const Asset::Texture* texture) {
+        const uint32_t id = texture ? texture->id : 0;
+        if (bound[unit] == id)
+            return;
+        bound[unit] = id;
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, id);
+    }
+};
+
+}  // namespace
+
+using namespace Rendering;
+
+// ---------------------------------------------------------------------------------------------
+// Construction
+
+RendererSystem::RendererSystem() : shadowFramebuffer(ShadowMapSize, ShadowMapSize) {
+    skybox.program = Program(Skybox::VertexPath, Skybox::FragmentPath);
+    defaultProgram = Program("Resources\\Shaders\\default.vert", "Resources\\Shaders\\default.frag");
+    pbrProgram = Program(LightingSystem::PbrVertexPath, LightingSystem::PbrFragmentPath);
+    shadowProgram = Program("Resources\\Shaders\\shadow.vert", "Resources\\Shaders\\shadow.frag");
+    if (Manager::FBOManager* fbo = Manager::FBOManager::Current()) {
+        sceneFramebuffer = fbo->GetFramebuffer(0);
+        rayFramebuffer = fbo->GetFramebuffer(2);
+    }
+    // A depth-only target: no colour buffer is drawn or read.
+    shadowFramebuffer.AddShadowDepthAttachment();
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer.fbo);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+RendererSystem::~RendererSystem() {
+    skybox.Release();
+}
+
+void RendererSystem::Init() {
+    skybox.LoadCubemap();
+    glEnable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_MULTISAMPLE);
+}
+
+void RendererSystem::Exit() {
+    EventBus::Unsubscribe(this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings: the "Renderer" section
+
+void RendererSystem::Serialize() {
+    Serialization::Serialize("SkyboxPath", &skybox.path);
+    Serialization::Serialize("SkyboxRotation", &skybox.rotationAngle);
+    Serialization::Serialize("SkyboxGamma", &skybox.gamma);
+    Serialization::Serialize("FogEnable", &fogEnable);
+    Serialization::Serialize("FogStart", &fogStart);
+    Serialization::Serialize("FogEnd", &fogEnd);
+    Serialization::Serialize("FogColor", &fogColor);
+}
+
+void RendererSystem::Deserialize(const rapidjson::Value& value) {
+    Serialization::Deserialize(value, "SkyboxPath", &skybox.path);
+    Serialization::Deserialize(value, "SkyboxRotation", &skybox.rotationAngle);
+    Serialization::Deserialize(value, "SkyboxGamma", &skybox.gamma);
+    Serialization::Deserialize(value, "FogEnable", &fogEnable);
+    Serialization::Deserialize(value, "FogStart", &fogStart);
+    Serialization::Deserialize(value, "FogEnd", &fogEnd);
+    Serialization::Deserialize(value, "FogColor", &fogColor);
+    skybox.LoadCubemap();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Culling
+
+std::array<Math::Vec4, 6> ExtractFrustumPlanes(const Math::Mat4& m) {
+    // Row i of a column-major matrix.
+    auto row = [&](int i) { return Math::Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+    const Math::Vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+    std::array<Math::Vec4, 6> planes = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+    for (Math::Vec4& plane : planes)
+        plane /= glm::length(Math::Vec3(plane));
+    return planes;
+}
+
+std::vector<Entity> RendererSystem::CullMeshes(const Math::Mat4& viewProjection) {
+    const std::array<Math::Vec4, 6> planes = ExtractFrustumPlanes(viewProjection);
+    std::vector<Entity> visible;
+    visible.reserve(mEntities.size());
+    for (const Entity entity : mEntities) {
+        if (!mWorld->entityManager->IsActive(entity))
+            continue;
+        const auto& renderer = mWorld->GetComponent<Component::RendererComponent>(entity);
+        if (!renderer.mesh)
+            continue;
+        const Math::Mat4& world = mWorld->GetComponent<Component::TransformComponent>(entity).worldMatrix;
+        const Math::Vec3 centre(world[3]);
+        const float scale = std::max(
+            {glm::length(Math::Vec3(world[0])), glm::length(Math::Vec3(world[1])), glm::length(Math::Vec3(world[2]))});
+        const float radius = glm::length(renderer.mesh->halfExtents) * scale;
+        bool inside = true;
+        for (const Math::Vec4& plane : planes) {
+            if (plane.x * centre.x + plane.y * centre.y + plane.z * centre.z + plane.w + radius <= 0.0f) {
+                inside = false;
+                break;
+            }
+        }
+        if (inside)
+            visible.push_back(entity);
+    }
+    return visible;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Passes
+
+void RendererSystem::Update(float) {
+    if (!sceneFramebuffer || !rayFramebuffer)
+        return;
+
+    // 1. The camera.
+    const auto cameras = mWorld->GetSystem<CameraSystem>();
+    const Entity camera = cameras ? cameras->activeCamera : NoEntity;
+    const auto [cameraTransform, hasTransform] = mWorld->TryGetComponent<Component::TransformComponent>(camera);
+    const auto [cameraComponent, hasCamera] = mWorld->TryGetComponent<Component::CameraComponent>(camera);
+    if (!mWorld->IsAlive(camera) || !hasTransform || !hasCamera) {
+        // Nothing to look through: empty images rather than the last frame's.
+        sceneFramebuffer->Clear();
+        rayFramebuffer->Clear();
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        return;
+    }
+    const Math::Vec3 cameraPosition(cameraTransform->worldMatrix[3]);
+    const Math::Mat4 view = cameraComponent->view;
+    const Math::Mat4 projection = cameraComponent->projection;
+
+    // 2, 3.
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_TRUE);
+    glCullFace(GL_FRONT);
+    Math::Mat4 lightSpace(1.0f);
+
+    // 4. Shadow pass from the first directional light.
+    const auto lighting = mWorld->GetSystem<LightingSystem>();
+    const Entity light =
+        lighting && !lighting->directionalLights.empty() ? lighting->directionalLights.front() : NoEntity;
+    const auto [lightTransform, hasLightTransform] = mWorld->TryGetComponent<Component::TransformComponent>(light);
+    if (light != NoEntity && hasLightTransform) {
+        const Math::Vec3 direction(lightTransform->worldMatrix[2]);
+        UseProgram(pbrProgram);
+        SetVec3(pbrProgram, "uLightDir", direction);
+
+        const Math::Vec3 n = glm::normalize(direction);
+        const Math::Vec3 centre = cameraPosition + n * (ShadowExtent * 0.5f);
+        const Math::Vec3 eye = centre - n * ShadowExtent;
+        // A light straight up or down has no view basis with a vertical up vector.
+        const Math::Vec3 up = std::abs(n.y) > 0.999f ? Math::Vec3(0.0f, 0.0f, 1.0f) : Math::Vec3(0.0f, 1.0f, 0.0f);
+        const Math::Mat4 lightView = glm::lookAtRH(eye, centre, up);
+        const Math::Mat4 lightProjection =
+            glm::orthoRH_NO(-ShadowExtent, ShadowExtent, -ShadowExtent, ShadowExtent, -ShadowExtent, ShadowExtent);
+        lightSpace = lightProjection * lightView;
+
+        UseProgram(shadowProgram);
+        SetMat4(shadowProgram, "uLightVP", lightSpace);
+        glViewport(0, 0, ShadowMapSize, ShadowMapSize);
+        shadowFramebuffer.Clear();
+        shadowFramebuffer.Bind();
+        const GLint model = UniformLocation(shadowProgram, "uModel");
+        for (const Entity entity : CullMeshes(lightSpace)) {
+            SetMat4(model, mWorld->GetComponent<Component::TransformComponent>(entity).worldMatrix);
+            mWorld->GetComponent<Component::RendererComponent>(entity).mesh->Draw();
+        }
+        shadowFramebuffer.Unbind();
+    }
+
+    // 5. Colour pass.
+    glCullFace(GL_BACK);
+    UseProgram(pbrProgram);
+    SetVec3(pbrProgram, "uCamPos", cameraPosition);
+    SetMat4(pbrProgram, "uView", view);
+    SetMat4(pbrProgram, "uProjection", projection);
+    SetMat4(pbrProgram, "uLightVP", lightSpace);
+    SetMat3(pbrProgram, "uSkyboxRotation", Math::Mat3(skybox.Rotation()));
+    SetInt(pbrProgram, "uAlbedoMap", 0);
+    SetInt(pbrProgram, "uNormalMap", 1);
+    SetInt(pbrProgram, "uMRA", 2);
+    SetInt(pbrProgram, "uEmissive", 3);
+    SetInt(pbrProgram, "uShadowMap", 4);
+    SetInt(pbrProgram, "uSkyBox", 5);
+    shadowFramebuffer.BindTexture(4, 0);
+    SetFloat(pbrProgram, "uSkyBoxGamma", skybox.gamma);
+    glActiveTexture(GL_TEXTURE5);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, skybox.texture);
+    SetInt(pbrProgram, "uFogEnable", fogEnable ? 1 : 0);
+    SetFloat(pbrProgram, "uFogStart", fogStart);
+    SetFloat(pbrProgram, "uFogEnd", fogEnd);
+    SetColor(pbrProgram, "uFogColor", fogColor);
+
+    const std::vector<Entity> visible = CullMeshes(projection * view);
+    sceneFramebuffer->Clear();
+    sceneFramebuffer->Bind();
+    const GLint model = UniformLocation(pbrProgram, "uModel");
+    const GLint color = UniformLocation(pbrProgram, "uColor");
+    const GLint emissiveIntensity = UniformLocation(pbrProgram, "uEmissiveIntensity");
+    MaterialUnits units;
+    for (const Entity entity : visible) {
+        const auto& renderer = mWorld->GetComponent<Component::RendererComponent>(entity);
+        SetMat4(model, mWorld->GetComponent<Component::TransformComponent>(entity).worldMatrix);
+        SetColor(color, renderer.color);
+        glUniform1f(emissiveIntensity, renderer.emissiveIntensity);
+        units.Bind(0, renderer.albedoMap);
+        units.Bind(1, renderer.normalMap);
+        units.Bind(2, renderer.mraMap);
+        units.Bind(3, renderer.emissiveMap);
+        renderer.mesh->Draw();
+    }
+    skybox.Draw(projection, view);
+    sceneFramebuffer->Unbind();
+
+    // 6. Ray mask: the visible meshes in black over the sky. The clears so far used the clear
+    // colour post-processing left, (0, 0, 0, 0); the rest of the frame clears to opaque black.
+    rayFramebuffer->Clear();
+    rayFramebuffer->Bind();
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    UseProgram(defaultProgram);
+    SetMat4(defaultProgram, "uProjection", projection);
+    SetMat4(defaultProgram, "uView", view);
+    const GLint maskModel = UniformLocation(defaultProgram, "uModel");
+    const GLint maskColor = UniformLocation(defaultProgram, "uColor");
+    for (const Entity entity : visible) {
+        SetMat4(maskModel, mWorld->GetComponent<Component::TransformComponent>(entity).worldMatrix);
+        glUniform4f(maskColor, 0.0f, 0.0f, 0.0f, 0.0f);
+        mWorld->GetComponent<Component::RendererComponent>(entity).mesh->Draw();
+    }
+    skybox.Draw(projection, view);
+    rayFramebuffer->Unbind();
+}
+
+}  // namespace BK::System

@@ -1,0 +1,80 @@
+// The scene renderer: once per frame a depth-only shadow pass from the first directional light
+// into its own 8192 x 8192 shadow map, the physically based colour pass with fog and the skybox
+// into the scene framebuffer (FBOManager framebuffer 0), and the ray mask (every visible mesh in
+// black over the sky) into the ray framebuffer (framebuffer 2). Meshes outside the view frustum,
+// or for the shadow pass outside the light's box, are not drawn. Its sky and fog settings are the
+// scene section "Renderer". Frame list, signature {TransformComponent, RendererComponent}, after
+// the LightingSystem. With no usable active camera it only clears its two framebuffers.
+//
+// Construction needs the GL context, the AssetManager and the FBOManager. Depends on
+// rendering/Framebuffer.h, rendering/Skybox.h, rendering/FBOManager.h, the lighting and camera
+// systems, ecs/World.h, the renderer, transform and camera components and the serializer.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "core/MathTypes.h"
+#include "core/TypeName.h"
+#include "ecs/Entity.h"
+#include "ecs/System.h"
+#include "rendering/Framebuffer.h"
+#include "rendering/Skybox.h"
+#include "serialization/SerializarInterface.h"
+
+namespace BK::Asset {
+class ShaderProgram;
+}
+
+namespace BK::System {
+
+class RendererSystem : public BKCS::System, public Serialization::SerializarInterface {
+public:
+    static constexpr BKCS::SystemList List = BKCS::SystemList::Frame;
+    static constexpr int32_t ShadowMapSize = 8192;
+    // Half size of the light's box around the camera, in world units.
+    static constexpr float ShadowExtent = 500.0f;
+
+    // The skybox program and settings, the default, PBR and shadow programs, framebuffers 0 and 2
+    // of the FBOManager, then the shadow framebuffer with its depth texture.
+    RendererSystem();
+    // Destroys the shadow framebuffer and releases the sky.
+    ~RendererSystem() override;
+
+    // Loads the sky; enables blending, depth test, face culling and multisampling for the program.
+    void Init() override;
+    // Shadow, colour and ray-mask passes; the step is not used.
+    void Update(float deltaTime) override;
+    // Removes the system's subscriptions (it has none).
+    void Exit() override;
+
+    // "SkyboxPath", "SkyboxRotation", "SkyboxGamma", "FogEnable", "FogStart", "FogEnd", "FogColor".
+    void Serialize() override;
+    // The same keys (a missing one leaves its field as it is), then reloads the sky.
+    void Deserialize(const rapidjson::Value& value) override;
+
+    // The active members whose bounding sphere is not wholly outside the frustum of
+    // viewProjection, in ascending id: centre the world translation, radius the length of the
+    // mesh's half extents times the largest axis scale. Touching a plane counts as outside.
+    std::vector<Entity> CullMeshes(const Math::Mat4& viewProjection);
+
+    Skybox skybox;
+    Color fogColor{1.0f, 1.0f, 1.0f, 1.0f};
+    float fogStart = 1.0f;
+    float fogEnd = 10.0f;
+    bool fogEnable = true;
+    Asset::ShaderProgram* defaultProgram = nullptr;  // owned by the AssetManager
+    Asset::ShaderProgram* pbrProgram = nullptr;
+    Asset::ShaderProgram* shadowProgram = nullptr;
+    Framebuffer<1>* sceneFramebuffer = nullptr;  // owned by the FBOManager
+    Framebuffer<1>* rayFramebuffer = nullptr;
+    Framebuffer<1> shadowFramebuffer;
+};
+
+// The six planes (a, b, c, d) of a view-projection matrix, left, right, bottom, top, near, far,
+// each divided by the length of (a, b, c); a point p is inside where a p.x + b p.y + c p.z + d > 0.
+std::array<Math::Vec4, 6> ExtractFrustumPlanes(const Math::Mat4& m);
+
+}  // namespace BK::System
+
+BK_TYPE_NAME(BK::System::RendererSystem)

@@ -1,0 +1,255 @@
+// The FBOManager on Mesa: its six framebuffers and their sizes through the resize and
+// play-state events, the plain copy, the bloom ping-pong and where each pass lands, bloom around
+// an emissive cube, the saturation, the letterboxed image in a 4:3 window, and the bound on blur
+// passes. Depends on GoogleTest and the rendering test support.
+#include <chrono>
+#include <string>
+
+#include "RenderTestSupport.h"
+#include "core/engine/Win32Helper.h"
+#include "events/EditorEvents.h"
+#include "events/SceneEvents.h"
+
+using namespace RenderTest;
+using BK::Manager::FBOManager;
+
+namespace {
+
+class PostProcessTest : public RenderFixture {
+protected:
+    std::vector<std::pair<int, int>> Sizes() {
+        std::vector<std::pair<int, int>> sizes;
+        for (int i = 0; i < FBOManager::FramebufferCount; ++i)
+            sizes.emplace_back(fbo->GetFramebuffer(i)->width, fbo->GetFramebuffer(i)->height);
+        return sizes;
+    }
+    static std::vector<std::pair<int, int>> All(int width, int height) {
+        return std::vector<std::pair<int, int>>(FBOManager::FramebufferCount, {width, height});
+    }
+    void Resize(int width, int height, int clientWidth, int clientHeight) {
+        WindowsResizeEvent event;
+        event.width = width;
+        event.height = height;
+        event.windowWidth = clientWidth;
+        event.windowHeight = clientHeight;
+        EventBus::Publish(event);
+    }
+    void GameViewResize(int width, int height) {
+        EditorGameWindowResize event;
+        event.width = width;
+        event.height = height;
+        EventBus::Publish(event);
+    }
+    template <class E>
+    void Publish() {
+        E event;
+        EventBus::Publish(event);
+    }
+    Rgba At(int framebuffer, int x = ImageWidth / 2, int y = ImageHeight / 2) {
+        return ReadPixel(*fbo->GetFramebuffer(framebuffer), x, y);
+    }
+};
+
+}  // namespace
+
+TEST_F(PostProcessTest, SixCompleteFramebuffersWithTheirPrograms) {
+    FBOManager* manager = nullptr;
+    const std::string output = CaptureOutput([&] { manager = new FBOManager(); });
+    EXPECT_EQ(output.find("Framebuffer not complete!"), std::string::npos) << output;
+    EXPECT_EQ(output.find("Frag: "), std::string::npos) << output;
+    EXPECT_EQ(output.find("Vert: "), std::string::npos) << output;
+    for (int i = 0; i < FBOManager::FramebufferCount; ++i) {
+        const auto* framebuffer = manager->GetFramebuffer(i);
+        EXPECT_EQ(framebuffer->width, 1920);
+        EXPECT_EQ(framebuffer->height, 1080);
+        EXPECT_EQ(framebuffer->count, 1u);
+        EXPECT_EQ(framebuffer->formats[0], static_cast<uint32_t>(GL_RGBA));
+        EXPECT_NE(framebuffer->rbo, 0u);
+    }
+    for (const auto* program :
+         {manager->brightPassProgram, manager->finalProgram, manager->blurProgram, manager->screenProgram}) {
+        ASSERT_NE(program, nullptr);
+        EXPECT_NE(program->id, 0u);
+    }
+    EXPECT_TRUE(manager->bloom);
+    EXPECT_EQ(manager->bloomSamples, 8);
+    EXPECT_FLOAT_EQ(manager->bloomOffsetSize, 750.0f);
+    EXPECT_FLOAT_EQ(manager->bloomIntensity, 1.25f);
+    EXPECT_FLOAT_EQ(manager->saturateScale, 1.0f);
+    EXPECT_FALSE(manager->presentToWindow);
+    EXPECT_EQ(FBOManager::Current(), manager);
+    delete manager;
+    EXPECT_EQ(FBOManager::Current(), nullptr);
+}
+
+TEST_F(PostProcessTest, FramebuffersFollowTheWindowWhilePlayingAndTheGameViewOtherwise) {
+    int laterSubscriberCalls = 0;
+    EventBus::Subscribe<WindowsResizeEvent>(this,
+                                            [&](const WindowsResizeEvent*) { return ++laterSubscriberCalls, false; });
+    EventBus::Subscribe<SceneStopEvent>(this, [&](const SceneStopEvent*) { return ++laterSubscriberCalls, false; });
+
+    Resize(256, 144, 256, 200);
+    EXPECT_EQ(Sizes(), All(256, 144));
+    GameViewResize(160, 90);
+    EXPECT_EQ(Sizes(), All(160, 90));
+    Publish<ScenePlayEvent>();
+    EXPECT_TRUE(fbo->presentToWindow);
+    EXPECT_EQ(Sizes(), All(256, 144));
+    Publish<ScenePauseEvent>();
+    EXPECT_FALSE(fbo->presentToWindow);
+    EXPECT_EQ(Sizes(), All(256, 144)) << "pausing does not resize";
+    Publish<SceneStopEvent>();
+    EXPECT_FALSE(fbo->presentToWindow);
+    EXPECT_EQ(Sizes(), All(160, 90));
+    EXPECT_EQ(laterSubscriberCalls, 2) << "the handlers do not consume the events";
+    EventBus::Unsubscribe(this);
+}
+
+TEST_F(PostProcessTest, WithoutBloomTheFinalImageIsACopyOfTheScene) {
+    fbo->bloom = false;
+    Fill(*fbo->GetFramebuffer(0), 0.2f, 0.4f, 0.6f, 1.0f);
+    Fill(*fbo->GetFramebuffer(2), 1, 1, 1, 1);
+    fbo->PostProcess();
+    const Rgba c = At(1);
+    EXPECT_NEAR(c.r, 51, 1);
+    EXPECT_NEAR(c.g, 102, 1);
+    EXPECT_NEAR(c.b, 153, 1);
+    GLfloat clear[4] = {1, 1, 1, 1};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    EXPECT_EQ(clear[3], 0.0f) << "the next frame starts with a transparent clear colour";
+}
+
+struct PingPongCase {
+    const char* name;
+    int samples;
+    int blurResult;  // framebuffer holding the last blur result (the bright pass itself for 0)
+    int rayPass;     // framebuffer the ray bright pass is drawn into
+};
+
+void PrintTo(const PingPongCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PingPongTest : public PostProcessTest, public ::testing::WithParamInterface<PingPongCase> {};
+
+TEST_P(PingPongTest, BlurAlternatesAndTheRaysTakeTheOtherBuffer) {
+    const PingPongCase& c = GetParam();
+    fbo->bloomSamples = c.samples;
+    Fill(*fbo->GetFramebuffer(0), 1, 1, 1, 1);  // all bright: the bright pass keeps it
+    Fill(*fbo->GetFramebuffer(2), 0, 0, 0, 1);  // no open sky: the ray pass is black
+    const auto start = std::chrono::steady_clock::now();
+    fbo->PostProcess();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_GE(Brightness(At(c.blurResult)), 250.0f) << At(c.blurResult);
+    EXPECT_LE(Brightness(At(c.rayPass)), 1.0f) << At(c.rayPass);
+    EXPECT_GE(Brightness(At(1)), 250.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, PingPongTest,
+                         ::testing::Values(PingPongCase{"None", 0, 3, 4}, PingPongCase{"One", 1, 4, 3},
+                                           PingPongCase{"Default", 8, 3, 4}, PingPongCase{"Negative", -3, 3, 4},
+                                           // A count from a file or script is bounded, so an odd
+                                           // billion ends like the 64 passes it is cut to.
+                                           PingPongCase{"Huge", 1000000001, 3, 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PostProcessTest, BloomBrightensAroundAnEmissiveCube) {
+    renderer->skybox.path = "Resources\\Textures\\missing.bkt";  // black sky
+    renderer->skybox.LoadCubemap();
+    const Entity cube = AddCube(Vec3(0), Vec3(0.6f));
+    auto& component = world->GetComponent<BK::Component::RendererComponent>(cube);
+    component.emissiveMap = assets->GetTexture(BK::Manager::AssetManager::DefaultTexturePath);
+    component.emissiveIntensity = 4.0f;
+    fbo->bloomOffsetSize = 100.0f;
+    Frame();
+
+    // The first dark pixel right of the cube, then a little beyond it.
+    int edge = ImageWidth / 2;
+    while (edge < ImageWidth - 1 && Brightness(At(0, edge)) > 10.0f)
+        ++edge;
+    ASSERT_LT(edge, ImageWidth - 10);
+    const int probe = edge + 3;
+    ASSERT_LE(Brightness(At(0, probe)), 1.0f);
+
+    fbo->bloom = false;
+    fbo->PostProcess();
+    const Rgba plain = At(1, probe);
+    fbo->bloom = true;
+    fbo->PostProcess();
+    const Rgba bloomed = At(1, probe);
+    EXPECT_LE(Brightness(plain), 1.0f) << plain;
+    EXPECT_GT(Brightness(bloomed), Brightness(plain) + 15.0f) << plain << " -> " << bloomed;
+    EXPECT_GE(Brightness(At(1)), 250.0f) << "the cube itself stays white";
+}
+
+TEST_F(PostProcessTest, SaturateScaleZeroMakesTheImageGrey) {
+    Fill(*fbo->GetFramebuffer(0), 0.8f, 0.1f, 0.1f, 1.0f);
+    Fill(*fbo->GetFramebuffer(2), 0, 0, 0, 1);
+    fbo->PostProcess();
+    const Rgba coloured = At(1);
+    EXPECT_GT(coloured.r, coloured.g + 100) << coloured;
+    fbo->saturateScale = 0.0f;
+    fbo->PostProcess();
+    const Rgba grey = At(1);
+    EXPECT_NEAR(grey.r, grey.g, 1) << grey;
+    EXPECT_NEAR(grey.g, grey.b, 1) << grey;
+}
+
+TEST_F(PostProcessTest, PlayingPresentsTheImageLetterboxedInTheWindow) {
+    int32_t clientWidth = 0, clientHeight = 0;
+    TestWindow()->GetClientSize(clientWidth, clientHeight);
+    ASSERT_EQ(clientWidth, WindowWidth);
+    ASSERT_EQ(clientHeight, WindowHeight);
+    int32_t width = 0, height = 0;
+    BK::FitSixteenByNine(clientWidth, clientHeight, width, height);
+    ASSERT_EQ(width, 320);
+    ASSERT_EQ(height, 180);
+    Resize(width, height, clientWidth, clientHeight);
+    Publish<ScenePlayEvent>();
+
+    // Scene and window cleared to tell them apart; the border takes the clear colour in force.
+    fbo->bloom = false;
+    Fill(*fbo->GetFramebuffer(0), 1, 1, 0, 1);
+    glClearColor(0, 0, 1, 1);
+    fbo->PostProcess();
+
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[0], 0);
+    EXPECT_EQ(viewport[1], 30);
+    EXPECT_EQ(viewport[2], 320);
+    EXPECT_EQ(viewport[3], 180);
+    for (int y : {5, 29, 210, 235}) {
+        const Rgba border = ReadPixelOf(0, 160, y);
+        EXPECT_EQ(border.b, 255) << "row " << y << " " << border;
+        EXPECT_EQ(border.r, 0) << "row " << y << " " << border;
+    }
+    for (int y : {30, 120, 209}) {
+        const Rgba image = ReadPixelOf(0, 160, y);
+        EXPECT_EQ(image.r, 255) << "row " << y << " " << image;
+        EXPECT_EQ(image.b, 0) << "row " << y << " " << image;
+    }
+
+    // Paused: nothing is drawn into the window beyond the clear.
+    Publish<ScenePauseEvent>();
+    Fill(*fbo->GetFramebuffer(0), 1, 1, 0, 1);
+    glClearColor(0, 0, 1, 1);
+    glViewport(0, 0, clientWidth, clientHeight);
+    fbo->PostProcess();
+    EXPECT_EQ(ReadPixelOf(0, 160, 120).r, 0);
+    EXPECT_EQ(ReadPixelOf(0, 160, 120).b, 255);
+}
+
+TEST_F(PostProcessTest, PresentationViewportCentresTheImage) {
+    // A client area of 1000 x 700 with its 16:9 image of 1000 x 562.
+    Resize(1000, 562, 1000, 700);
+    Publish<ScenePlayEvent>();
+    fbo->bloom = false;
+    fbo->PostProcess();
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[0], 0);
+    EXPECT_EQ(viewport[1], 69);
+    EXPECT_EQ(viewport[2], 1000);
+    EXPECT_EQ(viewport[3], 562);
+}
