@@ -1,4 +1,4 @@
-// Path helper: the design's paths ("Resources\Config\config.ini") to native ones.
+// Path helper: stored paths ("Resources\Config\config.ini") to native ones.
 // Backslashes become '/', repeated separators collapse, and when the exact path does not exist
 // each component is matched case-insensitively against the directory listing.
 #pragma once

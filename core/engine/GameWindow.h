@@ -116,7 +116,7 @@ public:
     std::shared_ptr<BKCS::World> world;
     std::shared_ptr<Editor::EditorBase> editor;
 
-    // Systems, in the design's field order, as far as they exist.
+    // Systems, in the engine context's field order, as far as they exist.
     std::shared_ptr<System::TransformSystem> transformSystem;
     std::shared_ptr<System::ParentChildTransformSystem> parentChildTransformSystem;
     std::shared_ptr<System::CameraSystem> cameraSystem;

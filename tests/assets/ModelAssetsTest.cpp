@@ -1,4 +1,4 @@
-// Meshes through the AssetManager: an ".fbx" request imports the model with the design's
+// Meshes through the AssetManager: an ".fbx" request imports the model with the engine's
 // post-processing and writes one ".bkm" per mesh beside it (names checked before they become file
 // names); ".bkm" files load recentred and scaled by 0.001; the quad; drawing; and the default cube
 // standing in, with a message, for a model that cannot be loaded. Fixtures are written here with

@@ -1,4 +1,4 @@
-// Tests of the event catalogue: the name texts the design fixes, the key table the key families
+// Tests of the event catalogue: the fixed name texts, the key table the key families
 // come from, the defaults of the events with fields, and delivery of events nothing publishes.
 // Depends on GoogleTest.
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Tests of the events' reflection: after registration every reflected event is in the registry
-// under its normalised name, member by member, with the design's type id and its members in
+// under its normalised name, member by member, with its fixed type id and its members in
 // order; the other events are absent; registering again changes nothing. Depends on GoogleTest.
 #include <gtest/gtest.h>
 
