@@ -67,7 +67,8 @@ Framebuffer<N>::~Framebuffer() {
 }
 
 template <uint32_t N>
-uint32_t Framebuffer<N>::AddTexture(uint32_t internalFormat, uint32_t format, uint32_t type, uint32_t attachment) {
+uint32_t Framebuffer<N>::AddTexture(uint32_t internalFormat, uint32_t format, uint32_t type, uint32_t attachment,
+                                    int32_t wrap) {
     BK_ASSERT(count < N, "a framebuffer holds at most N texture attachments");
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     GLuint texture = 0;
@@ -76,8 +77,10 @@ uint32_t Framebuffer<N>::AddTexture(uint32_t internalFormat, uint32_t format, ui
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), width, height, 0, format, type, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    SetWrap(wrap);
     glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, texture, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
     textures[count] = texture;
     formats[count] = internalFormat;
     ++count;
@@ -86,44 +89,35 @@ uint32_t Framebuffer<N>::AddTexture(uint32_t internalFormat, uint32_t format, ui
 
 template <uint32_t N>
 void Framebuffer<N>::AddColorAttachmentRGB() {
-    AddTexture(GL_RGB, GL_RGB, GL_UNSIGNED_BYTE, GL_COLOR_ATTACHMENT0 + count);
-    SetWrap(LegacyClamp);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    AddTexture(GL_RGB, GL_RGB, GL_UNSIGNED_BYTE, GL_COLOR_ATTACHMENT0 + count, LegacyClamp);
 }
 
 template <uint32_t N>
 void Framebuffer<N>::AddColorAttachmentRGBFloat(uint32_t internalFormat) {
-    AddTexture(internalFormat, GL_RGB, GL_FLOAT, GL_COLOR_ATTACHMENT0 + count);
-    SetWrap(LegacyClamp);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    AddTexture(internalFormat, GL_RGB, GL_FLOAT, GL_COLOR_ATTACHMENT0 + count, LegacyClamp);
 }
 
 template <uint32_t N>
 void Framebuffer<N>::AddColorAttachmentRGBA() {
-    AddTexture(GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, GL_COLOR_ATTACHMENT0 + count);
-    SetWrap(LegacyClamp);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    AddTexture(GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, GL_COLOR_ATTACHMENT0 + count, LegacyClamp);
 }
 
 template <uint32_t N>
 void Framebuffer<N>::AddColorAttachmentRGBAFloat(uint32_t internalFormat) {
-    AddTexture(internalFormat, GL_RGBA, GL_FLOAT, GL_COLOR_ATTACHMENT0 + count);
-    SetWrap(LegacyClamp);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    AddTexture(internalFormat, GL_RGBA, GL_FLOAT, GL_COLOR_ATTACHMENT0 + count, LegacyClamp);
 }
 
 template <uint32_t N>
 void Framebuffer<N>::AddDepthAttachment() {
-    AddTexture(GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT, GL_FLOAT, GL_DEPTH_ATTACHMENT);
-    SetWrap(LegacyClamp);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    AddTexture(GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT, GL_FLOAT, GL_DEPTH_ATTACHMENT, LegacyClamp);
 }
 
 template <uint32_t N>
 void Framebuffer<N>::AddShadowDepthAttachment() {
-    AddTexture(GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT, GL_FLOAT, GL_DEPTH_ATTACHMENT);
-    SetWrap(GL_CLAMP_TO_BORDER);
-    const GLfloat border[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const uint32_t texture =
+        AddTexture(GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT, GL_FLOAT, GL_DEPTH_ATTACHMENT, GL_CLAMP_TO_BORDER);
+    const GLfloat border[4] = {1.0f, 1.0f, 1.0f, 1.0f};  // beyond the map: lit
+    glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
     glBindTexture(GL_TEXTURE_2D, 0);
 }

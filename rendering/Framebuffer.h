@@ -77,9 +77,9 @@ public:
     uint32_t count = 0;        // attachments added
 
 private:
-    // Creates a texture of the framebuffer's size, attaches it and records its format; the texture
-    // stays bound so that the caller can set its wrap mode.
-    uint32_t AddTexture(uint32_t internalFormat, uint32_t format, uint32_t type, uint32_t attachment);
+    // Creates a texture of the framebuffer's size with the wrap mode, attaches it and records its
+    // format; returns its name.
+    uint32_t AddTexture(uint32_t internalFormat, uint32_t format, uint32_t type, uint32_t attachment, int32_t wrap);
 };
 
 extern template class Framebuffer<1>;
