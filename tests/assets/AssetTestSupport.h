@@ -4,6 +4,8 @@
 // Depends on GoogleTest, platform/Window.h and assets/DDSFormat.h.
 #pragma once
 
+#include "GLTestWindow.h"
+
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -27,15 +29,7 @@ namespace AssetTest {
 namespace fs = std::filesystem;
 
 // The process's GL window: created on first use and kept until exit.
-inline bool HaveGLContext() {
-    static Platform::Window* window = nullptr;
-    static bool created = false;
-    if (!window && std::getenv("DISPLAY")) {
-        window = new Platform::Window();
-        created = window->Create("BraskEngine asset test", 64, 64) || window->Create("BraskEngine asset test", 64, 64);
-    }
-    return created;
-}
+inline bool HaveGLContext() { return TestSupport::HaveGLContext("BraskEngine asset test"); }
 
 inline std::vector<uint8_t> ReadBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -52,15 +46,7 @@ inline void WriteText(const fs::path& file, const std::string& text) {
     WriteBytes(file, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-// Standard output of a block of code, including what printf wrote.
-template <class F>
-std::string CaptureOutput(F&& run) {
-    std::fflush(stdout);
-    testing::internal::CaptureStdout();
-    run();
-    std::fflush(stdout);
-    return testing::internal::GetCapturedStdout();
-}
+using TestSupport::CaptureOutput;
 
 // Runs each test in a fresh temporary folder as the working directory; tests that need GL skip
 // without a display.

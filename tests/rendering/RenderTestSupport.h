@@ -6,6 +6,8 @@
 // Depends on GoogleTest, platform/Window.h and the rendering systems.
 #pragma once
 
+#include "GLTestWindow.h"
+
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -40,21 +42,10 @@ constexpr int32_t WindowHeight = 240;
 constexpr int32_t ImageWidth = 320;  // the framebuffers' 16:9 size in the fixture
 constexpr int32_t ImageHeight = 180;
 
-inline Platform::Window*& TestWindow() {
-    static Platform::Window* window = nullptr;
-    return window;
-}
+inline Platform::Window*& TestWindow() { return TestSupport::GLTestWindow(); }
 
-// The process's GL window: created on first use and kept until exit.
 inline bool HaveGLContext() {
-    static bool created = false;
-    Platform::Window*& window = TestWindow();
-    if (!window && std::getenv("DISPLAY")) {
-        window = new Platform::Window();
-        created = window->Create("BraskEngine rendering test", WindowWidth, WindowHeight) ||
-                  window->Create("BraskEngine rendering test", WindowWidth, WindowHeight);
-    }
-    return created;
+    return TestSupport::HaveGLContext("BraskEngine rendering test", WindowWidth, WindowHeight);
 }
 
 struct Rgba {
@@ -132,15 +123,7 @@ struct SolidTexture {
     BK::Asset::Texture texture;
 };
 
-// Standard output of a block of code, including what printf wrote.
-template <class F>
-std::string CaptureOutput(F&& run) {
-    std::fflush(stdout);
-    testing::internal::CaptureStdout();
-    run();
-    std::fflush(stdout);
-    return testing::internal::GetCapturedStdout();
-}
+using TestSupport::CaptureOutput;
 
 // GL only: the window exists; nothing else is created.
 class GLFixture : public ::testing::Test {
