@@ -1,0 +1,10 @@
+// Debug wireframe of the inspected mesh (with pbr.vert): the flat colour uColor.
+#version 330 core
+
+uniform vec4 uColor;
+
+out vec4 FragColor;
+
+void main() {
+    FragColor = uColor;
+}
