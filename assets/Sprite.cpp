@@ -9,14 +9,6 @@
 
 namespace BK::Asset {
 
-Sprite::~Sprite() {
-    Unload();
-}
-
-bool Sprite::Load() {
-    return LoadFrom(path);
-}
-
 bool Sprite::LoadFrom(const std::string& file) {
     Unload();
     DecodedImage image;
@@ -43,13 +35,6 @@ bool Sprite::LoadFrom(const std::string& file) {
     width = image.width;
     height = image.height;
     return id != 0;
-}
-
-void Sprite::Unload() {
-    if (id != 0) {
-        glDeleteTextures(1, &id);
-        id = 0;
-    }
 }
 
 }  // namespace BK::Asset

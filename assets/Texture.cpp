@@ -20,14 +20,6 @@ void ApplyAnisotropy(uint32_t target) {
     glTexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::max(maximum, 8.0f));
 }
 
-Texture::~Texture() {
-    Unload();
-}
-
-bool Texture::Load() {
-    return LoadFrom(path);
-}
-
 bool Texture::LoadFrom(const std::string& file) {
     Unload();
     std::vector<uint8_t> bytes;
@@ -48,13 +40,6 @@ bool Texture::LoadFrom(const std::string& file) {
     glBindTexture(GL_TEXTURE_2D, 0);
     id = name;
     return id != 0;
-}
-
-void Texture::Unload() {
-    if (id != 0) {
-        glDeleteTextures(1, &id);
-        id = 0;
-    }
 }
 
 }  // namespace BK::Asset

@@ -10,7 +10,8 @@ namespace BK::Component {
 
 PhysicsComponent::PhysicsComponent(const PhysicsComponent& other)
     : Serialization::SerializarInterface(other), BKCS::BaseComponent() {
-    CopySettings(other);
+    TakeSettings(other);
+    dirty = true;  // the copy gets its own actor at the next physics update
 }
 
 PhysicsComponent& PhysicsComponent::operator=(const PhysicsComponent& other) {
@@ -20,83 +21,27 @@ PhysicsComponent& PhysicsComponent::operator=(const PhysicsComponent& other) {
     Release();
     material = nullptr;
     actorEntity = BKCS::NoEntity;
-    CopySettings(other);
+    TakeSettings(other);
+    dirty = true;
     return *this;
 }
 
 PhysicsComponent::PhysicsComponent(PhysicsComponent&& other) noexcept
-    : Serialization::SerializarInterface(other),
-      BKCS::BaseComponent(other),
-      colType(other.colType),
-      triggerState(other.triggerState),
-      mass(other.mass),
-      linearDamping(other.linearDamping),
-      angularDamping(other.angularDamping),
-      staticFriction(other.staticFriction),
-      dynamicFriction(other.dynamicFriction),
-      restitution(other.restitution),
-      m_boxes(std::move(other.m_boxes)),
-      m_spheres(std::move(other.m_spheres)),
-      m_meshes(std::move(other.m_meshes)),
-      actor(std::exchange(other.actor, nullptr)),
-      material(std::exchange(other.material, nullptr)),
-      actorEntity(other.actorEntity),
-      lockAxisX(other.lockAxisX),
-      lockAxisY(other.lockAxisY),
-      lockAxisZ(other.lockAxisZ),
-      lockLinearX(other.lockLinearX),
-      lockLinearY(other.lockLinearY),
-      lockLinearZ(other.lockLinearZ),
-      dirty(other.dirty) {}
+    : Serialization::SerializarInterface(other), BKCS::BaseComponent(other) {
+    *this = std::move(other);
+}
 
 PhysicsComponent& PhysicsComponent::operator=(PhysicsComponent&& other) noexcept {
     if (this == &other)
         return *this;
     Release();
     owner = other.owner;
-    colType = other.colType;
-    triggerState = other.triggerState;
-    mass = other.mass;
-    linearDamping = other.linearDamping;
-    angularDamping = other.angularDamping;
-    staticFriction = other.staticFriction;
-    dynamicFriction = other.dynamicFriction;
-    restitution = other.restitution;
-    m_boxes = std::move(other.m_boxes);
-    m_spheres = std::move(other.m_spheres);
-    m_meshes = std::move(other.m_meshes);
     actor = std::exchange(other.actor, nullptr);
     material = std::exchange(other.material, nullptr);
     actorEntity = other.actorEntity;
-    lockAxisX = other.lockAxisX;
-    lockAxisY = other.lockAxisY;
-    lockAxisZ = other.lockAxisZ;
-    lockLinearX = other.lockLinearX;
-    lockLinearY = other.lockLinearY;
-    lockLinearZ = other.lockLinearZ;
     dirty = other.dirty;
+    TakeSettings(std::move(other));
     return *this;
-}
-
-void PhysicsComponent::CopySettings(const PhysicsComponent& other) {
-    colType = other.colType;
-    triggerState = other.triggerState;
-    mass = other.mass;
-    linearDamping = other.linearDamping;
-    angularDamping = other.angularDamping;
-    staticFriction = other.staticFriction;
-    dynamicFriction = other.dynamicFriction;
-    restitution = other.restitution;
-    m_boxes = other.m_boxes;
-    m_spheres = other.m_spheres;
-    m_meshes = other.m_meshes;
-    lockAxisX = other.lockAxisX;
-    lockAxisY = other.lockAxisY;
-    lockAxisZ = other.lockAxisZ;
-    lockLinearX = other.lockLinearX;
-    lockLinearY = other.lockLinearY;
-    lockLinearZ = other.lockLinearZ;
-    dirty = true;
 }
 
 void PhysicsComponent::Release() {

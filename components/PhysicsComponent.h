@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/TypeName.h"
@@ -69,7 +70,28 @@ struct PhysicsComponent : Serialization::SerializarInterface, BKCS::BaseComponen
     bool dirty = true;  // settings changed: the physics system re-applies them (building the actor)
 
 private:
-    void CopySettings(const PhysicsComponent& other);
+    // The settings, lock flags and shape lists of another component: copied from an lvalue, moved
+    // from an rvalue. Neither the actor nor the dirty flag.
+    template <class Source>
+    void TakeSettings(Source&& other) {
+        colType = other.colType;
+        triggerState = other.triggerState;
+        mass = other.mass;
+        linearDamping = other.linearDamping;
+        angularDamping = other.angularDamping;
+        staticFriction = other.staticFriction;
+        dynamicFriction = other.dynamicFriction;
+        restitution = other.restitution;
+        m_boxes = std::forward<Source>(other).m_boxes;
+        m_spheres = std::forward<Source>(other).m_spheres;
+        m_meshes = std::forward<Source>(other).m_meshes;
+        lockAxisX = other.lockAxisX;
+        lockAxisY = other.lockAxisY;
+        lockAxisZ = other.lockAxisZ;
+        lockLinearX = other.lockLinearX;
+        lockLinearY = other.lockLinearY;
+        lockLinearZ = other.lockLinearZ;
+    }
 };
 
 }  // namespace BK::Component

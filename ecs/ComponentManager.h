@@ -27,7 +27,7 @@ public:
             return;
         }
         auto array = std::make_shared<ComponentArray<T>>();
-        entry = {array.get(), nextComponentType};
+        entry = {array, nextComponentType};
         byId_[nextComponentType] = array.get();
         componentArrays.push_back(array);
         componentTypes.push_back(nextComponentType);
@@ -41,12 +41,7 @@ public:
 
     template <class T>
     std::shared_ptr<ComponentArray<T>> GetComponentArray() const {
-        const Entry& entry = Find<T>();
-        for (std::size_t i = 0; i < componentArrays.size(); ++i) {
-            if (componentArrays[i].get() == entry.array)
-                return std::static_pointer_cast<ComponentArray<T>>(componentArrays[i]);
-        }
-        return nullptr;
+        return std::static_pointer_cast<ComponentArray<T>>(Find<T>().array);
     }
 
     // The array of T without sharing ownership; the hot path of component access.
@@ -54,7 +49,7 @@ public:
     ComponentArray<T>& ArrayOf() const {
         const uint32_t slot = BK::TypeSlot<T>::value;
         BK_DEBUG_ASSERT(slot < bySlot_.size() && bySlot_[slot].array, "component type was never registered");
-        return *static_cast<ComponentArray<T>*>(bySlot_[slot].array);
+        return *static_cast<ComponentArray<T>*>(bySlot_[slot].array.get());
     }
 
     template <class T>
@@ -74,7 +69,7 @@ public:
 
 private:
     struct Entry {
-        IComponentArray* array = nullptr;
+        std::shared_ptr<IComponentArray> array;
         ComponentType type = 0;
     };
 

@@ -48,11 +48,7 @@ void World::DestroyEntity(Entity entity) {
     const Signature present = entities.presentSignatures[entity];
     const Signature active = entities.activeSignatures[entity];
     entities.ReleaseId(entity);
-    // Only the arrays named by the present word hold a component of the entity.
-    for (uint32_t bits = static_cast<uint32_t>(present.to_ulong()); bits; bits &= bits - 1) {
-        if (IComponentArray* array = componentManager->ArrayById(static_cast<ComponentType>(__builtin_ctz(bits))))
-            array->EntityDestroyed(entity);
-    }
+    ForEachArrayOf(present, [entity](IComponentArray& array) { array.EntityDestroyed(entity); });
     systemManager->EntityDestroyed(entity, active);
     liveEntities.erase(entity);
     destructionQueue.erase(entity);
@@ -101,10 +97,7 @@ Entity World::DuplicateEntity(Entity source) {
         return NoEntity;
     EntityManager& entities = *entityManager;
     const Signature present = entities.presentSignatures[source];
-    for (uint32_t bits = static_cast<uint32_t>(present.to_ulong()); bits; bits &= bits - 1) {
-        if (IComponentArray* array = componentManager->ArrayById(static_cast<ComponentType>(__builtin_ctz(bits))))
-            array->CopyComponent(source, copy);
-    }
+    ForEachArrayOf(present, [source, copy](IComponentArray& array) { array.CopyComponent(source, copy); });
     entities.presentSignatures[copy] = present;
     entities.activeSignatures[copy] = entities.activeSignatures[source];
     entities.tags[copy] = entities.tags[source];

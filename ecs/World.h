@@ -145,6 +145,16 @@ private:
         return false;
     }
     static void ReportNotAlive(Entity entity, const char* operation);
+
+    // Visits the arrays of the component types in a present word: only they can hold the
+    // entity's components.
+    template <class F>
+    void ForEachArrayOf(Signature present, F&& visit) {
+        for (uint32_t bits = static_cast<uint32_t>(present.to_ulong()); bits; bits &= bits - 1) {
+            if (IComponentArray* array = componentManager->ArrayById(static_cast<ComponentType>(__builtin_ctz(bits))))
+                visit(*array);
+        }
+    }
     void QueueSubtree(Entity entity);
 };
 
