@@ -10,7 +10,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 export LANG := C.UTF-8
 
-.PHONY: run test test-sanitize deps configure build bench clean
+.PHONY: run test test-sanitize deps configure build bench clean format format-check
 
 deps:
 	@bash tools/install-deps.sh
@@ -37,6 +37,15 @@ test-sanitize: deps
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do $(XVFB) $$b; done
+
+# Sources under version control, formatted by .clang-format.
+FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h')
+
+format: deps
+	@clang-format -i $(FORMAT_FILES)
+
+format-check: deps
+	@clang-format --dry-run --Werror $(FORMAT_FILES) || { echo "Unformatted files: run make format"; exit 1; }
 
 clean:
 	@rm -rf $(BUILD_DIR)

@@ -5,7 +5,9 @@
 
 namespace BK::Asset {
 
-GLTextureAsset::~GLTextureAsset() { Unload(); }
+GLTextureAsset::~GLTextureAsset() {
+    Unload();
+}
 
 void GLTextureAsset::Unload() {
     if (id != 0) {

@@ -11,8 +11,7 @@ namespace BK::Component {
 
 using VisualScripting::GetBoardHooks;
 
-BlackboardComponent::BlackboardComponent(const BlackboardComponent& other)
-    : Serialization::SerializarInterface(other) {
+BlackboardComponent::BlackboardComponent(const BlackboardComponent& other) : Serialization::SerializarInterface(other) {
     *this = other;
 }
 

@@ -2,6 +2,7 @@
 // Depends on every component header and ecs/World.h.
 #pragma once
 
+// clang-format off
 #include "components/ObjectComponent.h"            // 0
 #include "components/TransformComponent.h"         // 1
 #include "components/CameraComponent.h"            // 2
@@ -25,6 +26,7 @@
 #include "components/UISliderComponent.h"          // 20
 #include "components/UISliderThumbComponent.h"     // 21
 #include "components/UICheckboxComponent.h"        // 22
+// clang-format on
 
 namespace BKCS {
 class World;

@@ -52,9 +52,9 @@ struct ParticleEmitterComponent : Serialization::SerializarInterface {
     Asset::Texture* texture = nullptr;
     int xFrames = 1;
     int yFrames = 1;
-    float spawnRate = 0.1f;   // seconds between spawns, or between bursts
-    float spawnTimer = 0.0f;  // seconds to the next spawn or burst
-    uint16_t count = 100;     // per burst; in continuous mode the most alive at once
+    float spawnRate = 0.1f;    // seconds between spawns, or between bursts
+    float spawnTimer = 0.0f;   // seconds to the next spawn or burst
+    uint16_t count = 100;      // per burst; in continuous mode the most alive at once
     uint16_t burstCycles = 1;  // bursts still to fire
     bool playing = true;
     bool additiveBlend = true;
@@ -97,7 +97,7 @@ struct ParticleEmitterComponent : Serialization::SerializarInterface {
     Pool<Math::Vec3> positions;       // world positions
     Pool<Color> colors;
     Pool<Math::Vec3> scales;
-    int shape = 0;  // spawn shape: 0 "NONE" (at the emitter), 1 "CYLINDER", 2 "SPHERE"
+    int shape = 0;            // spawn shape: 0 "NONE" (at the emitter), 1 "CYLINDER", 2 "SPHERE"
     Pool<Color> colorDeltas;  // per second
     Pool<Math::Vec3> directions;
     Pool<Math::Vec3> scaleDeltas;  // per second

@@ -10,8 +10,8 @@ namespace BK::Component {
 struct UISliderComponent {
     Entity thumb = BKCS::NoEntity;  // the slider's first child, linked by the slider system
     Math::Vec3 thumb_offset = Math::Vec3(0.0f);
-    float edge_offset = 0.0f;  // inset of the track ends
-    float percentage = 0.0f;   // 0 to 1
+    float edge_offset = 0.0f;    // inset of the track ends
+    float percentage = 0.0f;     // 0 to 1
     bool percentageSet = false;  // percentage changed from outside: place the thumb once
 };
 

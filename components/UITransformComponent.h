@@ -15,9 +15,9 @@ struct UITransformComponent {
     Math::Vec3 screenPosition = Math::Vec3(0.0f);
     Math::Vec3 screenScale = Math::Vec3(0.0f);
     float rotation = 0.0f;
-    int layer = 0;            // draw order of UI images
-    uint32_t h_anchor = 1;    // 0, 1 (centred) or 2
-    uint32_t v_anchor = 1;    // 0, 1 (centred) or 2
+    int layer = 0;          // draw order of UI images
+    uint32_t h_anchor = 1;  // 0, 1 (centred) or 2
+    uint32_t v_anchor = 1;  // 0, 1 (centred) or 2
     Math::Mat4 modelMatrix = Math::Mat4(0.0f);
 };
 

@@ -5,13 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#define BK_ASSERT(condition, message)                                                        \
-    do {                                                                                     \
-        if (!(condition)) {                                                                  \
-            std::fprintf(stderr, "%s:%d: assertion '%s' failed: %s\n", __FILE__, __LINE__,   \
-                         #condition, message);                                               \
-            std::abort();                                                                    \
-        }                                                                                    \
+#define BK_ASSERT(condition, message)                                                                            \
+    do {                                                                                                         \
+        if (!(condition)) {                                                                                      \
+            std::fprintf(stderr, "%s:%d: assertion '%s' failed: %s\n", __FILE__, __LINE__, #condition, message); \
+            std::abort();                                                                                        \
+        }                                                                                                        \
     } while (0)
 
 // Checks that guard hot paths (component access) in debug builds only.

@@ -8,16 +8,19 @@ namespace BK::Clock {
 
 namespace {
 int64_t SteadyNow() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 Source currentSource = &SteadyNow;
 }  // namespace
 
-int64_t Now() { return currentSource(); }
+int64_t Now() {
+    return currentSource();
+}
 
-void SetSource(Source source) { currentSource = source ? source : &SteadyNow; }
+void SetSource(Source source) {
+    currentSource = source ? source : &SteadyNow;
+}
 
 void SleepUntilNear(int64_t deadline) {
     constexpr int64_t spinMargin = 1'000'000;  // the last millisecond is spun for precision

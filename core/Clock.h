@@ -8,7 +8,7 @@ namespace BK::Clock {
 
 using Source = int64_t (*)();
 
-int64_t Now();                 // nanoseconds of the current source
+int64_t Now();                  // nanoseconds of the current source
 void SetSource(Source source);  // nullptr restores the steady clock
 
 // Seconds as the engine converts them: the count as a float, / 1000000.0, / 1000.0.

@@ -12,8 +12,12 @@ EditorFactory& FactoryStorage() {
 }
 }  // namespace
 
-void SetEditorFactory(EditorFactory factory) { FactoryStorage() = std::move(factory); }
-const EditorFactory& GetEditorFactory() { return FactoryStorage(); }
+void SetEditorFactory(EditorFactory factory) {
+    FactoryStorage() = std::move(factory);
+}
+const EditorFactory& GetEditorFactory() {
+    return FactoryStorage();
+}
 
 std::shared_ptr<EditorBase>& CurrentEditor() {
     static std::shared_ptr<EditorBase> editor;

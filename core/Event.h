@@ -8,7 +8,7 @@ struct Event {
 };
 
 // Defines GetName inside a concrete event structure: struct LaunchEvent : Event { BK_EVENT_NAME(LaunchEvent) };
-#define BK_EVENT_NAME(Name)                          \
-    const char* GetName() const override {           \
-        return #Name;                                \
+#define BK_EVENT_NAME(Name)                \
+    const char* GetName() const override { \
+        return #Name;                      \
     }

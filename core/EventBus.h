@@ -40,15 +40,14 @@ private:
 
 template <class T, class Handler>
 void EventBus::Subscribe(void* owner, Handler&& handler) {
-    static_assert(std::is_base_of_v<Event, T> && !std::is_abstract_v<T>,
-                  "subscribe to a concrete event structure");
+    static_assert(std::is_base_of_v<Event, T> && !std::is_abstract_v<T>, "subscribe to a concrete event structure");
     static_assert(std::is_invocable_r_v<bool, std::decay_t<Handler>&, const T*>,
                   "an event handler is callable as bool(const T*)");
     // T's list only ever receives events published as T, so the downcast cannot fail.
-    Append(typeid(T), EventSubscriber{owner, [handler = std::forward<Handler>(handler)](
-                                                 const Event* event) mutable -> bool {
-                                          return handler(static_cast<const T*>(event));
-                                      }});
+    Append(typeid(T),
+           EventSubscriber{owner, [handler = std::forward<Handler>(handler)](const Event* event) mutable -> bool {
+                               return handler(static_cast<const T*>(event));
+                           }});
 }
 
 template <class T>

@@ -24,8 +24,7 @@ void DecomposeTransform(const Mat4& m, Vec3& translation, Mat3& rotation, Vec3& 
     translation = Vec3(m[3]);
     for (int i = 0; i < 3; ++i) {
         const Vec4& column = m[i];
-        scale[i] = std::sqrt(column.x * column.x + column.y * column.y + column.z * column.z +
-                             column.w * column.w);
+        scale[i] = std::sqrt(column.x * column.x + column.y * column.y + column.z * column.z + column.w * column.w);
     }
     for (int i = 0; i < 3; ++i) {
         const Vec3 column(m[i]);

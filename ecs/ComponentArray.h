@@ -45,9 +45,7 @@ public:
     static constexpr std::size_t PageSize = PageSizeFor();
     static constexpr std::size_t PageCount = (MaxEntities + PageSize - 1) / PageSize;
 
-    ComponentArray() : normalisedName_(NormaliseTypeName(BK::TypeName<T>())) {
-        entityToIndex_.fill(NoSlot);
-    }
+    ComponentArray() : normalisedName_(NormaliseTypeName(BK::TypeName<T>())) { entityToIndex_.fill(NoSlot); }
 
     bool Insert(Entity entity, const T& component) {
         if (!CanInsert(entity))
@@ -69,7 +67,7 @@ public:
         }
         // Types whose removal gives something back (board instances) do it here, also when the
         // removed component is the last one and nothing is swapped.
-        if constexpr (requires(T& component) { component.OnRemove(); })
+        if constexpr (requires(T & component) { component.OnRemove(); })
             Slot(index).OnRemove();
         const std::size_t last = size_ - 1;
         if (index != last)

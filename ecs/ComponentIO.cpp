@@ -1,7 +1,6 @@
 // The process-wide component I/O hooks and type-name normalisation.
 #include "ecs/ComponentIO.h"
 
-
 namespace BKCS {
 
 ComponentIO& GetComponentIO() {

@@ -63,9 +63,7 @@ public:
     std::vector<ComponentType> componentTypes;
     ComponentType nextComponentType = 0;
 
-    IComponentArray* ArrayById(ComponentType type) const {
-        return type < byId_.size() ? byId_[type] : nullptr;
-    }
+    IComponentArray* ArrayById(ComponentType type) const { return type < byId_.size() ? byId_[type] : nullptr; }
 
 private:
     struct Entry {

@@ -15,12 +15,14 @@ using ComponentType = uint8_t;
 constexpr std::size_t MaxComponents = 32;
 using Signature = std::bitset<MaxComponents>;
 
-inline bool InRange(Entity entity) { return entity < MaxEntities; }
+inline bool InRange(Entity entity) {
+    return entity < MaxEntities;
+}
 
 }  // namespace BKCS
 
+using BKCS::ComponentType;
 using BKCS::Entity;
 using BKCS::MaxEntities;
 using BKCS::NoEntity;
 using BKCS::Signature;
-using BKCS::ComponentType;

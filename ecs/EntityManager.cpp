@@ -116,6 +116,8 @@ bool TagRegistry::Add(const std::string& name) {
     return true;
 }
 
-const std::string& TagRegistry::NameOf(uint8_t index) { return names_[index]; }
+const std::string& TagRegistry::NameOf(uint8_t index) {
+    return names_[index];
+}
 
 }  // namespace BKCS

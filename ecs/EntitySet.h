@@ -70,9 +70,7 @@ public:
         --count_;
         return true;
     }
-    bool contains(Entity entity) const {
-        return InRange(entity) && (words_[entity >> 6] >> (entity & 63) & 1);
-    }
+    bool contains(Entity entity) const { return InRange(entity) && (words_[entity >> 6] >> (entity & 63) & 1); }
     std::size_t count(Entity entity) const { return contains(entity) ? 1 : 0; }
     std::size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }

@@ -65,9 +65,7 @@ public:
         return true;
     }
 
-    bool contains(Entity entity) const {
-        return InRange(entity) && inList_[entity];
-    }
+    bool contains(Entity entity) const { return InRange(entity) && inList_[entity]; }
 
     void clear() {
         while (head_ != NoEntity)

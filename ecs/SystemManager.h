@@ -65,9 +65,7 @@ public:
         return lists_[static_cast<std::size_t>(list)];
     }
     std::vector<SystemTiming>& Timings(SystemList list) { return timings_[static_cast<std::size_t>(list)]; }
-    const std::vector<SystemTiming>& Timings(SystemList list) const {
-        return timings_[static_cast<std::size_t>(list)];
-    }
+    const std::vector<SystemTiming>& Timings(SystemList list) const { return timings_[static_cast<std::size_t>(list)]; }
 
     std::unordered_map<std::string, std::shared_ptr<System>> systems;
     std::unordered_map<std::string, Signature> signatures;
@@ -80,8 +78,8 @@ private:
     };
     void RebuildEmptySignatureList();
 
-    std::vector<Member> members_;              // each registered system once, registration order
-    std::vector<System*> emptySignature_;      // systems every entity qualifies for
+    std::vector<Member> members_;          // each registered system once, registration order
+    std::vector<System*> emptySignature_;  // systems every entity qualifies for
     std::array<std::vector<std::shared_ptr<System>>, ListCount> lists_;
     std::array<std::vector<SystemTiming>, ListCount> timings_;
 };

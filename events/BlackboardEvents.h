@@ -7,7 +7,9 @@
 #include "core/Event.h"
 #include "ecs/Entity.h"
 
-struct BlackboardStartEvent : Event { BK_EVENT_NAME(BlackboardStartEvent) };
+struct BlackboardStartEvent : Event {
+    BK_EVENT_NAME(BlackboardStartEvent)
+};
 
 // The time step the board system was updated with.
 struct BlackboardUpdateEvent : Event {
@@ -27,4 +29,6 @@ struct AddBlackboardToComponentEvent : Event {
     Entity entity = 0;
     uint16_t boardId = 0;
 };
-struct ResetBBData : Event { BK_EVENT_NAME(ResetBBData) };
+struct ResetBBData : Event {
+    BK_EVENT_NAME(ResetBBData)
+};

@@ -33,7 +33,9 @@ struct FocusOnEntity : Event {
     Entity entity = 0;
 };
 
-struct ForceRecompile : Event { BK_EVENT_NAME(ForceRecompile) };
+struct ForceRecompile : Event {
+    BK_EVENT_NAME(ForceRecompile)
+};
 
 // The new value of the recompile-on-refocus checkbox.
 struct RecompileFocus : Event {

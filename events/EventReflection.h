@@ -13,6 +13,7 @@
 #include "reflection/Reflection.h"
 
 // ROW(Event) for every reflected event: the 18 with members, then the 133 without.
+// clang-format off
 #define BK_REFLECTED_EVENT_TABLE(ROW)                                                                              \
     ROW(LJoystickEvent) ROW(RJoystickEvent) ROW(MouseScrolledEvent) ROW(LTriggerEvent) ROW(RTriggerEvent)          \
     ROW(LMouseDownEvent) ROW(LMouseReleasedEvent) ROW(LMousePressedEvent) ROW(LMouseDoubleClickEvent)              \
@@ -42,6 +43,7 @@
     BK_REFLECTED_KEY_FAMILY(ROW, VK_PAD_A) BK_REFLECTED_KEY_FAMILY(ROW, VK_PAD_B)                                  \
     BK_REFLECTED_KEY_FAMILY(ROW, VK_PAD_X) BK_REFLECTED_KEY_FAMILY(ROW, VK_PAD_Y)                                  \
     BK_REFLECTED_KEY_FAMILY(ROW, VK_PAD_START)
+// clang-format on
 
 namespace Reflection {
 
@@ -56,24 +58,24 @@ int32_t EventMemberOffset(M T::*member) {
 }  // namespace Reflection
 
 // Registers Event::field under its own name with the member type the event nodes expect.
-#define BK_EVENT_MEMBER(Event, field, Type)                                                   \
-    static_assert(std::is_same_v<decltype(Event::field), Type>, #Event "::" #field);          \
+#define BK_EVENT_MEMBER(Event, field, Type)                                          \
+    static_assert(std::is_same_v<decltype(Event::field), Type>, #Event "::" #field); \
     ::Reflection::RegisterMember<Event, Type>(#field, ::Reflection::EventMemberOffset(&Event::field));
 
-#define BK_EVENT_MEMBERS(Event, ...)                 \
-    template <>                                      \
-    struct Reflection::Members<Event> {              \
-        static void Register() { __VA_ARGS__ }       \
+#define BK_EVENT_MEMBERS(Event, ...)           \
+    template <>                                \
+    struct Reflection::Members<Event> {        \
+        static void Register() { __VA_ARGS__ } \
     };
 
 #define BK_STICK_MEMBERS(Event) \
     BK_EVENT_MEMBERS(Event, BK_EVENT_MEMBER(Event, _x, float) BK_EVENT_MEMBER(Event, _y, float))
 #define BK_TRIGGER_MEMBERS(Event) BK_EVENT_MEMBERS(Event, BK_EVENT_MEMBER(Event, _value, float))
-#define BK_MOUSE_BUTTON_MEMBERS(Event)                                                                    \
-    BK_EVENT_MEMBERS(Event, BK_EVENT_MEMBER(Event, shift, bool) BK_EVENT_MEMBER(Event, ctrl, bool)       \
+#define BK_MOUSE_BUTTON_MEMBERS(Event)                                                             \
+    BK_EVENT_MEMBERS(Event, BK_EVENT_MEMBER(Event, shift, bool) BK_EVENT_MEMBER(Event, ctrl, bool) \
                                 BK_EVENT_MEMBER(Event, alt, bool))
-#define BK_TRIGGER_REPORT_MEMBERS(Event)                                                                  \
-    BK_EVENT_MEMBERS(Event, BK_EVENT_MEMBER(Event, _entity1, unsigned long long)                          \
+#define BK_TRIGGER_REPORT_MEMBERS(Event)                                         \
+    BK_EVENT_MEMBERS(Event, BK_EVENT_MEMBER(Event, _entity1, unsigned long long) \
                                 BK_EVENT_MEMBER(Event, _entity2, unsigned long long))
 
 BK_STICK_MEMBERS(LJoystickEvent)

@@ -4,8 +4,12 @@
 
 #include "core/Event.h"
 
-struct GamepadConnect : Event { BK_EVENT_NAME(GamepadConnect) };
-struct GamepadDisconnect : Event { BK_EVENT_NAME(GamepadDisconnect) };
+struct GamepadConnect : Event {
+    BK_EVENT_NAME(GamepadConnect)
+};
+struct GamepadDisconnect : Event {
+    BK_EVENT_NAME(GamepadDisconnect)
+};
 
 // The stick's direction scaled by its dead-zone-corrected magnitude, each in -1..1, y up.
 struct LJoystickEvent : Event {
@@ -18,8 +22,12 @@ struct RJoystickEvent : Event {
     float _x = 0.0f;
     float _y = 0.0f;
 };
-struct LJoystickReleasedEvent : Event { BK_EVENT_NAME(LJoystickReleasedEvent) };
-struct RJoystickReleasedEvent : Event { BK_EVENT_NAME(RJoystickReleasedEvent) };
+struct LJoystickReleasedEvent : Event {
+    BK_EVENT_NAME(LJoystickReleasedEvent)
+};
+struct RJoystickReleasedEvent : Event {
+    BK_EVENT_NAME(RJoystickReleasedEvent)
+};
 
 // The trigger's travel above the threshold, 0..1.
 struct LTriggerEvent : Event {
@@ -30,5 +38,9 @@ struct RTriggerEvent : Event {
     BK_EVENT_NAME(RTriggerEvent)
     float _value = 0.0f;
 };
-struct LTriggerReleasedEvent : Event { BK_EVENT_NAME(LTriggerReleasedEvent) };
-struct RTriggerReleasedEvent : Event { BK_EVENT_NAME(RTriggerReleasedEvent) };
+struct LTriggerReleasedEvent : Event {
+    BK_EVENT_NAME(LTriggerReleasedEvent)
+};
+struct RTriggerReleasedEvent : Event {
+    BK_EVENT_NAME(RTriggerReleasedEvent)
+};

@@ -24,9 +24,9 @@ struct KeyEvent : Event {
         BK_EVENT_NAME(Name)  \
     };
 
-#define BK_KEY_FAMILY(Stem, Code)      \
-    BK_EMPTY_EVENT(Stem##Triggered)    \
-    BK_EMPTY_EVENT(Stem##Down)         \
+#define BK_KEY_FAMILY(Stem, Code)   \
+    BK_EMPTY_EVENT(Stem##Triggered) \
+    BK_EMPTY_EVENT(Stem##Down)      \
     BK_EMPTY_EVENT(Stem##Released)
 
 // ATriggered, ADown, AReleased, ... VK_PAD_RTHUMB_PRESSReleased.

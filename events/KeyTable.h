@@ -10,6 +10,7 @@ using KeyCode = int32_t;
 
 // ROW(stem, code) for each of the 101 keys with a family. Code 8 (Backspace), the generic Shift
 // (16), the letter I, the left and right Alt keys and the punctuation keys have none.
+// clang-format off
 #define BK_KEY_TABLE(ROW)                                                                                      \
     ROW(CANCEL, 0x03) ROW(_XBUTTON1, 0x05) ROW(_XBUTTON2, 0x06) ROW(TAB, 0x09) ROW(CLEAR, 0x0C)                \
     ROW(RETURN, 0x0D) ROW(CTRL, 0x11) ROW(MENU, 0x12) ROW(PAUSE, 0x13) ROW(CAPITAL, 0x14)                      \
@@ -42,6 +43,7 @@ using KeyCode = int32_t;
 #define BK_CTRL_SHORTCUT_TABLE(ROW)                                                                            \
     ROW(B, Released) ROW(C, Triggered) ROW(D, Triggered) ROW(S, Triggered) ROW(V, Triggered)                   \
     ROW(Y, Triggered) ROW(Z, Triggered)
+// clang-format on
 
 namespace BK::Keys {
 

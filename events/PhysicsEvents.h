@@ -27,12 +27,12 @@ static_assert(sizeof(PxContactPairPoint) == 48, "PhysX contact point layout");
 
 // entity1, entity2: the entities of the pair's first and second actor; contacts: the points of
 // every pair of the report, pair after pair.
-#define BK_COLLISION_EVENT(Name)                       \
-    struct Name : Event {                              \
-        BK_EVENT_NAME(Name)                            \
-        Entity entity1 = 0;                            \
-        Entity entity2 = 0;                            \
-        std::vector<physx::PxContactPairPoint> contacts;\
+#define BK_COLLISION_EVENT(Name)                         \
+    struct Name : Event {                                \
+        BK_EVENT_NAME(Name)                              \
+        Entity entity1 = 0;                              \
+        Entity entity2 = 0;                              \
+        std::vector<physx::PxContactPairPoint> contacts; \
     };
 
 BK_COLLISION_EVENT(OnCollisionEnter)
@@ -42,11 +42,11 @@ BK_COLLISION_EVENT(OnCollisionExit)
 #undef BK_COLLISION_EVENT
 
 // _entity1: the trigger's entity; _entity2: the other entity. Within is never published.
-#define BK_TRIGGER_EVENT(Name)                         \
-    struct Name : Event {                              \
-        BK_EVENT_NAME(Name)                            \
-        Entity _entity1 = 0;                           \
-        Entity _entity2 = 0;                           \
+#define BK_TRIGGER_EVENT(Name) \
+    struct Name : Event {      \
+        BK_EVENT_NAME(Name)    \
+        Entity _entity1 = 0;   \
+        Entity _entity2 = 0;   \
     };
 
 BK_TRIGGER_EVENT(OnEnter)
@@ -56,4 +56,6 @@ BK_TRIGGER_EVENT(Within)
 #undef BK_TRIGGER_EVENT
 
 // Subscribed to by the physics system; nothing publishes it.
-struct PhysCompInit : Event { BK_EVENT_NAME(PhysCompInit) };
+struct PhysCompInit : Event {
+    BK_EVENT_NAME(PhysCompInit)
+};

@@ -16,5 +16,9 @@ struct WindowsResizeEvent : Event {
     int32_t windowHeight = 0;
 };
 
-struct WindowsGainFocusEvent : Event { BK_EVENT_NAME(WindowsGainFocusEvent) };
-struct WindowsLoseFocusEvent : Event { BK_EVENT_NAME(WindowsLoseFocusEvent) };
+struct WindowsGainFocusEvent : Event {
+    BK_EVENT_NAME(WindowsGainFocusEvent)
+};
+struct WindowsLoseFocusEvent : Event {
+    BK_EVENT_NAME(WindowsLoseFocusEvent)
+};

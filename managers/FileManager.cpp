@@ -98,8 +98,7 @@ std::shared_ptr<FileManager::Folder> FindFolderIn(const FileManager::Folder& fol
     return nullptr;
 }
 
-void CollectInto(const FileManager::Folder& folder, int kind,
-                 std::vector<std::weak_ptr<BaseFileObject>>& out) {
+void CollectInto(const FileManager::Folder& folder, int kind, std::vector<std::weak_ptr<BaseFileObject>>& out) {
     for (const auto& file : folder.files) {
         if (file->IsKind(kind))
             out.push_back(file);
@@ -122,8 +121,7 @@ int FileKindOfName(const std::string& fileName) {
 // File entries ----------------------------------------------------------------------------
 
 BaseFileObject::BaseFileObject(const std::string& fullPathArg, const std::string& nativePathArg)
-    : fullPath(fullPathArg),
-      nativePath(nativePathArg.empty() ? Platform::NativePath(fullPathArg) : nativePathArg) {
+    : fullPath(fullPathArg), nativePath(nativePathArg.empty() ? Platform::NativePath(fullPathArg) : nativePathArg) {
     Refresh();
 }
 
@@ -314,8 +312,8 @@ void FileManager::CopyFileIn(const std::string& sourcePath) {
         throw fs::filesystem_error("copy_file", sourcePath, destination,
                                    std::make_error_code(std::errc::invalid_argument));
     std::error_code error;
-    fs::copy_file(Platform::NativePath(sourcePath), JoinNative(folder->nativePath, fileName),
-                  fs::copy_options::none, error);
+    fs::copy_file(Platform::NativePath(sourcePath), JoinNative(folder->nativePath, fileName), fs::copy_options::none,
+                  error);
     if (error)
         throw fs::filesystem_error("copy_file", sourcePath, destination, error);
 }

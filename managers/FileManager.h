@@ -130,8 +130,7 @@ public:
     uint64_t itemCount = 0;
 
 private:
-    void ScanFolder(const std::shared_ptr<Folder>& folder, bool oneLevel,
-                    std::vector<std::string>& ancestors);
+    void ScanFolder(const std::shared_ptr<Folder>& folder, bool oneLevel, std::vector<std::string>& ancestors);
 };
 
 }  // namespace BK::Manager

@@ -59,9 +59,10 @@ bool WriteGlobalVariables(std::ostream& output, const std::vector<GlobalVariable
         const std::string value = UpToNul(variable.value);
         if (!IsWritableGlobalVariableText(name) || !IsWritableGlobalVariableText(type) ||
             !IsWritableGlobalVariableText(value)) {
-            std::printf("Global variable \"%s\" not written: its name, type and value must be single "
-                        "words.\n",
-                        name.c_str());
+            std::printf(
+                "Global variable \"%s\" not written: its name, type and value must be single "
+                "words.\n",
+                name.c_str());
             complete = false;
             continue;
         }

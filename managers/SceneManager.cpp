@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/EditorHooks.h"
 #include "core/EngineConfig.h"
 #include "core/EventBus.h"
-#include "core/EditorHooks.h"
 #include "ecs/World.h"
 #include "events/SceneEvents.h"
 #include "gameplay/ParentChildTransformSystem.h"
@@ -38,7 +38,9 @@ std::string WithoutSceneExtension(const std::string& path) {
     return path;
 }
 
-bool Readable(const std::string& path) { return std::ifstream(Platform::NativePath(path)).good(); }
+bool Readable(const std::string& path) {
+    return std::ifstream(Platform::NativePath(path)).good();
+}
 
 template <class E>
 void PublishEvent() {
@@ -48,7 +50,9 @@ void PublishEvent() {
 
 }  // namespace
 
-SceneManager::SceneManager(std::string folder) : sceneFolder(std::move(folder)) { nameBuffer.reserve(1024); }
+SceneManager::SceneManager(std::string folder) : sceneFolder(std::move(folder)) {
+    nameBuffer.reserve(1024);
+}
 
 SceneManager::~SceneManager() {
     EventBus::Unsubscribe(this);
@@ -265,9 +269,13 @@ void SceneManager::DeleteFilesOfKind(int kind) {
     }
 }
 
-void SceneManager::DeleteTempFiles() { DeleteFilesOfKind(FileKind::Temp); }
+void SceneManager::DeleteTempFiles() {
+    DeleteFilesOfKind(FileKind::Temp);
+}
 
-void SceneManager::DeleteSnapshotFiles() { DeleteFilesOfKind(FileKind::CmdSave); }
+void SceneManager::DeleteSnapshotFiles() {
+    DeleteFilesOfKind(FileKind::CmdSave);
+}
 
 void SceneManager::SetSaturation() {
     if (fboManager_)

@@ -27,7 +27,9 @@ TimeManager::TimeManager() : lastReading(Clock::Now()) {
     });
 }
 
-TimeManager::~TimeManager() { EventBus::Unsubscribe(this); }
+TimeManager::~TimeManager() {
+    EventBus::Unsubscribe(this);
+}
 
 void TimeManager::Reset() {
     accumulator = 0.0f;

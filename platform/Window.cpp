@@ -4,8 +4,8 @@
 // pumped event feeds.
 #include "platform/Window.h"
 
-#include <epoxy/gl.h>
 #include <SDL.h>
+#include <epoxy/gl.h>
 #include <pthread.h>
 
 #include <algorithm>
@@ -84,10 +84,14 @@ bool DisplayRect(SDL_Window* window, SDL_Rect& rect) {
 
 int32_t MouseButtonNumber(uint8_t button) {
     switch (button) {
-        case SDL_BUTTON_LEFT: return 1;
-        case SDL_BUTTON_MIDDLE: return 2;
-        case SDL_BUTTON_RIGHT: return 3;
-        default: return 0;
+        case SDL_BUTTON_LEFT:
+            return 1;
+        case SDL_BUTTON_MIDDLE:
+            return 2;
+        case SDL_BUTTON_RIGHT:
+            return 3;
+        default:
+            return 0;
     }
 }
 
@@ -115,7 +119,8 @@ bool Window::Create(const std::string& title, int32_t width, int32_t height, con
         if (attempt > 0) {
             std::this_thread::sleep_for(RetryDelay);
         }
-        window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, flags);
+        window =
+            SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, flags);
         if (!window) {
             lastError_ = SdlError("SDL_CreateWindow");
         }
@@ -290,10 +295,17 @@ WindowEvent Window::Translate(const void* nativeEvent) {
                         out.b = reportedHeight_;
                     }
                     break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED: out.type = WindowEventType::FocusGained; break;
-                case SDL_WINDOWEVENT_FOCUS_LOST: out.type = WindowEventType::FocusLost; break;
-                case SDL_WINDOWEVENT_CLOSE: out.type = WindowEventType::Close; break;
-                default: break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    out.type = WindowEventType::FocusGained;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    out.type = WindowEventType::FocusLost;
+                    break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    out.type = WindowEventType::Close;
+                    break;
+                default:
+                    break;
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
@@ -313,8 +325,8 @@ WindowEvent Window::Translate(const void* nativeEvent) {
             if (notches != 0) {
                 out.type = WindowEventType::MouseWheel;
                 out.a = static_cast<int32_t>(std::clamp<int64_t>(notches * WheelDeltaPerNotch,
-                                                                  std::numeric_limits<int16_t>::min(),
-                                                                  std::numeric_limits<int16_t>::max()));
+                                                                 std::numeric_limits<int16_t>::min(),
+                                                                 std::numeric_limits<int16_t>::max()));
             }
             break;
         }

@@ -10,10 +10,10 @@ namespace Platform {
 
 // A window message, already reduced to what the engine's window procedure needs.
 enum class WindowEventType {
-    Resize,        // a = client width, b = client height
+    Resize,  // a = client width, b = client height
     FocusGained,
     FocusLost,
-    Close,         // close button, SIGINT, SIGTERM (SDL_QUIT)
+    Close,            // close button, SIGINT, SIGTERM (SDL_QUIT)
     MouseButtonDown,  // a = button (1 left, 2 middle, 3 right)
     MouseButtonUp,    // a = button
     MouseWheel,       // a = wheel delta in Windows units (120 per notch, towards the user negative)
@@ -82,8 +82,8 @@ private:
     // Maps one SDL_Event (passed as void* so SDL stays out of this header) to a window message.
     WindowEvent Translate(const void* nativeEvent);
 
-    void* window_ = nullptr;   // SDL_Window*
-    void* context_ = nullptr;  // SDL_GLContext
+    void* window_ = nullptr;     // SDL_Window*
+    void* context_ = nullptr;    // SDL_GLContext
     bool videoStarted_ = false;  // holds a reference on SDL's video subsystem
     int32_t reportedWidth_ = 0;  // last client size sent as Resize
     int32_t reportedHeight_ = 0;

@@ -44,10 +44,10 @@ void LeafIO<T>::Read(const rapidjson::Value&, T*) {
     ReadUnsupportedLeaf();
 }
 
-#define BK_REFLECTION_LEAF(T)                                      \
-    template <>                                                    \
-    void LeafIO<T>::Write(std::string name, const T* value);       \
-    template <>                                                    \
+#define BK_REFLECTION_LEAF(T)                                \
+    template <>                                              \
+    void LeafIO<T>::Write(std::string name, const T* value); \
+    template <>                                              \
     void LeafIO<T>::Read(const rapidjson::Value& value, T* target);
 
 BK_REFLECTION_LEAF(bool)

@@ -194,37 +194,37 @@ void Derived_Class<T>::Serialize(std::string name, const void* object) {
         return;
     Serializer& serializer = Serializer::Instance();
     switch (mode) {
-    case Mode::Leaf:
-        LeafIO<T>::Write(std::move(name), static_cast<const T*>(object));
-        break;
-    case Mode::MemberWise:
-        serializer.BeginObject(std::move(name));
-        for (const auto& [key, member] : members)
-            member->Serialize(key, object);
-        serializer.EndObject();
-        break;
-    case Mode::Own:
-        if constexpr (SelfPersisting) {
+        case Mode::Leaf:
+            LeafIO<T>::Write(std::move(name), static_cast<const T*>(object));
+            break;
+        case Mode::MemberWise:
             serializer.BeginObject(std::move(name));
-            // The interface writes through a non-const object; it changes nothing it persists.
-            auto* self = const_cast<T*>(static_cast<const T*>(object));
-            static_cast<Serialization::SerializarInterface*>(self)->Serialize();
+            for (const auto& [key, member] : members)
+                member->Serialize(key, object);
             serializer.EndObject();
-        }
-        break;
-    case Mode::RawBytes:
-        if constexpr (RawBytesAllowed) {
-            unsigned char bytes[sizeof(T)];
-            std::memcpy(bytes, object, sizeof(T));
-            std::vector<int> list;
-            list.reserve(sizeof(T));
-            for (const unsigned char byte : bytes)
-                list.push_back(static_cast<signed char>(byte));
-            serializer.WriteIntArray(std::move(name), &list);
-        }
-        break;
-    default:
-        break;
+            break;
+        case Mode::Own:
+            if constexpr (SelfPersisting) {
+                serializer.BeginObject(std::move(name));
+                // The interface writes through a non-const object; it changes nothing it persists.
+                auto* self = const_cast<T*>(static_cast<const T*>(object));
+                static_cast<Serialization::SerializarInterface*>(self)->Serialize();
+                serializer.EndObject();
+            }
+            break;
+        case Mode::RawBytes:
+            if constexpr (RawBytesAllowed) {
+                unsigned char bytes[sizeof(T)];
+                std::memcpy(bytes, object, sizeof(T));
+                std::vector<int> list;
+                list.reserve(sizeof(T));
+                for (const unsigned char byte : bytes)
+                    list.push_back(static_cast<signed char>(byte));
+                serializer.WriteIntArray(std::move(name), &list);
+            }
+            break;
+        default:
+            break;
     }
 }
 
@@ -233,43 +233,43 @@ void Derived_Class<T>::Deserialize(const rapidjson::Value& value, void* object) 
     if (!object)
         return;
     switch (mode) {
-    case Mode::Leaf:
-        LeafIO<T>::Read(value, static_cast<T*>(object));
-        break;
-    case Mode::MemberWise:
-        if (!value.IsObject())
-            return;
-        for (const auto& [key, member] : members) {
-            const auto found = value.FindMember(key.c_str());
-            if (found != value.MemberEnd())
-                member->Deserialize(found->value, object);
-        }
-        break;
-    case Mode::Own:
-        if constexpr (SelfPersisting)
-            static_cast<Serialization::SerializarInterface*>(static_cast<T*>(object))->Deserialize(value);
-        break;
-    case Mode::RawBytes:
-        if constexpr (RawBytesAllowed) {
-            if (!Serializer::Instance().IsReading() || !value.IsArray())
+        case Mode::Leaf:
+            LeafIO<T>::Read(value, static_cast<T*>(object));
+            break;
+        case Mode::MemberWise:
+            if (!value.IsObject())
                 return;
-            // Surplus elements are ignored; a shorter array changes only the leading bytes.
-            const rapidjson::SizeType count = std::min<rapidjson::SizeType>(value.Size(), sizeof(T));
-            unsigned char bytes[sizeof(T)];
-            for (rapidjson::SizeType i = 0; i < count; ++i) {
-                const rapidjson::Value& element = value[i];
-                if (element.IsInt64())
-                    bytes[i] = static_cast<unsigned char>(element.GetInt64());
-                else if (element.IsUint64())
-                    bytes[i] = static_cast<unsigned char>(element.GetUint64());
-                else
-                    return;  // not an array of integers: the value is left as it was
+            for (const auto& [key, member] : members) {
+                const auto found = value.FindMember(key.c_str());
+                if (found != value.MemberEnd())
+                    member->Deserialize(found->value, object);
             }
-            std::memcpy(object, bytes, count);
-        }
-        break;
-    default:
-        break;
+            break;
+        case Mode::Own:
+            if constexpr (SelfPersisting)
+                static_cast<Serialization::SerializarInterface*>(static_cast<T*>(object))->Deserialize(value);
+            break;
+        case Mode::RawBytes:
+            if constexpr (RawBytesAllowed) {
+                if (!Serializer::Instance().IsReading() || !value.IsArray())
+                    return;
+                // Surplus elements are ignored; a shorter array changes only the leading bytes.
+                const rapidjson::SizeType count = std::min<rapidjson::SizeType>(value.Size(), sizeof(T));
+                unsigned char bytes[sizeof(T)];
+                for (rapidjson::SizeType i = 0; i < count; ++i) {
+                    const rapidjson::Value& element = value[i];
+                    if (element.IsInt64())
+                        bytes[i] = static_cast<unsigned char>(element.GetInt64());
+                    else if (element.IsUint64())
+                        bytes[i] = static_cast<unsigned char>(element.GetUint64());
+                    else
+                        return;  // not an array of integers: the value is left as it was
+                }
+                std::memcpy(object, bytes, count);
+            }
+            break;
+        default:
+            break;
     }
 }
 

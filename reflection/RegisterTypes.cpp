@@ -18,9 +18,9 @@
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
 // Registers Owner::field under `name`; `Type` is the member type the file format expects.
-#define BK_MEMBER(Owner, field, name, Type)                                                  \
-    do {                                                                                     \
-        static_assert(std::is_same_v<decltype(Owner::field), Type>, #Owner "::" #field);     \
+#define BK_MEMBER(Owner, field, name, Type)                                                            \
+    do {                                                                                               \
+        static_assert(std::is_same_v<decltype(Owner::field), Type>, #Owner "::" #field);               \
         ::Reflection::RegisterMember<Owner, Type>(name, static_cast<int32_t>(offsetof(Owner, field))); \
     } while (0)
 
@@ -273,14 +273,13 @@ void SetModes(int32_t mode) {
 }  // namespace
 
 void RegisterTypes() {
-    CreateLeaves<bool, char, short, int, Long, long long, unsigned char, unsigned short, unsigned int,
-                 UnsignedLong, unsigned long long, float, double, LongDouble, std::string>();
+    CreateLeaves<bool, char, short, int, Long, long long, unsigned char, unsigned short, unsigned int, UnsignedLong,
+                 unsigned long long, float, double, LongDouble, std::string>();
 
     // The value types are created in mode 0 and switched to raw bytes once all twelve exist.
-#define BK_VALUE_TYPES                                                                                  \
-    BK::Math::Vec2, BK::Math::Vec3, BK::Math::Vec4, BK::Math::Mat2, BK::Math::Mat3, BK::Math::Mat4,     \
-        BK::Math::Quat, physx::PxVec3, physx::PxQuat, physx::PxBoxGeometry, physx::PxSphereGeometry,    \
-        physx::PxTransform
+#define BK_VALUE_TYPES                                                                                              \
+    BK::Math::Vec2, BK::Math::Vec3, BK::Math::Vec4, BK::Math::Mat2, BK::Math::Mat3, BK::Math::Mat4, BK::Math::Quat, \
+        physx::PxVec3, physx::PxQuat, physx::PxBoxGeometry, physx::PxSphereGeometry, physx::PxTransform
     CreateLeaves<BK_VALUE_TYPES>();
     SetModes<BK_VALUE_TYPES>(Mode::RawBytes);
 #undef BK_VALUE_TYPES
@@ -311,10 +310,10 @@ void RegisterTypes() {
     Register<BKC::TrailRendererComponent>("TrailRendererComponent");
 
     // Found by their full names ("BK::Component::RendererComponent" ...).
-    SetModes<BKC::RendererComponent, BKC::ParticleEmitterComponent, BKC::PhysicsComponent,
-             BKC::AudioEmitterComponent, BKC::AudioListenerComponent, BKC::BlackboardComponent,
-             BKC::UIImageComponent, BKC::UIButtonComponent, BKC::UICheckboxComponent, BKC::MonoComponent,
-             BKC::VideoRendererComponent, BKC::SpriteComponent, BKC::TrailRendererComponent>(Mode::Own);
+    SetModes<BKC::RendererComponent, BKC::ParticleEmitterComponent, BKC::PhysicsComponent, BKC::AudioEmitterComponent,
+             BKC::AudioListenerComponent, BKC::BlackboardComponent, BKC::UIImageComponent, BKC::UIButtonComponent,
+             BKC::UICheckboxComponent, BKC::MonoComponent, BKC::VideoRendererComponent, BKC::SpriteComponent,
+             BKC::TrailRendererComponent>(Mode::Own);
 
     BKCS::ComponentIO& io = BKCS::GetComponentIO();
     io.serialize = &WriteComponent;

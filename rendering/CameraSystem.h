@@ -48,8 +48,8 @@ public:
 
     // Every handler returns false, so later subscribers receive the event too.
     bool OnNewScene(const NewSceneEvent* event);
-    bool OnScenePlay(const ScenePlayEvent* event);     // also SceneUnpauseEvent
-    bool OnSceneStop(const SceneStopEvent* event);     // also ScenePauseEvent
+    bool OnScenePlay(const ScenePlayEvent* event);  // also SceneUnpauseEvent
+    bool OnSceneStop(const SceneStopEvent* event);  // also ScenePauseEvent
     bool OnWindowResize(const WindowsResizeEvent* event);
     bool OnEditorGameWindowResize(const EditorGameWindowResize* event);
 
@@ -57,9 +57,9 @@ public:
     Entity editorCamera = NoEntity;
     Entity activeCamera = NoEntity;
     bool playing = false;
-    int32_t windowWidth = 2;      // the 16:9 size of the last WindowsResizeEvent
+    int32_t windowWidth = 2;  // the 16:9 size of the last WindowsResizeEvent
     int32_t windowHeight = 2;
-    int32_t gameViewWidth = 2;    // the size of the last EditorGameWindowResize
+    int32_t gameViewWidth = 2;  // the size of the last EditorGameWindowResize
     int32_t gameViewHeight = 2;
 
 private:

@@ -72,10 +72,10 @@ public:
     Framebuffer<1>* GetFramebuffer(int32_t index) const { return framebuffers[index].get(); }
 
     bool bloom = true;
-    int bloomSamples = 8;                    // blur passes
-    float bloomOffsetSize = 750.0f;          // the blur's "uOffsetSize"
-    float bloomIntensity = 1.25f;            // bloom strength in the composite
-    float saturateScale = 1.0f;              // the composite's "uSaturateScale"; not saved
+    int bloomSamples = 8;            // blur passes
+    float bloomOffsetSize = 750.0f;  // the blur's "uOffsetSize"
+    float bloomIntensity = 1.25f;    // bloom strength in the composite
+    float saturateScale = 1.0f;      // the composite's "uSaturateScale"; not saved
 
     std::array<std::unique_ptr<Framebuffer<1>>, FramebufferCount> framebuffers;
     Asset::ShaderProgram* brightPassProgram = nullptr;  // owned by the AssetManager

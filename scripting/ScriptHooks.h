@@ -23,7 +23,8 @@ struct ScriptHooks {
     void (*removeEntityScript)(const ScriptInstance& instance, unsigned long long entity) = nullptr;
     // Copies the script variables (the fields a script may access) of one object of the class
     // `className` into another object of the same class.
-    void (*copyScriptFields)(const std::string& className, const ScriptInstance& from, const ScriptInstance& to) = nullptr;
+    void (*copyScriptFields)(const std::string& className, const ScriptInstance& from,
+                             const ScriptInstance& to) = nullptr;
     // Frees a pinned GC handle.
     void (*freeHandle)(uint32_t gcHandle) = nullptr;
     // Writes the script variables of the object into the serializer's open "ScriptVar" array:

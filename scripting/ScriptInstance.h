@@ -7,7 +7,7 @@
 namespace BK::Scripting {
 
 struct ScriptInstance {
-    uint32_t gcHandle = 0;  // 0: no handle
+    uint32_t gcHandle = 0;   // 0: no handle
     void* object = nullptr;  // the runtime's MonoObject
 };
 

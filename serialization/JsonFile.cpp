@@ -72,8 +72,9 @@ bool WriteJsonFile(const std::string& storedPath, const rapidjson::Value& root) 
     writer.SetIndent(' ', 4);
     FiniteWriter finite(writer, storedPath);
     if (!root.Accept(finite)) {
-        std::printf("Could not save \"%s\": the document could not be written as JSON. The previous file is unchanged.\n",
-                    storedPath.c_str());
+        std::printf(
+            "Could not save \"%s\": the document could not be written as JSON. The previous file is unchanged.\n",
+            storedPath.c_str());
         return false;
     }
 

@@ -52,13 +52,13 @@ PrefabCheck CheckPrefab(const Value& root, std::size_t freeIds) {
         const auto id = element.FindMember("id");
         if (id != element.MemberEnd()) {
             if (!id->value.IsUint64() || id->value.GetUint64() >= MaxEntities) {
-                check.problem = Format("entity element %zu has an \"id\" that is not an id from 0 to %zu", index,
-                                       MaxEntities - 1);
+                check.problem =
+                    Format("entity element %zu has an \"id\" that is not an id from 0 to %zu", index, MaxEntities - 1);
                 return check;
             }
             if (!savedIds.insert(id->value.GetUint64()).second) {
-                check.problem = Format("entity id %llu appears twice",
-                                       static_cast<unsigned long long>(id->value.GetUint64()));
+                check.problem =
+                    Format("entity id %llu appears twice", static_cast<unsigned long long>(id->value.GetUint64()));
                 return check;
             }
         }
@@ -89,7 +89,8 @@ PrefabCheck CheckPrefab(const Value& root, std::size_t freeIds) {
             }
             for (const Value& child : children->value.GetArray()) {
                 if (!child.IsUint64() || !savedIds.contains(child.GetUint64())) {
-                    check.problem = Format("entity element %zu: \"children\" names an entity the file does not hold", index);
+                    check.problem =
+                        Format("entity element %zu: \"children\" names an entity the file does not hold", index);
                     return check;
                 }
                 linked.insert(child.GetUint64());
@@ -232,8 +233,9 @@ bool Serializer::SaveObject(std::string path, Serialization::SerializarInterface
     writing = true;
     bool saved = false;
     if (!world || path.empty() || !object) {
-        std::printf("SaveObject: %s; nothing saved.\n",
-                    !world ? "no world set" : path.empty() ? "no file name given" : "no object given");
+        std::printf("SaveObject: %s; nothing saved.\n", !world         ? "no world set"
+                                                        : path.empty() ? "no file name given"
+                                                                       : "no object given");
     } else {
         currentValue.SetObject();
         currentKey.SetString(path.c_str(), Allocator());

@@ -96,8 +96,8 @@ std::string CheckScene(const Value& root, const std::map<std::string, Serializat
             const auto children = element.FindMember("children");
             if (children == element.MemberEnd())
                 continue;
-            const std::string what = Format("the \"children\" of parent %llu",
-                                             static_cast<unsigned long long>(idMember->value.GetUint64()));
+            const std::string what =
+                Format("the \"children\" of parent %llu", static_cast<unsigned long long>(idMember->value.GetUint64()));
             std::string problem = CheckIdList(children->value, what.c_str(), inFile);
             if (!problem.empty())
                 return problem;
@@ -162,7 +162,8 @@ void Serializer::ReadComponentActive(Entity entity, const Value& element) {
         return;
     BKCS::EntityManager& entities = *world->entityManager;
     // Low 32 bits; a bit whose component the entity lacks would let a system reach a missing component.
-    const Signature word = Signature(static_cast<uint32_t>(member->value.GetUint64())) & entities.presentSignatures[entity];
+    const Signature word =
+        Signature(static_cast<uint32_t>(member->value.GetUint64())) & entities.presentSignatures[entity];
     entities.activeSignatures[entity] = word;
     world->RefreshMembership(entity);
 }
@@ -237,7 +238,9 @@ bool Serializer::SaveScene() {
 
 // [SECTION] Loading --------------------------------------------------------------------------
 
-bool Serializer::LoadScene() { return ParseSceneFile() && ReadParsedScene(); }
+bool Serializer::LoadScene() {
+    return ParseSceneFile() && ReadParsedScene();
+}
 
 bool Serializer::ParseSceneFile() {
     if (!world || path.empty()) {

@@ -165,19 +165,29 @@ template void Serializer::Write<short>(std::string, const short*);
 template void Serializer::Write<unsigned char>(std::string, const unsigned char*);
 template void Serializer::Write<unsigned short>(std::string, const unsigned short*);
 
-void Serializer::WriteInt(std::string name, const int* value) { AppendMember(name, Value(*value)); }
+void Serializer::WriteInt(std::string name, const int* value) {
+    AppendMember(name, Value(*value));
+}
 
-void Serializer::WriteUInt(std::string name, const unsigned int* value) { AppendMember(name, Value(*value)); }
+void Serializer::WriteUInt(std::string name, const unsigned int* value) {
+    AppendMember(name, Value(*value));
+}
 
-void Serializer::WriteInt64(std::string name, const int64_t* value) { AppendMember(name, Value(*value)); }
+void Serializer::WriteInt64(std::string name, const int64_t* value) {
+    AppendMember(name, Value(*value));
+}
 
-void Serializer::WriteUInt64(std::string name, const uint64_t* value) { AppendMember(name, Value(*value)); }
+void Serializer::WriteUInt64(std::string name, const uint64_t* value) {
+    AppendMember(name, Value(*value));
+}
 
 void Serializer::WriteFloat(std::string name, const float* value) {
     AppendMember(name, Value(static_cast<double>(*value)));
 }
 
-void Serializer::WriteDouble(std::string name, const double* value) { AppendMember(name, Value(*value)); }
+void Serializer::WriteDouble(std::string name, const double* value) {
+    AppendMember(name, Value(*value));
+}
 
 void Serializer::WriteString(std::string name, const std::string* value) {
     if (writing)

@@ -134,9 +134,9 @@ bool VideoResourceManager::DecodeNextFrame(Video::VideoStream& stream) {
     if (frame->width != stream.width || frame->height != stream.height)
         return false;
     if (!stream.scaler) {
-        stream.scaler = sws_getContext(stream.width, stream.height, static_cast<AVPixelFormat>(frame->format),
-                                       stream.width, stream.height, AV_PIX_FMT_RGB0, SWS_BILINEAR, nullptr,
-                                       nullptr, nullptr);
+        stream.scaler =
+            sws_getContext(stream.width, stream.height, static_cast<AVPixelFormat>(frame->format), stream.width,
+                           stream.height, AV_PIX_FMT_RGB0, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!stream.scaler)
             return false;
     }
@@ -160,8 +160,8 @@ bool VideoResourceManager::UpdateTexture(Video::VideoStream& stream, Asset::Text
     if (frameTexture->id != 0 && frameTexture->path == stream.path) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, frameTexture->id);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frameTexture->width, frameTexture->height, GL_RGBA,
-                        GL_UNSIGNED_BYTE, stream.buffer);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frameTexture->width, frameTexture->height, GL_RGBA, GL_UNSIGNED_BYTE,
+                        stream.buffer);
         return true;
     }
     frameTexture->Unload();

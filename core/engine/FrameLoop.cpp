@@ -29,9 +29,13 @@ void GameWindow::RunSystemList(SystemList list, float deltaTime) {
     }
 }
 
-void GameWindow::UpdateGameplaySystems(float deltaTime) { RunSystemList(SystemList::Gameplay, deltaTime); }
+void GameWindow::UpdateGameplaySystems(float deltaTime) {
+    RunSystemList(SystemList::Gameplay, deltaTime);
+}
 
-void GameWindow::UpdateSceneSystems(float deltaTime) { RunSystemList(SystemList::Scene, deltaTime); }
+void GameWindow::UpdateSceneSystems(float deltaTime) {
+    RunSystemList(SystemList::Scene, deltaTime);
+}
 
 void GameWindow::Update() {
     TimeManager& time = *timeManager;

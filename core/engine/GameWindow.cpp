@@ -14,12 +14,12 @@
 #include "core/EngineConfig.h"
 #include "core/EventBus.h"
 #include "ecs/World.h"
+#include "events/EventReflection.h"
 #include "events/SceneEvents.h"
 #include "events/WindowEvents.h"
-#include "events/EventReflection.h"
-#include "input/InputManager.h"
 #include "gameplay/ParentChildTransformSystem.h"
 #include "gameplay/TransformSystem.h"
+#include "input/InputManager.h"
 #include "input/InputSystem.h"
 #include "managers/FileManager.h"
 #include "managers/GlobalVariableManager.h"
@@ -120,8 +120,8 @@ void GameWindow::Init() {
     // No frame limit for an absent or non-positive target rate.
     timeManager->frameTime = TargetFPS > 0 ? 1.0f / static_cast<float>(TargetFPS) : 0.0f;
     try {
-        fileManager = std::make_shared<Manager::FileManager>(std::filesystem::current_path().string() + "\\" +
-                                                             ResourceDir);
+        fileManager =
+            std::make_shared<Manager::FileManager>(std::filesystem::current_path().string() + "\\" + ResourceDir);
     } catch (const std::filesystem::filesystem_error& error) {
         std::printf("Fatal Error. The resource folder cannot be read: %s\n", error.what());
         std::exit(1);
@@ -200,7 +200,8 @@ void GameWindow::RegisterComponentsAndSystems() {
     world->SetSystemSignature<System::CameraSystem>(
         signatureOf({transform, world->GetComponentType<CameraComponent>()}));
     lightingSystem = world->RegisterSystem<System::LightingSystem>();
-    world->SetSystemSignature<System::LightingSystem>(signatureOf({transform, world->GetComponentType<LightComponent>()}));
+    world->SetSystemSignature<System::LightingSystem>(
+        signatureOf({transform, world->GetComponentType<LightComponent>()}));
     rendererSystem = world->RegisterSystem<System::RendererSystem>();
     world->SetSystemSignature<System::RendererSystem>(
         signatureOf({transform, world->GetComponentType<RendererComponent>()}));
@@ -237,7 +238,9 @@ void GameWindow::Quit() {
     Win32Helper::Quit();
 }
 
-void GameWindow::NameMainThread() { Platform::NameCurrentThread("Main BraskEngine Thread"); }
+void GameWindow::NameMainThread() {
+    Platform::NameCurrentThread("Main BraskEngine Thread");
+}
 
 void GameWindow::OnResize(int32_t width, int32_t height) {
     WindowsResizeEvent event;

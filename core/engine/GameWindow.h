@@ -37,7 +37,7 @@ class CameraSystem;
 class LightingSystem;
 class RendererSystem;
 class InputSystem;
-}
+}  // namespace BK::System
 
 namespace BK {
 

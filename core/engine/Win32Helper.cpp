@@ -28,7 +28,9 @@ void FitSixteenByNine(int32_t clientWidth, int32_t clientHeight, int32_t& width,
     }
 }
 
-Win32Helper* Win32Helper::CurrentWindow() { return currentWindow; }
+Win32Helper* Win32Helper::CurrentWindow() {
+    return currentWindow;
+}
 
 Win32Helper::~Win32Helper() {
     EventBus::Unsubscribe(this);
@@ -66,7 +68,9 @@ void Win32Helper::SetWindowed() {
     ClipCursorToWindow();
 }
 
-void Win32Helper::ClipCursorToWindow() { window->ClipCursor(true); }
+void Win32Helper::ClipCursorToWindow() {
+    window->ClipCursor(true);
+}
 
 void Win32Helper::SetCursorHidden(bool hidden) {
     if (hidden == cursorHidden)
@@ -91,44 +95,48 @@ void Win32Helper::WndProc(const Platform::WindowEvent& event) {
         currentWindow->WndProcHook(event);
     using Type = Platform::WindowEventType;
     switch (event.type) {
-    case Type::Resize:
-        clientWidth = event.a;
-        clientHeight = event.b;
-        OnResize(clientWidth, clientHeight);
-        break;
-    case Type::FocusGained:
-        focused = true;
-        OnGainFocus();
-        break;
-    case Type::FocusLost:
-        focused = false;
-        OnLoseFocus();
-        break;
-    case Type::Close:
-        running = false;
-        break;
-    case Type::MouseButtonDown:
-    case Type::MouseButtonUp: {
-        const bool down = event.type == Type::MouseButtonDown;
-        if (event.a == 1)
-            down ? OnLButtonDown() : OnLButtonUp();
-        else if (event.a == 2)
-            down ? OnMButtonDown() : OnMButtonUp();
-        else if (event.a == 3)
-            down ? OnRButtonDown() : OnRButtonUp();
-        break;
-    }
-    case Type::MouseWheel:
-        OnMouseScroll(static_cast<int16_t>(event.a));
-        break;
-    case Type::Other:
-        break;
+        case Type::Resize:
+            clientWidth = event.a;
+            clientHeight = event.b;
+            OnResize(clientWidth, clientHeight);
+            break;
+        case Type::FocusGained:
+            focused = true;
+            OnGainFocus();
+            break;
+        case Type::FocusLost:
+            focused = false;
+            OnLoseFocus();
+            break;
+        case Type::Close:
+            running = false;
+            break;
+        case Type::MouseButtonDown:
+        case Type::MouseButtonUp: {
+            const bool down = event.type == Type::MouseButtonDown;
+            if (event.a == 1)
+                down ? OnLButtonDown() : OnLButtonUp();
+            else if (event.a == 2)
+                down ? OnMButtonDown() : OnMButtonUp();
+            else if (event.a == 3)
+                down ? OnRButtonDown() : OnRButtonUp();
+            break;
+        }
+        case Type::MouseWheel:
+            OnMouseScroll(static_cast<int16_t>(event.a));
+            break;
+        case Type::Other:
+            break;
     }
 }
 
-void Win32Helper::SwapBuffers() { window->SwapBuffers(); }
+void Win32Helper::SwapBuffers() {
+    window->SwapBuffers();
+}
 
-void Win32Helper::Quit() { window->Destroy(); }
+void Win32Helper::Quit() {
+    window->Destroy();
+}
 
 bool Win32Helper::OnExitEngine() {
     running = false;  // the close message, delivered at once

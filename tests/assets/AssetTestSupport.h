@@ -29,7 +29,9 @@ namespace AssetTest {
 namespace fs = std::filesystem;
 
 // The process's GL window: created on first use and kept until exit.
-inline bool HaveGLContext() { return TestSupport::HaveGLContext("BraskEngine asset test"); }
+inline bool HaveGLContext() {
+    return TestSupport::HaveGLContext("BraskEngine asset test");
+}
 
 inline std::vector<uint8_t> ReadBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);

@@ -123,8 +123,8 @@ TEST_F(ShaderFiles, TheUniformsTheRenderersSetAreActive) {
         {"worldSprite.vert",
          "worldSprite.frag",
          "",
-         {"uSprite", "uProjection", "uView", "uScreenRatio", "uImageSize", "uLocalOffset", "uLocalScale",
-          "uPosition", "uScale", "uAngle", "uTint", "uFixedSize", "uXFrames", "uYFrames", "uUV"}},
+         {"uSprite", "uProjection", "uView", "uScreenRatio", "uImageSize", "uLocalOffset", "uLocalScale", "uPosition",
+          "uScale", "uAngle", "uTint", "uFixedSize", "uXFrames", "uYFrames", "uUV"}},
         {"trail.vert", "trail.frag", "", {"uProjection"}},
         {"text.vert", "text.frag", "", {"projection", "textColor"}},
     };

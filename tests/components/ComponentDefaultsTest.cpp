@@ -32,83 +32,96 @@ struct DefaultCase {
 TEST(ComponentDefaults, SampledComponentsStartWithTheirDefaults) {
     const std::vector<DefaultCase> cases = {
         {"object name", [] { return ObjectComponent{}.name == "Object"; }},
-        {"transform identity", [] {
+        {"transform identity",
+         [] {
              TransformComponent t;
              return t.rotation.x == 0 && t.rotation.y == 0 && t.rotation.z == 0 && t.rotation.w == 1 &&
-                    t.position == Vec3(0) && t.scale == Vec3(1) && t.modelMatrix == Mat4(1) &&
-                    t.worldMatrix == Mat4(1);
+                    t.position == Vec3(0) && t.scale == Vec3(1) && t.modelMatrix == Mat4(1) && t.worldMatrix == Mat4(1);
          }},
-        {"camera planes and zero matrices", [] {
+        {"camera planes and zero matrices",
+         [] {
              CameraComponent c;
-             return c.nearPlane == 0.01f && c.farPlane == 2000.0f && c.fov == 70.0f &&
-                    c.aspect == 1.7777778f && !c.infinite && c.projection == Mat4(0) &&
-                    c.orthoProjection == Mat4(0) && c.view == Mat4(0);
+             return c.nearPlane == 0.01f && c.farPlane == 2000.0f && c.fov == 70.0f && c.aspect == 1.7777778f &&
+                    !c.infinite && c.projection == Mat4(0) && c.orthoProjection == Mat4(0) && c.view == Mat4(0);
          }},
-        {"light: white point light", [] {
+        {"light: white point light",
+         [] {
              LightComponent l;
              return SameColor(l.color, 1, 1, 1, 1) && l.intensity == 1.0f && l.lightType == 1 &&
                     l.spotCutOff == 12.5f && l.spotOuterCutOff == 17.5f;
          }},
-        {"camera controller speeds", [] {
+        {"camera controller speeds",
+         [] {
              CameraControllerComponent c;
              return c.panningSpeed == 5.0f && c.rotationalSpeed == 0.1f && c.zoomSpeed == 0.1f &&
                     c.mouseMoveSensitivity == 0.3f;
          }},
-        {"audio emitter", [] {
+        {"audio emitter",
+         [] {
              AudioEmitterComponent a;
-             return !a.playOnAwake && !a.muted && !a.channelGroupCreated && a.volume == 1.0f &&
-                    a.minDistance == 0.5f && a.maxDistance == 150.0f && a.channelGroup == nullptr &&
-                    a.clips.empty() && a.crossfades.empty() && a.owner == BKCS::NoEntity;
+             return !a.playOnAwake && !a.muted && !a.channelGroupCreated && a.volume == 1.0f && a.minDistance == 0.5f &&
+                    a.maxDistance == 150.0f && a.channelGroup == nullptr && a.clips.empty() && a.crossfades.empty() &&
+                    a.owner == BKCS::NoEntity;
          }},
-        {"audio listener", [] {
+        {"audio listener",
+         [] {
              AudioListenerComponent a;
              return !a.isActiveListener && a.maxAudibleRadius == 500.0f && a.minAudibleRadius == 0.0f;
          }},
-        {"physics", [] {
+        {"physics",
+         [] {
              PhysicsComponent p;
              return p.colType == 0 && p.mass == 1.0f && p.linearDamping == 1.0f && p.angularDamping == 1.0f &&
-                    p.staticFriction == 0.5f && p.dynamicFriction == 0.5f && p.restitution == 0.6f &&
-                    p.dirty && !p.lockAxisX && !p.lockLinearZ && p.actor == nullptr && p.material == nullptr &&
+                    p.staticFriction == 0.5f && p.dynamicFriction == 0.5f && p.restitution == 0.6f && p.dirty &&
+                    !p.lockAxisX && !p.lockLinearZ && p.actor == nullptr && p.material == nullptr &&
                     p.m_boxes.empty() && p.owner == BKCS::NoEntity;
          }},
-        {"UI transform anchors centred", [] {
+        {"UI transform anchors centred",
+         [] {
              UITransformComponent u;
              return u.scale == Vec3(1) && u.screenScale == Vec3(0) && u.h_anchor == 1 && u.v_anchor == 1 &&
                     u.layer == 0 && u.modelMatrix == Mat4(0);
          }},
-        {"UI text colours", [] {
+        {"UI text colours",
+         [] {
              UITextComponent u;
              return SameColor(u.text_color, 1, 1, 1, 1) && SameColor(u.outline_color, 0, 0, 0, 1) &&
                     u.outline_width == 0 && u.text.empty() && u.fontKey == 0;
          }},
-        {"script component empty", [] {
+        {"script component empty",
+         [] {
              MonoComponent m;
-             return m.scripts.empty() && m.enabled.empty() && !m.initialized && !m.started &&
-                    m.owner == BKCS::NoEntity;
+             return m.scripts.empty() && m.enabled.empty() && !m.initialized && !m.started && m.owner == BKCS::NoEntity;
          }},
-        {"board component", [] {
+        {"board component",
+         [] {
              BlackboardComponent b;
              return !b.init && b.boardDatas.empty() && b.ownerID == 0;
          }},
-        {"video closed", [] {
+        {"video closed",
+         [] {
              VideoRendererComponent v;
-             return !v.play && !v.loop && !v.opened && !v.ended && v.frameTexture == nullptr &&
-                    v._filepath.empty() && !v.stream.IsOpen() && v.owner == BKCS::NoEntity;
+             return !v.play && !v.loop && !v.opened && !v.ended && v.frameTexture == nullptr && v._filepath.empty() &&
+                    !v.stream.IsOpen() && v.owner == BKCS::NoEntity;
          }},
-        {"sprite", [] {
+        {"sprite",
+         [] {
              SpriteComponent s;
              return s.localScale == Vec3(1) && s.spritePath == "Resources\\Textures\\default.bkt" && s.xFrames == 1 &&
                     s.yFrames == 1 && s.secondsPerFrame == 0.1f && !s.fixedSize && !s.additiveBlend;
          }},
-        {"trail", [] {
+        {"trail",
+         [] {
              TrailRendererComponent t;
              return t.maxLength == 5.0f && t.minDistance == 0.1f && t.minWidth == 1.0f && t.maxWidth == 1.0f &&
                     t.length == 0.0f && t.points.empty() && SameColor(t.maxColor, 1, 1, 1, 1);
          }},
-        {"slider and thumb unlinked", [] {
+        {"slider and thumb unlinked",
+         [] {
              return UISliderComponent{}.thumb == BKCS::NoEntity && UISliderThumbComponent{}.slider == BKCS::NoEntity;
          }},
-        {"checkbox sprite dirty", [] {
+        {"checkbox sprite dirty",
+         [] {
              UICheckboxComponent c;
              return c.spriteDirty && !c.pressed && !c.checked && c.state == 0 && c.checkedSpritePath.empty();
          }},
@@ -154,9 +167,9 @@ TEST(ComponentDefaults, ConstructorsResolveTheirDefaultAssetsThroughTheAssetMana
     UIButtonComponent button;
     UICheckboxComponent checkbox;
     SpriteComponent sprite;
-    for (BK::Asset::Sprite* s : {button.idleSprite, button.hoverSprite, button.clickedSprite, checkbox.uncheckedSprite,
-                                 checkbox.uncheckedHoverSprite, checkbox.checkedSprite, checkbox.checkedHoverSprite,
-                                 sprite.sprite})
+    for (BK::Asset::Sprite* s :
+         {button.idleSprite, button.hoverSprite, button.clickedSprite, checkbox.uncheckedSprite,
+          checkbox.uncheckedHoverSprite, checkbox.checkedSprite, checkbox.checkedHoverSprite, sprite.sprite})
         EXPECT_EQ(s, image.sprite);
 
     ParticleEmitterComponent emitter;

@@ -51,11 +51,11 @@ TEST(ComponentRegistration, TypesGetTheirIdsAndKeysInRegistrationOrder) {
                     SpriteComponent, TrailRendererComponent, UISliderComponent, UISliderThumbComponent,
                     UICheckboxComponent>(world);
     const std::vector<std::string> keys = {
-        "objectcomponent",        "transformcomponent",     "cameracomponent",       "renderercomponent",
+        "objectcomponent",        "transformcomponent",     "cameracomponent",           "renderercomponent",
         "blackboardcomponent",    "lightcomponent",         "cameracontrollercomponent", "audioemittercomponent",
-        "audiolistenercomponent", "physicscomponent",       "particleemittercomponent", "uitransformcomponent",
-        "uiimagecomponent",       "uibuttoncomponent",      "uitextcomponent",       "monocomponent",
-        "prefabcomponent",        "videorenderercomponent", "spritecomponent",       "trailrenderercomponent",
+        "audiolistenercomponent", "physicscomponent",       "particleemittercomponent",  "uitransformcomponent",
+        "uiimagecomponent",       "uibuttoncomponent",      "uitextcomponent",           "monocomponent",
+        "prefabcomponent",        "videorenderercomponent", "spritecomponent",           "trailrenderercomponent",
         "uislidercomponent",      "uisliderthumbcomponent", "uicheckboxcomponent"};
     ASSERT_EQ(seen.size(), keys.size());
     for (std::size_t i = 0; i < seen.size(); ++i) {

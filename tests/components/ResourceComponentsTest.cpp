@@ -375,8 +375,8 @@ TEST_F(ResourceComponents, RemovingAScriptComponentRunsOnDestroyThenRemoveEntity
 
     world.RemoveComponent<MonoComponent>(entity);
     const std::string id = std::to_string(entity);
-    const std::vector<std::string> expected = {"OnDestroy Apple Apple", "RemoveEntityScript Apple " + id,
-                                               "OnDestroy Zebra Zebra", "RemoveEntityScript Zebra " + id,
+    const std::vector<std::string> expected = {"OnDestroy Apple Apple",         "RemoveEntityScript Apple " + id,
+                                               "OnDestroy Zebra Zebra",         "RemoveEntityScript Zebra " + id,
                                                "free " + std::to_string(apple), "free " + std::to_string(zebra)};
     EXPECT_EQ(runtime.calls, expected);
 
@@ -404,7 +404,7 @@ TEST_F(ResourceComponents, DuplicatedScriptsAreNewObjectsWithTheSourceValues) {
     EXPECT_FALSE(duplicate.enabled.at("Mover"));
     EXPECT_FALSE(duplicate.activeChanged.at("Mover"));
     EXPECT_TRUE(duplicate.initialized);
-    EXPECT_FALSE(duplicate.started);  // the script host starts the copy's scripts
+    EXPECT_FALSE(duplicate.started);     // the script host starts the copy's scripts
     EXPECT_TRUE(runtime.calls.empty());  // no script ran and no handle was freed
 }
 

@@ -47,7 +47,8 @@ protected:
         if (!std::getenv("DISPLAY"))
             return;
         window_ = new Platform::Window();
-        created_ = window_->Create("BraskEngine video test", 64, 64) || window_->Create("BraskEngine video test", 64, 64);
+        created_ =
+            window_->Create("BraskEngine video test", 64, 64) || window_->Create("BraskEngine video test", 64, 64);
     }
 
     static void TearDownTestSuite() {

@@ -40,12 +40,12 @@ TEST(EngineConfig, PairingEdgeCases) {
     };
     const Case cases[] = {
         {"", 0, 0, ""},
-        {"Width 1280 Height 720 Width 800", 800, 720, ""},                // last value wins
-        {"Width 640\nHeight 480\n\n   ", 640, 480, ""},                    // trailing whitespace
-        {"Width 640 Height", 640, 0, ""},                                  // last key without value
-        {"Colour blue Width 320 Height 200", 320, 200, ""},                // unknown key skipped with its value
-        {"width 100 Width 200", 200, 0, ""},                              // keys are case-sensitive
-        {"WindowTitle A\r\nWidth 300\r\n", 300, 0, "A"},                   // CR LF line ends
+        {"Width 1280 Height 720 Width 800", 800, 720, ""},   // last value wins
+        {"Width 640\nHeight 480\n\n   ", 640, 480, ""},      // trailing whitespace
+        {"Width 640 Height", 640, 0, ""},                    // last key without value
+        {"Colour blue Width 320 Height 200", 320, 200, ""},  // unknown key skipped with its value
+        {"width 100 Width 200", 200, 0, ""},                 // keys are case-sensitive
+        {"WindowTitle A\r\nWidth 300\r\n", 300, 0, "A"},     // CR LF line ends
     };
     for (const auto& c : cases) {
         auto config = Parse(c.text);
@@ -61,8 +61,13 @@ TEST(EngineConfig, IntegersLikeTheDecimalConversion) {
         int32_t value;
     };
     const Case cases[] = {
-        {"60", 60},         {"60fps", 60},       {"-5", -5},          {"+7", 7},
-        {"fps", 0},         {"0", 0},            {"99999999999", INT32_MAX},
+        {"60", 60},
+        {"60fps", 60},
+        {"-5", -5},
+        {"+7", 7},
+        {"fps", 0},
+        {"0", 0},
+        {"99999999999", INT32_MAX},
         {"-99999999999", INT32_MIN},
     };
     for (const auto& c : cases)

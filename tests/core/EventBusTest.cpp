@@ -103,16 +103,13 @@ std::string PublishNumbered(std::string& log) {
 
 TEST_F(EventBusTest, UnsubscribeRemovesOwnerFromEveryTypeKeepingOthersInOrder) {
     auto subscribeAll = [this](auto... marker) {
-        ((Record<NumberedEvent<decltype(marker)::value>>(b),
-          Record<NumberedEvent<decltype(marker)::value>>(a),
-          Record<NumberedEvent<decltype(marker)::value>>(c),
-          Record<NumberedEvent<decltype(marker)::value>>(a),
+        ((Record<NumberedEvent<decltype(marker)::value>>(b), Record<NumberedEvent<decltype(marker)::value>>(a),
+          Record<NumberedEvent<decltype(marker)::value>>(c), Record<NumberedEvent<decltype(marker)::value>>(a),
           Record<NumberedEvent<decltype(marker)::value>>(d)),
          ...);
     };
-    subscribeAll(std::integral_constant<int, 1>{}, std::integral_constant<int, 2>{},
-                 std::integral_constant<int, 3>{}, std::integral_constant<int, 4>{},
-                 std::integral_constant<int, 5>{});
+    subscribeAll(std::integral_constant<int, 1>{}, std::integral_constant<int, 2>{}, std::integral_constant<int, 3>{},
+                 std::integral_constant<int, 4>{}, std::integral_constant<int, 5>{});
     EXPECT_EQ(PublishNumbered<1>(log), "BACAD");
 
     EventBus::Unsubscribe(&a);
@@ -185,12 +182,11 @@ TEST_P(EventBusRemovalTest, RemainingHandlersRunOnceAndRemovedOnesNever) {
     EXPECT_EQ(PublishPing(), param.after);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EventBus, EventBusRemovalTest,
-    testing::Values(RemovalCase{"Self", 'B', "ABCD", "ACD"},
-                    RemovalCase{"LaterSubscriber", 'C', "ABD", "ABD"},
-                    RemovalCase{"EarlierSubscriber", 'A', "ABCD", "BCD"}),
-    [](const testing::TestParamInfo<RemovalCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EventBus, EventBusRemovalTest,
+                         testing::Values(RemovalCase{"Self", 'B', "ABCD", "ACD"},
+                                         RemovalCase{"LaterSubscriber", 'C', "ABD", "ABD"},
+                                         RemovalCase{"EarlierSubscriber", 'A', "ABCD", "BCD"}),
+                         [](const testing::TestParamInfo<RemovalCase>& info) { return std::string(info.param.name); });
 
 TEST_F(EventBusTest, NestedPublishOfSameTypeWithRemovalKeepsBothDispatchesSound) {
     // A republishes; inside the inner dispatch B removes C and A itself, whose handler is still

@@ -46,9 +46,8 @@ TEST(MathHelpersTest, ClampMagnitude) {
         Vec3 expected;
     };
     const Case cases[] = {
-        {{3, 4, 0}, 5.0f, {3, 4, 0}},      // length equal to max: unchanged
-        {{3, 4, 0}, 2.5f, {1.5f, 2, 0}},
-        {{3, 4, 0}, 10.0f, {3, 4, 0}},
+        {{3, 4, 0}, 5.0f, {3, 4, 0}},  // length equal to max: unchanged
+        {{3, 4, 0}, 2.5f, {1.5f, 2, 0}},    {{3, 4, 0}, 10.0f, {3, 4, 0}},
         {{3, 4, 0}, -2.5f, {-1.5f, -2, 0}},  // negative max flips the direction
         {{0, 0, 0}, 1.0f, {0, 0, 0}},
     };

@@ -23,8 +23,8 @@ TEST(EntityManager, RefusesTheId5001AndDoubleRelease) {
     EXPECT_EQ(manager.FreeCount(), 0u);
 
     EXPECT_TRUE(manager.ReleaseId(42));
-    EXPECT_FALSE(manager.ReleaseId(42));      // already free: the queue must not hold it twice
-    EXPECT_FALSE(manager.ReleaseId(5000));    // out of range
+    EXPECT_FALSE(manager.ReleaseId(42));    // already free: the queue must not hold it twice
+    EXPECT_FALSE(manager.ReleaseId(5000));  // out of range
     EXPECT_FALSE(manager.ReleaseId(NoEntity));
     EXPECT_EQ(manager.FreeCount(), 1u);
     EXPECT_EQ(manager.TakeId(), 42u);

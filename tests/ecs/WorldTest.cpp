@@ -117,8 +117,8 @@ TEST_F(WorldTest, QueuedEntitiesAreDestroyedLowestIdFirstAfterTheFrame) {
 TEST_F(WorldTest, StaleAndOutOfRangeIdsAreRefused) {
     const Entity e = world.CreateEntity();
     world.DestroyEntity(e);
-    world.DestroyEntity(e);       // stale: no second release
-    world.DestroyEntity(5000);    // out of range
+    world.DestroyEntity(e);     // stale: no second release
+    world.DestroyEntity(5000);  // out of range
     world.QueueDestroy(NoEntity);
     world.DestroyQueuedEntities();
     EXPECT_EQ(world.entityManager->FreeCount(), MaxEntities);

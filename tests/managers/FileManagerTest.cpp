@@ -29,12 +29,30 @@ protected:
         fs::current_path(base_);
         for (const char* dir : {"Resources/Scenes/Deep", "Resources/Scripts/Sub", "Resources/ScriptsOld"})
             fs::create_directories(base_ / dir);
-        for (const char* file :
-             {"x.jpg", "a.png", "s.wav", "m.mp3", "readme.txt", "main.cpp", "x.h", "t.dds", "b.bkt", "Big.PNG",
-              ".png", "noext", "c.CMDSAVE", "top.txt", "Scenes/Level.scene", "Scenes/Level.temp",
-              "Scenes/Deep/snap1.cmdSave", "Scenes/Deep/snap2.cmdSave", "Scenes/Deep/dup.txt",
-              "Scenes/Deep/top.txt", "Scripts/Player.cs", "Scripts/dup.txt", "Scripts/Menu.temp",
-              "ScriptsOld/Old.cs"})
+        for (const char* file : {"x.jpg",
+                                 "a.png",
+                                 "s.wav",
+                                 "m.mp3",
+                                 "readme.txt",
+                                 "main.cpp",
+                                 "x.h",
+                                 "t.dds",
+                                 "b.bkt",
+                                 "Big.PNG",
+                                 ".png",
+                                 "noext",
+                                 "c.CMDSAVE",
+                                 "top.txt",
+                                 "Scenes/Level.scene",
+                                 "Scenes/Level.temp",
+                                 "Scenes/Deep/snap1.cmdSave",
+                                 "Scenes/Deep/snap2.cmdSave",
+                                 "Scenes/Deep/dup.txt",
+                                 "Scenes/Deep/top.txt",
+                                 "Scripts/Player.cs",
+                                 "Scripts/dup.txt",
+                                 "Scripts/Menu.temp",
+                                 "ScriptsOld/Old.cs"})
             Write("Resources/" + std::string(file), file);
         rootPath_ = base_.string() + "\\Resources";
     }
@@ -61,13 +79,16 @@ protected:
 TEST_F(FileManagerTest, KindsComeFromTheExactExtension) {
     FileManager manager(rootPath_);
     const std::pair<const char*, int> expected[] = {
-        {"x.jpg", FileKind::Jpg},   {"a.png", FileKind::Png},     {"s.wav", FileKind::Wav},
-        {"m.mp3", FileKind::Mp3},   {"readme.txt", FileKind::Txt}, {"main.cpp", FileKind::Cpp},
-        {"x.h", FileKind::H},       {"t.dds", FileKind::Dds},     {"b.bkt", FileKind::Bkt},
-        {"Level.scene", FileKind::Scene}, {"Level.temp", FileKind::Temp}, {"snap1.cmdSave", FileKind::CmdSave},
+        {"x.jpg", FileKind::Jpg},       {"a.png", FileKind::Png},
+        {"s.wav", FileKind::Wav},       {"m.mp3", FileKind::Mp3},
+        {"readme.txt", FileKind::Txt},  {"main.cpp", FileKind::Cpp},
+        {"x.h", FileKind::H},           {"t.dds", FileKind::Dds},
+        {"b.bkt", FileKind::Bkt},       {"Level.scene", FileKind::Scene},
+        {"Level.temp", FileKind::Temp}, {"snap1.cmdSave", FileKind::CmdSave},
         {"Big.PNG", FileKind::Other},  // upper case is another extension
         {".png", FileKind::Other},     // a leading dot alone is no extension
-        {"noext", FileKind::Other},   {"c.CMDSAVE", FileKind::Other}, {"Player.cs", FileKind::Other},
+        {"noext", FileKind::Other},     {"c.CMDSAVE", FileKind::Other},
+        {"Player.cs", FileKind::Other},
     };
     for (const auto& [name, kind] : expected) {
         const auto file = manager.FindFile(name).lock();
@@ -189,7 +210,7 @@ TEST_F(FileManagerTest, RefreshReadsTheFilesAgainAndKeepsTheSubFolders) {
     EXPECT_EQ(Names(scripts.lock()->files), (std::vector<std::string>{"Enemy.cs", "Menu.temp", "Player.cs"}));
     ASSERT_EQ(scripts.lock()->subFolders.size(), 1u);  // new folders appear only in a new tree
     EXPECT_EQ(scripts.lock()->subFolders[0]->GetName(), "Sub");
-    EXPECT_TRUE(player.expired());  // the old entries are gone with the old list
+    EXPECT_TRUE(player.expired());           // the old entries are gone with the old list
     EXPECT_EQ(manager.itemCount, 14u + 3u);  // the count is the current folder's (the root)
 
     manager.RefreshFolder({});  // an empty folder pointer changes nothing
@@ -267,8 +288,8 @@ TEST_F(FileManagerTest, LinkedFoldersThatLoopAreListedButNotEntered) {
     // A dangling link is listed as a file whose refresh failed: no name, kind 12.
     const auto scenes = manager.FindFolder("Scenes").lock();
     ASSERT_EQ(scenes->files.size(), 3u);
-    const auto dangling = std::find_if(scenes->files.begin(), scenes->files.end(),
-                                       [](const auto& file) { return file->name.empty(); });
+    const auto dangling =
+        std::find_if(scenes->files.begin(), scenes->files.end(), [](const auto& file) { return file->name.empty(); });
     ASSERT_NE(dangling, scenes->files.end());
     EXPECT_EQ((*dangling)->kind, FileKind::Other);
 }

@@ -44,7 +44,7 @@ TEST(GlobalVariableFile, ParsesTokensThreeAtATime) {
         {"", ""},
         {"Score int 10\nName string Bob\n", "Score|int|10;Name|string|Bob;"},
         {"Score int 10\r\nName string Bob\r\n", "Score|int|10;Name|string|Bob;"},  // CR LF
-        {"Score int 10\nName string", "Score|int|10;"},                           // incomplete last record
+        {"Score int 10\nName string", "Score|int|10;"},                            // incomplete last record
         {"Score int 10\n\n  \t\r\n", "Score|int|10;"},                             // trailing whitespace
         {"Score\tint   10 Lives int 3", "Score|int|10;Lives|int|3;"},              // line structure ignored
         {"Level level 3\nSpeed Float 1.5\n", "Level|level|3;Speed|Float|1.5;"},    // other type texts kept
@@ -65,9 +65,8 @@ TEST(GlobalVariableFile, WritesSingleSpacedLfLinesThatReadBack) {
 TEST(GlobalVariableFile, RefusesTextsTheFormatCannotHold) {
     // Each bad record would shift every later record by a token on the next read.
     const std::vector<GlobalVariable> variables = {
-        {"First", "int", "1"},          {"Name", "string", "Bob Smith"}, {"Tab", "string", "a\tb"},
-        {"Empty", "string", ""},        {"Two words", "int", "2"},       {"Line", "string", "a\r\nb"},
-        {"Kind", "", "3"},              {"Last", "bool", "1"},
+        {"First", "int", "1"},     {"Name", "string", "Bob Smith"}, {"Tab", "string", "a\tb"}, {"Empty", "string", ""},
+        {"Two words", "int", "2"}, {"Line", "string", "a\r\nb"},    {"Kind", "", "3"},         {"Last", "bool", "1"},
     };
     std::ostringstream out;
     testing::internal::CaptureStdout();

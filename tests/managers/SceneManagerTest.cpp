@@ -92,8 +92,9 @@ TEST_F(SceneManagerTest, ResolvesNamesToScenePaths) {
     };
     const Case cases[] = {
         {"level", "Resources\\Scenes\\level.scene"},
-        {"Resources\\Levels\\a", "Resources\\Levels\\a"
-                                 ".scene"},
+        {"Resources\\Levels\\a",
+         "Resources\\Levels\\a"
+         ".scene"},
         {"level.temp", "Resources\\Scenes\\level.temp"},
         {"my.scene.old", "Resources\\Scenes\\my.scene.old"},
     };

@@ -45,8 +45,8 @@ protected:
         fs::create_directories(root_ / "Resources" / "Config");
         fs::create_directories(root_ / "Resources" / "Textures");
         fs::create_directories(root_ / "Mixed");
-        for (const char* file : {"Resources/Config/config.ini", "Resources/Textures/Stone.PNG", "Mixed/ABC.txt",
-                                 "Mixed/abc.TXT"}) {
+        for (const char* file :
+             {"Resources/Config/config.ini", "Resources/Textures/Stone.PNG", "Mixed/ABC.txt", "Mixed/abc.TXT"}) {
             std::ofstream(root_ / file) << "x";
         }
     }

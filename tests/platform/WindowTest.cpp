@@ -3,9 +3,9 @@
 // and the calls that must be harmless without a window. Depends on GoogleTest, SDL2 and libepoxy.
 #include "platform/Window.h"
 
+#include <SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
-#include <SDL.h>
 #include <pthread.h>
 
 #include <chrono>

@@ -31,9 +31,7 @@ struct Sample {
 
 // Writes and reads itself; registered in mode 2.
 struct SelfWriter : Serialization::SerializarInterface {
-    void Serialize() override {
-        Serializer::Instance().WriteInt("custom", &custom);
-    }
+    void Serialize() override { Serializer::Instance().WriteInt("custom", &custom); }
     void Deserialize(const rapidjson::Value& value) override {
         ++reads;
         if (value.IsObject() && value.HasMember("custom") && value["custom"].IsInt())
@@ -122,18 +120,19 @@ TEST_F(MemberWise, ColorIsAnObjectInKeyOrderUnderTheNameAsPassed) {
 }
 
 TEST_F(MemberWise, ComponentsWriteTheirKeysInAscendingByteOrder) {
-    EXPECT_EQ(WrittenComponent(TransformComponent()),
-              R"({"transformcomponent":{"position":)" + ZeroVec3 +
-                  R"(,"rotation":[0,0,0,0,0,0,0,0,0,0,0,0,0,0,-128,63])"
-                  R"(,"scale":[0,0,-128,63,0,0,-128,63,0,0,-128,63]}})");
-    EXPECT_EQ(WrittenComponent(CameraComponent()),
-              R"({"cameracomponent":{"farplane":2000.0,"fov":70.0,"infinite":false,"nearplane":0.009999999776482582}})");
+    EXPECT_EQ(WrittenComponent(TransformComponent()), R"({"transformcomponent":{"position":)" + ZeroVec3 +
+                                                          R"(,"rotation":[0,0,0,0,0,0,0,0,0,0,0,0,0,0,-128,63])"
+                                                          R"(,"scale":[0,0,-128,63,0,0,-128,63,0,0,-128,63]}})");
+    EXPECT_EQ(
+        WrittenComponent(CameraComponent()),
+        R"({"cameracomponent":{"farplane":2000.0,"fov":70.0,"infinite":false,"nearplane":0.009999999776482582}})");
     EXPECT_EQ(WrittenComponent(LightComponent()),
               R"({"lightcomponent":{"color":)" + White +
                   R"(,"intensity":1.0,"lighttype":1,"spotcutoff":12.5,"spotoutercutoff":17.5}})");
-    EXPECT_EQ(WrittenComponent(UISliderComponent()),
-              R"({"uislidercomponent":{"edge_offset":0.0,"percentage":0.0,"thumb":18446744073709551615,"thumb_offset":)" +
-                  ZeroVec3 + "}}");
+    EXPECT_EQ(
+        WrittenComponent(UISliderComponent()),
+        R"({"uislidercomponent":{"edge_offset":0.0,"percentage":0.0,"thumb":18446744073709551615,"thumb_offset":)" +
+            ZeroVec3 + "}}");
     EXPECT_EQ(WrittenComponent(ObjectComponent()), R"({"objectcomponent":{"name":"Object"}})");
 
     EXPECT_EQ(KeysOf(WrittenComponent(CameraControllerComponent())),
@@ -254,7 +253,8 @@ TEST_F(MemberWise, ModeFourAndNullObjectsWriteAndReadNothing) {
               }),
               "{}");
 
-    Reflection::Member_Data* fov = Reflection::Registry::Instance().GetClass("cameracomponent")->members.at("fov").get();
+    Reflection::Member_Data* fov =
+        Reflection::Registry::Instance().GetClass("cameracomponent")->members.at("fov").get();
     EXPECT_EQ(Written([&] { fov->Serialize("fov", nullptr); }), "{}");
     Read("1.0", [&](const rapidjson::Value& value) { fov->Deserialize(value, nullptr); });
     EXPECT_EQ(fov->GetAddress(nullptr), nullptr);

@@ -61,9 +61,9 @@ public:
     }
 
     void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("brask_reflection_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder =
+            std::filesystem::temp_directory_path() / ("brask_reflection_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder);
         path = (folder / "object.json").string();
     }

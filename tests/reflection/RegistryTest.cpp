@@ -22,16 +22,36 @@ static_assert(Id("bool") == 0xc894953du, "type ids are fixed at compile time");
 
 TEST(TypeId, MatchesTheKnownHashesForEverySpelling) {
     const std::vector<std::pair<std::string, uint32_t>> cases = {
-        {"bool", 0xc894953d},          {"char", 0xa84c031d},           {"short", 0xba226bd5},
-        {"int", 0x95e97e5e},           {"long", 0xc2ecdf53},           {"long long", 0x63bc72a7},
-        {"unsigned char", 0x002ac4a6}, {"unsigned short", 0xe280bb54}, {"unsigned int", 0xf0981eeb},
-        {"unsigned long", 0x3aa0f67c}, {"unsigned long long", 0x4ccbc7e2}, {"float", 0xa6c45d85},
-        {"double", 0xa0eb0f08},        {"long double", 0xe095c704},    {"std::string", 0x17c16538},
-        {"string", 0x17c16538},        {"BK::Math::Vec2", 0x2c0f4275}, {"BK::Math::Vec3", 0x2b0f40e2},
-        {"vec3", 0x2b0f40e2},          {"VEC3", 0x2b0f40e2},           {"BK::Math::Vec4", 0x260f3903},
-        {"BK::Math::Mat2", 0x2888f4dd}, {"BK::Math::Mat3", 0x2788f34a}, {"BK::Math::Mat4", 0x2288eb6b},
-        {"BK::Math::Quat", 0x579b281e}, {"TransformComponent", 0x190ac7b6}, {"BK::Color", 0x3d7e6258},
-        {"BK::Component::RendererComponent", 0xe1a5640d}, {"", 0x811c9dc5}, {"A::", 0x811c9dc5},
+        {"bool", 0xc894953d},
+        {"char", 0xa84c031d},
+        {"short", 0xba226bd5},
+        {"int", 0x95e97e5e},
+        {"long", 0xc2ecdf53},
+        {"long long", 0x63bc72a7},
+        {"unsigned char", 0x002ac4a6},
+        {"unsigned short", 0xe280bb54},
+        {"unsigned int", 0xf0981eeb},
+        {"unsigned long", 0x3aa0f67c},
+        {"unsigned long long", 0x4ccbc7e2},
+        {"float", 0xa6c45d85},
+        {"double", 0xa0eb0f08},
+        {"long double", 0xe095c704},
+        {"std::string", 0x17c16538},
+        {"string", 0x17c16538},
+        {"BK::Math::Vec2", 0x2c0f4275},
+        {"BK::Math::Vec3", 0x2b0f40e2},
+        {"vec3", 0x2b0f40e2},
+        {"VEC3", 0x2b0f40e2},
+        {"BK::Math::Vec4", 0x260f3903},
+        {"BK::Math::Mat2", 0x2888f4dd},
+        {"BK::Math::Mat3", 0x2788f34a},
+        {"BK::Math::Mat4", 0x2288eb6b},
+        {"BK::Math::Quat", 0x579b281e},
+        {"TransformComponent", 0x190ac7b6},
+        {"BK::Color", 0x3d7e6258},
+        {"BK::Component::RendererComponent", 0xe1a5640d},
+        {"", 0x811c9dc5},
+        {"A::", 0x811c9dc5},
     };
     for (const auto& [name, expected] : cases)
         EXPECT_EQ(Id(name), expected) << name;
@@ -53,10 +73,19 @@ TEST(TypeId, IsHeldAsASignedValue) {
 
 TEST(NormalizeTypeName, KeepsTheTextAfterTheLastColonInLowerCase) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"BK::Math::Vec3", "vec3"}, {"std::string", "string"},         {"Transform", "transform"},
-        {"A::", ""},                {"unsigned long long", "unsigned long long"}, {"_x", "_x"},
-        {"h_anchor", "h_anchor"},   {"BK::Component::TransformComponent", "transformcomponent"},
-        {"nearPlane", "nearplane"}, {"\xC3\x84" "Bc", "\xC3\x84" "bc"},
+        {"BK::Math::Vec3", "vec3"},
+        {"std::string", "string"},
+        {"Transform", "transform"},
+        {"A::", ""},
+        {"unsigned long long", "unsigned long long"},
+        {"_x", "_x"},
+        {"h_anchor", "h_anchor"},
+        {"BK::Component::TransformComponent", "transformcomponent"},
+        {"nearPlane", "nearplane"},
+        {"\xC3\x84"
+         "Bc",
+         "\xC3\x84"
+         "bc"},
     };
     for (const auto& [input, expected] : cases) {
         std::string name = input;
@@ -73,8 +102,7 @@ TEST(RegistryDeathTest, IsEmptyOfTheVocabularyUntilRegisterTypesRuns) {
         {
             Registry& registry = Registry::Instance();
             const bool emptyBefore = registry.GetClass("BK::Math::Vec3") == nullptr &&
-                                     registry.GetClass("TransformComponent") == nullptr &&
-                                     registry.Classes().empty();
+                                     registry.GetClass("TransformComponent") == nullptr && registry.Classes().empty();
             Reflection::RegisterTypes();
             std::exit(emptyBefore && registry.Classes().size() == 51 ? 0 : 1);
         },
@@ -118,29 +146,56 @@ TEST(Registry, HoldsTheStartUpVocabularyWithItsModes) {
         int32_t mode;
     };
     const std::vector<Expected> types = {
-        {"bool", "bool", 0}, {"char", "char", 0}, {"short", "short", 0}, {"int", "int", 0},
-        {"long", "long", 0}, {"long long", "long long", 0}, {"unsigned char", "unsigned char", 0},
-        {"unsigned short", "unsigned short", 0}, {"unsigned int", "unsigned int", 0},
-        {"unsigned long", "unsigned long", 0}, {"unsigned long long", "unsigned long long", 0},
-        {"float", "float", 0}, {"double", "double", 0}, {"long double", "long double", 0},
+        {"bool", "bool", 0},
+        {"char", "char", 0},
+        {"short", "short", 0},
+        {"int", "int", 0},
+        {"long", "long", 0},
+        {"long long", "long long", 0},
+        {"unsigned char", "unsigned char", 0},
+        {"unsigned short", "unsigned short", 0},
+        {"unsigned int", "unsigned int", 0},
+        {"unsigned long", "unsigned long", 0},
+        {"unsigned long long", "unsigned long long", 0},
+        {"float", "float", 0},
+        {"double", "double", 0},
+        {"long double", "long double", 0},
         {"std::string", "string", 0},
-        {"BK::Math::Vec2", "vec2", 3}, {"BK::Math::Vec3", "vec3", 3}, {"BK::Math::Vec4", "vec4", 3},
-        {"BK::Math::Mat2", "mat2", 3}, {"BK::Math::Mat3", "mat3", 3}, {"BK::Math::Mat4", "mat4", 3},
-        {"BK::Math::Quat", "quat", 3}, {"physx::PxVec3", "pxvec3", 3}, {"physx::PxQuat", "pxquat", 3},
-        {"physx::PxBoxGeometry", "pxboxgeometry", 3}, {"physx::PxSphereGeometry", "pxspheregeometry", 3},
+        {"BK::Math::Vec2", "vec2", 3},
+        {"BK::Math::Vec3", "vec3", 3},
+        {"BK::Math::Vec4", "vec4", 3},
+        {"BK::Math::Mat2", "mat2", 3},
+        {"BK::Math::Mat3", "mat3", 3},
+        {"BK::Math::Mat4", "mat4", 3},
+        {"BK::Math::Quat", "quat", 3},
+        {"physx::PxVec3", "pxvec3", 3},
+        {"physx::PxQuat", "pxquat", 3},
+        {"physx::PxBoxGeometry", "pxboxgeometry", 3},
+        {"physx::PxSphereGeometry", "pxspheregeometry", 3},
         {"physx::PxTransform", "pxtransform", 3},
-        {"BK::Color", "color", 1}, {"ObjectComponent", "objectcomponent", 1},
-        {"TransformComponent", "transformcomponent", 1}, {"CameraComponent", "cameracomponent", 1},
-        {"CameraControllerComponent", "cameracontrollercomponent", 1}, {"LightComponent", "lightcomponent", 1},
-        {"UITransformComponent", "uitransformcomponent", 1}, {"UITextComponent", "uitextcomponent", 1},
-        {"PrefabComponent", "prefabcomponent", 1}, {"UISliderComponent", "uislidercomponent", 1},
+        {"BK::Color", "color", 1},
+        {"ObjectComponent", "objectcomponent", 1},
+        {"TransformComponent", "transformcomponent", 1},
+        {"CameraComponent", "cameracomponent", 1},
+        {"CameraControllerComponent", "cameracontrollercomponent", 1},
+        {"LightComponent", "lightcomponent", 1},
+        {"UITransformComponent", "uitransformcomponent", 1},
+        {"UITextComponent", "uitextcomponent", 1},
+        {"PrefabComponent", "prefabcomponent", 1},
+        {"UISliderComponent", "uislidercomponent", 1},
         {"UISliderThumbComponent", "uisliderthumbcomponent", 1},
-        {"RendererComponent", "renderercomponent", 2}, {"ParticleEmitterComponent", "particleemittercomponent", 2},
-        {"PhysicsComponent", "physicscomponent", 2}, {"AudioEmitterComponent", "audioemittercomponent", 2},
-        {"AudioListenerComponent", "audiolistenercomponent", 2}, {"BlackboardComponent", "blackboardcomponent", 2},
-        {"UIImageComponent", "uiimagecomponent", 2}, {"UIButtonComponent", "uibuttoncomponent", 2},
-        {"UICheckboxComponent", "uicheckboxcomponent", 2}, {"MonoComponent", "monocomponent", 2},
-        {"VideoRendererComponent", "videorenderercomponent", 2}, {"SpriteComponent", "spritecomponent", 2},
+        {"RendererComponent", "renderercomponent", 2},
+        {"ParticleEmitterComponent", "particleemittercomponent", 2},
+        {"PhysicsComponent", "physicscomponent", 2},
+        {"AudioEmitterComponent", "audioemittercomponent", 2},
+        {"AudioListenerComponent", "audiolistenercomponent", 2},
+        {"BlackboardComponent", "blackboardcomponent", 2},
+        {"UIImageComponent", "uiimagecomponent", 2},
+        {"UIButtonComponent", "uibuttoncomponent", 2},
+        {"UICheckboxComponent", "uicheckboxcomponent", 2},
+        {"MonoComponent", "monocomponent", 2},
+        {"VideoRendererComponent", "videorenderercomponent", 2},
+        {"SpriteComponent", "spritecomponent", 2},
         {"TrailRendererComponent", "trailrenderercomponent", 2},
     };
     ASSERT_EQ(types.size(), 51u);

@@ -126,7 +126,7 @@ TEST_F(CameraSystemTest, EditorModeSwitchesCamerasWithThePlayState) {
         bool playing;
     };
     const Step steps[] = {
-        {"play", game, true}, {"pause", editor, false}, {"unpause", game, true},
+        {"play", game, true},    {"pause", editor, false}, {"unpause", game, true},
         {"stop", editor, false}, {"play", game, true},
     };
     for (const Step& step : steps) {
@@ -207,14 +207,33 @@ TEST_F(CameraSystemTest, PerspectiveProjectionOfTheActiveCamera) {
         std::vector<Element> expected;
     };
     const Case cases[] = {
-        {"defaults", 70, 16.0f / 9.0f, 0.01f, 2000, false,
-         {{0, 0, 0.80333326}, {1, 1, 1.4281480}, {2, 2, -2000.01 / 1999.99}, {2, 3, -1},
-          {3, 2, -40.0 / 1999.99}}},
-        {"square, 90 degrees", 90, 1, 0.1f, 100, false,
+        {"defaults",
+         70,
+         16.0f / 9.0f,
+         0.01f,
+         2000,
+         false,
+         {{0, 0, 0.80333326}, {1, 1, 1.4281480}, {2, 2, -2000.01 / 1999.99}, {2, 3, -1}, {3, 2, -40.0 / 1999.99}}},
+        {"square, 90 degrees",
+         90,
+         1,
+         0.1f,
+         100,
+         false,
          {{0, 0, 1}, {1, 1, 1}, {2, 2, -100.1 / 99.9}, {2, 3, -1}, {3, 2, -20.0 / 99.9}}},
-        {"infinite defaults", 70, 16.0f / 9.0f, 0.01f, 2000, true,
+        {"infinite defaults",
+         70,
+         16.0f / 9.0f,
+         0.01f,
+         2000,
+         true,
          {{0, 0, 0.80333326}, {1, 1, 1.4281480}, {2, 2, -1}, {2, 3, -1}, {3, 2, -0.02}}},
-        {"infinite ignores the far plane", 90, 2, 0.5f, 0.25f, true,
+        {"infinite ignores the far plane",
+         90,
+         2,
+         0.5f,
+         0.25f,
+         true,
          {{0, 0, 0.5}, {1, 1, 1}, {2, 2, -1}, {2, 3, -1}, {3, 2, -1}}},
     };
     const Entity editor = MakeCamera("Editor Camera");

@@ -42,7 +42,9 @@ constexpr int32_t WindowHeight = 240;
 constexpr int32_t ImageWidth = 320;  // the framebuffers' 16:9 size in the fixture
 constexpr int32_t ImageHeight = 180;
 
-inline Platform::Window*& TestWindow() { return TestSupport::GLTestWindow(); }
+inline Platform::Window*& TestWindow() {
+    return TestSupport::GLTestWindow();
+}
 
 inline bool HaveGLContext() {
     return TestSupport::HaveGLContext("BraskEngine rendering test", WindowWidth, WindowHeight);

@@ -10,7 +10,9 @@ using testing::HasSubstr;
 
 namespace {
 
-Serializer& S() { return Serializer::Instance(); }
+Serializer& S() {
+    return Serializer::Instance();
+}
 
 constexpr const char* PrefabError = "prefab loading error, seek tech team please!!\n";
 
@@ -169,7 +171,7 @@ TEST_F(PrefabFileTest, RefusedFilesCreateNothing) {
     const Entity existing = world->CreateEntity();
     const struct {
         const char* name;
-        const char* text;  // null: no file
+        const char* text;     // null: no file
         const char* message;  // null: only the error line
     } cases[] = {
         {"missing file", nullptr, "No such file"},
@@ -182,7 +184,8 @@ TEST_F(PrefabFileTest, RefusedFilesCreateNothing) {
         {"id out of range", R"({"Entities": [{"id": 5000}]})", "not an id from 0 to 4999"},
         {"id a string", R"({"Entities": [{"id": "1"}]})", "not an id from 0 to 4999"},
         {"duplicate ids", R"({"Entities": [{"id": 1}, {"id": 1}]})", "entity id 1 appears twice"},
-        {"child not in file", R"({"Entities": [{"id": 1, "children": [2]}]})", "names an entity the file does not hold"},
+        {"child not in file", R"({"Entities": [{"id": 1, "children": [2]}]})",
+         "names an entity the file does not hold"},
         {"children not an array", R"({"Entities": [{"id": 1, "children": 2}]})", "\"children\" is not an array"},
         {"tag not a string", R"({"Entities": [{"id": 1, "tag": 1}]})", "\"tag\" is not a string"},
         {"active not a bool", R"({"Entities": [{"id": 1, "active": 1}]})", "\"active\" is not true or false"},

@@ -25,7 +25,9 @@ BK_TYPE_NAME(NamedSystem)
 
 namespace {
 
-Serializer& S() { return Serializer::Instance(); }
+Serializer& S() {
+    return Serializer::Instance();
+}
 
 class SceneFileTest : public SerializationFixture {};
 
@@ -251,8 +253,9 @@ TEST_F(SceneFileTest, SectionsAreReadBeforeEntitiesAndOnlyWhenPresent) {
 }
 
 TEST_F(SceneFileTest, CrLfFileIsRead) {
-    ASSERT_TRUE(LoadSceneText("{\r\n    \"Entities\": [\r\n        {\r\n            \"id\": 5\r\n        }\r\n    ],\r\n"
-                              "    \"ActiveStates\": {\"ActiveStates\": [5]}\r\n}\r\n"));
+    ASSERT_TRUE(
+        LoadSceneText("{\r\n    \"Entities\": [\r\n        {\r\n            \"id\": 5\r\n        }\r\n    ],\r\n"
+                      "    \"ActiveStates\": {\"ActiveStates\": [5]}\r\n}\r\n"));
     EXPECT_EQ(Live(), (std::vector<Entity>{5}));
     EXPECT_TRUE(world->entityManager->IsActive(5));
 }

@@ -159,9 +159,9 @@ protected:
         board = {};
         Serializer::Instance().RegisterObject("Renderer", &renderer);
         Serializer::Instance().RegisterObject("BB", &board);
-        folder = std::filesystem::temp_directory_path() /
-                 ("brask_serialization_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder =
+            std::filesystem::temp_directory_path() / ("brask_serialization_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
     }

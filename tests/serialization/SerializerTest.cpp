@@ -16,7 +16,9 @@ using testing::HasSubstr;
 
 namespace {
 
-Serializer& S() { return Serializer::Instance(); }
+Serializer& S() {
+    return Serializer::Instance();
+}
 
 class SerializerTest : public SerializationFixture {
 protected:
