@@ -19,8 +19,6 @@ namespace BK::Manager {
 
 namespace {
 
-AssetManager* current = nullptr;
-
 // RemoveComponent strips tangents and bitangents, colours, textures, lights, cameras and materials.
 constexpr int StrippedComponents = aiComponent_TANGENTS_AND_BITANGENTS | aiComponent_COLORS | aiComponent_TEXTURES |
                                    aiComponent_LIGHTS | aiComponent_CAMERAS | aiComponent_MATERIALS;
@@ -301,9 +299,7 @@ Asset::Mesh* AssetManager::GetQuadMesh(int32_t width, int32_t height) {
 // ---------------------------------------------------------------------------------------------
 // Start-up and shutdown
 
-AssetManager::AssetManager() {
-    current = this;
-}
+AssetManager::AssetManager() = default;
 
 void AssetManager::LoadDefaultAssets() {
     LoadTexture(DefaultTexturePath);
@@ -333,12 +329,6 @@ AssetManager::~AssetManager() {
     sprites.clear();
     programs.clear();  // each deletes its GL program
     meshes.clear();    // each deletes its GL buffers
-    if (current == this)
-        current = nullptr;
-}
-
-AssetManager* AssetManager::Current() {
-    return current;
 }
 
 }  // namespace BK::Manager

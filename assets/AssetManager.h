@@ -8,9 +8,8 @@
 // for the request. A texture, sprite or model that cannot be loaded prints a message and is filled
 // from the matching default asset instead, keeping its own path; requests never yield null.
 //
-// Until the engine context hands the manager out, the live instance is reachable through Current():
-// set by the constructor, cleared by the destructor. Depends on the asset classes, Assimp and
-// platform/Path.h.
+// The engine context installs the live instance (Current()) for the components' asset requests.
+// Depends on the asset classes, Assimp and platform/Path.h.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +22,7 @@
 #include "assets/ShaderProgram.h"
 #include "assets/Sprite.h"
 #include "assets/Texture.h"
+#include "core/Installed.h"
 
 struct aiNode;
 struct aiScene;
@@ -30,7 +30,7 @@ struct aiMesh;
 
 namespace BK::Manager {
 
-class AssetManager {
+class AssetManager : public Installed<AssetManager> {
 public:
     static constexpr const char* DefaultModelPath = "Resources\\Models\\cube.bkm";
     static constexpr const char* DefaultTexturePath = "Resources\\Textures\\default.bkt";
@@ -50,7 +50,6 @@ public:
     void LoadDefaultAssets();
 
     // The manager that exists now, or null.
-    static AssetManager* Current();
 
     void LoadTexture(const std::string& path);
     Asset::Texture* GetTexture(const std::string& path);

@@ -58,8 +58,10 @@ Scene& TheScene() {
             return s;
         std::filesystem::current_path(std::filesystem::path(__FILE__).parent_path().parent_path() / "SampleGame");
         s->assets = std::make_shared<BK::Manager::AssetManager>();
+        BK::Manager::AssetManager::Install(s->assets.get());
         s->assets->LoadDefaultAssets();
         s->fbo = std::make_shared<BK::Manager::FBOManager>();
+        BK::Manager::FBOManager::Install(s->fbo.get());
         WindowsResizeEvent resize;
         resize.width = resize.windowWidth = Width;
         resize.height = resize.windowHeight = Height;

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "audio/AudioHooks.h"
 #include "components/detail/Persistence.h"
+#include "components/hooks/AudioHooks.h"
 #include "core/EventBus.h"
 #include "events/AudioEvents.h"
 

@@ -11,8 +11,8 @@
 #include <map>
 #include <string>
 
-#include "audio/AudioCrossfade.h"
-#include "audio/AudioTypes.h"
+#include "components/hooks/AudioCrossfade.h"
+#include "components/hooks/AudioTypes.h"
 #include "core/TypeName.h"
 #include "ecs/BaseComponent.h"
 #include "serialization/SerializarInterface.h"

@@ -10,16 +10,16 @@
 // end with the right lists (the freed slot the last component's, the vacated one none).
 // The scene record ("owner id", "Board Datas") names each instance's board file and variable
 // values; reading it finds or loads the boards through BoardHooks and Serializer::LoadObject.
-// Depends on visual_scripting/BoardHooks.h and serialization/SerializarInterface.h.
+// Depends on components/hooks/BoardHooks.h and serialization/SerializarInterface.h.
 #pragma once
 
 #include <memory>
 #include <vector>
 
+#include "components/hooks/BoardHooks.h"
 #include "core/TypeName.h"
 #include "ecs/Entity.h"
 #include "serialization/SerializarInterface.h"
-#include "visual_scripting/BoardHooks.h"
 
 namespace BK::Component {
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "components/detail/Persistence.h"
-#include "scripting/ScriptHooks.h"
+#include "components/hooks/ScriptHooks.h"
 
 namespace BK::Component {
 

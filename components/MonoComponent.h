@@ -5,16 +5,16 @@
 // the handles without calling scripts. The calls into the runtime go through ScriptHooks.
 // The scene record lists the scripts ("Scripts": "SN" and its "ScriptVar" entries) and their
 // enabled flags ("ScriptActive"); without a runtime the entries read are kept and written back.
-// Depends on scripting/ScriptHooks.h, ecs/BaseComponent.h and serialization/SerializarInterface.h.
+// Depends on components/hooks/ScriptHooks.h, ecs/BaseComponent.h and serialization/SerializarInterface.h.
 #pragma once
 
 #include <map>
 #include <memory>
 #include <string>
 
+#include "components/hooks/ScriptInstance.h"
 #include "core/TypeName.h"
 #include "ecs/BaseComponent.h"
-#include "scripting/ScriptInstance.h"
 #include "serialization/SerializarInterface.h"
 
 namespace BK::Component {

@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "components/hooks/PhysicsActor.h"
 #include "core/TypeName.h"
 #include "ecs/BaseComponent.h"
-#include "physics/PhysicsActor.h"
-#include "physics/PhysicsTypes.h"
+#include "platform/PhysicsTypes.h"
 #include "serialization/SerializarInterface.h"
 
 namespace BK::Component {

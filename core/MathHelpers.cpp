@@ -56,3 +56,23 @@ Quat RotationBetween(const Vec3& from, const Vec3& to) {
 }
 
 }  // namespace BK::Math
+
+namespace BK {
+
+void FitSixteenByNine(int32_t clientWidth, int32_t clientHeight, int32_t& width, int32_t& height) {
+    if (clientHeight == 0) {  // minimised: no area to fit into
+        width = height = 0;
+        return;
+    }
+    const float w = static_cast<float>(clientWidth);
+    const float h = static_cast<float>(clientHeight);
+    if (w / h > SixteenByNine) {
+        width = static_cast<int32_t>(h * SixteenByNine);
+        height = clientHeight;
+    } else {
+        width = clientWidth;
+        height = static_cast<int32_t>(w / SixteenByNine);
+    }
+}
+
+}  // namespace BK

@@ -1,7 +1,10 @@
 // Geometric helpers glm lacks in the form the engine needs: magnitude clamp, axis-angle
-// quaternion, transform decomposition and the shortest rotation between two directions.
+// quaternion, transform decomposition, the shortest rotation between two directions and the
+// 16:9 fit of the presented image.
 // Depends on core/MathTypes.h (glm). Zero-length directions give NaN components.
 #pragma once
+
+#include <cstdint>
 
 #include "core/MathTypes.h"
 
@@ -23,3 +26,12 @@ void DecomposeTransform(const Mat4& m, Vec3& translation, Mat3& rotation, Vec3& 
 Quat RotationBetween(const Vec3& from, const Vec3& to);
 
 }  // namespace BK::Math
+
+namespace BK {
+
+inline constexpr float SixteenByNine = 1.7777778f;
+
+// The largest 16:9 rectangle inside a client area (single precision, truncated toward zero).
+void FitSixteenByNine(int32_t clientWidth, int32_t clientHeight, int32_t& width, int32_t& height);
+
+}  // namespace BK

@@ -21,6 +21,8 @@ public:
     virtual void Init() = 0;
     virtual void Update(float deltaTime) = 0;
     virtual void Exit() = 0;
+    // After a scene has replaced the world's entities, before anything draws.
+    virtual void SceneLoaded() {}
 
     EntitySet mEntities;
     World* mWorld = nullptr;

@@ -154,6 +154,13 @@ void World::InitSystems() {
     }
 }
 
+void World::SceneLoaded() {
+    for (auto list : {SystemList::Input, SystemList::Gameplay, SystemList::Scene, SystemList::Frame}) {
+        for (auto& system : systemManager->List(list))
+            system->SceneLoaded();
+    }
+}
+
 void World::ExitSystems() {
     for (auto list : {SystemList::Input, SystemList::Gameplay, SystemList::Scene, SystemList::Frame}) {
         for (auto& system : systemManager->List(list))

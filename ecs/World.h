@@ -125,6 +125,8 @@ public:
 
     void InitSystems();
     void ExitSystems();
+    // Tells every system, list by list, that a scene has replaced the entities.
+    void SceneLoaded();
 
     // Recomputes the entity's membership from its active word (after a direct write of the word).
     void RefreshMembership(Entity entity);

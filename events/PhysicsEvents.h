@@ -1,5 +1,5 @@
 // Physics events: contact reports (with their contact points), trigger reports, and one request
-// nothing publishes. Depends on core/Event.h, ecs/Entity.h and physics/PhysicsTypes.h.
+// nothing publishes. Depends on core/Event.h, ecs/Entity.h and platform/PhysicsTypes.h.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,7 @@
 
 #include "core/Event.h"
 #include "ecs/Entity.h"
-#include "physics/PhysicsTypes.h"
+#include "platform/PhysicsTypes.h"
 
 namespace physx {
 

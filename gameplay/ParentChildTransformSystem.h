@@ -21,6 +21,8 @@ public:
     // Recomputes every member's world matrix, active or not; the step is not used. UI entities
     // are skipped.
     void Update(float deltaTime) override;
+    // World matrices, children's included, are current before the first frame of a new scene.
+    void SceneLoaded() override { Update(0.0f); }
     void Exit() override {}
 
     // The entity's world matrix from its parent's (identity without one), then depth first

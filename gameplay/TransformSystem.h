@@ -17,6 +17,8 @@ public:
     void Init() override {}
     // UpdateModelMatrix for every member, active or not; the step is not used.
     void Update(float deltaTime) override;
+    // Local matrices are current before the first frame of a new scene.
+    void SceneLoaded() override { Update(0.0f); }
     void Exit() override {}
 
     // Recomputes the entity's local matrix; nothing for a UI entity or one without a transform.

@@ -10,11 +10,8 @@
 #include "core/EventBus.h"
 #include "ecs/World.h"
 #include "events/SceneEvents.h"
-#include "gameplay/ParentChildTransformSystem.h"
-#include "gameplay/TransformSystem.h"
 #include "managers/FileManager.h"
 #include "platform/Path.h"
-#include "rendering/FBOManager.h"
 #include "serialization/Serializer.h"
 
 namespace BK::Manager {
@@ -62,11 +59,9 @@ SceneManager::~SceneManager() {
     }
 }
 
-void SceneManager::Init(std::shared_ptr<BKCS::World> worldPointer, std::shared_ptr<FileManager> files,
-                        std::shared_ptr<FBOManager> fbo) {
+void SceneManager::Init(std::shared_ptr<BKCS::World> worldPointer, std::shared_ptr<FileManager> files) {
     world = std::move(worldPointer);
     fileManager_ = std::move(files);
-    fboManager_ = std::move(fbo);
     currentName = EngineConfig().StartingScene;
     savedName = currentName;
     DeleteTempFiles();
@@ -158,11 +153,7 @@ void SceneManager::ChangeScene() {
     }
     if (!playing)
         savedName = currentName;
-    // World transforms, children's included, are current before anything draws.
-    if (auto transforms = world->GetSystem<System::TransformSystem>())
-        transforms->Update(0.0f);
-    if (auto parentChild = world->GetSystem<System::ParentChildTransformSystem>())
-        parentChild->Update(0.0f);
+    world->SceneLoaded();
     if (!EngineConfig().EditorActive || playing) {
         PublishEvent<ScenePlayEvent>();
     } else {
@@ -278,8 +269,8 @@ void SceneManager::DeleteSnapshotFiles() {
 }
 
 void SceneManager::SetSaturation() {
-    if (fboManager_)
-        fboManager_->saturateScale = 1.0f;
+    if (setSaturation)
+        setSaturation(1.0f);
 }
 
 bool SceneManager::OnScenePlay() {

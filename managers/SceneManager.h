@@ -16,7 +16,6 @@ class World;
 namespace BK::Manager {
 
 class FileManager;
-class FBOManager;
 
 class SceneManager {
 public:
@@ -29,8 +28,7 @@ public:
     SceneManager& operator=(const SceneManager&) = delete;
 
     // Start-up: the world, the starting scene's name, old copies deleted, handlers subscribed.
-    void Init(std::shared_ptr<BKCS::World> world, std::shared_ptr<FileManager> fileManager,
-              std::shared_ptr<FBOManager> fboManager);
+    void Init(std::shared_ptr<BKCS::World> world, std::shared_ptr<FileManager> fileManager);
 
     std::string ResolvePath(const std::string& name) const;
     // False (with a message) when the file could not be written.
@@ -57,8 +55,10 @@ public:
     // The path of snapshot `index` of the current scene.
     std::string SnapshotPath(int32_t index) const;
 
-    // Confines (true) or releases (false) the cursor; set by the engine context.
+    // What play and stop ask of the window and the post-processing, set by the engine context:
+    // confine (true) or release (false) the cursor; set the final image's saturation.
     std::function<void(bool)> confineCursor;
+    std::function<void(float)> setSaturation;
 
     std::shared_ptr<BKCS::World> world;
     std::string sceneFolder;
@@ -79,7 +79,6 @@ private:
     void SetSaturation();
 
     std::shared_ptr<FileManager> fileManager_;
-    std::shared_ptr<FBOManager> fboManager_;
 };
 
 }  // namespace BK::Manager

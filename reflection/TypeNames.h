@@ -2,7 +2,7 @@
 // types whose widths are fixed on every platform: "long" and "unsigned long" hold 4 bytes and
 // "long double" 8, whatever the compiler's own long and long double are. The C++ types long,
 // unsigned long and long double themselves have no registry name, so they cannot reach a
-// typed front end by accident. Depends on core/TypeName.h, core/MathTypes.h, physics/PhysicsTypes.h.
+// typed front end by accident. Depends on core/TypeName.h, core/MathTypes.h, platform/PhysicsTypes.h.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,7 @@
 
 #include "core/MathTypes.h"
 #include "core/TypeName.h"
-#include "physics/PhysicsTypes.h"
+#include "platform/PhysicsTypes.h"
 
 namespace Reflection {
 

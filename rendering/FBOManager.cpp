@@ -19,8 +19,6 @@ namespace BK::Manager {
 
 namespace {
 
-FBOManager* current = nullptr;
-
 constexpr const char* ScreenVertexPath = "Resources\\Shaders\\screen.vert";
 constexpr const char* BrightPassPath = "Resources\\Shaders\\brightPass.frag";
 constexpr const char* FinalPath = "Resources\\Shaders\\final.frag";
@@ -64,19 +62,12 @@ FBOManager::FBOManager() {
     EventBus::Subscribe<ScenePlayEvent>(this, [this](const ScenePlayEvent* e) { return OnScenePlay(e); });
     EventBus::Subscribe<ScenePauseEvent>(this, [this](const ScenePauseEvent* e) { return OnScenePause(e); });
     EventBus::Subscribe<SceneStopEvent>(this, [this](const SceneStopEvent* e) { return OnSceneStop(e); });
-    current = this;
 }
 
 FBOManager::~FBOManager() {
     for (auto& framebuffer : framebuffers)
         framebuffer.reset();
     EventBus::Unsubscribe(this);
-    if (current == this)
-        current = nullptr;
-}
-
-FBOManager* FBOManager::Current() {
-    return current;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/Installed.h"
 #include "rendering/Framebuffer.h"
 #include "serialization/SerializarInterface.h"
 
@@ -33,7 +34,7 @@ class ShaderProgram;
 
 namespace BK::Manager {
 
-class FBOManager : public Serialization::SerializarInterface {
+class FBOManager : public Serialization::SerializarInterface, public Installed<FBOManager> {
 public:
     static constexpr int32_t FramebufferCount = 6;
     static constexpr int32_t StartWidth = 1920;
@@ -50,7 +51,6 @@ public:
     FBOManager& operator=(const FBOManager&) = delete;
 
     // The manager that exists now, or null: how the renderers find their framebuffers.
-    static FBOManager* Current();
 
     // "Bloom", "Bloom Samples", "Bloom Offset Size", "Bloom Intensity", in this order.
     void Serialize() override;

@@ -35,6 +35,7 @@ public:
     void SetFile(std::string path);
     const std::string& GetFile() const { return path; }
     void RegisterObject(std::string name, Serialization::SerializarInterface* section);
+    void UnregisterObject(const std::string& name) { sections.erase(name); }
     bool IsWriting() const { return writing; }
     bool IsReading() const { return reading; }
 

@@ -12,8 +12,6 @@ namespace BK::Manager {
 
 namespace {
 
-VideoResourceManager* current = nullptr;
-
 // The first stream, in index order, that is a video with a decoder and not an attached
 // picture (cover art).
 int ChooseVideoStream(AVFormatContext* format, const AVCodec*& decoder) {
@@ -34,18 +32,9 @@ int ChooseVideoStream(AVFormatContext* format, const AVCodec*& decoder) {
 
 }  // namespace
 
-VideoResourceManager::VideoResourceManager() {
-    current = this;
-}
+VideoResourceManager::VideoResourceManager() = default;
 
-VideoResourceManager::~VideoResourceManager() {
-    if (current == this)
-        current = nullptr;
-}
-
-VideoResourceManager* VideoResourceManager::Current() {
-    return current;
-}
+VideoResourceManager::~VideoResourceManager() = default;
 
 bool VideoResourceManager::Open(Video::VideoStream& stream, const std::string& path, Asset::Texture*& frameTexture) {
     // Everything is built in a stream of its own, so that a failure frees what was made and

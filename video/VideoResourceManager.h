@@ -1,26 +1,24 @@
 // Opens, decodes and closes the video streams that video components own: demuxing and
 // decoding with FFmpeg, conversion to 4-byte RGB with swscale, upload into the component's
-// frame texture. Holds no state of its own. Until the engine context can hand it out, the
-// live instance is reachable through Current(). Depends on video/VideoStream.h, FFmpeg and
+// frame texture. Holds no state of its own; the engine context installs the live instance
+// (Current()) for the video components. Depends on video/VideoStream.h, FFmpeg and
 // OpenGL (epoxy).
 #pragma once
 
 #include <string>
 
 #include "assets/Texture.h"
+#include "core/Installed.h"
 #include "video/VideoStream.h"
 
 namespace BK::Manager {
 
-class VideoResourceManager {
+class VideoResourceManager : public Installed<VideoResourceManager> {
 public:
     VideoResourceManager();
     ~VideoResourceManager();
     VideoResourceManager(const VideoResourceManager&) = delete;
     VideoResourceManager& operator=(const VideoResourceManager&) = delete;
-
-    // The manager that exists now, or null.
-    static VideoResourceManager* Current();
 
     // Opens the file's first decodable video stream (attached pictures passed over) into
     // `stream` and replaces `frameTexture` by a new texture of the video's size, not yet

@@ -13,6 +13,7 @@
 #include "components/Components.h"
 #include "core/EngineConfig.h"
 #include "core/EventBus.h"
+#include "core/engine/EngineModules.h"
 #include "ecs/World.h"
 #include "events/EventReflection.h"
 #include "events/SceneEvents.h"
@@ -54,18 +55,27 @@ GameWindow::~GameWindow() {
     ReleaseEngineObjects();
 }
 
+void GameWindow::OnRelease(std::function<void()> step) {
+    releaseSteps.push_back(std::move(step));
+}
+
 void GameWindow::ReleaseEngineObjects() {
-    // Reverse of the field order: systems, editor, world, then the managers from last to first.
+    // What the start-up installed, in reverse.
+    while (!releaseSteps.empty()) {
+        auto step = std::move(releaseSteps.back());
+        releaseSteps.pop_back();
+        step();
+    }
+    // Objects set without the start-up (tests), in the reverse of the field order.
     inputSystem.reset();
     lightingSystem.reset();
     rendererSystem.reset();
     cameraSystem.reset();
     parentChildTransformSystem.reset();
     transformSystem.reset();
-    Editor::CurrentEditor().reset();
     editor.reset();
     world.reset();
-    globalVariableManager.reset();  // writes the global-variable file
+    globalVariableManager.reset();
     videoResourceManager.reset();
     fboManager.reset();
     sceneManager.reset();
@@ -98,6 +108,8 @@ void GameWindow::LoadConfig() {
     std::printf("Config.ini file loaded successfully.\n");
 }
 
+// The start-up, in the order docs/frame.md gives. Each step that installs a global or hands out
+// an object registers its undo; ReleaseEngineObjects runs them in reverse.
 void GameWindow::Init() {
     LoadConfig();
     // Releasing the console has no meaning here: output stays on standard output.
@@ -112,46 +124,21 @@ void GameWindow::Init() {
         SetWindowed();
     SetSwapInterval(VSync);
 
-    assetManager = std::make_shared<Manager::AssetManager>();
-    assetManager->LoadDefaultAssets();
-    inputManager = std::make_shared<Manager::InputManager>();
-    timeManager = std::make_shared<Manager::TimeManager>();
-    inputManager->timeManager = timeManager;
-    // No frame limit for an absent or non-positive target rate.
-    timeManager->frameTime = TargetFPS > 0 ? 1.0f / static_cast<float>(TargetFPS) : 0.0f;
-    try {
-        fileManager =
-            std::make_shared<Manager::FileManager>(std::filesystem::current_path().string() + "\\" + ResourceDir);
-    } catch (const std::filesystem::filesystem_error& error) {
-        std::printf("Fatal Error. The resource folder cannot be read: %s\n", error.what());
-        std::exit(1);
-    }
-    sceneManager = std::make_shared<Manager::SceneManager>("Resources\\Scenes\\");
-    sceneManager->confineCursor = [this](bool confine) {
-        if (confine)
-            ClipCursorToWindow();
-        else
-            window->ClipCursor(false);
-    };
-    fboManager = std::make_shared<Manager::FBOManager>();
-    videoResourceManager = std::make_shared<Manager::VideoResourceManager>();
-
-    if (EditorActive) {
-        EventBus::Subscribe<SceneStopEvent>(this, [this](const SceneStopEvent*) { return OnSceneStop(); });
-        EventBus::Subscribe<ScenePlayEvent>(this, [this](const ScenePlayEvent*) { return OnScenePlay(); });
-        EventBus::Subscribe<ScenePauseEvent>(this, [this](const ScenePauseEvent*) { return OnScenePause(); });
-        EventBus::Subscribe<SceneUnpauseEvent>(this, [this](const SceneUnpauseEvent*) { return OnSceneUnpause(); });
-        EventBus::Subscribe<SceneStepInEvent>(this, [this](const SceneStepInEvent*) { return OnSceneStepIn(); });
-        EventBus::Subscribe<SceneStepOutEvent>(this, [this](const SceneStepOutEvent*) { return OnSceneStepOut(); });
-    }
-    EventBus::Subscribe<GenerateCameras>(this, [this](const GenerateCameras*) { return OnGenerateCameras(); });
+    CreateManagers();
+    SubscribePlayStateHandlers();
 
     world = std::make_shared<BKCS::World>();
     Serializer::Instance().SetWorld(world.get());
     Serializer::Instance().ResetCursor();
-    sceneManager->Init(world, fileManager, fboManager);
+    OnRelease([this] {
+        Serializer::Instance().SetWorld(nullptr);
+        world.reset();
+    });
+    sceneManager->Init(world, fileManager);
 
     globalVariableManager = std::make_shared<Manager::GlobalVariableManager>(Manager::GlobalVariableFileName);
+    OnRelease([this] { globalVariableManager.reset(); });  // writes the global-variable file
+
     RegisterComponentsAndSystems();
 
     if (EditorActive) {
@@ -159,13 +146,22 @@ void GameWindow::Init() {
             editor = factory();
             editor->Init(world);
             Editor::CurrentEditor() = editor;
+            OnRelease([this] {
+                Editor::CurrentEditor().reset();
+                editor.reset();
+            });
         }
     }
 
     if (rendererSystem)
         Serializer::Instance().RegisterObject("Renderer", rendererSystem.get());
     Serializer::Instance().RegisterObject("PostProcessing", fboManager.get());
+    OnRelease([] {
+        Serializer::Instance().UnregisterObject("Renderer");
+        Serializer::Instance().UnregisterObject("PostProcessing");
+    });
     hierarchyManager = std::make_shared<Manager::HierarchyManager>(world.get());
+    OnRelease([this] { hierarchyManager.reset(); });
     Reflection::RegisterTypes();
     Reflection::RegisterEventTypes();
 
@@ -177,6 +173,71 @@ void GameWindow::Init() {
     resize.windowWidth = clientWidth;
     resize.windowHeight = clientHeight;
     EventBus::Publish(resize);
+}
+
+void GameWindow::CreateManagers() {
+    assetManager = std::make_shared<Manager::AssetManager>();
+    Manager::AssetManager::Install(assetManager.get());
+    OnRelease([this] {
+        Manager::AssetManager::Install(nullptr);
+        assetManager.reset();
+    });
+    assetManager->LoadDefaultAssets();
+
+    timeManager = std::make_shared<Manager::TimeManager>();
+    // No frame limit for an absent or non-positive target rate.
+    timeManager->frameTime = TargetFPS > 0 ? 1.0f / static_cast<float>(TargetFPS) : 0.0f;
+    inputManager = std::make_shared<Manager::InputManager>();
+    inputManager->timeManager = timeManager;
+    OnRelease([this] {
+        inputManager.reset();
+        timeManager.reset();
+    });
+
+    try {
+        fileManager =
+            std::make_shared<Manager::FileManager>(std::filesystem::current_path().string() + "\\" + ResourceDir);
+    } catch (const std::filesystem::filesystem_error& error) {
+        std::printf("Fatal Error. The resource folder cannot be read: %s\n", error.what());
+        std::exit(1);
+    }
+    OnRelease([this] { fileManager.reset(); });
+
+    fboManager = std::make_shared<Manager::FBOManager>();  // its programs come from the asset manager
+    Manager::FBOManager::Install(fboManager.get());
+    OnRelease([this] {
+        Manager::FBOManager::Install(nullptr);
+        fboManager.reset();
+    });
+
+    sceneManager = std::make_shared<Manager::SceneManager>("Resources\\Scenes\\");
+    sceneManager->confineCursor = [this](bool confine) {
+        if (confine)
+            ClipCursorToWindow();
+        else
+            window->ClipCursor(false);
+    };
+    sceneManager->setSaturation = [this](float scale) { fboManager->saturateScale = scale; };
+    OnRelease([this] { sceneManager.reset(); });
+
+    videoResourceManager = std::make_shared<Manager::VideoResourceManager>();
+    Manager::VideoResourceManager::Install(videoResourceManager.get());
+    OnRelease([this] {
+        Manager::VideoResourceManager::Install(nullptr);
+        videoResourceManager.reset();
+    });
+}
+
+void GameWindow::SubscribePlayStateHandlers() {
+    if (EditorActive) {
+        EventBus::Subscribe<SceneStopEvent>(this, [this](const SceneStopEvent*) { return OnSceneStop(); });
+        EventBus::Subscribe<ScenePlayEvent>(this, [this](const ScenePlayEvent*) { return OnScenePlay(); });
+        EventBus::Subscribe<ScenePauseEvent>(this, [this](const ScenePauseEvent*) { return OnScenePause(); });
+        EventBus::Subscribe<SceneUnpauseEvent>(this, [this](const SceneUnpauseEvent*) { return OnSceneUnpause(); });
+        EventBus::Subscribe<SceneStepInEvent>(this, [this](const SceneStepInEvent*) { return OnSceneStepIn(); });
+        EventBus::Subscribe<SceneStepOutEvent>(this, [this](const SceneStepOutEvent*) { return OnSceneStepOut(); });
+    }
+    EventBus::Subscribe<GenerateCameras>(this, [this](const GenerateCameras*) { return OnGenerateCameras(); });
 }
 
 void GameWindow::RegisterComponentsAndSystems() {
@@ -205,6 +266,22 @@ void GameWindow::RegisterComponentsAndSystems() {
     rendererSystem = world->RegisterSystem<System::RendererSystem>();
     world->SetSystemSignature<System::RendererSystem>(
         signatureOf({transform, world->GetComponentType<RendererComponent>()}));
+    OnRelease([this] {
+        inputSystem.reset();
+        lightingSystem.reset();
+        rendererSystem.reset();
+        cameraSystem.reset();
+        parentChildTransformSystem.reset();
+        transformSystem.reset();
+    });
+
+    // The layers above the engine context add their hooks and systems here.
+    for (const EngineModule& module : EngineModules()) {
+        if (module.start)
+            module.start(*this);
+        if (module.stop)
+            OnRelease([this, stop = module.stop] { stop(*this); });
+    }
 
     world->InitSystems();
 }

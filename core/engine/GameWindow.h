@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/EditorHooks.h"
 #include "core/engine/Win32Helper.h"
@@ -56,7 +58,11 @@ public:
 
     void Init();
     void LoadConfig();
+    void CreateManagers();
+    void SubscribePlayStateHandlers();
     void RegisterComponentsAndSystems();
+    // Registers the undo of a start-up step; run in reverse by ReleaseEngineObjects.
+    void OnRelease(std::function<void()> step);
 
     void NameMainThread() override;
     void Update() override;
@@ -89,7 +95,7 @@ public:
 
     // The program's message loop: frames while running and focused, then shutdown and quit.
     int Run();
-    // Releases systems, editor, world and managers in the reverse of their field order.
+    // Undoes the start-up in reverse: modules, systems, editor, world, managers and their globals.
     void ReleaseEngineObjects();
     // Assets, framebuffers and components own GL objects: they go while the context still exists.
     void Quit() override;
@@ -123,6 +129,9 @@ public:
     std::shared_ptr<System::RendererSystem> rendererSystem;
     std::shared_ptr<System::LightingSystem> lightingSystem;
     std::shared_ptr<System::InputSystem> inputSystem;
+
+private:
+    std::vector<std::function<void()>> releaseSteps;
 };
 
 }  // namespace Engine

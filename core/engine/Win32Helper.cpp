@@ -12,22 +12,6 @@ namespace {
 Win32Helper* currentWindow = nullptr;
 }
 
-void FitSixteenByNine(int32_t clientWidth, int32_t clientHeight, int32_t& width, int32_t& height) {
-    const float w = static_cast<float>(clientWidth);
-    const float h = static_cast<float>(clientHeight);
-    if (clientHeight == 0) {  // minimised: no area to fit into
-        width = height = 0;
-        return;
-    }
-    if (w / h > Win32Helper::AspectRatio) {
-        width = static_cast<int32_t>(h * Win32Helper::AspectRatio);
-        height = clientHeight;
-    } else {
-        width = clientWidth;
-        height = static_cast<int32_t>(w / Win32Helper::AspectRatio);
-    }
-}
-
 Win32Helper* Win32Helper::CurrentWindow() {
     return currentWindow;
 }

@@ -7,16 +7,14 @@
 #include <memory>
 #include <string>
 
+#include "core/MathHelpers.h"
 #include "platform/Window.h"
 
 namespace BK {
 
-// The largest 16:9 rectangle inside a client area (single precision, truncated toward zero).
-void FitSixteenByNine(int32_t clientWidth, int32_t clientHeight, int32_t& width, int32_t& height);
-
 class Win32Helper {
 public:
-    static constexpr float AspectRatio = 1.7777778f;
+    static constexpr float AspectRatio = SixteenByNine;
 
     Win32Helper() = default;
     virtual ~Win32Helper();

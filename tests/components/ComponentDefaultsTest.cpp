@@ -147,6 +147,7 @@ TEST(ComponentDefaults, WithoutAnAssetManagerAssetReferencesStayNull) {
 
 TEST(ComponentDefaults, ConstructorsResolveTheirDefaultAssetsThroughTheAssetManager) {
     BK::Manager::AssetManager assets;
+    BK::Manager::AssetManager::Install(&assets);
     ASSERT_EQ(BK::Manager::AssetManager::Current(), &assets);
 
     RendererComponent renderer;
@@ -186,6 +187,8 @@ TEST(ComponentDefaults, ConstructorsResolveTheirDefaultAssetsThroughTheAssetMana
 TEST(ComponentDefaults, AssetManagerAccessorFollowsTheLiveInstance) {
     {
         BK::Manager::AssetManager assets;
+        EXPECT_EQ(BK::Manager::AssetManager::Current(), nullptr) << "a manager is installed, never installs itself";
+        BK::Manager::AssetManager::Install(&assets);
         EXPECT_EQ(BK::Manager::AssetManager::Current(), &assets);
         // A failed load is cached and handed out all the same.
         BK::Asset::Texture* missing = assets.GetTexture("Resources\\Textures\\missing.bkt");

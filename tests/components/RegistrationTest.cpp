@@ -70,6 +70,7 @@ TEST(ComponentRegistration, TypesGetTheirIdsAndKeysInRegistrationOrder) {
 
 TEST(ComponentRegistration, AWorldWithoutEntitiesBuildsNoComponents) {
     BK::Manager::AssetManager assets;
+    BK::Manager::AssetManager::Install(&assets);
     auto world = std::make_unique<BKCS::World>();
     const std::size_t before = HeapInUse();
     RegisterAllComponents(*world);

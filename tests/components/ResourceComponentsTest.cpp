@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "audio/AudioHooks.h"
 #include "components/Components.h"
+#include "components/hooks/AudioHooks.h"
+#include "components/hooks/BoardHooks.h"
+#include "components/hooks/ScriptHooks.h"
 #include "ecs/World.h"
-#include "scripting/ScriptHooks.h"
-#include "visual_scripting/BoardHooks.h"
 
 using namespace BK::Component;
 

@@ -60,6 +60,7 @@ protected:
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "needs an X display";
         ASSERT_TRUE(created_) << window_->LastError();
+        VideoResourceManager::Install(&videos);
     }
 
     static Platform::Window* window_;

@@ -16,26 +16,6 @@
 
 namespace fs = std::filesystem;
 
-TEST(FitSixteenByNine, LargestRectangleInsideTheClientArea) {
-    struct Case {
-        int32_t w, h, fitW, fitH;
-    };
-    const Case cases[] = {{1920, 1080, 1920, 1080},
-                          {2560, 1080, 1920, 1080},
-                          {1280, 1024, 1280, 720},
-                          {1000, 1000, 1000, 562},
-                          {1366, 768, 1365, 768},
-                          {1920, 1200, 1920, 1080},
-                          {0, 0, 0, 0},
-                          {800, 0, 0, 0}};
-    for (const auto& c : cases) {
-        int32_t w = -1, h = -1;
-        BK::FitSixteenByNine(c.w, c.h, w, h);
-        EXPECT_EQ(w, c.fitW) << c.w << "x" << c.h;
-        EXPECT_EQ(h, c.fitH) << c.w << "x" << c.h;
-    }
-}
-
 TEST(EngineWindow, StartsFromItsConfigurationAndDraws) {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "needs an X display";

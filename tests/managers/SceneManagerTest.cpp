@@ -40,7 +40,7 @@ protected:
         Serializer::Instance().SetWorld(world.get());
         files = std::make_shared<BK::Manager::FileManager>(fs::current_path().string() + "\\Resources");
         scenes = std::make_unique<SceneManager>();
-        scenes->Init(world, files, nullptr);
+        scenes->Init(world, files);
         EventBus::Subscribe<GenerateCameras>(this, [this](const GenerateCameras*) {
             Add("Camera");
             return false;

@@ -21,16 +21,16 @@
 #include <string>
 #include <vector>
 
-#include "audio/AudioHooks.h"
 #include "components/Components.h"
+#include "components/hooks/AudioHooks.h"
+#include "components/hooks/BoardHooks.h"
+#include "components/hooks/ScriptHooks.h"
 #include "core/EventBus.h"
 #include "ecs/World.h"
 #include "events/AudioEvents.h"
 #include "reflection/Reflection.h"
 #include "reflection/TypedSerialization.h"
-#include "scripting/ScriptHooks.h"
 #include "serialization/Serializer.h"
-#include "visual_scripting/BoardHooks.h"
 
 namespace PersistenceTest {
 

@@ -159,6 +159,7 @@ public:
             assets.textures[path] = std::make_unique<Texture>(path);
         for (const char* path : {"Resources\\Textures\\default.bkt", "Resources\\Textures\\button.bkt"})
             assets.sprites[path] = std::make_unique<Sprite>(path);
+        BK::Manager::AssetManager::Install(&assets);
     }
     BK::Manager::AssetManager assets;
 };
@@ -219,6 +220,7 @@ TEST_F(PersistenceFixture, ReadingAVideoRecordOpensTheFileAndTheComponentKeepsIt
                 window.Create("BraskEngine persistence test", 64, 64))
         << window.LastError();
     BK::Manager::VideoResourceManager videos;
+    BK::Manager::VideoResourceManager::Install(&videos);
     const std::string clip = std::string(BRASK_SOURCE_DIR) + "/tests/components/data/red32x24.mp4";
     ASSERT_TRUE(LoadComponent("videorenderercomponent", R"({"Filepath": ")" + clip + R"(", "Loop": true})"));
     auto& video = world->GetComponent<VideoRendererComponent>(0);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "ReflectionFixture.h"
-#include "physics/PhysicsTypes.h"
+#include "platform/PhysicsTypes.h"
 
 using namespace ReflectionTest;
 using BK::Math::Mat4;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "RenderTestSupport.h"
-#include "core/engine/Win32Helper.h"
+#include "core/MathHelpers.h"
 #include "events/EditorEvents.h"
 #include "events/SceneEvents.h"
 
@@ -77,9 +77,12 @@ TEST_F(PostProcessTest, SixCompleteFramebuffersWithTheirPrograms) {
     EXPECT_FLOAT_EQ(manager->bloomIntensity, 1.25f);
     EXPECT_FLOAT_EQ(manager->saturateScale, 1.0f);
     EXPECT_FALSE(manager->presentToWindow);
-    EXPECT_EQ(FBOManager::Current(), manager);
+    EXPECT_NE(FBOManager::Current(), manager) << "installed by its owner, never by itself";
+    FBOManager* const installed = FBOManager::Current();
+    FBOManager::Install(manager);
     delete manager;
-    EXPECT_EQ(FBOManager::Current(), nullptr);
+    EXPECT_EQ(FBOManager::Current(), nullptr) << "an installed manager that goes clears the slot";
+    FBOManager::Install(installed);
 }
 
 TEST_F(PostProcessTest, FramebuffersFollowTheWindowWhilePlayingAndTheGameViewOtherwise) {

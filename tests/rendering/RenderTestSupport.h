@@ -152,8 +152,10 @@ protected:
 
         roughDielectric = std::make_unique<SolidTexture>(0, 200, 255);
         assets = std::make_shared<BK::Manager::AssetManager>();
+        BK::Manager::AssetManager::Install(assets.get());
         assets->LoadDefaultAssets();
         fbo = std::make_shared<BK::Manager::FBOManager>();
+        BK::Manager::FBOManager::Install(fbo.get());
         WindowsResizeEvent resize;
         resize.width = ImageWidth;
         resize.height = ImageHeight;

@@ -1,5 +1,5 @@
 // The process-wide board manager hooks.
-#include "visual_scripting/BoardHooks.h"
+#include "components/hooks/BoardHooks.h"
 
 namespace BK::VisualScripting {
 

@@ -2,7 +2,7 @@
 // the runtime starts and cleared when it shuts down. A hook left null means there is no
 // runtime to call: nothing is invoked, no handle needs freeing, and a new script object is an
 // instance without object.
-// Depends on scripting/ScriptInstance.h and RapidJSON.
+// Depends on components/hooks/ScriptInstance.h and RapidJSON.
 #pragma once
 
 #include <rapidjson/document.h>
@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "scripting/ScriptInstance.h"
+#include "components/hooks/ScriptInstance.h"
 
 namespace BK::Scripting {
 

@@ -1,8 +1,8 @@
 // A fade in progress between two channels of one emitter: the audio system ramps the from
-// channel down and the to channel up over `duration` seconds. Depends on audio/AudioTypes.h.
+// channel down and the to channel up over `duration` seconds. Depends on components/hooks/AudioTypes.h.
 #pragma once
 
-#include "audio/AudioTypes.h"
+#include "components/hooks/AudioTypes.h"
 
 namespace BK::Audio {
 

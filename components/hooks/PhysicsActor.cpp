@@ -1,5 +1,5 @@
 // Physics actor release.
-#include "physics/PhysicsActor.h"
+#include "components/hooks/PhysicsActor.h"
 
 namespace BK::Physics {
 

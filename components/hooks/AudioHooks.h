@@ -1,10 +1,10 @@
 // The calls an audio emitter makes into the audio layer when it is released or written to a
 // scene, installed by the audio system when it starts and cleared when it stops. A hook left
 // null means there is no audio layer to call: nothing can be playing, so nothing is stopped.
-// Depends on audio/AudioTypes.h.
+// Depends on components/hooks/AudioTypes.h.
 #pragma once
 
-#include "audio/AudioTypes.h"
+#include "components/hooks/AudioTypes.h"
 
 namespace BK::Audio {
 

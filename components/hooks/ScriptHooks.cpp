@@ -1,5 +1,5 @@
 // The process-wide script runtime hooks.
-#include "scripting/ScriptHooks.h"
+#include "components/hooks/ScriptHooks.h"
 
 namespace BK::Scripting {
 

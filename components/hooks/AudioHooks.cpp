@@ -1,5 +1,5 @@
 // The process-wide audio layer hooks.
-#include "audio/AudioHooks.h"
+#include "components/hooks/AudioHooks.h"
 
 namespace BK::Audio {
 

@@ -1,0 +1,42 @@
+// Reads the layer table (cmake/layers.txt) and checks the quoted #include lines of a source tree
+// against it: an include that reaches a higher layer, or a later folder of the same layer, is a
+// violation reported with its file, line and the rule it breaks. Standard library only.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace BK::Tools {
+
+struct LayerTable {
+    struct Folder {
+        std::string path;  // relative to the source root, '/' separated
+        int layer = 0;
+        int position = 0;  // order inside its layer
+    };
+    std::vector<std::string> layerNames;
+    std::vector<Folder> folders;
+    // tests/<name> folders tied to a layer when no source folder has that name.
+    std::vector<std::pair<std::string, int>> testLayers;
+
+    // The folder a path lies in (longest matching prefix), or null.
+    const Folder* FolderOf(const std::string& path) const;
+    // The layer a tests/<name> folder may reach, or -1.
+    int TestLayer(const std::string& name) const;
+};
+
+// Parses the table text; on a malformed line returns false with the reason in `error`.
+bool ParseLayerTable(const std::string& text, LayerTable& table, std::string& error);
+
+struct LayerViolation {
+    std::string file;  // relative to the source root
+    int line = 0;
+    std::string include;
+    std::string rule;  // the sentence explaining which direction is broken
+};
+
+// Every violation in the files under the table's folders and under tests/.
+std::vector<LayerViolation> CheckIncludes(const std::filesystem::path& root, const LayerTable& table);
+
+}  // namespace BK::Tools
