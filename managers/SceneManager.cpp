@@ -141,16 +141,25 @@ bool SceneManager::Load(std::string& name) {
     return true;
 }
 
-void SceneManager::ChangeScene() {
+bool SceneManager::ChangeScene() {
+    // A requested change has already put the new name in currentName (the scripts read it).
+    const std::string previousName = changeRequested ? nameBeforeChange : currentName;
+    std::string name = currentName;
+    if (!Load(name)) {
+        // Nothing changed: the world, its name, its play copy and its history stay.
+        currentName = previousName;
+        return false;
+    }
+    currentName = name;
     if (!playing && !tempPath.empty()) {
         std::error_code ignored;
         fs::remove(Platform::NativePath(ResolvePath(tempPath)), ignored);
     }
-    const std::string previousName = currentName;
-    if (!Load(currentName)) {
-        currentName = previousName;
-        return;
-    }
+    FinishSceneChange();
+    return true;
+}
+
+void SceneManager::FinishSceneChange() {
     if (!playing)
         savedName = currentName;
     world->SceneLoaded();
@@ -305,12 +314,17 @@ bool SceneManager::OnSceneStop() {
 }
 
 bool SceneManager::OnLaunch() {
-    ChangeScene();
+    // Without its starting scene the engine starts an empty scene under that name, with the
+    // history and play state a loaded one gets.
+    if (!ChangeScene())
+        FinishSceneChange();
     nameBuffer = currentName;
     return true;
 }
 
 bool SceneManager::OnSceneChange(const std::string& name) {
+    if (!changeRequested)
+        nameBeforeChange = currentName;
     changeRequested = true;
     currentName = name;
     return false;

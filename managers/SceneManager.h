@@ -37,7 +37,9 @@ public:
     // Reads a scene and rewrites name to the bare scene name. A missing or broken file leaves
     // the world and the name as they were and returns false.
     bool Load(std::string& name);
-    void ChangeScene();
+    // Loads the scene named by currentName; false (with a message) when it could not be read, and
+    // then nothing changed, the name included.
+    bool ChangeScene();
     void NewScene();
     void TakeSnapshot(bool reset);
     void Undo();
@@ -71,12 +73,15 @@ public:
     int32_t snapshotCount = 0;
     bool playing = false;
     bool changeRequested = false;
+    std::string nameBeforeChange;  // currentName before the pending change request
 
 private:
     void DeleteFilesOfKind(int kind);
     // Loads an undo snapshot, keeping the editor's selection when its entity still exists.
     bool LoadSnapshot(const std::string& path);
     void SetSaturation();
+    // After a scene change: the saved name, the systems told, and play or the editor's copy.
+    void FinishSceneChange();
 
     std::shared_ptr<FileManager> fileManager_;
 };

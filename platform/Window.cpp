@@ -13,6 +13,7 @@
 #include <limits>
 #include <thread>
 
+#include "platform/DisplayLoss.h"
 #include "platform/Input.h"
 
 namespace Platform {
@@ -111,6 +112,7 @@ bool Window::Create(const std::string& title, int32_t width, int32_t height, con
         return false;
     }
     videoStarted_ = true;
+    Platform::WatchDisplayConnection();
     SetContextAttributes(request);
 
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;

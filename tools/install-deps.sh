@@ -4,7 +4,7 @@ set -euo pipefail
 
 PACKAGES=(
   xvfb xauth xdotool libgl1-mesa-dri libegl1 libegl-dev libgl-dev mesa-utils
-  libsdl2-dev libepoxy-dev libimgui-dev libstb-dev libassimp-dev assimp-utils
+  libsdl2-dev libx11-dev libepoxy-dev libimgui-dev libstb-dev libassimp-dev assimp-utils
   libfreetype-dev fonts-dejavu-core
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
   mono-devel libmono-2.0-dev mono-xbuild

@@ -27,6 +27,7 @@
 #include "managers/HierarchyManager.h"
 #include "managers/SceneManager.h"
 #include "managers/TimeManager.h"
+#include "platform/DisplayLoss.h"
 #include "platform/Path.h"
 #include "reflection/Reflection.h"
 #include "rendering/CameraSystem.h"
@@ -138,6 +139,16 @@ void GameWindow::Init() {
 
     globalVariableManager = std::make_shared<Manager::GlobalVariableManager>(Manager::GlobalVariableFileName);
     OnRelease([this] { globalVariableManager.reset(); });  // writes the global-variable file
+    // A lost display ends the process at once: only the files a normal exit writes or removes.
+    Platform::SetDisplayLostHandler([this] {
+        if (globalVariableManager)
+            globalVariableManager->Save();
+        if (sceneManager) {
+            sceneManager->DeleteTempFiles();
+            sceneManager->DeleteSnapshotFiles();
+        }
+    });
+    OnRelease([] { Platform::SetDisplayLostHandler(nullptr); });
 
     RegisterComponentsAndSystems();
 

@@ -116,12 +116,19 @@ TEST_F(SceneManagerTest, LaunchLoadsTheStartingSceneAndStartsTheHistory) {
 
 TEST_F(SceneManagerTest, AMissingOrBrokenSceneLeavesTheWorldAndTheName) {
     SaveLevel({"A"});
+    Publish<LaunchEvent>();  // "level" loaded: its play copy and snapshot 0 exist
+    const int32_t snapshots = scenes->snapshotIndex;
     std::ofstream("Resources/Scenes/broken.scene") << "{ \"Entities\": [ ";
     for (const char* name : {"missing", "broken"}) {
-        scenes->currentName = name;
-        scenes->ChangeScene();
+        SceneChangeEvent change;
+        change.sceneName = name;
+        EventBus::Publish(change);
+        EXPECT_FALSE(scenes->ChangeScene()) << name;
+        scenes->changeRequested = false;
         EXPECT_EQ(Names(), std::vector<std::string>{"A"}) << name;
-        EXPECT_EQ(scenes->currentName, name);
+        EXPECT_EQ(scenes->currentName, "level") << name << ": a save must not write this world under the new name";
+        EXPECT_TRUE(fs::exists("Resources/Scenes/level.temp")) << name << ": the play copy stays";
+        EXPECT_EQ(scenes->snapshotIndex, snapshots) << name;
     }
     std::string name = "missing";
     EXPECT_FALSE(scenes->Load(name));
@@ -248,6 +255,29 @@ TEST_F(SceneManagerTest, GameModeSceneChangesPlayAtOnce) {
     scenes->ChangeScene();
     EXPECT_EQ(plays, 1);
     EXPECT_EQ(fs::file_size("Resources/Scenes/level.temp"), 0u);  // the copy holds no scene in game mode
+}
+
+TEST_F(SceneManagerTest, WithoutItsStartingSceneTheEngineStartsAnEmptyScene) {
+    for (const bool editor : {true, false}) {
+        BK::EngineConfig().EditorActive = editor;
+        int plays = 0;
+        EventBus::Subscribe<ScenePlayEvent>(&plays, [&](const ScenePlayEvent*) {
+            ++plays;
+            return false;
+        });
+        Publish<LaunchEvent>();  // no "level" file yet
+        EventBus::Unsubscribe(&plays);
+        EXPECT_TRUE(Names().empty()) << editor;
+        EXPECT_EQ(scenes->currentName, "level") << "saving creates the starting scene";
+        if (editor) {
+            EXPECT_EQ(plays, 0);
+            EXPECT_EQ(scenes->snapshotIndex, 1) << "the undo history starts";
+            EXPECT_TRUE(fs::exists("Resources/Scenes/cmdSave/level_Command0.cmdSave"));
+        } else {
+            EXPECT_EQ(plays, 1) << "game mode plays the empty scene";
+            Publish<SceneStopEvent>();
+        }
+    }
 }
 
 TEST_F(SceneManagerTest, SnapshotsOfANameWithAnExtensionStayFindable) {
