@@ -5,7 +5,8 @@
 //   Textures/defaultBlack.bkt      black;
 //   Textures/defaultNormal.bkt     the flat normal (128, 128, 255);
 //   Textures/defaultParticle.bkt   a white disc whose alpha falls off towards the rim;
-//   Textures/defaultSkybox.bkt     a DDS cube map of a plain sky over a dark ground.
+//   Textures/defaultSkybox.bkt     a DDS cube map of a plain sky over a dark ground that turns
+//                                  to the horizon's colour just below it.
 // Usage: make_default_assets <resource folder>. Every file is written anew, so their times follow
 // the tool's. Depends on Assimp and assets/DDSFormat.h.
 #include <assimp/scene.h>
@@ -135,10 +136,12 @@ bool WriteSkybox(const fs::path& file) {
                     r = 0.75f + (0.25f - 0.75f) * up;
                     g = 0.85f + (0.45f - 0.85f) * up;
                     b = 0.95f + (0.80f - 0.95f) * up;
-                } else {
-                    r = 0.35f;
-                    g = 0.33f;
-                    b = 0.30f;
+                } else {  // the horizon's colour a little way down, so a fogged ground meets it, then the ground
+                    const float x = std::clamp((-up - 0.1f) / 0.4f, 0.0f, 1.0f);
+                    const float ground = x * x * (3.0f - 2.0f * x);
+                    r = 0.75f + (0.35f - 0.75f) * ground;
+                    g = 0.85f + (0.33f - 0.85f) * ground;
+                    b = 0.95f + (0.30f - 0.95f) * ground;
                 }
                 pixels[row * side + column] = {static_cast<uint8_t>(std::lround(r * 255)),
                                                static_cast<uint8_t>(std::lround(g * 255)),

@@ -129,6 +129,15 @@ TEST_F(DefaultAssets, TheDefaultSkyIsACubeMapAndTheDefaultSpriteReadsTheDdsTextu
     const size_t middle = ((side / 2) * side + side / 2) * 4;
     EXPECT_GT(up[middle + 2], up[middle]) << "the zenith is blue";
     EXPECT_LT(down[middle + 2], 100) << "the ground is dark";
+    // Just above and just below the horizon the sky has one colour, the horizon's (the sample
+    // scene's fog colour), so a fogged ground meets the sky without a darker band between them.
+    const std::vector<uint8_t> east = Pixels(GL_TEXTURE_CUBE_MAP, sky, GL_TEXTURE_CUBE_MAP_POSITIVE_X, side);
+    for (const int row : {side / 2 - 1, side / 2, side / 2 + 1}) {
+        const size_t texel = (row * side + side / 2) * 4;
+        EXPECT_NEAR(east[texel], 191, 4) << "row " << row;
+        EXPECT_NEAR(east[texel + 1], 217, 4) << "row " << row;
+        EXPECT_NEAR(east[texel + 2], 242, 4) << "row " << row;
+    }
     glDeleteTextures(1, &sky);
 
     AssetManager assets;
