@@ -167,6 +167,7 @@ void GameWindow::Init() {
     Serializer::Instance().RegisterObject("PostProcessing", fboManager.get());
     hierarchyManager = std::make_shared<Manager::HierarchyManager>(world.get());
     Reflection::RegisterTypes();
+    Component::RegisterComponentTypes();
     Reflection::RegisterEventTypes();
 
     LaunchEvent launch;
