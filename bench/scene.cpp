@@ -62,6 +62,7 @@ long worldKiB = 0;
 BKCS::World& SceneWorld() {
     static std::unique_ptr<BKCS::World> world = [] {
         Reflection::RegisterTypes();
+        BK::Component::RegisterComponentTypes();
         const long before = ResidentKiB();
         auto created = std::make_unique<BKCS::World>();
         BK::Component::RegisterAllComponents(*created);

@@ -3,8 +3,8 @@
 // profiles belong to the audio system and are shared by copies; the channel group and the
 // fades are the emitter's own and are never shared: a copy starts without a group, so the
 // audio system gives it one of its own. Release stops everything the emitter plays and
-// empties its clip table. Depends on the audio declarations, ecs/BaseComponent.h and
-// serialization/SerializarInterface.h.
+// empties its clip table. Depends on the audio declarations, ecs/BaseComponent.h,
+// serialization/SerializarInterface.h and reflection/Reflection.h.
 #pragma once
 
 #include <list>
@@ -15,6 +15,7 @@
 #include "components/hooks/AudioTypes.h"
 #include "core/TypeName.h"
 #include "ecs/BaseComponent.h"
+#include "reflection/Reflection.h"
 #include "serialization/SerializarInterface.h"
 
 namespace BK::Component {
@@ -55,3 +56,17 @@ private:
 }  // namespace BK::Component
 
 BK_TYPE_NAME(BK::Component::AudioEmitterComponent)
+
+// The reflected members: vocabulary only, since the component writes and reads itself (mode 2)
+// and no file uses these keys.
+template <>
+struct Reflection::Members<BK::Component::AudioEmitterComponent> {
+    static void Register() {
+        using BK::Component::AudioEmitterComponent;
+        BK_MEMBER(AudioEmitterComponent, muted, "muted", bool);
+        BK_MEMBER(AudioEmitterComponent, playOnAwake, "playOnAwake", bool);
+        BK_MEMBER(AudioEmitterComponent, volume, "volume", float);
+        BK_MEMBER(AudioEmitterComponent, minDistance, "minDistance", float);
+        BK_MEMBER(AudioEmitterComponent, maxDistance, "maxDistance", float);
+    }
+};

@@ -1,9 +1,10 @@
 // Component 8: the 3D audio listener; the audio system keeps the position and velocity of the
-// active one. Depends on serialization/SerializarInterface.h.
+// active one. Depends on serialization/SerializarInterface.h and reflection/Reflection.h.
 #pragma once
 
 #include "core/MathTypes.h"
 #include "core/TypeName.h"
+#include "reflection/Reflection.h"
 #include "serialization/SerializarInterface.h"
 
 namespace BK::Component {
@@ -22,3 +23,15 @@ struct AudioListenerComponent : Serialization::SerializarInterface {
 }  // namespace BK::Component
 
 BK_TYPE_NAME(BK::Component::AudioListenerComponent)
+
+// The reflected members: vocabulary only, since the component writes and reads itself (mode 2)
+// and no file uses these keys.
+template <>
+struct Reflection::Members<BK::Component::AudioListenerComponent> {
+    static void Register() {
+        using BK::Component::AudioListenerComponent;
+        BK_MEMBER(AudioListenerComponent, isActiveListener, "isActiveListener", bool);
+        BK_MEMBER(AudioListenerComponent, maxAudibleRadius, "maxAudibleRadius", float);
+        BK_MEMBER(AudioListenerComponent, minAudibleRadius, "minAudibleRadius", float);
+    }
+};

@@ -10,7 +10,8 @@
 // end with the right lists (the freed slot the last component's, the vacated one none).
 // The scene record ("owner id", "Board Datas") names each instance's board file and variable
 // values; reading it finds or loads the boards through BoardHooks and Serializer::LoadObject.
-// Depends on components/hooks/BoardHooks.h and serialization/SerializarInterface.h.
+// Depends on components/hooks/BoardHooks.h, serialization/SerializarInterface.h and
+// reflection/Reflection.h.
 #pragma once
 
 #include <memory>
@@ -19,6 +20,7 @@
 #include "components/hooks/BoardHooks.h"
 #include "core/TypeName.h"
 #include "ecs/Entity.h"
+#include "reflection/Reflection.h"
 #include "serialization/SerializarInterface.h"
 
 namespace BK::Component {
@@ -53,3 +55,14 @@ struct BlackboardComponent : Serialization::SerializarInterface {
 }  // namespace BK::Component
 
 BK_TYPE_NAME(BK::Component::BlackboardComponent)
+
+// The reflected members: vocabulary only, since the component writes and reads itself (mode 2)
+// and no file uses these keys.
+template <>
+struct Reflection::Members<BK::Component::BlackboardComponent> {
+    static void Register() {
+        using BK::Component::BlackboardComponent;
+        BK_MEMBER(BlackboardComponent, init, "init", bool);
+        BK_MEMBER(BlackboardComponent, ownerID, "ownerID", unsigned long long);
+    }
+};

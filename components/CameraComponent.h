@@ -1,9 +1,10 @@
 // Component 2: a perspective camera; the camera system recomputes the three matrices from the
-// settings every update. Depends on core/MathTypes.h.
+// settings every update. Depends on core/MathTypes.h and reflection/Reflection.h.
 #pragma once
 
 #include "core/MathTypes.h"
 #include "core/TypeName.h"
+#include "reflection/Reflection.h"
 
 namespace BK::Component {
 
@@ -21,3 +22,16 @@ struct CameraComponent {
 }  // namespace BK::Component
 
 BK_TYPE_NAME(BK::Component::CameraComponent)
+
+// The reflected members, written and read member-wise (mode 1): the keys are part of the scene
+// and prefab file formats.
+template <>
+struct Reflection::Members<BK::Component::CameraComponent> {
+    static void Register() {
+        using BK::Component::CameraComponent;
+        BK_MEMBER(CameraComponent, nearPlane, "nearPlane", float);
+        BK_MEMBER(CameraComponent, farPlane, "farPlane", float);
+        BK_MEMBER(CameraComponent, fov, "fov", float);
+        BK_MEMBER(CameraComponent, infinite, "infinite", bool);
+    }
+};

@@ -1,7 +1,9 @@
-// Component 6: speeds of the camera control system. Depends on core/TypeName.h.
+// Component 6: speeds of the camera control system. Depends on core/TypeName.h and
+// reflection/Reflection.h.
 #pragma once
 
 #include "core/TypeName.h"
+#include "reflection/Reflection.h"
 
 namespace BK::Component {
 
@@ -15,3 +17,16 @@ struct CameraControllerComponent {
 }  // namespace BK::Component
 
 BK_TYPE_NAME(BK::Component::CameraControllerComponent)
+
+// The reflected members, written and read member-wise (mode 1): the keys are part of the scene
+// and prefab file formats.
+template <>
+struct Reflection::Members<BK::Component::CameraControllerComponent> {
+    static void Register() {
+        using BK::Component::CameraControllerComponent;
+        BK_MEMBER(CameraControllerComponent, panningSpeed, "panningSpeed", float);
+        BK_MEMBER(CameraControllerComponent, rotationalSpeed, "rotationalSpeed", float);
+        BK_MEMBER(CameraControllerComponent, zoomSpeed, "zoomSpeed", float);
+        BK_MEMBER(CameraControllerComponent, mouseMoveSensitivity, "mouseMoveSensitivity", float);
+    }
+};

@@ -1,34 +1,16 @@
-// Registration of the 23 component types in id order.
+// Registration of the component types with a world, in the table's (id) order.
 #include "components/Components.h"
 
 #include "ecs/World.h"
 
 namespace BK::Component {
 
+static_assert(ComponentCount <= BKCS::MaxComponents, "more component types than a signature has bits");
+
 void RegisterAllComponents(BKCS::World& world) {
-    world.RegisterComponent<ObjectComponent>();
-    world.RegisterComponent<TransformComponent>();
-    world.RegisterComponent<CameraComponent>();
-    world.RegisterComponent<RendererComponent>();
-    world.RegisterComponent<BlackboardComponent>();
-    world.RegisterComponent<LightComponent>();
-    world.RegisterComponent<CameraControllerComponent>();
-    world.RegisterComponent<AudioEmitterComponent>();
-    world.RegisterComponent<AudioListenerComponent>();
-    world.RegisterComponent<PhysicsComponent>();
-    world.RegisterComponent<ParticleEmitterComponent>();
-    world.RegisterComponent<UITransformComponent>();
-    world.RegisterComponent<UIImageComponent>();
-    world.RegisterComponent<UIButtonComponent>();
-    world.RegisterComponent<UITextComponent>();
-    world.RegisterComponent<MonoComponent>();
-    world.RegisterComponent<PrefabComponent>();
-    world.RegisterComponent<VideoRendererComponent>();
-    world.RegisterComponent<SpriteComponent>();
-    world.RegisterComponent<TrailRendererComponent>();
-    world.RegisterComponent<UISliderComponent>();
-    world.RegisterComponent<UISliderThumbComponent>();
-    world.RegisterComponent<UICheckboxComponent>();
+#define BK_REGISTER_WITH_WORLD(Type, Name, Persistence) world.RegisterComponent<Type>();
+    BK_COMPONENT_TABLE(BK_REGISTER_WITH_WORLD)
+#undef BK_REGISTER_WITH_WORLD
 }
 
 }  // namespace BK::Component

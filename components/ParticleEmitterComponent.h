@@ -3,7 +3,8 @@
 // slots and the map from a live slot to its position in that list. The particle update system
 // spawns and retires particles; a copy carries the whole pool and shares the texture.
 // Also the two range helpers that spawning draws every random value with.
-// Depends on assets/Texture.h, core/MathTypes.h and serialization/SerializarInterface.h.
+// Depends on assets/Texture.h, core/MathTypes.h, serialization/SerializarInterface.h and
+// reflection/Reflection.h.
 //
 // Pool invariants (kept by the particle update system):
 //   - every slot is in exactly one of freeSlots and liveSlots (their sizes add up to 500);
@@ -24,6 +25,7 @@
 #include "assets/Texture.h"
 #include "core/MathTypes.h"
 #include "core/TypeName.h"
+#include "reflection/Reflection.h"
 #include "serialization/SerializarInterface.h"
 
 namespace BK::Component {
@@ -126,3 +128,14 @@ Color RandomColor(const Color range[2]);
 }  // namespace BK::Component
 
 BK_TYPE_NAME(BK::Component::ParticleEmitterComponent)
+
+// The reflected members: vocabulary only, since the component writes and reads itself (mode 2)
+// and no file uses these keys.
+template <>
+struct Reflection::Members<BK::Component::ParticleEmitterComponent> {
+    static void Register() {
+        using BK::Component::ParticleEmitterComponent;
+        BK_MEMBER(ParticleEmitterComponent, spawnRate, "spawnRate", float);
+        BK_MEMBER(ParticleEmitterComponent, count, "count", unsigned short);
+    }
+};

@@ -2,8 +2,8 @@
 // system builds from them. The actor is the component's own: a copy never shares it (a copy
 // has no actor and is dirty, so the physics system builds its own body), Release destroys it,
 // and the array's swap moves it with the component. The destructor leaves it alone.
-// Depends on the physics value types and handles, ecs/BaseComponent.h and
-// serialization/SerializarInterface.h.
+// Depends on the physics value types and handles, ecs/BaseComponent.h,
+// serialization/SerializarInterface.h and reflection/Reflection.h.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include "core/TypeName.h"
 #include "ecs/BaseComponent.h"
 #include "platform/PhysicsTypes.h"
+#include "reflection/Reflection.h"
 #include "serialization/SerializarInterface.h"
 
 namespace BK::Component {
@@ -97,3 +98,27 @@ private:
 }  // namespace BK::Component
 
 BK_TYPE_NAME(BK::Component::PhysicsComponent)
+
+// The reflected members: vocabulary only, since the component writes and reads itself (mode 2)
+// and no file uses these keys.
+template <>
+struct Reflection::Members<BK::Component::PhysicsComponent> {
+    static void Register() {
+        using BK::Component::PhysicsComponent;
+        BK_MEMBER(PhysicsComponent, colType, "colType", unsigned int);
+        BK_MEMBER(PhysicsComponent, triggerState, "triggerState", unsigned int);
+        BK_MEMBER(PhysicsComponent, mass, "mass", float);
+        BK_MEMBER(PhysicsComponent, linearDamping, "linearDamping", float);
+        BK_MEMBER(PhysicsComponent, angularDamping, "angularDamping", float);
+        BK_MEMBER(PhysicsComponent, lockAxisX, "lockAxisX", bool);
+        BK_MEMBER(PhysicsComponent, lockAxisY, "lockAxisY", bool);
+        BK_MEMBER(PhysicsComponent, lockAxisZ, "lockAxisZ", bool);
+        BK_MEMBER(PhysicsComponent, lockLinearX, "lockLinearX", bool);
+        BK_MEMBER(PhysicsComponent, lockLinearY, "lockLinearY", bool);
+        BK_MEMBER(PhysicsComponent, lockLinearZ, "lockLinearZ", bool);
+        BK_MEMBER(PhysicsComponent, dirty, "dirty", bool);
+        BK_MEMBER(PhysicsComponent, staticFriction, "staticFriction", float);
+        BK_MEMBER(PhysicsComponent, dynamicFriction, "dynamicFriction", float);
+        BK_MEMBER(PhysicsComponent, restitution, "restitution", float);
+    }
+};

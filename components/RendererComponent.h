@@ -1,7 +1,8 @@
 // Component 3: what the scene renderer draws for an entity: a mesh with albedo, normal,
 // metallic-roughness-AO and emissive maps and a tint. The asset pointers are shared references
 // into the AssetManager's caches, resolved from the paths when the component is built or read.
-// Depends on the asset classes and serialization/SerializarInterface.h.
+// Depends on the asset classes, serialization/SerializarInterface.h and
+// reflection/Reflection.h.
 #pragma once
 
 #include <string>
@@ -10,6 +11,7 @@
 #include "assets/Texture.h"
 #include "core/MathTypes.h"
 #include "core/TypeName.h"
+#include "reflection/Reflection.h"
 #include "serialization/SerializarInterface.h"
 
 namespace BK::Component {
@@ -37,3 +39,18 @@ struct RendererComponent : Serialization::SerializarInterface {
 }  // namespace BK::Component
 
 BK_TYPE_NAME(BK::Component::RendererComponent)
+
+// The reflected members: vocabulary only, since the component writes and reads itself (mode 2)
+// and no file uses these keys.
+template <>
+struct Reflection::Members<BK::Component::RendererComponent> {
+    static void Register() {
+        using BK::Component::RendererComponent;
+        BK_MEMBER(RendererComponent, color, "color", BK::Color);
+        BK_MEMBER(RendererComponent, meshPath, "meshPath", std::string);
+        BK_MEMBER(RendererComponent, albedoMapPath, "albedoMapPath", std::string);
+        BK_MEMBER(RendererComponent, normalMapPath, "normalMapPath", std::string);
+        BK_MEMBER(RendererComponent, mraMapPath, "mraMapPath", std::string);
+        BK_MEMBER(RendererComponent, emissiveMapPath, "emissiveMapPath", std::string);
+    }
+};

@@ -1,11 +1,12 @@
 // Component 13: a UI button's state and the sprites the button system shows for it.
-// Depends on assets/Sprite.h and serialization/SerializarInterface.h.
+// Depends on assets/Sprite.h, serialization/SerializarInterface.h and reflection/Reflection.h.
 #pragma once
 
 #include <string>
 
 #include "assets/Sprite.h"
 #include "core/TypeName.h"
+#include "reflection/Reflection.h"
 #include "serialization/SerializarInterface.h"
 
 namespace BK::Component {
@@ -28,3 +29,15 @@ struct UIButtonComponent : Serialization::SerializarInterface {
 }  // namespace BK::Component
 
 BK_TYPE_NAME(BK::Component::UIButtonComponent)
+
+// The reflected members: vocabulary only, since the component writes and reads itself (mode 2)
+// and no file uses these keys.
+template <>
+struct Reflection::Members<BK::Component::UIButtonComponent> {
+    static void Register() {
+        using BK::Component::UIButtonComponent;
+        BK_MEMBER(UIButtonComponent, idleSpritePath, "idleSpritePath", std::string);
+        BK_MEMBER(UIButtonComponent, hoverSpritePath, "hoverSpritePath", std::string);
+        BK_MEMBER(UIButtonComponent, clickedSpritePath, "clickedSpritePath", std::string);
+    }
+};

@@ -1,5 +1,6 @@
 // Component 22: a UI checkbox's value, hover state and the four sprites the checkbox system
-// shows for its states. Depends on assets/Sprite.h and serialization/SerializarInterface.h.
+// shows for its states. Depends on assets/Sprite.h, serialization/SerializarInterface.h and
+// reflection/Reflection.h.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 
 #include "assets/Sprite.h"
 #include "core/TypeName.h"
+#include "reflection/Reflection.h"
 #include "serialization/SerializarInterface.h"
 
 namespace BK::Component {
@@ -34,3 +36,16 @@ struct UICheckboxComponent : Serialization::SerializarInterface {
 }  // namespace BK::Component
 
 BK_TYPE_NAME(BK::Component::UICheckboxComponent)
+
+// The reflected members: vocabulary only, since the component writes and reads itself (mode 2)
+// and no file uses these keys.
+template <>
+struct Reflection::Members<BK::Component::UICheckboxComponent> {
+    static void Register() {
+        using BK::Component::UICheckboxComponent;
+        BK_MEMBER(UICheckboxComponent, uncheckedSpritePath, "uncheckedSpritePath", std::string);
+        BK_MEMBER(UICheckboxComponent, uncheckedHoverSpritePath, "uncheckedHoverSpritePath", std::string);
+        BK_MEMBER(UICheckboxComponent, checkedSpritePath, "checkedSpritePath", std::string);
+        BK_MEMBER(UICheckboxComponent, checkedHoverSpritePath, "checkedHoverSpritePath", std::string);
+    }
+};

@@ -1,6 +1,7 @@
 // Component 12: a UI image, optionally animated through the frames of a sprite sheet. The
 // sprite is a shared reference into the AssetManager; a new image shows the default texture
-// while its path is still empty. Depends on assets/Sprite.h and serialization/SerializarInterface.h.
+// while its path is still empty. Depends on assets/Sprite.h,
+// serialization/SerializarInterface.h and reflection/Reflection.h.
 #pragma once
 
 #include <string>
@@ -8,6 +9,7 @@
 #include "assets/Sprite.h"
 #include "core/MathTypes.h"
 #include "core/TypeName.h"
+#include "reflection/Reflection.h"
 #include "serialization/SerializarInterface.h"
 
 namespace BK::Component {
@@ -33,3 +35,14 @@ struct UIImageComponent : Serialization::SerializarInterface {
 }  // namespace BK::Component
 
 BK_TYPE_NAME(BK::Component::UIImageComponent)
+
+// The reflected members: vocabulary only, since the component writes and reads itself (mode 2)
+// and no file uses these keys.
+template <>
+struct Reflection::Members<BK::Component::UIImageComponent> {
+    static void Register() {
+        using BK::Component::UIImageComponent;
+        BK_MEMBER(UIImageComponent, imagePath, "imagePath", std::string);
+        BK_MEMBER(UIImageComponent, tintColor, "tintColor", BK::Color);
+    }
+};

@@ -1,9 +1,11 @@
-// Component 20: a UI slider and the link to its thumb entity. Depends on ecs/Entity.h.
+// Component 20: a UI slider and the link to its thumb entity. Depends on ecs/Entity.h and
+// reflection/Reflection.h.
 #pragma once
 
 #include "core/MathTypes.h"
 #include "core/TypeName.h"
 #include "ecs/Entity.h"
+#include "reflection/Reflection.h"
 
 namespace BK::Component {
 
@@ -18,3 +20,16 @@ struct UISliderComponent {
 }  // namespace BK::Component
 
 BK_TYPE_NAME(BK::Component::UISliderComponent)
+
+// The reflected members, written and read member-wise (mode 1): the keys are part of the scene
+// and prefab file formats.
+template <>
+struct Reflection::Members<BK::Component::UISliderComponent> {
+    static void Register() {
+        using BK::Component::UISliderComponent;
+        BK_MEMBER(UISliderComponent, thumb, "thumb", unsigned long long);
+        BK_MEMBER(UISliderComponent, thumb_offset, "thumb_offset", BK::Math::Vec3);
+        BK_MEMBER(UISliderComponent, edge_offset, "edge_offset", float);
+        BK_MEMBER(UISliderComponent, percentage, "percentage", float);
+    }
+};

@@ -1,4 +1,5 @@
-// Component 14: a line of UI text with its colours, outline and font. Depends on core/MathTypes.h.
+// Component 14: a line of UI text with its colours, outline and font. Depends on
+// core/MathTypes.h and reflection/Reflection.h.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +7,7 @@
 
 #include "core/MathTypes.h"
 #include "core/TypeName.h"
+#include "reflection/Reflection.h"
 
 namespace BK::Component {
 
@@ -21,3 +23,17 @@ struct UITextComponent {
 }  // namespace BK::Component
 
 BK_TYPE_NAME(BK::Component::UITextComponent)
+
+// The reflected members, written and read member-wise (mode 1): the keys are part of the scene
+// and prefab file formats.
+template <>
+struct Reflection::Members<BK::Component::UITextComponent> {
+    static void Register() {
+        using BK::Component::UITextComponent;
+        BK_MEMBER(UITextComponent, text, "text", std::string);
+        BK_MEMBER(UITextComponent, text_color, "text_color", BK::Color);
+        BK_MEMBER(UITextComponent, outline_color, "outline_color", BK::Color);
+        BK_MEMBER(UITextComponent, outline_width, "outline_width", unsigned int);
+        BK_MEMBER(UITextComponent, font_path, "font_path", std::string);
+    }
+};

@@ -3,7 +3,8 @@
 // loop flags. A copy never takes the source's decoder: when the source is open, the copy opens
 // its own on the same file. A move hands the decoder and texture over. Release closes the
 // decoder and deletes the texture; the destructor leaves them alone.
-// Depends on video/, assets/Texture.h, ecs/BaseComponent.h and serialization/SerializarInterface.h.
+// Depends on video/, assets/Texture.h, ecs/BaseComponent.h, serialization/SerializarInterface.h
+// and reflection/Reflection.h.
 #pragma once
 
 #include <string>
@@ -11,6 +12,7 @@
 #include "assets/Texture.h"
 #include "core/TypeName.h"
 #include "ecs/BaseComponent.h"
+#include "reflection/Reflection.h"
 #include "serialization/SerializarInterface.h"
 #include "video/VideoStream.h"
 
@@ -49,3 +51,13 @@ private:
 }  // namespace BK::Component
 
 BK_TYPE_NAME(BK::Component::VideoRendererComponent)
+
+// The reflected members: vocabulary only, since the component writes and reads itself (mode 2)
+// and no file uses these keys.
+template <>
+struct Reflection::Members<BK::Component::VideoRendererComponent> {
+    static void Register() {
+        using BK::Component::VideoRendererComponent;
+        BK_MEMBER(VideoRendererComponent, _filepath, "_filepath", std::string);
+    }
+};

@@ -5,6 +5,7 @@
 //   Derived_Member_Data<C,M>  a member of type M at a byte offset inside a C
 //   Members<T>                customisation point: registers T's members (none by default)
 //   ClassOf, CreateClass, Register, RegisterMember, SetMode, RegisterTypes
+//   BK_MEMBER                 one checked member entry of a Members<T>::Register()
 //
 // JSON forms by mode: 0 the leaf value (reflection/LeafIO.h); 1 an object of every member
 // under its key, in ascending byte order of the keys; 2 an object that the value's own
@@ -16,6 +17,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -118,13 +120,27 @@ public:
     int32_t offset;  // byte offset inside a C; -1 designates no member
 };
 
-// Specialise with a static Register() that calls RegisterMember for each member of T. The
-// specialisation must be visible wherever Register<T> is instantiated: those of BK::Color and
-// the components live in RegisterTypes.cpp, so those types are registered only from there.
+// Specialise with a static Register() that calls RegisterMember (or BK_MEMBER) for each member
+// of T. The specialisation must be visible wherever Register<T> is instantiated: BK::Color's is
+// in RegisterTypes.cpp, each component's in the component's own header.
 template <class T>
 struct Members {
     static void Register() {}
 };
+
+// Registers Owner::field under `name`; `Type` is the member type the file format expects. Types
+// with a SerializarInterface base are not standard-layout; their fields still lie at fixed
+// offsets (no virtual bases), which is all offsetof is used for here.
+// clang-format off
+#define BK_MEMBER(Owner, field, name, Type)                                                            \
+    do {                                                                                               \
+        static_assert(std::is_same_v<decltype(Owner::field), Type>, #Owner "::" #field);               \
+        _Pragma("GCC diagnostic push")                                                                 \
+        _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"")                                       \
+        ::Reflection::RegisterMember<Owner, Type>(name, static_cast<int32_t>(offsetof(Owner, field))); \
+        _Pragma("GCC diagnostic pop")                                                                  \
+    } while (0)
+// clang-format on
 
 // Creates T's descriptor (mode 4) under the normalised literal, replacing what the name held,
 // and makes it Derived_Class<T>::Instance.
@@ -181,8 +197,9 @@ Base_Class* ClassOf() {
     return found;
 }
 
-// Registers the 27 leaf and value types, BK::Color and the 23 components with their final
-// modes, and installs the component arrays' write and read hooks. Once, at start-up.
+// Registers the 27 leaf and value types and BK::Color with their final modes. Once, at
+// start-up; the components register themselves on top, from their own layer
+// (BK::Component::RegisterComponentTypes).
 void RegisterTypes();
 
 // ------------------------------------------------------------------------------------------

@@ -174,6 +174,7 @@ void GameWindow::Init() {
     hierarchyManager = std::make_shared<Manager::HierarchyManager>(world.get());
     OnRelease([this] { hierarchyManager.reset(); });
     Reflection::RegisterTypes();
+    Component::RegisterComponentTypes();
     Reflection::RegisterEventTypes();
 
     LaunchEvent launch;

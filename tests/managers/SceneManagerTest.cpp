@@ -37,6 +37,7 @@ protected:
         world = std::make_shared<BKCS::World>();
         BK::Component::RegisterAllComponents(*world);
         Reflection::RegisterTypes();
+        BK::Component::RegisterComponentTypes();
         Serializer::Instance().SetWorld(world.get());
         files = std::make_shared<BK::Manager::FileManager>(fs::current_path().string() + "\\Resources");
         scenes = std::make_unique<SceneManager>();

@@ -373,6 +373,7 @@ protected:
     static void SetUpTestSuite() {
         static const bool registered = [] {
             Reflection::RegisterTypes();
+            BK::Component::RegisterComponentTypes();
             return true;
         }();
         (void)registered;

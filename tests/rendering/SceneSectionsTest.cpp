@@ -22,6 +22,7 @@ protected:
     static void SetUpTestSuite() {
         static const bool registered = [] {
             Reflection::RegisterTypes();
+            BK::Component::RegisterComponentTypes();
             return true;
         }();
         (void)registered;

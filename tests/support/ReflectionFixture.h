@@ -1,6 +1,6 @@
-// Shared helpers of the reflection tests: the registry filled once per process, and writes
-// and reads run inside real single-object saves and loads, so the serializer is in the
-// writing or reading state exactly as during a scene save or load.
+// Shared helpers of the reflection tests: the registry filled with the reflection layer's types
+// once per process, and writes and reads run inside real single-object saves and loads, so the
+// serializer is in the writing or reading state exactly as during a scene save or load.
 #pragma once
 
 #include <gtest/gtest.h>

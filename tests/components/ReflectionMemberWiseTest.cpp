@@ -1,14 +1,12 @@
-// Member-wise (mode 1) and self-persisting (mode 2) descriptors: key order, nesting, reading
-// only the exact keys present, the component arrays' hooks, the generic registration rules
-// (replaced members, members of unregistered types, mode 4) and boxed values.
+// Components through their descriptors: member-wise (mode 1) key order, nesting and reading
+// only the exact keys present, self-persisting (mode 2) types and components, the component
+// arrays' hooks, mode 4 and boxed values of components and their members.
 #include <gtest/gtest.h>
 
-#include <climits>
-#include <cstddef>
 #include <string>
 #include <vector>
 
-#include "ReflectionFixture.h"
+#include "ComponentReflectionFixture.h"
 #include "components/Components.h"
 #include "ecs/ComponentIO.h"
 
@@ -18,15 +16,10 @@ using BK::Math::Vec3;
 
 namespace {
 
-struct Unregistered {
-    int value = 0;
-};
-
-// Registered with the members "_y", "_x", "hidden" (of a type without descriptor) and "dup".
+// The owner of a member entry that designates no member.
 struct Sample {
     float _x = 0.0f;
     int _y = 0;
-    Unregistered hidden;
 };
 
 // Writes and reads itself; registered in mode 2.
@@ -48,21 +41,8 @@ struct Modeless {
 
 }  // namespace
 
-BK_TYPE_NAME(Unregistered)
-BK_TYPE_NAME(Sample)
 BK_TYPE_NAME(SelfWriter)
 BK_TYPE_NAME(Modeless)
-
-template <>
-struct Reflection::Members<Sample> {
-    static void Register() {
-        RegisterMember<Sample, int>("_y", offsetof(Sample, _y));
-        RegisterMember<Sample, float>("_x", offsetof(Sample, _x));
-        RegisterMember<Sample, Unregistered>("hidden", offsetof(Sample, hidden));
-        RegisterMember<Sample, int>("dup", offsetof(Sample, _y));
-        RegisterMember<Sample, float>("DUP", offsetof(Sample, _x));  // replaces "dup"
-    }
-};
 
 namespace {
 
@@ -70,7 +50,7 @@ class MemberWise : public SerializerFixture {
 public:
     static void SetUpTestSuite() {
         SerializerFixture::SetUpTestSuite();
-        Reflection::Register<Sample>("Test::Sample");
+        ComponentReflectionTest::EnsureComponentTypesRegistered();
         Reflection::Register<SelfWriter>("SelfWriter");
         Reflection::SetMode<SelfWriter>(Reflection::Mode::Own);
         Reflection::CreateClass<Modeless>("Modeless");
@@ -110,14 +90,6 @@ public:
 using Keys = std::vector<std::string>;
 const std::string White = R"({"alpha":1.0,"blue":1.0,"green":1.0,"red":1.0})";
 const std::string ZeroVec3 = "[0,0,0,0,0,0,0,0,0,0,0,0]";
-
-TEST_F(MemberWise, ColorIsAnObjectInKeyOrderUnderTheNameAsPassed) {
-    const BK::Color white{1.0f, 1.0f, 1.0f, 1.0f};
-    EXPECT_EQ(Written([&] { Serialization::Serialize("Color", &white); }), R"({"Color":)" + White + "}");
-    const BK::Color mixed{0.25f, 0.5f, 0.75f, 0.0f};
-    EXPECT_EQ(Written([&] { Serialization::Serialize("tint", &mixed); }),
-              R"({"tint":{"alpha":0.0,"blue":0.75,"green":0.5,"red":0.25}})");
-}
 
 TEST_F(MemberWise, ComponentsWriteTheirKeysInAscendingByteOrder) {
     EXPECT_EQ(WrittenComponent(TransformComponent()), R"({"transformcomponent":{"position":)" + ZeroVec3 +
@@ -200,25 +172,6 @@ TEST_F(MemberWise, ComponentsRoundTripThroughTheHooks) {
     EXPECT_EQ(back.outline_width, 3u);
     EXPECT_EQ(back.font_path, text.font_path);
     EXPECT_EQ(back.outline_color.alpha, 1.0f);
-}
-
-TEST_F(MemberWise, MembersAreKeyedByNormalisedNameAndTheLastRegistrationWins) {
-    EXPECT_EQ(Reflection::Registry::Instance().GetMemberNames("sample"), (Keys{"_x", "_y", "dup", "hidden"}));
-    Reflection::Member_Data* dup = Reflection::Derived_Class<Sample>::Instance->members.at("dup").get();
-    EXPECT_EQ(dup->typeId, Reflection::TypeIdOf("float"));
-    Sample sample;
-    EXPECT_EQ(dup->GetAddress(&sample), &sample._x);
-
-    // "hidden" has no descriptor: left out of the object, and left alone when read.
-    sample._x = 1.5f;
-    sample._y = -3;
-    EXPECT_EQ(Written([&] { Serialization::Serialize("s", &sample); }), R"({"s":{"_x":1.5,"_y":-3,"dup":1.5}})");
-    Sample back;
-    back.hidden.value = 4;
-    ReadValue(R"({"_x": 2.5, "_y": 9, "hidden": {"value": 1}})", &back);
-    EXPECT_EQ(back._x, 2.5f);
-    EXPECT_EQ(back._y, 9);
-    EXPECT_EQ(back.hidden.value, 4);
 }
 
 TEST_F(MemberWise, SelfPersistingTypesWriteAndReadThroughTheirInterface) {

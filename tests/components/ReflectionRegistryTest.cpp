@@ -1,11 +1,11 @@
-// Type ids, name normalisation, lookups by any spelling and the registered vocabulary: the
-// 51 types with their keys and persistence modes.
+// The registry with the components registered: lookups by any spelling and the start-up
+// vocabulary, the 51 types with their keys and persistence modes.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "ReflectionFixture.h"
+#include "ComponentReflectionFixture.h"
 #include "components/Components.h"
 #include "reflection/Reflection.h"
 
@@ -13,87 +13,6 @@ using Reflection::Registry;
 using Reflection::TypeIdOf;
 
 namespace {
-
-constexpr uint32_t Id(std::string_view name) {
-    return static_cast<uint32_t>(TypeIdOf(name));
-}
-
-static_assert(Id("bool") == 0xc894953du, "type ids are fixed at compile time");
-
-TEST(TypeId, MatchesTheKnownHashesForEverySpelling) {
-    const std::vector<std::pair<std::string, uint32_t>> cases = {
-        {"bool", 0xc894953d},
-        {"char", 0xa84c031d},
-        {"short", 0xba226bd5},
-        {"int", 0x95e97e5e},
-        {"long", 0xc2ecdf53},
-        {"long long", 0x63bc72a7},
-        {"unsigned char", 0x002ac4a6},
-        {"unsigned short", 0xe280bb54},
-        {"unsigned int", 0xf0981eeb},
-        {"unsigned long", 0x3aa0f67c},
-        {"unsigned long long", 0x4ccbc7e2},
-        {"float", 0xa6c45d85},
-        {"double", 0xa0eb0f08},
-        {"long double", 0xe095c704},
-        {"std::string", 0x17c16538},
-        {"string", 0x17c16538},
-        {"BK::Math::Vec2", 0x2c0f4275},
-        {"BK::Math::Vec3", 0x2b0f40e2},
-        {"vec3", 0x2b0f40e2},
-        {"VEC3", 0x2b0f40e2},
-        {"BK::Math::Vec4", 0x260f3903},
-        {"BK::Math::Mat2", 0x2888f4dd},
-        {"BK::Math::Mat3", 0x2788f34a},
-        {"BK::Math::Mat4", 0x2288eb6b},
-        {"BK::Math::Quat", 0x579b281e},
-        {"TransformComponent", 0x190ac7b6},
-        {"BK::Color", 0x3d7e6258},
-        {"BK::Component::RendererComponent", 0xe1a5640d},
-        {"", 0x811c9dc5},
-        {"A::", 0x811c9dc5},
-    };
-    for (const auto& [name, expected] : cases)
-        EXPECT_EQ(Id(name), expected) << name;
-}
-
-TEST(TypeId, SignExtendsBytesFromOx80Up) {
-    // One byte 0xC0: XORed as 0xFFFFFFC0, unlike standard FNV-1a.
-    const uint32_t expected = (0x811c9dc5u ^ 0xFFFFFFC0u) * 0x01000193u;
-    EXPECT_EQ(Id("\xC0"), expected);
-    EXPECT_NE(Id("\xC0"), (0x811c9dc5u ^ 0xC0u) * 0x01000193u);
-    // Bytes from 0x80 up are not lower-cased.
-    EXPECT_NE(Id("\xC0"), Id("\xE0"));
-}
-
-TEST(TypeId, IsHeldAsASignedValue) {
-    EXPECT_LT(TypeIdOf("bool"), 0);
-    EXPECT_EQ(TypeIdOf("bool"), static_cast<int32_t>(0xc894953d));
-}
-
-TEST(NormalizeTypeName, KeepsTheTextAfterTheLastColonInLowerCase) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"BK::Math::Vec3", "vec3"},
-        {"std::string", "string"},
-        {"Transform", "transform"},
-        {"A::", ""},
-        {"unsigned long long", "unsigned long long"},
-        {"_x", "_x"},
-        {"h_anchor", "h_anchor"},
-        {"BK::Component::TransformComponent", "transformcomponent"},
-        {"nearPlane", "nearplane"},
-        {"\xC3\x84"
-         "Bc",
-         "\xC3\x84"
-         "bc"},
-    };
-    for (const auto& [input, expected] : cases) {
-        std::string name = input;
-        Reflection::NormalizeTypeName(name);
-        EXPECT_EQ(name, expected) << input;
-        EXPECT_EQ(TypeIdOf(input), TypeIdOf(expected)) << input;
-    }
-}
 
 // The registry before and after start-up registration, in a fresh process of its own.
 TEST(RegistryDeathTest, IsEmptyOfTheVocabularyUntilRegisterTypesRuns) {
@@ -104,13 +23,14 @@ TEST(RegistryDeathTest, IsEmptyOfTheVocabularyUntilRegisterTypesRuns) {
             const bool emptyBefore = registry.GetClass("BK::Math::Vec3") == nullptr &&
                                      registry.GetClass("TransformComponent") == nullptr && registry.Classes().empty();
             Reflection::RegisterTypes();
+            BK::Component::RegisterComponentTypes();
             std::exit(emptyBefore && registry.Classes().size() == 51 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Registry, FindsADescriptorByAnySpellingOfItsName) {
-    ReflectionTest::EnsureTypesRegistered();
+    ComponentReflectionTest::EnsureComponentTypesRegistered();
     Registry& registry = Registry::Instance();
     Reflection::Base_Class* vec3 = registry.GetClass("BK::Math::Vec3");
     ASSERT_NE(vec3, nullptr);
@@ -139,7 +59,7 @@ TEST(Registry, FindsADescriptorByAnySpellingOfItsName) {
 }
 
 TEST(Registry, HoldsTheStartUpVocabularyWithItsModes) {
-    ReflectionTest::EnsureTypesRegistered();
+    ComponentReflectionTest::EnsureComponentTypesRegistered();
     struct Expected {
         const char* literal;
         const char* key;
@@ -216,7 +136,7 @@ TEST(Registry, HoldsTheStartUpVocabularyWithItsModes) {
 }
 
 TEST(Registry, ListsMembersInAscendingKeyOrderWithTheirTypes) {
-    ReflectionTest::EnsureTypesRegistered();
+    ComponentReflectionTest::EnsureComponentTypesRegistered();
     Registry& registry = Registry::Instance();
     using Names = std::vector<std::string>;
     EXPECT_EQ(registry.GetMemberNames("BK::Color"), (Names{"alpha", "blue", "green", "red"}));

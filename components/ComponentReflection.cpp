@@ -1,0 +1,62 @@
+// The components' reflection: each row of the component table registered under its reflected
+// name, member by member (the member tables at the end of the component headers), then given
+// its persistence mode; and the hooks through which the component arrays write and read their
+// components by those descriptors. Depends on components/ComponentTable.h, reflection/ and
+// ecs/ComponentIO.h.
+#include "components/ComponentReflection.h"
+
+#include <type_traits>
+
+#include "components/ComponentTable.h"
+#include "ecs/ComponentIO.h"
+#include "reflection/Reflection.h"
+#include "serialization/SerializarInterface.h"
+#include "serialization/Serializer.h"
+
+namespace BK::Component {
+
+namespace {
+
+// The arrays find a descriptor by the normalised type name, so a reflected name with another
+// key would leave the component out of every file.
+#define BK_CHECK_NAME(Type, Name, Persistence)                                              \
+    static_assert(Reflection::TypeIdOf(Name) == Reflection::TypeIdOf(BK::TypeName<Type>()), \
+                  #Type ": the reflected name must normalise to the type's own");
+BK_COMPONENT_TABLE(BK_CHECK_NAME)
+#undef BK_CHECK_NAME
+
+// Own needs the interface to write anything; a type with the interface registered member-wise
+// would bypass it.
+#define BK_CHECK_PERSISTENCE(Type, Name, Persistence)                              \
+    static_assert((Reflection::Mode::Persistence == Reflection::Mode::Own) ==      \
+                      std::is_base_of_v<Serialization::SerializarInterface, Type>, \
+                  #Type ": Own persistence exactly for the types with a SerializarInterface");
+BK_COMPONENT_TABLE(BK_CHECK_PERSISTENCE)
+#undef BK_CHECK_PERSISTENCE
+
+void WriteComponent(const std::string& normalisedName, const void* component) {
+    if (Reflection::Base_Class* descriptor = Reflection::Registry::Instance().GetClass(normalisedName))
+        descriptor->Serialize(normalisedName, component);
+}
+
+void ReadComponent(const std::string& normalisedName, void* component) {
+    if (Reflection::Base_Class* descriptor = Reflection::Registry::Instance().GetClass(normalisedName))
+        descriptor->Deserialize(Serializer::Instance().CurrentValue(), component);
+}
+
+}  // namespace
+
+void RegisterComponentTypes() {
+    // Register gives each component its members (as vocabulary for the self-persisting ones)
+    // in mode 1; the table's column then sets the final mode.
+#define BK_REGISTER_REFLECTED(Type, Name, Persistence) \
+    Reflection::Register<Type>(Name)->mode = Reflection::Mode::Persistence;
+    BK_COMPONENT_TABLE(BK_REGISTER_REFLECTED)
+#undef BK_REGISTER_REFLECTED
+
+    BKCS::ComponentIO& io = BKCS::GetComponentIO();
+    io.serialize = &WriteComponent;
+    io.deserialize = &ReadComponent;
+}
+
+}  // namespace BK::Component
