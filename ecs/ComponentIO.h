@@ -1,5 +1,5 @@
 // How component arrays reach the reflection registry when a component is written to or read
-// from a scene or prefab file. The serialization layer installs the two functions; until then
+// from a scene or prefab file. The components layer installs the two functions; until then
 // nothing is written and a read leaves the component at its defaults.
 #pragma once
 

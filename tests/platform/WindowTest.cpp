@@ -222,7 +222,7 @@ TEST_F(WindowTest, CursorPositionMapsToClientCoordinates) {
 
     SDL_WarpMouseGlobal(wx + 40, wy + 30);
     // The motion comes back through the X server; under load it can take a few pumps.
-    for (int attempt = 0; attempt < 200; ++attempt) {
+    for (int attempt = 0; attempt < 1000; ++attempt) {
         Pump(*window_);
         window_->GetCursorScreenPosition(x, y);
         if (x == wx + 40 && y == wy + 30)
