@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "components/detail/Persistence.h"
+#include "components/detail/Archive.h"
 #include "components/hooks/AudioHooks.h"
 #include "core/EventBus.h"
 #include "events/AudioEvents.h"
@@ -79,77 +79,81 @@ void AudioEmitterComponent::Release() {
     clips.clear();
 }
 
-void AudioEmitterComponent::Serialize() {
-    Serializer& serializer = Serializer::Instance();
-    serializer.WriteBool("PlayOnAwake", &playOnAwake);
-    serializer.WriteBool("muted", &muted);
-    serializer.WriteFloat("volume", &volume);
-    serializer.WriteFloat("min", &minDistance);
-    serializer.WriteFloat("max", &maxDistance);
+// [SECTION] Scene record ------------------------------------------------------------------------
 
-    const Audio::AudioHooks& audio = Audio::GetAudioHooks();
-    serializer.BeginArray("AEmitterComp");
-    for (const auto& [name, entry] : clips) {
-        int loadType = 0;
-        int modeTags = 0;
-        int settingType = 0;
-        if (entry.clip && audio.clipSettings)
-            audio.clipSettings(entry.clip, &loadType, &modeTags, &settingType);
-        const char* profile = entry.profile && audio.profileName ? audio.profileName(entry.profile) : nullptr;
-        // The raw appends do not test the writing state themselves.
-        if (serializer.IsWriting())
-            serializer.AddStringMember("ClipName", name);
-        serializer.WriteInt("LoadType", &loadType);
-        serializer.WriteInt("ModeTags", &modeTags);
-        serializer.WriteInt("SettingType", &settingType);
-        if (serializer.IsWriting())
-            serializer.AddStringMember("ProfileName", profile ? profile : "nil");
-        serializer.NextArrayElement();
+namespace {
+
+// A kind of a clip that picks an entry of a three-entry table in the audio system; one read
+// outside the table becomes 0.
+template <class Archive>
+void PersistClipKind(Archive& archive, const char* key, int32_t& kind, const std::string& clipName) {
+    archive.Direct(key, kind);
+    if constexpr (!Archive::Writing) {
+        if (kind < 0 || kind > 2) {
+            std::printf("\"%s\" %d of clip \"%s\" is out of range (0 to 2); 0 is used.\n", key, kind, clipName.c_str());
+            kind = 0;
+        }
     }
-    serializer.EndArray();
+}
+
+// One element of "AEmitterComp": a clip as the audio system loads it.
+template <class Archive>
+void PersistClip(Archive& archive, LoadEmitterClip& clip) {
+    archive.Direct("ClipName", clip.clipName);
+    PersistClipKind(archive, "LoadType", clip.loadType, clip.clipName);
+    archive.Direct("ModeTags", clip.modeTags);
+    PersistClipKind(archive, "SettingType", clip.settingType, clip.clipName);
+    archive.Direct("ProfileName", clip.profileName);
+}
+
+}  // namespace
+
+template <class Archive>
+void AudioEmitterComponent::Persist(Archive& archive) {
+    // Read key by key: an absent key gives false or 0, not the default. Outside a load nothing
+    // is read, so no clip could be named either.
+    archive.Direct("PlayOnAwake", playOnAwake);
+    archive.Direct("muted", muted);
+    archive.Direct("volume", volume);
+    archive.Direct("min", minDistance);
+    archive.Direct("max", maxDistance);
+    archive.Array(
+        "AEmitterComp",
+        [&](Detail::WriteArchive& out) {
+            const Audio::AudioHooks& audio = Audio::GetAudioHooks();
+            for (const auto& [name, entry] : clips) {
+                LoadEmitterClip clip;
+                clip.clipName = name;
+                clip.loadType = clip.modeTags = clip.settingType = 0;
+                if (entry.clip && audio.clipSettings)
+                    audio.clipSettings(entry.clip, &clip.loadType, &clip.modeTags, &clip.settingType);
+                const char* profile = entry.profile && audio.profileName ? audio.profileName(entry.profile) : nullptr;
+                clip.profileName = profile ? profile : "nil";
+                PersistClip(out, clip);
+                out.Next();
+            }
+        },
+        [&](const rapidjson::Value& entries) {
+            for (const rapidjson::Value& element : entries.GetArray()) {
+                if (!element.IsObject())
+                    continue;
+                LoadEmitterClip load;
+                load.emitter = this;
+                Detail::ReadArchive in(element);
+                PersistClip(in, load);
+                Publish(load);
+            }
+        });
+}
+
+void AudioEmitterComponent::Serialize() {
+    Detail::WriteArchive archive;
+    Persist(archive);
 }
 
 void AudioEmitterComponent::Deserialize(const rapidjson::Value& value) {
-    // Read directly: an absent key gives false or 0, not the default.
-    // Outside a load nothing is read, so no clip could be named either.
-    Serializer& serializer = Serializer::Instance();
-    if (!serializer.IsReading())
-        return;
-    volume = 0.0f;
-    minDistance = 0.0f;
-    maxDistance = 0.0f;
-    serializer.ReadBool(Detail::MemberOrNull(value, "PlayOnAwake"), &playOnAwake);
-    serializer.ReadBool(Detail::MemberOrNull(value, "muted"), &muted);
-    serializer.ReadFloat(Detail::MemberOrNull(value, "volume"), &volume);
-    serializer.ReadFloat(Detail::MemberOrNull(value, "min"), &minDistance);
-    serializer.ReadFloat(Detail::MemberOrNull(value, "max"), &maxDistance);
-
-    const rapidjson::Value* entries = Detail::FindArray(value, "AEmitterComp");
-    if (!entries)
-        return;
-    for (const rapidjson::Value& element : entries->GetArray()) {
-        if (!element.IsObject())
-            continue;
-        LoadEmitterClip load;
-        load.emitter = this;
-        load.loadType = 0;
-        load.modeTags = 0;
-        load.settingType = 0;
-        serializer.ReadString(Detail::MemberOrNull(element, "ClipName"), &load.clipName);
-        serializer.ReadInt(Detail::MemberOrNull(element, "LoadType"), &load.loadType);
-        serializer.ReadInt(Detail::MemberOrNull(element, "ModeTags"), &load.modeTags);
-        serializer.ReadInt(Detail::MemberOrNull(element, "SettingType"), &load.settingType);
-        serializer.ReadString(Detail::MemberOrNull(element, "ProfileName"), &load.profileName);
-        // Both pick an entry of a three-entry table in the audio system.
-        for (auto [key, field] : {std::pair{"LoadType", &load.loadType}, std::pair{"SettingType", &load.settingType}}) {
-            if (*field < 0 || *field > 2) {
-                std::printf("\"%s\" %d of clip \"%s\" is out of range (0 to 2); 0 is used.\n", key, *field,
-                            load.clipName.c_str());
-                *field = 0;
-            }
-        }
-        Publish(load);
-    }
+    Detail::ReadArchive archive(value);
+    Persist(archive);
 }
 
 }  // namespace BK::Component

@@ -51,6 +51,11 @@ struct AudioEmitterComponent : Serialization::SerializarInterface, BKCS::BaseCom
 
 private:
     void CopySettings(const AudioEmitterComponent& other);
+
+    // The scene record's keys in file order, walked by Serialize with the writing archive and by
+    // Deserialize with the reading one (components/detail/Archive.h); defined beside them.
+    template <class Archive>
+    void Persist(Archive& archive);
 };
 
 }  // namespace BK::Component

@@ -1,27 +1,26 @@
 // Audio listener component: the scene record, read key by key.
 #include "components/AudioListenerComponent.h"
 
-#include "components/detail/Persistence.h"
+#include "components/detail/Archive.h"
 
 namespace BK::Component {
 
+template <class Archive>
+void AudioListenerComponent::Persist(Archive& archive) {
+    // Read key by key: an absent key gives false or 0, not the default.
+    archive.Direct("isActiveListener", isActiveListener);
+    archive.Direct("maxAudibleRadius", maxAudibleRadius);
+    archive.Direct("minAudibleRadius", minAudibleRadius);
+}
+
 void AudioListenerComponent::Serialize() {
-    Serializer& serializer = Serializer::Instance();
-    serializer.WriteBool("isActiveListener", &isActiveListener);
-    serializer.WriteFloat("maxAudibleRadius", &maxAudibleRadius);
-    serializer.WriteFloat("minAudibleRadius", &minAudibleRadius);
+    Detail::WriteArchive archive;
+    Persist(archive);
 }
 
 void AudioListenerComponent::Deserialize(const rapidjson::Value& value) {
-    // Read directly: an absent key gives false or 0, not the default.
-    Serializer& serializer = Serializer::Instance();
-    if (!serializer.IsReading())
-        return;
-    maxAudibleRadius = 0.0f;
-    minAudibleRadius = 0.0f;
-    serializer.ReadBool(Detail::MemberOrNull(value, "isActiveListener"), &isActiveListener);
-    serializer.ReadFloat(Detail::MemberOrNull(value, "maxAudibleRadius"), &maxAudibleRadius);
-    serializer.ReadFloat(Detail::MemberOrNull(value, "minAudibleRadius"), &minAudibleRadius);
+    Detail::ReadArchive archive(value);
+    Persist(archive);
 }
 
 }  // namespace BK::Component

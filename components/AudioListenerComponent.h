@@ -18,6 +18,12 @@ struct AudioListenerComponent : Serialization::SerializarInterface {
     float minAudibleRadius = 0.0f;
     Math::Vec3 lastPosition = Math::Vec3(0.0f);  // world position at the previous audio update
     Math::Vec3 velocity = Math::Vec3(0.0f);      // position now minus lastPosition
+
+private:
+    // The scene record's keys in file order, walked by Serialize with the writing archive and by
+    // Deserialize with the reading one (components/detail/Archive.h); defined beside them.
+    template <class Archive>
+    void Persist(Archive& archive);
 };
 
 }  // namespace BK::Component

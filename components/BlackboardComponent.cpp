@@ -2,10 +2,11 @@
 // record of the instances.
 #include "components/BlackboardComponent.h"
 
-#include <cstdio>
+#include <memory>
+#include <string>
 #include <utility>
 
-#include "components/detail/Persistence.h"
+#include "components/detail/Archive.h"
 
 namespace BK::Component {
 
@@ -68,85 +69,91 @@ void BlackboardComponent::ClearBoardData() {
 
 // [SECTION] Scene record ------------------------------------------------------------------------
 
-void BlackboardComponent::Serialize() {
-    Serializer& serializer = Serializer::Instance();
+namespace {
+
+// A record read from "Board Datas": with a board manager, an instance of the board it names
+// (found, or made and read from its file once) with the record's variable values; without
+// one, the record kept as read.
+void ReadBoardRecord(BlackboardComponent& component, const rapidjson::Value& record) {
+    if (!record.IsObject())
+        return;
     const auto& hooks = GetBoardHooks();
-    const uint64_t owner = ownerID;
-    serializer.WriteUInt64("owner id", &owner);
-    serializer.BeginArray("Board Datas");
-    if (hooks.writeBlackboardData) {
-        for (const auto& instance : boardDatas) {
-            if (instance.expired())
+    if (!hooks.findBoard || !hooks.createBoard || !hooks.createBlackboardData) {
+        auto kept = std::make_shared<rapidjson::Document>();
+        kept->CopyFrom(record, kept->GetAllocator());
+        component.savedBoardDatas.push_back(std::move(kept));
+        return;
+    }
+    const rapidjson::Value* path = Detail::FindMember(record, "Board Path");
+    if (!path || !path->IsString())
+        return;
+    const std::string boardPath(path->GetString());
+    Serialization::SerializarInterface* board = hooks.findBoard(boardPath);
+    if (!board) {
+        board = hooks.createBoard();
+        if (!board)
+            return;
+        Serializer::Instance().LoadObject(boardPath, board);  // a file that cannot be read leaves the board empty
+        if (hooks.boardLoaded)
+            hooks.boardLoaded(board);
+    }
+    VisualScripting::BoardInstanceRef instance = hooks.createBlackboardData(board, component.ownerID);
+    if (instance.expired())
+        return;
+    if (const rapidjson::Value* variables = Detail::FindArray(record, "Board VarMap"); variables && hooks.setVariable) {
+        for (const rapidjson::Value& variable : variables->GetArray()) {
+            if (!variable.IsObject())
                 continue;
-            hooks.writeBlackboardData(instance);
-            serializer.NextArrayElement();  // drops the element when the board was gone
+            hooks.setVariable(instance, Detail::StringMember(variable, "Name"), Detail::StringMember(variable, "Type"),
+                              Detail::FindMember(variable, "var"));
         }
     }
-    for (const auto& record : savedBoardDatas) {
-        Detail::ReplayMembers(*record);
-        serializer.NextArrayElement();
-    }
-    serializer.EndArray();
+    // Listed also without "Board VarMap": an instance the component does not list would stay
+    // in the manager after the component is gone.
+    component.boardDatas.push_back(std::move(instance));
+}
+
+}  // namespace
+
+template <class Archive>
+void BlackboardComponent::Persist(Archive& archive) {
+    // The board hooks write a live instance's record; the records kept follow the live ones.
+    // Instances are made and board files read only while a file is read.
+    const char* const records = "Board Datas";
+    if (!archive.HasArray(records))
+        return;  // without the records nothing is read, the owner neither
+    archive.EntityId("owner id", ownerID);
+    archive.Array(
+        records,
+        [&](Detail::WriteArchive& out) {
+            const auto& hooks = GetBoardHooks();
+            if (hooks.writeBlackboardData) {
+                for (const auto& instance : boardDatas) {
+                    if (instance.expired())
+                        continue;
+                    hooks.writeBlackboardData(instance);
+                    out.Next();  // drops the element when the board was gone
+                }
+            }
+            for (const auto& record : savedBoardDatas) {
+                Detail::ReplayMembers(*record);
+                out.Next();
+            }
+        },
+        [&](const rapidjson::Value& list) {
+            for (const rapidjson::Value& record : list.GetArray())
+                ReadBoardRecord(*this, record);
+        });
+}
+
+void BlackboardComponent::Serialize() {
+    Detail::WriteArchive archive;
+    Persist(archive);
 }
 
 void BlackboardComponent::Deserialize(const rapidjson::Value& value) {
-    // Instances are made and board files read only while a file is read.
-    Serializer& serializer = Serializer::Instance();
-    if (!serializer.IsReading())
-        return;
-    const rapidjson::Value* records = Detail::FindArray(value, "Board Datas");
-    if (!records)
-        return;
-    Entity owner = ownerID;
-    if (Serialization::Deserialize(value, "owner id", &owner) && owner != ownerID) {
-        // The id reaches board variables and nodes that index the entity tables with it.
-        if (owner < MaxEntities)
-            ownerID = owner;
-        else
-            std::printf("\"owner id\" %llu is not an entity id (0 to %zu); kept %llu.\n", owner, MaxEntities - 1,
-                        ownerID);
-    }
-
-    const auto& hooks = GetBoardHooks();
-    const bool manager = hooks.findBoard && hooks.createBoard && hooks.createBlackboardData;
-    for (const rapidjson::Value& record : records->GetArray()) {
-        if (!record.IsObject())
-            continue;
-        if (!manager) {
-            auto kept = std::make_shared<rapidjson::Document>();
-            kept->CopyFrom(record, kept->GetAllocator());
-            savedBoardDatas.push_back(std::move(kept));
-            continue;
-        }
-        const rapidjson::Value* path = Detail::FindMember(record, "Board Path");
-        if (!path || !path->IsString())
-            continue;
-        const std::string boardPath(path->GetString());
-        Serialization::SerializarInterface* board = hooks.findBoard(boardPath);
-        if (!board) {
-            board = hooks.createBoard();
-            if (!board)
-                continue;
-            serializer.LoadObject(boardPath, board);  // a file that cannot be read leaves the board empty
-            if (hooks.boardLoaded)
-                hooks.boardLoaded(board);
-        }
-        VisualScripting::BoardInstanceRef instance = hooks.createBlackboardData(board, ownerID);
-        if (instance.expired())
-            continue;
-        if (const rapidjson::Value* variables = Detail::FindArray(record, "Board VarMap");
-            variables && hooks.setVariable) {
-            for (const rapidjson::Value& variable : variables->GetArray()) {
-                if (!variable.IsObject())
-                    continue;
-                hooks.setVariable(instance, Detail::StringMember(variable, "Name"),
-                                  Detail::StringMember(variable, "Type"), Detail::FindMember(variable, "var"));
-            }
-        }
-        // Listed also without "Board VarMap": an instance the component does not list would
-        // stay in the manager after the component is gone.
-        boardDatas.push_back(std::move(instance));
-    }
+    Detail::ReadArchive archive(value);
+    Persist(archive);
 }
 
 }  // namespace BK::Component

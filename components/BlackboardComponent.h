@@ -50,6 +50,12 @@ struct BlackboardComponent : Serialization::SerializarInterface {
     // them, kept as read; they stand for instances (copied, handed over and cleared with the
     // list) and are written back after the live instances. Never changed once read.
     std::vector<std::shared_ptr<const rapidjson::Document>> savedBoardDatas;
+
+private:
+    // The scene record's keys in file order, walked by Serialize with the writing archive and by
+    // Deserialize with the reading one (components/detail/Archive.h); defined beside them.
+    template <class Archive>
+    void Persist(Archive& archive);
 };
 
 }  // namespace BK::Component

@@ -3,9 +3,12 @@
 #include "components/MonoComponent.h"
 
 #include <cstdio>
+#include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
-#include "components/detail/Persistence.h"
+#include "components/detail/Archive.h"
 #include "components/hooks/ScriptHooks.h"
 
 namespace BK::Component {
@@ -134,32 +137,105 @@ void MonoComponent::FreeHandles() {
 
 // [SECTION] Scene record ------------------------------------------------------------------------
 
-void MonoComponent::Serialize() {
-    Serializer& serializer = Serializer::Instance();
-    const auto& hooks = GetScriptHooks();
-    serializer.BeginArray("Scripts");
-    for (const auto& [className, instance] : scripts) {
-        serializer.WriteString("SN", &className);
-        serializer.BeginArray("ScriptVar");
-        if (instance.object && hooks.writeScriptFields) {
-            hooks.writeScriptFields(className, instance);
-        } else if (const auto kept = savedFields.find(className); kept != savedFields.end() && kept->second) {
-            for (const rapidjson::Value& entry : kept->second->GetArray()) {
-                Detail::ReplayMembers(entry);
-                serializer.NextArrayElement();
-            }
-        }
-        serializer.EndArray();
-        serializer.NextArrayElement();
-    }
-    serializer.EndArray();
+namespace {
 
-    serializer.BeginArray("ScriptActive");
-    for (const auto& [className, flag] : enabled) {
-        serializer.WriteBool(className, &flag);
-        serializer.NextArrayElement();
+// One element of "Scripts": the class name, then the variables, which the runtime writes and
+// reads for a live object; without one they are kept as read and written back. Reading skips
+// an element without a class name and a class the component has already (a second object
+// for it would only pin a handle nothing frees); false when it made no script.
+template <class Archive, class Name, class Instance>
+bool PersistScript(Archive& archive, MonoComponent& component, Name& className, Instance& instance) {
+    if (!archive.Direct("SN", className))
+        return false;
+    if constexpr (!Archive::Writing) {
+        if (component.scripts.contains(className))
+            return false;
+        instance = CreateScriptObject(className);
     }
-    serializer.EndArray();
+    const auto& hooks = GetScriptHooks();
+    archive.Array(
+        "ScriptVar",
+        [&](Detail::WriteArchive& out) {
+            if (instance.object && hooks.writeScriptFields) {
+                hooks.writeScriptFields(className, instance);
+            } else if (const auto kept = component.savedFields.find(className);
+                       kept != component.savedFields.end() && kept->second) {
+                for (const rapidjson::Value& entry : kept->second->GetArray()) {
+                    Detail::ReplayMembers(entry);
+                    out.Next();
+                }
+            }
+        },
+        [&](const rapidjson::Value& entries) {
+            if (instance.object && hooks.readScriptFields) {
+                hooks.readScriptFields(className, instance, entries);
+            } else if (!entries.Empty()) {
+                auto kept = std::make_shared<rapidjson::Document>();
+                kept->CopyFrom(entries, kept->GetAllocator());
+                component.savedFields[className] = std::move(kept);
+            }
+        });
+    if constexpr (!Archive::Writing)
+        component.scripts.emplace(className, instance);
+    return true;
+}
+
+}  // namespace
+
+template <class Archive>
+void MonoComponent::Persist(Archive& archive) {
+    std::vector<std::string> added;  // the classes read, in file order
+    const bool listed = archive.Array(
+        "Scripts",
+        [&](Detail::WriteArchive& out) {
+            for (const auto& [className, instance] : scripts) {
+                PersistScript(out, *this, className, instance);
+                out.Next();
+            }
+        },
+        [&](const rapidjson::Value& list) {
+            for (const rapidjson::Value& element : list.GetArray()) {
+                Detail::ReadArchive in(element);
+                std::string className;
+                ScriptInstance instance;
+                if (PersistScript(in, *this, className, instance))
+                    added.push_back(std::move(className));
+            }
+        });
+    if (!listed)
+        return;  // without scripts there are no flags to read
+    // The enabled flags, one single-member object per class. Without "ScriptActive" every
+    // script read is enabled; with it, a class it does not name is not.
+    const bool flagged = archive.Array(
+        "ScriptActive",
+        [&](Detail::WriteArchive& out) {
+            for (const auto& [className, flag] : enabled) {
+                out.Direct(className.c_str(), flag);
+                out.Next();
+            }
+        },
+        [&](const rapidjson::Value& flags) {
+            for (const std::string& className : added) {
+                for (const rapidjson::Value& entry : flags.GetArray()) {
+                    if (const rapidjson::Value* flag = Detail::FindMember(entry, className.c_str())) {
+                        enabled.emplace(className, flag->IsTrue());
+                        activeChanged.emplace(className, false);
+                        break;
+                    }
+                }
+            }
+        });
+    if (!flagged) {
+        for (const std::string& className : added) {
+            enabled.emplace(className, true);
+            activeChanged.emplace(className, false);
+        }
+    }
+}
+
+void MonoComponent::Serialize() {
+    Detail::WriteArchive archive;
+    Persist(archive);
 }
 
 void MonoComponent::Deserialize(const rapidjson::Value& value) {
@@ -168,45 +244,8 @@ void MonoComponent::Deserialize(const rapidjson::Value& value) {
         return;
     initialized = false;
     started = false;
-    const rapidjson::Value* list = Detail::FindArray(value, "Scripts");
-    if (!list)
-        return;
-    const rapidjson::Value* active = Detail::FindArray(value, "ScriptActive");
-    const auto& hooks = GetScriptHooks();
-    for (const rapidjson::Value& element : list->GetArray()) {
-        const rapidjson::Value* name = Detail::FindMember(element, "SN");
-        if (!name || !name->IsString())
-            continue;
-        const std::string className(name->GetString());
-        // A class occurs once; a second object for it would only pin a handle nothing frees.
-        if (scripts.contains(className))
-            continue;
-        const ScriptInstance instance = CreateScriptObject(className);
-        if (const rapidjson::Value* entries = Detail::FindArray(element, "ScriptVar")) {
-            if (instance.object && hooks.readScriptFields) {
-                hooks.readScriptFields(className, instance, *entries);
-            } else if (!entries->Empty()) {
-                auto kept = std::make_shared<rapidjson::Document>();
-                kept->CopyFrom(*entries, kept->GetAllocator());
-                savedFields[className] = std::move(kept);
-            }
-        }
-        scripts.emplace(className, instance);
-
-        // Without "ScriptActive" every script is enabled; with it, a class it does not name is not.
-        if (!active) {
-            enabled.emplace(className, true);
-            activeChanged.emplace(className, false);
-            continue;
-        }
-        for (const rapidjson::Value& flags : active->GetArray()) {
-            if (const rapidjson::Value* flag = Detail::FindMember(flags, className.c_str())) {
-                enabled.emplace(className, flag->IsTrue());
-                activeChanged.emplace(className, false);
-                break;
-            }
-        }
-    }
+    Detail::ReadArchive archive(value);
+    Persist(archive);
 }
 
 }  // namespace BK::Component

@@ -49,6 +49,11 @@ struct MonoComponent : Serialization::SerializarInterface, BKCS::BaseComponent {
 
 private:
     void FreeHandles();
+
+    // The scene record's keys in file order, walked by Serialize with the writing archive and by
+    // Deserialize with the reading one (components/detail/Archive.h); defined beside them.
+    template <class Archive>
+    void Persist(Archive& archive);
 };
 
 }  // namespace BK::Component

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <random>
 
+#include "components/detail/Archive.h"
 #include "components/detail/AssetRequests.h"
-#include "components/detail/Persistence.h"
 
 namespace BK::Component {
 
@@ -18,92 +18,59 @@ ParticleEmitterComponent::ParticleEmitterComponent() : texture(Detail::RequestTe
         freeSlots.push_back(slot);
 }
 
+template <class Archive>
+void ParticleEmitterComponent::Persist(Archive& archive) {
+    archive.AssetPath("Texture", texturePath, texture, Detail::RequestTexture);
+    archive.Value("X Frames", xFrames);
+    archive.Value("Y Frames", yFrames);
+    archive.Value("Additive Blend", additiveBlend);
+    archive.Value("Local Simulation Space", localSimulationSpace);
+    archive.Value("Prewarm", prewarm);
+    archive.Value("Spawn Rate", spawnRate);
+    archive.Value("Burst Cycles", burstCycles);
+    archive.Value("Burst Mode", burstMode);
+    archive.Value("ReadyToBurst", readyToBurst);
+    archive.Value("DestroyOnBurst", destroyOnBurst);
+    archive.Value("ReadyToDelete", readyToDelete);
+    archive.Value("Count", count);
+    archive.Value("Start Color Min", startColorMin);
+    archive.Value("Start Color Max", startColorMax);
+    archive.Value("End Color Min", endColorMin);
+    archive.Value("End Color Max", endColorMax);
+    archive.Value("Rotation Min", rotationMin);
+    archive.Value("Rotation Max", rotationMax);
+    archive.Value("Angular Velocity Min", angularVelocityMin);
+    archive.Value("Angular Velocity Max", angularVelocityMax);
+    archive.Value("Uniform Scaling", uniformScaling);
+    archive.Value("Start Scale Min", startScaleMin);
+    archive.Value("Start Scale Max", startScaleMax);
+    archive.Value("End Scale Min", endScaleMin);
+    archive.Value("End Scale Max", endScaleMax);
+    archive.Value("Start Speed Min", startSpeedMin);
+    archive.Value("Start Speed Max", startSpeedMax);
+    archive.Value("End Speed Min", endSpeedMin);
+    archive.Value("End Speed Max", endSpeedMax);
+    archive.Value("Lifetime Min", lifetimeMin);
+    archive.Value("Lifetime Max", lifetimeMax);
+    archive.Value("Start Radius Min", startRadiusMin);
+    archive.Value("Start Radius Max", startRadiusMax);
+    archive.Value("End Radius Min", endRadiusMin);
+    archive.Value("End Radius Max", endRadiusMax);
+    // The shape picks one of three spawn shapes (and their names in the editor).
+    archive.Index("Shape", shape, 3);
+    archive.Value("Force Over Time Min", forceOverTimeMin);
+    archive.Value("Force Over Time Max", forceOverTimeMax);
+}
+
 void ParticleEmitterComponent::Serialize() {
-    Detail::RefreshPath(texturePath, texture);
-    Serialization::Serialize("Texture", &texturePath);
-    Serialization::Serialize("X Frames", &xFrames);
-    Serialization::Serialize("Y Frames", &yFrames);
-    Serialization::Serialize("Additive Blend", &additiveBlend);
-    Serialization::Serialize("Local Simulation Space", &localSimulationSpace);
-    Serialization::Serialize("Prewarm", &prewarm);
-    Serialization::Serialize("Spawn Rate", &spawnRate);
-    Serialization::Serialize("Burst Cycles", &burstCycles);
-    Serialization::Serialize("Burst Mode", &burstMode);
-    Serialization::Serialize("ReadyToBurst", &readyToBurst);
-    Serialization::Serialize("DestroyOnBurst", &destroyOnBurst);
-    Serialization::Serialize("ReadyToDelete", &readyToDelete);
-    Serialization::Serialize("Count", &count);
-    Serialization::Serialize("Start Color Min", &startColorMin);
-    Serialization::Serialize("Start Color Max", &startColorMax);
-    Serialization::Serialize("End Color Min", &endColorMin);
-    Serialization::Serialize("End Color Max", &endColorMax);
-    Serialization::Serialize("Rotation Min", &rotationMin);
-    Serialization::Serialize("Rotation Max", &rotationMax);
-    Serialization::Serialize("Angular Velocity Min", &angularVelocityMin);
-    Serialization::Serialize("Angular Velocity Max", &angularVelocityMax);
-    Serialization::Serialize("Uniform Scaling", &uniformScaling);
-    Serialization::Serialize("Start Scale Min", &startScaleMin);
-    Serialization::Serialize("Start Scale Max", &startScaleMax);
-    Serialization::Serialize("End Scale Min", &endScaleMin);
-    Serialization::Serialize("End Scale Max", &endScaleMax);
-    Serialization::Serialize("Start Speed Min", &startSpeedMin);
-    Serialization::Serialize("Start Speed Max", &startSpeedMax);
-    Serialization::Serialize("End Speed Min", &endSpeedMin);
-    Serialization::Serialize("End Speed Max", &endSpeedMax);
-    Serialization::Serialize("Lifetime Min", &lifetimeMin);
-    Serialization::Serialize("Lifetime Max", &lifetimeMax);
-    Serialization::Serialize("Start Radius Min", &startRadiusMin);
-    Serialization::Serialize("Start Radius Max", &startRadiusMax);
-    Serialization::Serialize("End Radius Min", &endRadiusMin);
-    Serialization::Serialize("End Radius Max", &endRadiusMax);
-    Serialization::Serialize("Shape", &shape);
-    Serialization::Serialize("Force Over Time Min", &forceOverTimeMin);
-    Serialization::Serialize("Force Over Time Max", &forceOverTimeMax);
+    Detail::WriteArchive archive;
+    Persist(archive);
 }
 
 void ParticleEmitterComponent::Deserialize(const rapidjson::Value& value) {
     // The pool, the timer and the playing flag are not saved: a read emitter starts empty.
-    Serialization::Deserialize(value, "Texture", &texturePath);
-    texture = Detail::RequestTexture(texturePath.c_str());
-    Serialization::Deserialize(value, "X Frames", &xFrames);
-    Serialization::Deserialize(value, "Y Frames", &yFrames);
-    Serialization::Deserialize(value, "Additive Blend", &additiveBlend);
-    Serialization::Deserialize(value, "Local Simulation Space", &localSimulationSpace);
-    Serialization::Deserialize(value, "Prewarm", &prewarm);
-    Serialization::Deserialize(value, "Spawn Rate", &spawnRate);
-    Serialization::Deserialize(value, "Burst Cycles", &burstCycles);
-    Serialization::Deserialize(value, "Burst Mode", &burstMode);
-    Serialization::Deserialize(value, "ReadyToBurst", &readyToBurst);
-    Serialization::Deserialize(value, "DestroyOnBurst", &destroyOnBurst);
-    Serialization::Deserialize(value, "ReadyToDelete", &readyToDelete);
-    Serialization::Deserialize(value, "Count", &count);
-    Serialization::Deserialize(value, "Start Color Min", &startColorMin);
-    Serialization::Deserialize(value, "Start Color Max", &startColorMax);
-    Serialization::Deserialize(value, "End Color Min", &endColorMin);
-    Serialization::Deserialize(value, "End Color Max", &endColorMax);
-    Serialization::Deserialize(value, "Rotation Min", &rotationMin);
-    Serialization::Deserialize(value, "Rotation Max", &rotationMax);
-    Serialization::Deserialize(value, "Angular Velocity Min", &angularVelocityMin);
-    Serialization::Deserialize(value, "Angular Velocity Max", &angularVelocityMax);
-    Serialization::Deserialize(value, "Uniform Scaling", &uniformScaling);
-    Serialization::Deserialize(value, "Start Scale Min", &startScaleMin);
-    Serialization::Deserialize(value, "Start Scale Max", &startScaleMax);
-    Serialization::Deserialize(value, "End Scale Min", &endScaleMin);
-    Serialization::Deserialize(value, "End Scale Max", &endScaleMax);
-    Serialization::Deserialize(value, "Start Speed Min", &startSpeedMin);
-    Serialization::Deserialize(value, "Start Speed Max", &startSpeedMax);
-    Serialization::Deserialize(value, "End Speed Min", &endSpeedMin);
-    Serialization::Deserialize(value, "End Speed Max", &endSpeedMax);
-    Serialization::Deserialize(value, "Lifetime Min", &lifetimeMin);
-    Serialization::Deserialize(value, "Lifetime Max", &lifetimeMax);
-    Serialization::Deserialize(value, "Start Radius Min", &startRadiusMin);
-    Serialization::Deserialize(value, "Start Radius Max", &startRadiusMax);
-    Serialization::Deserialize(value, "End Radius Min", &endRadiusMin);
-    Serialization::Deserialize(value, "End Radius Max", &endRadiusMax);
-    // The shape picks one of three spawn shapes (and their names in the editor).
-    Detail::DeserializeIndex(value, "Shape", &shape, 3);
-    Serialization::Deserialize(value, "Force Over Time Min", &forceOverTimeMin);
-    Serialization::Deserialize(value, "Force Over Time Max", &forceOverTimeMax);
+    Detail::ReadArchive archive(value);
+    Persist(archive);
 }
 
 float RandomRange(const float range[2]) {

@@ -114,6 +114,12 @@ struct ParticleEmitterComponent : Serialization::SerializarInterface {
     Pool<float> angularVelocities;
     std::deque<uint16_t> freeSlots;  // taken from the front
     std::unordered_map<uint16_t, uint16_t> slotToLive;
+
+private:
+    // The scene record's keys in file order, walked by Serialize with the writing archive and by
+    // Deserialize with the reading one (components/detail/Archive.h); defined beside them.
+    template <class Archive>
+    void Persist(Archive& archive);
 };
 
 // A value between the two bounds, in either order; bounds within 1e-5 of each other give the

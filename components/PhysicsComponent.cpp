@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "components/detail/Persistence.h"
+#include "components/detail/Archive.h"
 
 namespace BK::Component {
 
@@ -55,93 +55,86 @@ void PhysicsComponent::Release() {
 
 namespace {
 
-// One of the shape arrays: per shape, a one-member object holding the value under the
-// array's own key.
-template <class Shape, class Field>
-void WriteShapeArray(const char* key, const std::vector<Shape>& shapes, Field Shape::*field) {
-    Serializer& serializer = Serializer::Instance();
-    serializer.BeginArray(key);
-    for (const Shape& shape : shapes) {
-        Serialization::Serialize(key, &(shape.*field));
-        serializer.NextArrayElement();
-    }
-    serializer.EndArray();
-}
-
-// Reads one shape kind: the values under `key`, then their offsets under `offsetsKey`. Without
-// `key` the kind is skipped, offsets included; surplus offsets are ignored.
-template <class Shape, class Field>
-void ReadShapes(const rapidjson::Value& object, const char* key, const char* offsetsKey, std::vector<Shape>& shapes,
-                Field Shape::*field) {
-    const rapidjson::Value* values = Detail::FindArray(object, key);
-    if (!values)
-        return;
+// One shape kind: per shape a one-member object holding the value under the array's own key,
+// then the offsets likewise under `offsetsKey`. Reading appends the shapes, an element without
+// a usable value as a default shape; without `key` the kind is skipped, offsets included;
+// surplus offsets are ignored.
+template <class Archive, class Shape, class Field>
+void PersistShapes(Archive& archive, const char* key, const char* offsetsKey, std::vector<Shape>& shapes,
+                   Field Shape::*field) {
     const std::size_t first = shapes.size();
-    for (const rapidjson::Value& element : values->GetArray()) {
-        Shape shape;
-        Serialization::Deserialize(element, key, &(shape.*field));
-        shapes.push_back(std::move(shape));
-    }
-    const rapidjson::Value* offsets = Detail::FindArray(object, offsetsKey);
-    if (!offsets)
+    const bool listed = archive.Array(
+        key,
+        [&](Detail::WriteArchive& out) {
+            for (const Shape& shape : shapes) {
+                out.Value(key, shape.*field);
+                out.Next();
+            }
+        },
+        [&](const rapidjson::Value& values) {
+            for (const rapidjson::Value& element : values.GetArray()) {
+                Shape shape;
+                Detail::ReadArchive(element).Value(key, shape.*field);
+                shapes.push_back(std::move(shape));
+            }
+        });
+    if (!listed)
         return;
-    std::size_t index = first;
-    for (const rapidjson::Value& element : offsets->GetArray()) {
-        if (index >= shapes.size())
-            break;
-        Serialization::Deserialize(element, offsetsKey, &shapes[index].offset);
-        ++index;
-    }
+    archive.Array(
+        offsetsKey,
+        [&](Detail::WriteArchive& out) {
+            for (const Shape& shape : shapes) {
+                out.Value(offsetsKey, shape.offset);
+                out.Next();
+            }
+        },
+        [&](const rapidjson::Value& offsets) {
+            std::size_t index = first;
+            for (const rapidjson::Value& element : offsets.GetArray()) {
+                if (index >= shapes.size())
+                    break;
+                Detail::ReadArchive(element).Value(offsetsKey, shapes[index].offset);
+                ++index;
+            }
+        });
 }
 
 }  // namespace
 
+template <class Archive>
+void PhysicsComponent::Persist(Archive& archive) {
+    // The body kind picks one of five behaviours (and their names in the editor).
+    archive.Index("colType", colType, 5);
+    archive.Value("triggerState", triggerState);
+    archive.Value("mass", mass);
+    archive.Value("linearDamping", linearDamping);
+    archive.Value("angularDamping", angularDamping);
+    archive.Value("lockAxisX", lockAxisX);
+    archive.Value("lockAxisY", lockAxisY);
+    archive.Value("lockAxisZ", lockAxisZ);
+    archive.Value("lockLinearX", lockLinearX);
+    archive.Value("lockLinearY", lockLinearY);
+    archive.Value("lockLinearZ", lockLinearZ);
+    archive.Value("dirty", dirty);
+    archive.Value("Static_Friction", staticFriction);
+    archive.Value("Dynamic_Friction", dynamicFriction);
+    archive.Value("Restitution", restitution);
+    // Outside a load the shape lists stay as they are.
+    PersistShapes(archive, "m_boxes", "m_boxes_offsets", m_boxes, &BoxCollider::geometry);
+    PersistShapes(archive, "m_spheres", "m_spheres_offsets", m_spheres, &SphereCollider::geometry);
+    PersistShapes(archive, "m_meshes", "m_meshes_offsets", m_meshes, &MeshCollider::path);
+}
+
 void PhysicsComponent::Serialize() {
-    Serialization::Serialize("colType", &colType);
-    Serialization::Serialize("triggerState", &triggerState);
-    Serialization::Serialize("mass", &mass);
-    Serialization::Serialize("linearDamping", &linearDamping);
-    Serialization::Serialize("angularDamping", &angularDamping);
-    Serialization::Serialize("lockAxisX", &lockAxisX);
-    Serialization::Serialize("lockAxisY", &lockAxisY);
-    Serialization::Serialize("lockAxisZ", &lockAxisZ);
-    Serialization::Serialize("lockLinearX", &lockLinearX);
-    Serialization::Serialize("lockLinearY", &lockLinearY);
-    Serialization::Serialize("lockLinearZ", &lockLinearZ);
-    Serialization::Serialize("dirty", &dirty);
-    Serialization::Serialize("Static_Friction", &staticFriction);
-    Serialization::Serialize("Dynamic_Friction", &dynamicFriction);
-    Serialization::Serialize("Restitution", &restitution);
-    WriteShapeArray("m_boxes", m_boxes, &BoxCollider::geometry);
-    WriteShapeArray("m_boxes_offsets", m_boxes, &BoxCollider::offset);
-    WriteShapeArray("m_spheres", m_spheres, &SphereCollider::geometry);
-    WriteShapeArray("m_spheres_offsets", m_spheres, &SphereCollider::offset);
-    WriteShapeArray("m_meshes", m_meshes, &MeshCollider::path);
-    WriteShapeArray("m_meshes_offsets", m_meshes, &MeshCollider::offset);
+    Detail::WriteArchive archive;
+    Persist(archive);
 }
 
 void PhysicsComponent::Deserialize(const rapidjson::Value& value) {
-    // The body kind picks one of five behaviours (and their names in the editor).
-    Detail::DeserializeIndex<uint32_t>(value, "colType", &colType, 5);
-    Serialization::Deserialize(value, "triggerState", &triggerState);
-    Serialization::Deserialize(value, "mass", &mass);
-    Serialization::Deserialize(value, "linearDamping", &linearDamping);
-    Serialization::Deserialize(value, "angularDamping", &angularDamping);
-    Serialization::Deserialize(value, "lockAxisX", &lockAxisX);
-    Serialization::Deserialize(value, "lockAxisY", &lockAxisY);
-    Serialization::Deserialize(value, "lockAxisZ", &lockAxisZ);
-    Serialization::Deserialize(value, "lockLinearX", &lockLinearX);
-    Serialization::Deserialize(value, "lockLinearY", &lockLinearY);
-    Serialization::Deserialize(value, "lockLinearZ", &lockLinearZ);
-    Serialization::Deserialize(value, "dirty", &dirty);
-    Serialization::Deserialize(value, "Static_Friction", &staticFriction);
-    Serialization::Deserialize(value, "Dynamic_Friction", &dynamicFriction);
-    Serialization::Deserialize(value, "Restitution", &restitution);
+    Detail::ReadArchive archive(value);
+    Persist(archive);
     if (!Serializer::Instance().IsReading())
-        return;  // outside a load the shape lists stay as they are
-    ReadShapes(value, "m_boxes", "m_boxes_offsets", m_boxes, &BoxCollider::geometry);
-    ReadShapes(value, "m_spheres", "m_spheres_offsets", m_spheres, &SphereCollider::geometry);
-    ReadShapes(value, "m_meshes", "m_meshes_offsets", m_meshes, &MeshCollider::path);
+        return;
     // The geometry type is part of the saved bytes; a box stays a box and a sphere a sphere
     // whatever a damaged file says, so the physics layer never reads one as the other.
     for (BoxCollider& box : m_boxes)

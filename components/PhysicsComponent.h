@@ -93,6 +93,11 @@ private:
         lockLinearY = other.lockLinearY;
         lockLinearZ = other.lockLinearZ;
     }
+
+    // The scene record's keys in file order, walked by Serialize with the writing archive and by
+    // Deserialize with the reading one (components/detail/Archive.h); defined beside them.
+    template <class Archive>
+    void Persist(Archive& archive);
 };
 
 }  // namespace BK::Component

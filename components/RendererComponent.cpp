@@ -1,8 +1,8 @@
 // Renderer component: default assets, and the scene record that names them.
 #include "components/RendererComponent.h"
 
+#include "components/detail/Archive.h"
 #include "components/detail/AssetRequests.h"
-#include "components/detail/Persistence.h"
 
 namespace BK::Component {
 
@@ -14,34 +14,25 @@ RendererComponent::RendererComponent() {
     emissiveMap = Detail::RequestTexture(emissiveMapPath.c_str());
 }
 
+template <class Archive>
+void RendererComponent::Persist(Archive& archive) {
+    archive.Value("Color", color);
+    archive.AssetPath("MeshPath", meshPath, mesh, Detail::RequestModel);
+    archive.AssetPath("AlbedoMapPath", albedoMapPath, albedoMap, Detail::RequestTexture);
+    archive.AssetPath("NormalMapPath", normalMapPath, normalMap, Detail::RequestTexture);
+    archive.AssetPath("MRAMapPath", mraMapPath, mraMap, Detail::RequestTexture);
+    archive.AssetPath("EmissiveMapPath", emissiveMapPath, emissiveMap, Detail::RequestTexture);
+    archive.Value("EmissiveIntensity", emissiveIntensity);
+}
+
 void RendererComponent::Serialize() {
-    Detail::RefreshPath(meshPath, mesh);
-    Detail::RefreshPath(albedoMapPath, albedoMap);
-    Detail::RefreshPath(normalMapPath, normalMap);
-    Detail::RefreshPath(mraMapPath, mraMap);
-    Detail::RefreshPath(emissiveMapPath, emissiveMap);
-    Serialization::Serialize("Color", &color);
-    Serialization::Serialize("MeshPath", &meshPath);
-    Serialization::Serialize("AlbedoMapPath", &albedoMapPath);
-    Serialization::Serialize("NormalMapPath", &normalMapPath);
-    Serialization::Serialize("MRAMapPath", &mraMapPath);
-    Serialization::Serialize("EmissiveMapPath", &emissiveMapPath);
-    Serialization::Serialize("EmissiveIntensity", &emissiveIntensity);
+    Detail::WriteArchive archive;
+    Persist(archive);
 }
 
 void RendererComponent::Deserialize(const rapidjson::Value& value) {
-    Serialization::Deserialize(value, "Color", &color);
-    Serialization::Deserialize(value, "MeshPath", &meshPath);
-    Serialization::Deserialize(value, "AlbedoMapPath", &albedoMapPath);
-    Serialization::Deserialize(value, "NormalMapPath", &normalMapPath);
-    Serialization::Deserialize(value, "MRAMapPath", &mraMapPath);
-    Serialization::Deserialize(value, "EmissiveMapPath", &emissiveMapPath);
-    Serialization::Deserialize(value, "EmissiveIntensity", &emissiveIntensity);
-    mesh = Detail::RequestModel(meshPath.c_str());
-    albedoMap = Detail::RequestTexture(albedoMapPath.c_str());
-    normalMap = Detail::RequestTexture(normalMapPath.c_str());
-    mraMap = Detail::RequestTexture(mraMapPath.c_str());
-    emissiveMap = Detail::RequestTexture(emissiveMapPath.c_str());
+    Detail::ReadArchive archive(value);
+    Persist(archive);
 }
 
 }  // namespace BK::Component

@@ -34,6 +34,12 @@ struct RendererComponent : Serialization::SerializarInterface {
     Asset::Texture* mraMap = nullptr;
     Asset::Texture* emissiveMap = nullptr;
     float emissiveIntensity = 1.0f;
+
+private:
+    // The scene record's keys in file order, walked by Serialize with the writing archive and by
+    // Deserialize with the reading one (components/detail/Archive.h); defined beside them.
+    template <class Archive>
+    void Persist(Archive& archive);
 };
 
 }  // namespace BK::Component

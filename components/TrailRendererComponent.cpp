@@ -1,26 +1,28 @@
 // Trail renderer component: the scene record (the trail itself is not saved).
 #include "components/TrailRendererComponent.h"
 
-#include "reflection/TypedSerialization.h"
+#include "components/detail/Archive.h"
 
 namespace BK::Component {
 
+template <class Archive>
+void TrailRendererComponent::Persist(Archive& archive) {
+    archive.Value("Max Length", maxLength);
+    archive.Value("Min Distance", minDistance);
+    archive.Value("Min Width", minWidth);
+    archive.Value("Max Width", maxWidth);
+    archive.Value("Min Color", minColor);
+    archive.Value("Max Color", maxColor);
+}
+
 void TrailRendererComponent::Serialize() {
-    Serialization::Serialize("Max Length", &maxLength);
-    Serialization::Serialize("Min Distance", &minDistance);
-    Serialization::Serialize("Min Width", &minWidth);
-    Serialization::Serialize("Max Width", &maxWidth);
-    Serialization::Serialize("Min Color", &minColor);
-    Serialization::Serialize("Max Color", &maxColor);
+    Detail::WriteArchive archive;
+    Persist(archive);
 }
 
 void TrailRendererComponent::Deserialize(const rapidjson::Value& value) {
-    Serialization::Deserialize(value, "Max Length", &maxLength);
-    Serialization::Deserialize(value, "Min Distance", &minDistance);
-    Serialization::Deserialize(value, "Min Width", &minWidth);
-    Serialization::Deserialize(value, "Max Width", &maxWidth);
-    Serialization::Deserialize(value, "Min Color", &minColor);
-    Serialization::Deserialize(value, "Max Color", &maxColor);
+    Detail::ReadArchive archive(value);
+    Persist(archive);
 }
 
 }  // namespace BK::Component

@@ -22,6 +22,12 @@ struct TrailRendererComponent : Serialization::SerializarInterface {
     Color minColor{1.0f, 1.0f, 1.0f, 1.0f};
     Color maxColor{1.0f, 1.0f, 1.0f, 1.0f};
     std::deque<Math::Mat4> points;
+
+private:
+    // The scene record's keys in file order, walked by Serialize with the writing archive and by
+    // Deserialize with the reading one (components/detail/Archive.h); defined beside them.
+    template <class Archive>
+    void Persist(Archive& archive);
 };
 
 }  // namespace BK::Component

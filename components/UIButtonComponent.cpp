@@ -1,8 +1,8 @@
 // UI button component: default sprites, and the scene record.
 #include "components/UIButtonComponent.h"
 
+#include "components/detail/Archive.h"
 #include "components/detail/AssetRequests.h"
-#include "components/detail/Persistence.h"
 
 namespace BK::Component {
 
@@ -11,22 +11,21 @@ UIButtonComponent::UIButtonComponent()
       hoverSprite(Detail::RequestSprite(Detail::DefaultTexturePath)),
       clickedSprite(Detail::RequestSprite(Detail::DefaultTexturePath)) {}
 
+template <class Archive>
+void UIButtonComponent::Persist(Archive& archive) {
+    archive.AssetPath("Idle Sprite", idleSpritePath, idleSprite, Detail::RequestSpriteOrDefault);
+    archive.AssetPath("Hover Sprite", hoverSpritePath, hoverSprite, Detail::RequestSpriteOrDefault);
+    archive.AssetPath("Clicked Sprite", clickedSpritePath, clickedSprite, Detail::RequestSpriteOrDefault);
+}
+
 void UIButtonComponent::Serialize() {
-    Detail::RefreshPath(idleSpritePath, idleSprite);
-    Detail::RefreshPath(hoverSpritePath, hoverSprite);
-    Detail::RefreshPath(clickedSpritePath, clickedSprite);
-    Serialization::Serialize("Idle Sprite", &idleSpritePath);
-    Serialization::Serialize("Hover Sprite", &hoverSpritePath);
-    Serialization::Serialize("Clicked Sprite", &clickedSpritePath);
+    Detail::WriteArchive archive;
+    Persist(archive);
 }
 
 void UIButtonComponent::Deserialize(const rapidjson::Value& value) {
-    Serialization::Deserialize(value, "Idle Sprite", &idleSpritePath);
-    Serialization::Deserialize(value, "Hover Sprite", &hoverSpritePath);
-    Serialization::Deserialize(value, "Clicked Sprite", &clickedSpritePath);
-    idleSprite = Detail::RequestSpriteOrDefault(idleSpritePath);
-    hoverSprite = Detail::RequestSpriteOrDefault(hoverSpritePath);
-    clickedSprite = Detail::RequestSpriteOrDefault(clickedSpritePath);
+    Detail::ReadArchive archive(value);
+    Persist(archive);
 }
 
 }  // namespace BK::Component

@@ -24,6 +24,12 @@ struct UIButtonComponent : Serialization::SerializarInterface {
     Asset::Sprite* idleSprite = nullptr;
     Asset::Sprite* hoverSprite = nullptr;
     Asset::Sprite* clickedSprite = nullptr;
+
+private:
+    // The scene record's keys in file order, walked by Serialize with the writing archive and by
+    // Deserialize with the reading one (components/detail/Archive.h); defined beside them.
+    template <class Archive>
+    void Persist(Archive& archive);
 };
 
 }  // namespace BK::Component

@@ -1,8 +1,8 @@
 // UI checkbox component: default sprites, and the scene record.
 #include "components/UICheckboxComponent.h"
 
+#include "components/detail/Archive.h"
 #include "components/detail/AssetRequests.h"
-#include "components/detail/Persistence.h"
 
 namespace BK::Component {
 
@@ -12,34 +12,31 @@ UICheckboxComponent::UICheckboxComponent()
       checkedSprite(Detail::RequestSprite(Detail::DefaultTexturePath)),
       checkedHoverSprite(Detail::RequestSprite(Detail::DefaultTexturePath)) {}
 
+template <class Archive>
+void UICheckboxComponent::Persist(Archive& archive) {
+    archive.AssetPath("Unchecked Sprite", uncheckedSpritePath, uncheckedSprite, Detail::RequestSpriteOrDefault);
+    archive.AssetPath("Unchecked Hover Sprite", uncheckedHoverSpritePath, uncheckedHoverSprite,
+                      Detail::RequestSpriteOrDefault);
+    archive.AssetPath("Checked Sprite", checkedSpritePath, checkedSprite, Detail::RequestSpriteOrDefault);
+    archive.AssetPath("Checked Hover Sprite", checkedHoverSpritePath, checkedHoverSprite,
+                      Detail::RequestSpriteOrDefault);
+    // The state picks one of the four sprites.
+    archive.Index("Checkbox State", state, 4);
+}
+
 void UICheckboxComponent::Serialize() {
-    Detail::RefreshPath(uncheckedSpritePath, uncheckedSprite);
-    Detail::RefreshPath(uncheckedHoverSpritePath, uncheckedHoverSprite);
-    Detail::RefreshPath(checkedSpritePath, checkedSprite);
-    Detail::RefreshPath(checkedHoverSpritePath, checkedHoverSprite);
     // Hovering is not saved, and the component keeps the plain state.
     if (state == 1)
         state = 0;
     else if (state == 3)
         state = 2;
-    Serialization::Serialize("Unchecked Sprite", &uncheckedSpritePath);
-    Serialization::Serialize("Unchecked Hover Sprite", &uncheckedHoverSpritePath);
-    Serialization::Serialize("Checked Sprite", &checkedSpritePath);
-    Serialization::Serialize("Checked Hover Sprite", &checkedHoverSpritePath);
-    Serialization::Serialize("Checkbox State", &state);
+    Detail::WriteArchive archive;
+    Persist(archive);
 }
 
 void UICheckboxComponent::Deserialize(const rapidjson::Value& value) {
-    Serialization::Deserialize(value, "Unchecked Sprite", &uncheckedSpritePath);
-    Serialization::Deserialize(value, "Unchecked Hover Sprite", &uncheckedHoverSpritePath);
-    Serialization::Deserialize(value, "Checked Sprite", &checkedSpritePath);
-    Serialization::Deserialize(value, "Checked Hover Sprite", &checkedHoverSpritePath);
-    // The state picks one of the four sprites.
-    Detail::DeserializeIndex<uint32_t>(value, "Checkbox State", &state, 4);
-    uncheckedSprite = Detail::RequestSpriteOrDefault(uncheckedSpritePath);
-    uncheckedHoverSprite = Detail::RequestSpriteOrDefault(uncheckedHoverSpritePath);
-    checkedSprite = Detail::RequestSpriteOrDefault(checkedSpritePath);
-    checkedHoverSprite = Detail::RequestSpriteOrDefault(checkedHoverSpritePath);
+    Detail::ReadArchive archive(value);
+    Persist(archive);
 }
 
 }  // namespace BK::Component

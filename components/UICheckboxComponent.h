@@ -31,6 +31,12 @@ struct UICheckboxComponent : Serialization::SerializarInterface {
     Asset::Sprite* uncheckedHoverSprite = nullptr;
     Asset::Sprite* checkedSprite = nullptr;
     Asset::Sprite* checkedHoverSprite = nullptr;
+
+private:
+    // The scene record's keys in file order, walked by Serialize with the writing archive and by
+    // Deserialize with the reading one (components/detail/Archive.h); defined beside them.
+    template <class Archive>
+    void Persist(Archive& archive);
 };
 
 }  // namespace BK::Component

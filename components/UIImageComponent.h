@@ -30,6 +30,12 @@ struct UIImageComponent : Serialization::SerializarInterface {
     int endFrame = 0;
     float secondsPerFrame = 0.1f;
     float frameTimer = 0.0f;
+
+private:
+    // The scene record's keys in file order, walked by Serialize with the writing archive and by
+    // Deserialize with the reading one (components/detail/Archive.h); defined beside them.
+    template <class Archive>
+    void Persist(Archive& archive);
 };
 
 }  // namespace BK::Component

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "reflection/TypedSerialization.h"
+#include "components/detail/Archive.h"
 #include "video/VideoResourceManager.h"
 
 namespace BK::Component {
@@ -93,21 +93,29 @@ void VideoRendererComponent::OpenVideo() {
     opened = false;
 }
 
+template <class Archive>
+void VideoRendererComponent::Persist(Archive& archive) {
+    // The path read goes through SetVideo, which opens the file; an absent key reads as "".
+    std::string read;
+    std::string& path = Archive::Writing ? _filepath : read;
+    archive.Value("Filepath", path);
+    archive.Value("Play", play);
+    archive.Value("Loop", loop);
+    if constexpr (!Archive::Writing)
+        SetVideo(path);
+}
+
 void VideoRendererComponent::Serialize() {
-    Serialization::Serialize("Filepath", &_filepath);
-    Serialization::Serialize("Play", &play);
-    Serialization::Serialize("Loop", &loop);
+    Detail::WriteArchive archive;
+    Persist(archive);
 }
 
 void VideoRendererComponent::Deserialize(const rapidjson::Value& value) {
     // Outside a load nothing is read, and an empty path would close the video and forget it.
     if (!Serializer::Instance().IsReading())
         return;
-    std::string path;
-    Serialization::Deserialize(value, "Filepath", &path);
-    Serialization::Deserialize(value, "Play", &play);
-    Serialization::Deserialize(value, "Loop", &loop);
-    SetVideo(path);
+    Detail::ReadArchive archive(value);
+    Persist(archive);
 }
 
 }  // namespace BK::Component

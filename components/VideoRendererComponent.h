@@ -46,6 +46,11 @@ struct VideoRendererComponent : Serialization::SerializarInterface, BKCS::BaseCo
 private:
     void CloseVideo();
     void OpenVideo();
+
+    // The scene record's keys in file order, walked by Serialize with the writing archive and by
+    // Deserialize with the reading one (components/detail/Archive.h); defined beside them.
+    template <class Archive>
+    void Persist(Archive& archive);
 };
 
 }  // namespace BK::Component

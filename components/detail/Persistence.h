@@ -1,5 +1,6 @@
-// Helpers shared by the components' own Serialize and Deserialize: member lookup that checks
-// the JSON kind, the path refresh before writing, range-checked index reads, and the replay
+// Helpers of the component archives (components/detail/Archive.h) and of the records they
+// walk: member lookup that checks the JSON kind, the path refresh before writing, range-checked
+// index reads, and the replay
 // of kept JSON (script variables and board records read while no runtime or board manager
 // could take them) back through the serializer's member writes.
 // Depends on RapidJSON, components/detail/AssetRequests.h, reflection/TypedSerialization.h and
@@ -56,8 +57,8 @@ void RefreshPath(std::string& path, const Asset* asset) {
 
 // The sprite for a path read from a file. An empty path keeps the default image that a new
 // component shows, so an image, button or checkbox read without its paths looks as it did.
-inline Asset::Sprite* RequestSpriteOrDefault(const std::string& path) {
-    return RequestSprite(path.empty() ? DefaultTexturePath : path.c_str());
+inline Asset::Sprite* RequestSpriteOrDefault(const char* path) {
+    return RequestSprite(*path ? path : DefaultTexturePath);
 }
 
 // Reads object[key] like Serialization::Deserialize<T>, but a value outside [0, count) is
