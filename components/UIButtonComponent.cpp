@@ -13,9 +13,9 @@ UIButtonComponent::UIButtonComponent()
 
 template <class Archive>
 void UIButtonComponent::Persist(Archive& archive) {
-    archive.AssetPath("Idle Sprite", idleSpritePath, idleSprite, Detail::RequestSpriteOrDefault);
-    archive.AssetPath("Hover Sprite", hoverSpritePath, hoverSprite, Detail::RequestSpriteOrDefault);
-    archive.AssetPath("Clicked Sprite", clickedSpritePath, clickedSprite, Detail::RequestSpriteOrDefault);
+    archive.SpritePath("Idle Sprite", idleSpritePath, idleSprite);
+    archive.SpritePath("Hover Sprite", hoverSpritePath, hoverSprite);
+    archive.SpritePath("Clicked Sprite", clickedSpritePath, clickedSprite);
 }
 
 void UIButtonComponent::Serialize() {

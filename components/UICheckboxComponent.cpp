@@ -14,12 +14,10 @@ UICheckboxComponent::UICheckboxComponent()
 
 template <class Archive>
 void UICheckboxComponent::Persist(Archive& archive) {
-    archive.AssetPath("Unchecked Sprite", uncheckedSpritePath, uncheckedSprite, Detail::RequestSpriteOrDefault);
-    archive.AssetPath("Unchecked Hover Sprite", uncheckedHoverSpritePath, uncheckedHoverSprite,
-                      Detail::RequestSpriteOrDefault);
-    archive.AssetPath("Checked Sprite", checkedSpritePath, checkedSprite, Detail::RequestSpriteOrDefault);
-    archive.AssetPath("Checked Hover Sprite", checkedHoverSpritePath, checkedHoverSprite,
-                      Detail::RequestSpriteOrDefault);
+    archive.SpritePath("Unchecked Sprite", uncheckedSpritePath, uncheckedSprite);
+    archive.SpritePath("Unchecked Hover Sprite", uncheckedHoverSpritePath, uncheckedHoverSprite);
+    archive.SpritePath("Checked Sprite", checkedSpritePath, checkedSprite);
+    archive.SpritePath("Checked Hover Sprite", checkedHoverSpritePath, checkedHoverSprite);
     // The state picks one of the four sprites.
     archive.Index("Checkbox State", state, 4);
 }

@@ -11,7 +11,7 @@ UIImageComponent::UIImageComponent() : sprite(Detail::RequestSprite(Detail::Defa
 template <class Archive>
 void UIImageComponent::Persist(Archive& archive) {
     archive.Value("Tint Color", tintColor);
-    archive.AssetPath("Image", imagePath, sprite, Detail::RequestSpriteOrDefault);
+    archive.SpritePath("Image", imagePath, sprite);
     archive.Value("X Frames", xFrames);
     archive.Value("Y Frames", yFrames);
     archive.Value("Start Frame", startFrame);

@@ -17,6 +17,8 @@
 //   AssetPath(key, path, asset, request)
 //                                      the path, refreshed from the asset in use before it is
 //                                      written; after it is read the asset is requested again
+//   SpritePath(key, path, sprite)      AssetPath for a UI sprite whose path may be empty: an
+//                                      empty path draws the default image and stays empty
 //   Array(key, write, read)            writing: write(WriteArchive&) between BeginArray and
 //                                      EndArray, calling Next() after each element; reading:
 //                                      read(array) when the key holds an array; true when it
@@ -86,6 +88,12 @@ public:
         Serialization::Serialize(key, &path);
     }
 
+    void SpritePath(const char* key, std::string& path, Asset::Sprite* sprite) {
+        if (!path.empty() || (sprite && sprite->path != DefaultTexturePath))
+            RefreshPath(path, sprite);
+        Serialization::Serialize(key, &path);
+    }
+
     template <class Write, class Read>
     bool Array(const char* key, Write&& write, Read&&) {
         Serializer::Instance().BeginArray(key);
@@ -145,6 +153,10 @@ public:
     void AssetPath(const char* key, std::string& path, A*& asset, A* (*request)(const char*)) {
         Serialization::Deserialize(object, key, &path);
         asset = request(path.c_str());
+    }
+
+    void SpritePath(const char* key, std::string& path, Asset::Sprite*& sprite) {
+        AssetPath(key, path, sprite, RequestSpriteOrDefault);
     }
 
     template <class Write, class Read>

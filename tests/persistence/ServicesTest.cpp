@@ -181,8 +181,8 @@ TEST_F(PersistenceFixture, PathsAreWrittenFromTheAssetsInUseAndResolvedAgainOnRe
     EXPECT_NE(ComponentJson(text, "renderercomponent").find(R"("MeshPath":"Resources\\Models\\ship.bkm")"),
               std::string::npos);
     EXPECT_EQ(renderer.meshPath, "Resources\\Models\\ship.bkm");  // the refresh changed the live component
-    EXPECT_NE(ComponentJson(text, "uiimagecomponent").find(R"("Image":"Resources\\Textures\\default.bkt")"),
-              std::string::npos);
+    EXPECT_NE(ComponentJson(text, "uiimagecomponent").find(R"("Image":"")"), std::string::npos)
+        << "an empty sprite path draws the default image and stays empty";
     EXPECT_NE(ComponentJson(text, "particleemittercomponent").find(R"("Texture":"Resources\\Textures\\spark.bkt")"),
               std::string::npos);
 
@@ -208,6 +208,19 @@ TEST_F(PersistenceFixture, ImagesReadWithoutTheirPathsKeepShowingTheDefaultImage
     EXPECT_EQ(button.hoverSprite, assets.GetSprite("Resources\\Textures\\button.bkt"));
     EXPECT_EQ(button.clickedSprite, standard);
     EXPECT_EQ(world->GetComponent<UICheckboxComponent>(0).checkedHoverSprite, standard);
+
+    // Saved again, the empty paths stay empty in the components and in the file.
+    const std::string text = Save("ui-again.scene");
+    EXPECT_TRUE(world->GetComponent<UIImageComponent>(0).imagePath.empty());
+    EXPECT_TRUE(button.idleSpritePath.empty());
+    EXPECT_EQ(button.hoverSpritePath, "Resources\\Textures\\button.bkt");
+    EXPECT_NE(ComponentJson(text, "uiimagecomponent").find(R"("Image":"")"), std::string::npos);
+    for (const char* expected :
+         {R"("Idle Sprite":"")", R"("Hover Sprite":"Resources\\Textures\\button.bkt")", R"("Clicked Sprite":"")"})
+        EXPECT_NE(ComponentJson(text, "uibuttoncomponent").find(expected), std::string::npos) << expected;
+    for (const char* expected : {R"("Unchecked Sprite":"")", R"("Unchecked Hover Sprite":"")", R"("Checked Sprite":"")",
+                                 R"("Checked Hover Sprite":"")"})
+        EXPECT_NE(ComponentJson(text, "uicheckboxcomponent").find(expected), std::string::npos) << expected;
 }
 
 // [SECTION] Video ------------------------------------------------------------------------------
