@@ -112,7 +112,7 @@ void BM_LoadScene(benchmark::State& state) {
         if (!Serializer::Instance().LoadScene())
             state.SkipWithError("the scene could not be loaded");
     }
-    if (SceneWorld().liveEntities.size() != MaxEntities)
+    if (SceneWorld().LiveEntities().size() != MaxEntities)
         state.SkipWithError("the loaded scene lost entities");
 }
 BENCHMARK(BM_LoadScene)->Unit(benchmark::kMillisecond);

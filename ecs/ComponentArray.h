@@ -23,7 +23,7 @@ public:
     virtual void EntityDestroyed(Entity entity) = 0;
     virtual void CopyComponent(Entity from, Entity to) = 0;
     virtual void Serialize(Entity entity) = 0;
-    virtual bool Deserialize(Entity entity, std::string typeName) = 0;
+    virtual bool Deserialize(Entity entity, const std::string& typeName) = 0;
     virtual void Clear() = 0;
     virtual ~IComponentArray() = default;
 };
@@ -119,7 +119,7 @@ public:
             write(normalisedName_, component);
     }
 
-    bool Deserialize(Entity entity, std::string typeName) override {
+    bool Deserialize(Entity entity, const std::string& typeName) override {
         if (typeName != normalisedName_)
             return false;
         T component;

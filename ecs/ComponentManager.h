@@ -40,16 +40,21 @@ public:
     }
 
     template <class T>
-    std::shared_ptr<ComponentArray<T>> GetComponentArray() const {
-        return std::static_pointer_cast<ComponentArray<T>>(Find<T>().array);
+    std::shared_ptr<const ComponentArray<T>> GetComponentArray() const {
+        return std::static_pointer_cast<const ComponentArray<T>>(Find<T>().array);
     }
 
-    // The array of T without sharing ownership; the hot path of component access.
+    // The array of T without sharing ownership; the hot path of component access. Read-only
+    // through a const manager (the world's read accessor).
     template <class T>
-    ComponentArray<T>& ArrayOf() const {
+    ComponentArray<T>& ArrayOf() {
         const uint32_t slot = BK::TypeSlot<T>::value;
         BK_DEBUG_ASSERT(slot < bySlot_.size() && bySlot_[slot].array, "component type was never registered");
         return *static_cast<ComponentArray<T>*>(bySlot_[slot].array.get());
+    }
+    template <class T>
+    const ComponentArray<T>& ArrayOf() const {
+        return const_cast<ComponentManager*>(this)->ArrayOf<T>();
     }
 
     template <class T>

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/Assert.h"
+
 namespace BKCS {
 
 namespace {
@@ -22,6 +24,18 @@ void EntityManager::ResetFreeQueue() {
     freeHead_ = 0;
     freeCount_ = MaxEntities;
     taken_.fill(false);
+}
+
+void EntityManager::TakeIds(const std::array<bool, MaxEntities>& marked) {
+    BK_ASSERT(freeCount_ == MaxEntities, "TakeIds needs a table without live ids");
+    freeHead_ = 0;
+    freeCount_ = 0;
+    for (Entity id = 0; id < MaxEntities; ++id) {
+        taken_[id] = marked[id];
+        activeFlags[id] = marked[id];
+        if (!marked[id])
+            freeIds_[freeCount_++] = id;
+    }
 }
 
 void EntityManager::SetActive(Entity entity, bool active, bool recursive) {

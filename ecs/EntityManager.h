@@ -46,6 +46,9 @@ public:
         activeFlags[entity] = false;
         return true;
     }
+    // Takes exactly the marked ids (and sets their active flags) when no id is taken; the free
+    // queue then holds the others in ascending order.
+    void TakeIds(const std::array<bool, MaxEntities>& marked);
     bool IsTaken(Entity entity) const { return InRange(entity) && taken_[entity]; }
     std::size_t FreeCount() const { return freeCount_; }
 
@@ -63,7 +66,7 @@ public:
 
     void Reset();
 
-    // Tables, read and written directly by the world, the scene files and the editor.
+    // Tables, written by the world only and read through its const accessor.
     // Flags are byte tables: plain stores, no read-modify-write chains on shared words.
     std::array<bool, MaxEntities> activeFlags{};
     std::array<Signature, MaxEntities> presentSignatures{};

@@ -121,9 +121,54 @@ Entity World::DuplicateChildren(Entity source, Entity newParent) {
     return newParent;
 }
 
-void World::SetEntityActive(Entity entity, bool active) {
+void World::SetEntityActive(Entity entity, bool active, bool recursive) {
     if (CheckAlive(entity, "SetEntityActive"))
-        entityManager->SetActive(entity, active, true);
+        entityManager->SetActive(entity, active, recursive);
+}
+
+bool World::CreateEntitiesWithIds(std::span<const Entity> ids) {
+    if (!liveEntities.empty()) {
+        std::printf("CreateEntitiesWithIds: %zu entities are alive; nothing created.\n", liveEntities.size());
+        return false;
+    }
+    std::array<bool, MaxEntities> marked{};
+    for (Entity id : ids) {
+        if (!InRange(id)) {
+            std::printf("CreateEntitiesWithIds: entity id %llu is out of range (0 to %zu); nothing created.\n", id,
+                        MaxEntities - 1);
+            return false;
+        }
+        marked[id] = true;
+    }
+    entityManager->TakeIds(marked);
+    for (Entity id = 0; id < MaxEntities; ++id) {
+        if (marked[id])
+            liveEntities.push_back(id);
+    }
+    return true;
+}
+
+bool World::SetTag(Entity entity, const std::string& name) {
+    if (!CheckAlive(entity, "SetTag"))
+        return false;
+    uint8_t index = TagRegistry::Untagged;
+    if (!name.empty()) {
+        index = tagRegistry->Find(name);
+        if (index == TagRegistry::Untagged && tagRegistry->Add(name))
+            index = tagRegistry->Find(name);
+    }
+    entityManager->tags[entity] = index;
+    return name.empty() || index != TagRegistry::Untagged;
+}
+
+const std::string& World::GetTagName(Entity entity) const {
+    static const std::string untagged;
+    if (!InRange(entity))
+        return untagged;
+    const uint8_t index = entityManager->tags[entity];
+    const auto& names = tagRegistry->Names();
+    const auto found = names.find(index);
+    return index != TagRegistry::Untagged && found != names.end() ? found->second : untagged;
 }
 
 bool World::AddComponentByName(Entity entity, const std::string& typeName) {
@@ -142,9 +187,17 @@ bool World::AddComponentByName(Entity entity, const std::string& typeName) {
     return false;
 }
 
-void World::RefreshMembership(Entity entity) {
+void World::SerializeComponents(Entity entity) const {
     if (IsAlive(entity))
-        systemManager->EntitySignatureChanged(entity, entityManager->activeSignatures[entity]);
+        ForEachArrayOf(entityManager->presentSignatures[entity],
+                       [entity](IComponentArray& array) { array.Serialize(entity); });
+}
+
+void World::SetActiveComponents(Entity entity, Signature word) {
+    if (!CheckAlive(entity, "SetActiveComponents"))
+        return;
+    entityManager->activeSignatures[entity] = word & entityManager->presentSignatures[entity];
+    systemManager->EntitySignatureChanged(entity, entityManager->activeSignatures[entity]);
 }
 
 void World::InitSystems() {

@@ -1,13 +1,18 @@
 // The entity-component-system facade: creates, parents, duplicates and destroys entities, adds,
 // removes, enables and looks up their components, keeps every system's member set in step with
-// the entities' active signature words, and gives access to the systems.
+// the entities' active signature words, and gives access to the systems. The managers are its
+// own: other code reads them through const accessors and changes them only through the
+// operations here, each of which keeps the tables, arrays and member sets in step.
 //
 // Ids from outside (files, scripts, boards) are checked: an id outside 0..4999 or not alive is
 // refused with a message, so no table is overrun and no id is released twice.
+//
+// Sections: entities, hierarchy and tags, components, systems, read access.
 #pragma once
 
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "ecs/ComponentManager.h"
@@ -34,8 +39,29 @@ public:
     void DestroyAllEntities();
     Entity DuplicateEntity(Entity source);
     Entity DuplicateChildren(Entity source, Entity newParent);
-    void SetEntityActive(Entity entity, bool active);
+    // Sets the active flag of the entity and, when recursive, of its whole subtree.
+    void SetEntityActive(Entity entity, bool active, bool recursive = true);
     bool IsAlive(Entity entity) const { return liveEntities.contains(entity); }
+    // Makes exactly the given ids alive in a world without entities, as a loaded scene keeps its
+    // stored ids: they are created in ascending order (the live list then runs in ascending id
+    // order) and the free queue holds the other ids in ascending order. False with a message,
+    // nothing changed, when entities are alive or an id is out of range.
+    bool CreateEntitiesWithIds(std::span<const Entity> ids);
+
+    // Hierarchy and tags ----------------------------------------------------------------
+    // Links child under parent (both alive); a link that would close a cycle detaches the
+    // branch holding the new parent first. The child takes the parent's active flag.
+    bool SetParent(Entity parent, Entity child) { return entityManager->SetParent(parent, child); }
+    bool RemoveChild(Entity parent, Entity child) { return entityManager->RemoveChild(parent, child); }
+
+    // Registers a tag name under the next index; false when it exists or no index is left.
+    bool AddTag(const std::string& name) { return tagRegistry->Add(name); }
+    // Tags the entity with the name, registering a name not yet known; "" untags it. False when
+    // the entity is not alive or a new name finds no free index (the entity is then untagged).
+    bool SetTag(Entity entity, const std::string& name);
+    // The entity's tag name; "" for an untagged entity or an index without a name (nothing is
+    // registered by asking).
+    const std::string& GetTagName(Entity entity) const;
 
     // Components ------------------------------------------------------------------------
     template <class T>
@@ -104,6 +130,11 @@ public:
 
     // Offers the serializer's current value to every array; the one whose type is typeName reads it.
     bool AddComponentByName(Entity entity, const std::string& typeName);
+    // Writes each component of the entity into the serializer's current object, in registration order.
+    void SerializeComponents(Entity entity) const;
+    // Enables exactly the entity's components whose bits are set in word (a bit without its
+    // component is dropped, so no system reaches a missing component) and updates membership.
+    void SetActiveComponents(Entity entity, Signature word);
 
     // Systems ---------------------------------------------------------------------------
     template <class S>
@@ -128,18 +159,27 @@ public:
     // Tells every system, list by list, that a scene has replaced the entities.
     void SceneLoaded();
 
-    // Recomputes the entity's membership from its active word (after a direct write of the word).
-    void RefreshMembership(Entity entity);
+    // Stores the time the index-th system of the list took in its last update.
+    void RecordSystemTime(SystemList list, std::size_t index, float seconds) {
+        auto& timings = systemManager->Timings(list);
+        if (index < timings.size())
+            timings[index].seconds = seconds;
+    }
 
-    // Members, read directly by the scene files, the editor and the scripting calls.
-    LiveEntityList liveEntities;
-    EntitySet destructionQueue;
-    std::unique_ptr<EntityManager> entityManager;
-    std::unique_ptr<ComponentManager> componentManager;
-    std::unique_ptr<SystemManager> systemManager;
-    std::unique_ptr<TagRegistry> tagRegistry;
+    // Read access -----------------------------------------------------------------------
+    // Per-id tables: signature words, tags, parents and children, active flags, free ids.
+    const EntityManager& Entities() const { return *entityManager; }
+    // The live entities in creation order.
+    const LiveEntityList& LiveEntities() const { return liveEntities; }
+    const EntitySet& DestructionQueue() const { return destructionQueue; }
+    const ComponentManager& Components() const { return *componentManager; }
+    const SystemManager& Systems() const { return *systemManager; }
+    const TagRegistry& Tags() const { return *tagRegistry; }
 
 private:
+    // Tests that hand the systems tables no operation here can produce (cycles) write them through it.
+    friend struct WorldTestAccess;
+
     bool CheckAlive(Entity entity, const char* operation) const {
         if (IsAlive(entity)) [[likely]]
             return true;
@@ -151,13 +191,20 @@ private:
     // Visits the arrays of the component types in a present word: only they can hold the
     // entity's components.
     template <class F>
-    void ForEachArrayOf(Signature present, F&& visit) {
+    void ForEachArrayOf(Signature present, F&& visit) const {
         for (uint32_t bits = static_cast<uint32_t>(present.to_ulong()); bits; bits &= bits - 1) {
             if (IComponentArray* array = componentManager->ArrayById(static_cast<ComponentType>(__builtin_ctz(bits))))
                 visit(*array);
         }
     }
     void QueueSubtree(Entity entity);
+
+    LiveEntityList liveEntities;
+    EntitySet destructionQueue;
+    std::unique_ptr<EntityManager> entityManager;
+    std::unique_ptr<ComponentManager> componentManager;
+    std::unique_ptr<SystemManager> systemManager;
+    std::unique_ptr<TagRegistry> tagRegistry;
 };
 
 }  // namespace BKCS

@@ -12,7 +12,7 @@ namespace BK::System {
 void ParentChildTransformSystem::Update(float) {
     using Component::TransformComponent;
     done_.clear();
-    const BKCS::EntityManager& entities = *mWorld->entityManager;
+    const BKCS::EntityManager& entities = mWorld->Entities();
     for (Entity entity : mEntities) {
         if (mWorld->HasComponent<Component::UITransformComponent>(entity))
             continue;
@@ -55,7 +55,7 @@ void ParentChildTransformSystem::UpdateWorldMatrix(Entity entity, BKCS::EntitySe
     // A cycle in the parent data would otherwise recurse without end.
     if (!visited.insert(entity))
         return;
-    const BKCS::EntityManager& entities = *mWorld->entityManager;
+    const BKCS::EntityManager& entities = mWorld->Entities();
     auto [transform, found] = mWorld->TryGetComponent<TransformComponent>(entity);
     if (found) {
         Math::Mat4 parentWorld(1.0f);

@@ -39,7 +39,7 @@ void TransformSystem::UpdateModelMatrixRecursive(Entity entity, BKCS::EntitySet&
     if (!visited.insert(entity))
         return;
     UpdateModelMatrix(entity);
-    const BKCS::EntityManager& entities = *mWorld->entityManager;
+    const BKCS::EntityManager& entities = mWorld->Entities();
     if (!entities.HasChildren(entity))
         return;
     const std::vector<Entity> children = entities.GetChildren(entity);

@@ -34,18 +34,18 @@ HierarchyManager::~HierarchyManager() {
 
 void HierarchyManager::RebuildRoots() {
     roots.clear();
-    if (!world || !world->componentManager->IsRegistered<UITransformComponent>())
+    if (!world || !world->Components().IsRegistered<UITransformComponent>())
         return;
-    for (const Entity entity : world->liveEntities) {
-        if (world->HasComponent<UITransformComponent>(entity) && world->entityManager->GetParent(entity) == NoEntity)
+    for (const Entity entity : world->LiveEntities()) {
+        if (world->HasComponent<UITransformComponent>(entity) && world->Entities().GetParent(entity) == NoEntity)
             roots.push_back(entity);
     }
 }
 
 Entity HierarchyManager::FindChildByName(Entity entity, const std::string& name) const {
-    if (!world || !world->IsAlive(entity) || !world->componentManager->IsRegistered<ObjectComponent>())
+    if (!world || !world->IsAlive(entity) || !world->Components().IsRegistered<ObjectComponent>())
         return NoEntity;
-    const BKCS::EntityManager& entities = *world->entityManager;
+    const BKCS::EntityManager& entities = world->Entities();
     if (!entities.HasChildren(entity))
         return NoEntity;
 

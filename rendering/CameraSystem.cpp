@@ -84,7 +84,7 @@ void CameraSystem::LookAt(Entity entity, const Math::Vec3& direction) {
 }
 
 void CameraSystem::Update(float) {
-    if (activeCamera == NoEntity || !mWorld->entityManager->IsActive(activeCamera))
+    if (activeCamera == NoEntity || !mWorld->Entities().IsActive(activeCamera))
         return;
     auto [transform, hasTransform] = mWorld->TryGetComponent<TransformComponent>(activeCamera);
     auto [camera, hasCamera] = mWorld->TryGetComponent<CameraComponent>(activeCamera);
@@ -137,7 +137,7 @@ void CameraSystem::Update(float) {
 }
 
 bool CameraSystem::OnNewScene(const NewSceneEvent*) {
-    for (Entity entity : mWorld->liveEntities) {
+    for (Entity entity : mWorld->LiveEntities()) {
         if (!mWorld->HasComponent<CameraComponent>(entity))
             continue;
         auto [object, named] = mWorld->TryGetComponent<ObjectComponent>(entity);

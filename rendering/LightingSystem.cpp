@@ -34,7 +34,7 @@ void LightingSystem::Update(float) {
     };
 
     for (const Entity entity : mEntities) {
-        if (!mWorld->entityManager->IsActive(entity))
+        if (!mWorld->Entities().IsActive(entity))
             continue;
         const auto& light = mWorld->GetComponent<Component::LightComponent>(entity);
         const Math::Mat4& world = mWorld->GetComponent<Component::TransformComponent>(entity).worldMatrix;

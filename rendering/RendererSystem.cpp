@@ -129,7 +129,7 @@ std::vector<Entity> RendererSystem::CullMeshes(const Math::Mat4& viewProjection)
     std::vector<Entity> visible;
     visible.reserve(mEntities.size());
     for (const Entity entity : mEntities) {
-        if (!mWorld->entityManager->IsActive(entity))
+        if (!mWorld->Entities().IsActive(entity))
             continue;
         const auto& renderer = mWorld->GetComponent<Component::RendererComponent>(entity);
         if (!renderer.mesh)

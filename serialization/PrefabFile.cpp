@@ -1,7 +1,7 @@
 // The prefab file (one entity with its subtree, instantiated under fresh ids) and the
 // single-object file (one self-persisting object stored under its own path, used by the board
-// files). Loading checks the whole prefab before creating anything. Depends on the ECS world and
-// serialization/JsonFile.h.
+// files). Loading checks the whole prefab before creating anything; the World is read and changed
+// through its own operations only. Depends on the ECS world and serialization/JsonFile.h.
 #include <algorithm>
 #include <cstdio>
 #include <set>
@@ -131,18 +131,17 @@ bool Serializer::SavePrefab(Entity root) {
 }
 
 void Serializer::WriteEntityTree(Entity entity) {
-    BKCS::EntityManager& entities = *world->entityManager;
+    const BKCS::EntityManager& entities = world->Entities();
     const uint64_t id = entity;
     WriteUInt64("id", &id);
     WriteTag(entity);
-    const bool active = entities.activeFlags[entity];
-    const bool parent = entities.hasChildren[entity];
+    const bool active = entities.IsActive(entity);
+    const bool parent = entities.HasChildren(entity);
     WriteBool("active", &active);
     WriteBool("parent", &parent);
     const int64_t word = static_cast<int64_t>(entities.activeSignatures[entity].to_ullong());
     WriteInt64("componentActive", &word);
-    for (auto& array : world->componentManager->componentArrays)
-        array->Serialize(entity);
+    world->SerializeComponents(entity);
     std::vector<Entity> children;
     for (Entity child : entities.GetChildren(entity)) {
         if (world->IsAlive(child))
@@ -167,7 +166,7 @@ Entity Serializer::LoadPrefab() {
         std::printf("%s\n", PrefabError);
         return NoEntity;
     }
-    const PrefabCheck check = CheckPrefab(document, world->entityManager->FreeCount());
+    const PrefabCheck check = CheckPrefab(document, world->Entities().FreeCount());
     if (!check.problem.empty() || !check.hasRoot) {
         if (!check.problem.empty())
             std::printf("Could not load \"%s\": %s. Nothing was created.\n", path.c_str(), check.problem.c_str());
@@ -183,14 +182,13 @@ Entity Serializer::LoadPrefab() {
     for (const Value& element : document["Entities"].GetArray())
         ReadPrefabEntity(element, children, oldToNew, newIds);
 
-    BKCS::EntityManager& entities = *world->entityManager;
     for (const auto& [parent, savedChildren] : children) {
         for (const Value& saved : savedChildren->GetArray()) {
             const auto found = oldToNew.find(saved.GetUint64());
             if (found == oldToNew.end())
                 continue;
             const Entity child = found->second;
-            entities.SetParent(parent, child);
+            world->SetParent(parent, child);
             if (const auto position = std::find(newIds.begin(), newIds.end(), child); position != newIds.end())
                 newIds.erase(position);
         }
@@ -215,7 +213,7 @@ void Serializer::ReadPrefabEntity(const Value& element, std::vector<std::pair<En
     }
     ReadTag(created, element);
     const auto active = element.FindMember("active");
-    world->entityManager->SetActive(created, active != element.MemberEnd() && active->value.IsTrue(), true);
+    world->SetEntityActive(created, active != element.MemberEnd() && active->value.IsTrue());
     for (const auto& member : element.GetObject()) {
         currentValue.CopyFrom(member.value, Allocator());
         world->AddComponentByName(created, std::string(member.name.GetString(), member.name.GetStringLength()));

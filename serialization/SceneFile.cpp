@@ -1,7 +1,8 @@
 // The scene file: SaveScene writes every live entity with its tag, enabled-component word and
 // components, the parent links, the active flags and the registered sections; loading checks
 // the whole file first (ParseSceneFile) and only then rebuilds the World from it
-// (ReadParsedScene), keeping the stored ids. Depends on the ECS world and serialization/JsonFile.h.
+// (ReadParsedScene), keeping the stored ids. The World is read and changed through its own
+// operations only. Depends on the ECS world and serialization/JsonFile.h.
 #include <array>
 #include <cstdio>
 #include <string>
@@ -124,20 +125,41 @@ std::string CheckScene(const Value& root, const std::map<std::string, Serializat
     return {};
 }
 
+// The id of each entity element of a checked file: the stored one, or the lowest id no earlier
+// element used.
+std::vector<Entity> ElementIds(const Value& root) {
+    std::vector<Entity> ids;
+    const auto elements = root.FindMember("Entities");
+    if (elements == root.MemberEnd())
+        return ids;
+    std::array<bool, MaxEntities> used{};
+    Entity nextImplicit = 0;
+    ids.reserve(elements->value.Size());
+    for (const Value& element : elements->value.GetArray()) {
+        const auto idMember = element.FindMember("id");
+        Entity id;
+        if (idMember != element.MemberEnd()) {
+            id = idMember->value.GetUint64();
+        } else {
+            while (used[nextImplicit])
+                ++nextImplicit;
+            id = nextImplicit;
+        }
+        used[id] = true;
+        ids.push_back(id);
+    }
+    return ids;
+}
+
 }  // namespace
 
 // [SECTION] Entity tables shared with the prefab file ----------------------------------------
 
 void Serializer::WriteTag(Entity entity) {
     // Untagged (255) and unnamed indices are written as "" without adding a name to the registry.
-    const uint8_t index = world->entityManager->tags[entity];
-    std::string name;
-    const auto& names = world->tagRegistry->Names();
-    if (const auto found = names.find(index); index != BKCS::TagRegistry::Untagged && found != names.end())
-        name = found->second;
     if (!writing)
         return;
-    AddStringMember("tag", name);
+    AddStringMember("tag", world->GetTagName(entity));
     openObjectEmpty = false;
 }
 
@@ -145,27 +167,15 @@ void Serializer::ReadTag(Entity entity, const Value& element) {
     const auto tag = element.FindMember("tag");
     if (tag == element.MemberEnd() || !tag->value.IsString())
         return;
-    const std::string name = tag->value.GetString();
-    uint8_t index = BKCS::TagRegistry::Untagged;
-    if (!name.empty()) {
-        BKCS::TagRegistry& registry = *world->tagRegistry;
-        index = registry.Find(name);
-        if (index == BKCS::TagRegistry::Untagged && registry.Add(name))
-            index = registry.Find(name);
-    }
-    world->entityManager->tags[entity] = index;
+    world->SetTag(entity, tag->value.GetString());  // a name not yet known is registered
 }
 
 void Serializer::ReadComponentActive(Entity entity, const Value& element) {
     const auto member = element.FindMember("componentActive");
     if (member == element.MemberEnd() || !member->value.IsUint64())
         return;
-    BKCS::EntityManager& entities = *world->entityManager;
-    // Low 32 bits; a bit whose component the entity lacks would let a system reach a missing component.
-    const Signature word =
-        Signature(static_cast<uint32_t>(member->value.GetUint64())) & entities.presentSignatures[entity];
-    entities.activeSignatures[entity] = word;
-    world->RefreshMembership(entity);
+    // Low 32 bits; the world drops the bits of components the entity lacks.
+    world->SetActiveComponents(entity, Signature(static_cast<uint32_t>(member->value.GetUint64())));
 }
 
 // [SECTION] Saving ---------------------------------------------------------------------------
@@ -177,8 +187,8 @@ bool Serializer::SaveScene() {
     if (!world || path.empty()) {
         std::printf("SaveScene: %s; nothing saved.\n", world ? "no file name given" : "no world set");
     } else {
-        BKCS::EntityManager& entities = *world->entityManager;
-        const std::vector<Entity> live(world->liveEntities.begin(), world->liveEntities.end());
+        const BKCS::EntityManager& entities = world->Entities();
+        const std::vector<Entity> live(world->LiveEntities().begin(), world->LiveEntities().end());
 
         BeginArray("Entities");
         for (Entity entity : live) {
@@ -187,8 +197,7 @@ bool Serializer::SaveScene() {
             WriteTag(entity);
             const int64_t word = static_cast<int64_t>(entities.activeSignatures[entity].to_ullong());
             WriteInt64("componentActive", &word);
-            for (auto& array : world->componentManager->componentArrays)
-                array->Serialize(entity);
+            world->SerializeComponents(entity);
             NextArrayElement();
         }
         EndArray();
@@ -196,7 +205,7 @@ bool Serializer::SaveScene() {
         // Only live ids are written, so every file written here passes the reader's checks.
         BeginArray("Parents");
         for (Entity parent = 0; parent < MaxEntities; ++parent) {
-            if (!entities.hasChildren[parent] || !world->IsAlive(parent))
+            if (!entities.HasChildren(parent) || !world->IsAlive(parent))
                 continue;
             const uint64_t id = parent;
             WriteUInt64("id", &id);
@@ -212,7 +221,7 @@ bool Serializer::SaveScene() {
 
         std::vector<int> active;
         for (Entity entity = 0; entity < MaxEntities; ++entity) {
-            if (entities.activeFlags[entity] && world->IsAlive(entity))
+            if (entities.IsActive(entity) && world->IsAlive(entity))
                 active.push_back(static_cast<int>(entity));
         }
         currentValue.SetObject();
@@ -268,10 +277,11 @@ bool Serializer::ReadParsedScene() {
         return false;
     }
     parsedScene = false;
+
+    const std::vector<Entity> ids = ElementIds(document);
     reading = true;
     world->DestroyAllEntities();  // also resets the entity tables and the free-id queue
     ResetCursor();
-    BKCS::EntityManager& entities = *world->entityManager;
 
     // Sections first, before any entity exists.
     for (const auto& [name, section] : sections) {
@@ -282,26 +292,17 @@ bool Serializer::ReadParsedScene() {
         section->Deserialize(currentValue);
     }
 
-    // Every id exists while the entities are read: the queue was just reset, so they are 0 to 4999.
-    while (world->liveEntities.size() < MaxEntities && world->CreateEntity() != NoEntity) {
+    // The stored ids come alive in ascending order; the unused ones stay free, in ascending order.
+    if (!world->CreateEntitiesWithIds(ids)) {
+        reading = false;
+        return false;
     }
-
-    std::array<bool, MaxEntities> used{};
-    Entity nextImplicit = 0;
     const auto elements = document.FindMember("Entities");
     if (elements != document.MemberEnd()) {
+        std::size_t index = 0;
         for (Value& element : elements->value.GetArray()) {
-            Entity id;
-            const auto idMember = element.FindMember("id");
-            if (idMember != element.MemberEnd()) {
-                id = idMember->value.GetUint64();
-            } else {
-                while (used[nextImplicit])
-                    ++nextImplicit;
-                id = nextImplicit;
-            }
+            const Entity id = ids[index++];
             ReadTag(id, element);
-            used[id] = true;
             for (auto& member : element.GetObject()) {
                 // The member is lent to the descriptors as the current value and handed back, not copied.
                 currentValue.Swap(member.value);
@@ -310,12 +311,6 @@ bool Serializer::ReadParsedScene() {
             }
             ReadComponentActive(id, element);
         }
-    }
-
-    // Unused ids go back to the free queue in ascending order.
-    for (Entity id = 0; id < MaxEntities; ++id) {
-        if (!used[id])
-            world->DestroyEntity(id);
     }
 
     const auto parents = document.FindMember("Parents");
@@ -328,18 +323,19 @@ bool Serializer::ReadParsedScene() {
             if (children == element.MemberEnd())
                 continue;
             for (const Value& child : children->value.GetArray())
-                entities.SetParent(idMember->value.GetUint64(), child.GetUint64());
+                world->SetParent(idMember->value.GetUint64(), child.GetUint64());
         }
     }
 
     // Active flags last: creation and linking leave no trace in them.
-    entities.activeFlags.fill(false);
+    for (Entity id : ids)
+        world->SetEntityActive(id, false, false);
     const auto activeStates = document.FindMember("ActiveStates");
     if (activeStates != document.MemberEnd()) {
         const auto list = activeStates->value.FindMember("ActiveStates");
         if (list != activeStates->value.MemberEnd()) {
             for (const Value& id : list->value.GetArray())
-                entities.SetActive(id.GetUint64(), true, false);
+                world->SetEntityActive(id.GetUint64(), true, false);
         }
     }
     reading = false;

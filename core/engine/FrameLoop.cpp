@@ -19,13 +19,11 @@ using BKCS::SystemList;
 using Manager::TimeManager;
 
 void GameWindow::RunSystemList(SystemList list, float deltaTime) {
-    BKCS::SystemManager& systems = *world->systemManager;
-    const auto& members = systems.List(list);
-    auto& timings = systems.Timings(list);
+    const auto& members = world->Systems().List(list);
     for (std::size_t i = 0; i < members.size(); ++i) {
         const int64_t start = Clock::Now();
         members[i]->Update(deltaTime);
-        timings[i].seconds = Clock::ToSeconds(Clock::Now() - start);
+        world->RecordSystemTime(list, i, Clock::ToSeconds(Clock::Now() - start));
     }
 }
 

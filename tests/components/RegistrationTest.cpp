@@ -23,7 +23,7 @@ struct Registered {
 
 template <class T>
 Registered Describe(BKCS::World& world) {
-    auto array = world.componentManager->GetComponentArray<T>();
+    auto array = world.Components().GetComponentArray<T>();
     return {world.GetComponentType<T>(), array->NormalisedName(), array->Size()};
 }
 
@@ -41,7 +41,7 @@ std::size_t HeapInUse() {
 TEST(ComponentRegistration, TypesGetTheirIdsAndKeysInRegistrationOrder) {
     BKCS::World world;
     RegisterAllComponents(world);
-    EXPECT_EQ(world.componentManager->nextComponentType, 23);
+    EXPECT_EQ(world.Components().nextComponentType, 23);
 
     const std::vector<Registered> seen =
         DescribeAll<ObjectComponent, TransformComponent, CameraComponent, RendererComponent, BlackboardComponent,

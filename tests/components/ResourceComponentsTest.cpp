@@ -232,7 +232,7 @@ TEST_F(ResourceComponents, RemovalSwapMovesThePhysicsActorWithItsComponent) {
 
     world.RemoveComponent<PhysicsComponent>(a);
     EXPECT_EQ(CountingActor::destroyed, 1);
-    auto& array = world.componentManager->ArrayOf<PhysicsComponent>();
+    auto& array = world.Components().ArrayOf<PhysicsComponent>();
     EXPECT_EQ(array.SlotOf(c), 0u);
     EXPECT_EQ(world.GetComponent<PhysicsComponent>(c).actor, actorC);
     EXPECT_EQ(world.GetComponent<PhysicsComponent>(c).owner, c);
@@ -490,15 +490,16 @@ TEST_F(ResourceComponents, RemovingABoardComponentTakesItsInstancesOutOfTheManag
 
     // The component moved into the freed slot keeps its owner and instances, init cleared;
     // the vacated slot holds none.
-    auto& array = world.componentManager->ArrayOf<BlackboardComponent>();
+    auto& array = world.Components().ArrayOf<BlackboardComponent>();
     EXPECT_EQ(array.SlotOf(b), 0u);
     const auto& moved = world.GetComponent<BlackboardComponent>(b);
     EXPECT_EQ(moved.ownerID, b);
     ASSERT_EQ(moved.boardDatas.size(), 1u);
     EXPECT_EQ(moved.boardDatas[0].lock(), kept);
     EXPECT_FALSE(moved.init);
-    ASSERT_TRUE(array.Insert(a, {}));
-    EXPECT_TRUE(array.GetUnchecked(a).boardDatas.empty());
+    ASSERT_TRUE(world.AddComponent<BlackboardComponent>(a));
+    EXPECT_EQ(array.SlotOf(a), 1u);
+    EXPECT_TRUE(world.GetComponent<BlackboardComponent>(a).boardDatas.empty());
 
     // The last one removed leaves the manager empty.
     world.RemoveComponent<BlackboardComponent>(b);

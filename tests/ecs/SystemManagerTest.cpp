@@ -17,13 +17,17 @@ TEST(SystemManager, ListsRecordsAndInitOrderFollowTheLists) {
     world.RegisterSystem<InputSys>();
     world.RegisterSystem<GameplaySys2>();
 
-    SystemManager& systems = *world.systemManager;
+    const SystemManager& systems = world.Systems();
     EXPECT_EQ(systems.List(SystemList::Input).size(), 1u);
     ASSERT_EQ(systems.List(SystemList::Gameplay).size(), 2u);
     EXPECT_EQ(systems.Timings(SystemList::Gameplay)[0].name, "TestTypes::GameplaySys");
     EXPECT_EQ(systems.Timings(SystemList::Gameplay)[1].name, "TestTypes::GameplaySys2");
     EXPECT_EQ(systems.Timings(SystemList::Gameplay)[1].seconds, 0.0f);
     EXPECT_EQ(systems.Timings(SystemList::Frame).size(), 1u);
+    world.RecordSystemTime(SystemList::Gameplay, 1, 0.25f);
+    world.RecordSystemTime(SystemList::Gameplay, 2, 1.0f);  // no such system: ignored
+    EXPECT_EQ(systems.Timings(SystemList::Gameplay)[1].seconds, 0.25f);
+    EXPECT_EQ(systems.Timings(SystemList::Gameplay).size(), 2u);
 
     CallLog().clear();
     world.InitSystems();
@@ -41,7 +45,7 @@ TEST(SystemManager, FirstSignatureStaysAndSystemsSharingOneHaveTheSameMembers) {
     world.SetSystemSignature<GameplaySys>(SignatureOf({0}));
     world.SetSystemSignature<GameplaySys>(SignatureOf({1}));  // ignored
     world.SetSystemSignature<GameplaySys2>(SignatureOf({0}));
-    EXPECT_EQ(world.systemManager->signatures.at("TestTypes::GameplaySys"), SignatureOf({0}));
+    EXPECT_EQ(world.Systems().signatures.at("TestTypes::GameplaySys"), SignatureOf({0}));
 
     for (int i = 0; i < 4; ++i) {
         const Entity e = world.CreateEntity();

@@ -1,6 +1,9 @@
 // The world: entity life cycle, destruction order, duplication, membership and component activity.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "TestTypes.h"
 #include "ecs/World.h"
 
@@ -17,7 +20,7 @@ protected:
         tagged = world.RegisterSystem<SceneSys>();
         world.SetSystemSignature<SceneSys>(SignatureOf({2}));
     }
-    std::vector<Entity> Live() const { return {world.liveEntities.begin(), world.liveEntities.end()}; }
+    std::vector<Entity> Live() const { return {world.LiveEntities().begin(), world.LiveEntities().end()}; }
 
     World world;
     std::shared_ptr<InputSys> input;
@@ -47,14 +50,14 @@ TEST_F(WorldTest, MembershipFollowsTheActiveWord) {
     EXPECT_TRUE(moving->mEntities.contains(e));
     world.RemoveComponent<Position>(e);
     EXPECT_FALSE(moving->mEntities.contains(e));
-    EXPECT_FALSE(world.entityManager->presentSignatures[e].test(0));
+    EXPECT_FALSE(world.Entities().presentSignatures[e].test(0));
 }
 
 TEST_F(WorldTest, SetComponentActiveWithoutTheComponentChangesNothing) {
     const Entity e = world.CreateEntity();
     world.AddComponent<Position>(e);
     world.SetComponentActive<Velocity>(e, true);
-    EXPECT_EQ(world.entityManager->activeSignatures[e], SignatureOf({0}));
+    EXPECT_EQ(world.Entities().activeSignatures[e], SignatureOf({0}));
     EXPECT_FALSE(moving->mEntities.contains(e));
 }
 
@@ -74,17 +77,17 @@ TEST_F(WorldTest, DestroyingAParentDestroysItsSubtreeChildrenFirst) {
     const Entity childA = world.CreateEntity();
     const Entity childB = world.CreateEntity();
     const Entity grandchild = world.CreateEntity();
-    world.entityManager->SetParent(grand, parent);
-    world.entityManager->SetParent(parent, childA);
-    world.entityManager->SetParent(parent, childB);
-    world.entityManager->SetParent(childA, grandchild);
+    world.SetParent(grand, parent);
+    world.SetParent(parent, childA);
+    world.SetParent(parent, childB);
+    world.SetParent(childA, grandchild);
     world.AddComponent<Tagged>(grandchild);
 
     world.DestroyEntity(parent);
     EXPECT_EQ(Live(), std::vector<Entity>{grand});
-    EXPECT_FALSE(world.entityManager->HasChildren(grand));
+    EXPECT_FALSE(world.Entities().HasChildren(grand));
     EXPECT_TRUE(tagged->mEntities.empty());
-    EXPECT_EQ(world.componentManager->ArrayOf<Tagged>().Size(), 0u);
+    EXPECT_EQ(world.Components().ArrayOf<Tagged>().Size(), 0u);
 
     // Ids returned deepest first: grandchild, childA, childB, then parent.
     for (Entity taken = 5; taken < MaxEntities; ++taken)
@@ -100,12 +103,12 @@ TEST_F(WorldTest, QueuedEntitiesAreDestroyedLowestIdFirstAfterTheFrame) {
     std::vector<Entity> ids;
     for (int i = 0; i < 8; ++i)
         ids.push_back(world.CreateEntity());
-    world.entityManager->SetParent(ids[3], ids[7]);
+    world.SetParent(ids[3], ids[7]);
     world.QueueDestroy(ids[7]);
     world.QueueDestroy(ids[3]);
     EXPECT_TRUE(world.IsAlive(ids[3]));  // usable until the queue is processed
     world.DestroyQueuedEntities();
-    EXPECT_TRUE(world.destructionQueue.empty());
+    EXPECT_TRUE(world.DestructionQueue().empty());
     EXPECT_EQ(Live(), (std::vector<Entity>{0, 1, 2, 4, 5, 6}));
     // 3 went first (taking 7 with it as its child): 7 is released before 3.
     for (Entity taken = 8; taken < MaxEntities; ++taken)
@@ -121,7 +124,7 @@ TEST_F(WorldTest, StaleAndOutOfRangeIdsAreRefused) {
     world.DestroyEntity(5000);  // out of range
     world.QueueDestroy(NoEntity);
     world.DestroyQueuedEntities();
-    EXPECT_EQ(world.entityManager->FreeCount(), MaxEntities);
+    EXPECT_EQ(world.Entities().FreeCount(), MaxEntities);
     EXPECT_EQ(world.DuplicateEntity(e), NoEntity);
     EXPECT_EQ(world.CreateEntity(), 1u);
 }
@@ -132,14 +135,14 @@ TEST_F(WorldTest, DestroyAllEntitiesEmptiesEverything) {
         world.AddComponent<Position>(e);
         world.AddComponent<Velocity>(e);
     }
-    world.entityManager->SetParent(0, 1);
+    world.SetParent(0, 1);
     world.QueueDestroy(2);
     world.DestroyAllEntities();
-    EXPECT_TRUE(world.liveEntities.empty());
-    EXPECT_TRUE(world.destructionQueue.empty());
+    EXPECT_TRUE(world.LiveEntities().empty());
+    EXPECT_TRUE(world.DestructionQueue().empty());
     EXPECT_TRUE(moving->mEntities.empty());
     EXPECT_TRUE(input->mEntities.empty());
-    EXPECT_EQ(world.componentManager->ArrayOf<Position>().Size(), 0u);
+    EXPECT_EQ(world.Components().ArrayOf<Position>().Size(), 0u);
     EXPECT_EQ(world.CreateEntity(), 0u);
 }
 
@@ -148,35 +151,36 @@ TEST_F(WorldTest, DuplicatingASubtreeCopiesComponentsAndMakesEveryCopyActive) {
     const Entity root = world.CreateEntity();
     const Entity child = world.CreateEntity();
     const Entity grandchild = world.CreateEntity();
-    world.entityManager->SetParent(outer, root);
-    world.entityManager->SetParent(root, child);
-    world.entityManager->SetParent(child, grandchild);
-    world.entityManager->SetActive(child, false, true);
+    world.SetParent(outer, root);
+    world.SetParent(root, child);
+    world.SetParent(child, grandchild);
+    world.SetEntityActive(child, false, true);
     world.AddComponent<Position>(root, {1, 2, 3});
     world.AddComponent<Velocity>(root);
     world.SetComponentActive<Velocity>(root, false);
-    world.entityManager->tags[root] = 6;
+    world.SetTag(root, "Crate");
     world.AddComponent<Tagged>(grandchild, {42});
 
     const Entity copy = world.DuplicateEntity(root);
     world.DuplicateChildren(root, copy);
 
-    EXPECT_EQ(world.entityManager->GetParent(copy), NoEntity);  // not linked to the source's parent
+    EXPECT_EQ(world.Entities().GetParent(copy), NoEntity);  // not linked to the source's parent
     EXPECT_EQ(world.GetComponent<Position>(copy).y, 2);
-    EXPECT_EQ(world.entityManager->tags[copy], 6);
-    EXPECT_EQ(world.entityManager->presentSignatures[copy], world.entityManager->presentSignatures[root]);
-    EXPECT_EQ(world.entityManager->activeSignatures[copy], SignatureOf({0}));
+    EXPECT_EQ(world.GetTagName(copy), "Crate");
+    EXPECT_EQ(world.Entities().tags[copy], world.Entities().tags[root]);
+    EXPECT_EQ(world.Entities().presentSignatures[copy], world.Entities().presentSignatures[root]);
+    EXPECT_EQ(world.Entities().activeSignatures[copy], SignatureOf({0}));
     EXPECT_FALSE(moving->mEntities.contains(copy));
 
-    const auto& copiedChildren = world.entityManager->GetChildren(copy);
+    const auto& copiedChildren = world.Entities().GetChildren(copy);
     ASSERT_EQ(copiedChildren.size(), 1u);
     const Entity childCopy = copiedChildren[0];
     EXPECT_EQ(copy, 4u);
     EXPECT_EQ(childCopy, 5u);  // depth first, parent before children
-    const Entity grandchildCopy = world.entityManager->GetChildren(childCopy).at(0);
+    const Entity grandchildCopy = world.Entities().GetChildren(childCopy).at(0);
     EXPECT_EQ(grandchildCopy, 6u);
-    EXPECT_TRUE(world.entityManager->IsActive(childCopy));
-    EXPECT_TRUE(world.entityManager->IsActive(grandchildCopy));
+    EXPECT_TRUE(world.Entities().IsActive(childCopy));
+    EXPECT_TRUE(world.Entities().IsActive(grandchildCopy));
     EXPECT_EQ(world.GetComponent<Tagged>(grandchildCopy).value, 42);
     EXPECT_TRUE(tagged->mEntities.contains(grandchildCopy));
 }
@@ -190,14 +194,98 @@ TEST_F(WorldTest, GetSystemFindsRegisteredSystemsOnly) {
 TEST_F(WorldTest, AddComponentByNameUsesTheAcceptingArray) {
     const Entity e = world.CreateEntity();
     EXPECT_FALSE(world.AddComponentByName(e, "Tagged"));
-    EXPECT_TRUE(world.entityManager->presentSignatures[e].none());
+    EXPECT_TRUE(world.Entities().presentSignatures[e].none());
     EXPECT_TRUE(world.AddComponentByName(e, "tagged"));
-    EXPECT_TRUE(world.entityManager->activeSignatures[e].test(2));
+    EXPECT_TRUE(world.Entities().activeSignatures[e].test(2));
     EXPECT_TRUE(tagged->mEntities.contains(e));
 }
 
 TEST_F(WorldTest, ComponentTypesAreTheRegistrationOrder) {
     EXPECT_EQ(world.GetComponentType<Position>(), 0);
     EXPECT_EQ(world.GetComponentType<Resource>(), 3);
-    EXPECT_EQ(world.componentManager->nextComponentType, 4);
+    EXPECT_EQ(world.Components().nextComponentType, 4);
+}
+
+TEST_F(WorldTest, CreateEntitiesWithIdsTakesExactlyThemAndFreesTheRestInAscendingOrder) {
+    // A rotated free queue beforehand: the created ids and the free order do not depend on it.
+    for (int i = 0; i < 3; ++i)
+        world.CreateEntity();
+    for (Entity id : {1ull, 0ull, 2ull})
+        world.DestroyEntity(id);
+    ASSERT_TRUE(world.CreateEntitiesWithIds(std::vector<Entity>{7, 2, 4999, 2}));
+    EXPECT_EQ(Live(), (std::vector<Entity>{2, 7, 4999}));
+    EXPECT_TRUE(world.Entities().IsActive(7));
+    EXPECT_FALSE(world.Entities().IsActive(0));
+    EXPECT_EQ(world.Entities().FreeCount(), MaxEntities - 3);
+    EXPECT_EQ(world.CreateEntity(), 0u);
+    EXPECT_EQ(world.CreateEntity(), 1u);
+    EXPECT_EQ(world.CreateEntity(), 3u);
+    EXPECT_TRUE(world.AddComponent<Position>(4999));
+
+    // Refused: entities are alive, or an id is out of range. Nothing changes either way.
+    const std::vector<Entity> before = Live();
+    EXPECT_FALSE(world.CreateEntitiesWithIds(std::vector<Entity>{5}));
+    EXPECT_EQ(Live(), before);
+    world.DestroyAllEntities();
+    EXPECT_FALSE(world.CreateEntitiesWithIds(std::vector<Entity>{4, MaxEntities}));
+    EXPECT_TRUE(Live().empty());
+    EXPECT_EQ(world.CreateEntity(), 0u);
+    world.DestroyAllEntities();
+
+    // Every id: nothing is free until one is released.
+    std::vector<Entity> all;
+    for (Entity id = MaxEntities; id-- > 0;)
+        all.push_back(id);
+    ASSERT_TRUE(world.CreateEntitiesWithIds(all));
+    EXPECT_EQ(world.LiveEntities().front(), 0u);
+    EXPECT_EQ(world.LiveEntities().back(), MaxEntities - 1);
+    EXPECT_EQ(world.CreateEntity(), NoEntity);
+    world.DestroyEntity(42);
+    EXPECT_EQ(world.CreateEntity(), 42u);
+}
+
+TEST_F(WorldTest, SetActiveComponentsKeepsOnlyPresentComponentsAndUpdatesMembership) {
+    const Entity e = world.CreateEntity();
+    world.AddComponent<Position>(e);
+    world.AddComponent<Velocity>(e);
+    world.SetActiveComponents(e, SignatureOf({0}));
+    EXPECT_EQ(world.Entities().activeSignatures[e], SignatureOf({0}));
+    EXPECT_FALSE(moving->mEntities.contains(e));
+    world.SetActiveComponents(e, SignatureOf({0, 1, 2}));  // no Tagged component: bit 2 dropped
+    EXPECT_EQ(world.Entities().activeSignatures[e], SignatureOf({0, 1}));
+    EXPECT_TRUE(moving->mEntities.contains(e));
+    EXPECT_FALSE(tagged->mEntities.contains(e));
+
+    world.DestroyEntity(e);
+    world.SetActiveComponents(e, SignatureOf({0}));  // not alive: refused
+    EXPECT_TRUE(world.Entities().activeSignatures[e].none());
+    EXPECT_FALSE(input->mEntities.contains(e));
+}
+
+TEST_F(WorldTest, SetTagRegistersNewNamesAndGetTagNameRegistersNothing) {
+    const Entity a = world.CreateEntity();
+    const Entity b = world.CreateEntity();
+    EXPECT_TRUE(world.AddTag("Known"));
+    EXPECT_FALSE(world.AddTag("Known"));
+    EXPECT_TRUE(world.SetTag(a, "Enemy"));
+    EXPECT_TRUE(world.SetTag(b, "Enemy"));
+    EXPECT_EQ(world.Entities().tags[a], 1u);
+    EXPECT_EQ(world.Entities().tags[b], 1u);
+    EXPECT_EQ(world.GetTagName(b), "Enemy");
+    EXPECT_TRUE(world.SetTag(b, ""));
+    EXPECT_EQ(world.Entities().tags[b], TagRegistry::Untagged);
+    EXPECT_EQ(world.GetTagName(b), "");
+    EXPECT_EQ(world.GetTagName(MaxEntities), "");
+    EXPECT_EQ(world.Tags().Names().size(), 2u);
+    EXPECT_FALSE(world.SetTag(4321, "Enemy"));  // not alive
+
+    // With every index in use a new name leaves the entity untagged.
+    for (int i = world.Tags().NextIndex(); i < TagRegistry::Untagged; ++i)
+        ASSERT_TRUE(world.AddTag("tag" + std::to_string(i)));
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(world.SetTag(a, "OneTooMany"));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("all 255 tags are in use"), std::string::npos);
+    EXPECT_EQ(world.Entities().tags[a], TagRegistry::Untagged);
+    EXPECT_TRUE(world.SetTag(a, "Known"));
+    EXPECT_EQ(world.Entities().tags[a], 0u);
 }

@@ -200,7 +200,7 @@ TEST_F(FrameLoop, PlayResetsAndStopRestoresTheTimeScale) {
 TEST_F(FrameLoop, TimesEverySystemUpdate) {
     clockTick = 1000;  // every clock reading advances one microsecond
     Frame(20'000'000);
-    const auto& records = engine.world->systemManager->Timings(BKCS::SystemList::Frame);
+    const auto& records = engine.world->Systems().Timings(BKCS::SystemList::Frame);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].name, "TestTypes::FrameSys");
     EXPECT_FLOAT_EQ(records[0].seconds, 1e-6f);

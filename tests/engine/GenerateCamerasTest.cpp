@@ -11,7 +11,7 @@ using namespace BK::Component;
 namespace {
 std::vector<std::string> CameraNames(BKCS::World& world) {
     std::vector<std::string> names;
-    for (Entity e : world.liveEntities)
+    for (Entity e : world.LiveEntities())
         names.push_back(world.GetComponent<ObjectComponent>(e).name);
     return names;
 }
@@ -33,7 +33,7 @@ TEST(GenerateCameras, CreatesTheCamerasOfTheMode) {
         } else {
             ASSERT_EQ(CameraNames(world), std::vector<std::string>{"Game Camera"});
         }
-        const Entity game = world.liveEntities.back();
+        const Entity game = world.LiveEntities().back();
         EXPECT_FLOAT_EQ(world.GetComponent<CameraComponent>(game).fov, 70.0f);
         EXPECT_FLOAT_EQ(world.GetComponent<CameraComponent>(game).aspect, 1.7777778f);
         EXPECT_FLOAT_EQ(world.GetComponent<CameraControllerComponent>(game).panningSpeed, 5.0f);

@@ -8,6 +8,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "WorldTestAccess.h"
 #include "components/Components.h"
 #include "ecs/World.h"
 #include "gameplay/ParentChildTransformSystem.h"
@@ -98,8 +99,8 @@ TEST_F(TransformSystemsTest, WorldMatricesComposeOverThreeLevelsInEitherIdOrder)
             child = Make({0, 0, 2}, Quat(1, 0, 0, 0), Vec3(2));
             grandchild = Make({1, 0, 0});
         }
-        ASSERT_TRUE(world.entityManager->SetParent(root, child));
-        ASSERT_TRUE(world.entityManager->SetParent(child, grandchild));
+        ASSERT_TRUE(world.SetParent(root, child));
+        ASSERT_TRUE(world.SetParent(child, grandchild));
         Step();
         SCOPED_TRACE(childrenFirst ? "children have the lower ids" : "parents have the lower ids");
         const Mat4 expectedChild = T(root).modelMatrix * T(child).modelMatrix;
@@ -118,13 +119,13 @@ TEST_F(TransformSystemsTest, ReparentedChildFollowsItsNewParentAtTheNextStep) {
     const Entity a = Make({10, 0, 0});
     const Entity b = Make({0, 20, 0});
     const Entity c = Make({1, 1, 1});
-    world.entityManager->SetParent(a, c);
+    world.SetParent(a, c);
     Step();
     EXPECT_EQ(WorldPosition(c), Vec3(11, 1, 1));
-    world.entityManager->SetParent(b, c);
+    world.SetParent(b, c);
     Step();
     EXPECT_EQ(WorldPosition(c), Vec3(1, 21, 1));
-    world.entityManager->RemoveChild(b, c);
+    world.RemoveChild(b, c);
     Step();
     EXPECT_EQ(WorldPosition(c), Vec3(1, 1, 1));
 }
@@ -134,8 +135,8 @@ TEST_F(TransformSystemsTest, SingleEntityRefreshesReachEveryDescendant) {
     const Entity child = Make({0, 1, 0});
     const Entity grandchild = Make({0, 0, 1});
     const Entity other = Make({5, 0, 0});
-    world.entityManager->SetParent(root, child);
-    world.entityManager->SetParent(child, grandchild);
+    world.SetParent(root, child);
+    world.SetParent(child, grandchild);
     Step();
 
     T(root).position = {3, 0, 0};
@@ -162,9 +163,9 @@ TEST_F(TransformSystemsTest, SingleEntityRefreshesReachEveryDescendant) {
 TEST_F(TransformSystemsTest, InactiveEntitiesAreStillUpdated) {
     const Entity parent = Make({1, 0, 0});
     const Entity child = Make({0, 1, 0});
-    world.entityManager->SetParent(parent, child);
+    world.SetParent(parent, child);
     world.SetEntityActive(parent, false);
-    ASSERT_FALSE(world.entityManager->IsActive(child));
+    ASSERT_FALSE(world.Entities().IsActive(child));
     Step();
     EXPECT_EQ(WorldPosition(child), Vec3(1, 1, 0));
 }
@@ -192,8 +193,8 @@ TEST_F(TransformSystemsTest, AncestorsWithoutATransformCountAsIdentity) {
     const Entity bare = world.CreateEntity();
     world.AddComponent(bare, ObjectComponent{});
     const Entity below = Make({0, 2, 0});
-    world.entityManager->SetParent(top, bare);
-    world.entityManager->SetParent(bare, below);
+    world.SetParent(top, bare);
+    world.SetParent(bare, below);
     Step();
     EXPECT_EQ(WorldPosition(below), Vec3(1, 2, 0));
     global->UpdateWorldMatrix(top);  // the bare entity has no matrix to hand down
@@ -204,7 +205,7 @@ TEST_F(TransformSystemsTest, AncestorsWithoutATransformCountAsIdentity) {
 
 // Parent data written past SetParent (which refuses cycles) must not hang or overflow the stack.
 TEST_F(TransformSystemsTest, CyclesInTheParentDataEndTheWalks) {
-    BKCS::EntityManager& entities = *world.entityManager;
+    BKCS::EntityManager& entities = BKCS::WorldTestAccess::Entities(world);
     auto link = [&](Entity parent, Entity child) {
         entities.parents[child] = parent;
         entities.children[parent].push_back(child);

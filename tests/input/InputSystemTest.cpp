@@ -49,7 +49,7 @@ protected:
 TEST_F(InputSystemTest, IsTheInputListsSystemWithoutASignature) {
     EXPECT_EQ(InputSystem::List, BKCS::SystemList::Input);
     EXPECT_STREQ(BK::TypeName<InputSystem>(), "BK::System::InputSystem");
-    ASSERT_EQ(world.systemManager->List(BKCS::SystemList::Input).size(), 1u);
+    ASSERT_EQ(world.Systems().List(BKCS::SystemList::Input).size(), 1u);
     EXPECT_EQ(world.GetSystem<InputSystem>(), system);
 }
 

@@ -151,7 +151,7 @@ protected:
         manager.UpdateMouse();
         manager.UpdateKeyboard();
         manager.UpdateGamepad();
-        world.systemManager->List(BKCS::SystemList::Input).front()->Update(time->ScaledFrameStep());
+        world.Systems().List(BKCS::SystemList::Input).front()->Update(time->ScaledFrameStep());
         return names.names;
     }
 

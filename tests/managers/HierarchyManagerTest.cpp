@@ -27,7 +27,7 @@ protected:
         if (ui)
             world.AddComponent(entity, UITransformComponent{});
         if (parent != NoEntity) {
-            EXPECT_TRUE(world.entityManager->SetParent(parent, entity));
+            EXPECT_TRUE(world.SetParent(parent, entity));
         }
         return entity;
     }
@@ -83,7 +83,7 @@ TEST_F(HierarchyManagerTest, FindChildByNameSearchesDescendantsInPreOrder) {
     const Entity deepX = Make("X", false, a);
     const Entity secondX = Make("X", false, top);
     const Entity nameless = world.CreateEntity();  // no ObjectComponent: skipped, its subtree searched
-    EXPECT_TRUE(world.entityManager->SetParent(secondX, nameless));
+    EXPECT_TRUE(world.SetParent(secondX, nameless));
     const Entity below = Make("Below", false, nameless);
     const Entity leaf = Make("Leaf");
 

@@ -63,7 +63,7 @@ protected:
     }
     std::vector<std::string> Names() {
         std::vector<std::string> names;
-        for (Entity e : world->liveEntities)
+        for (Entity e : world->LiveEntities())
             names.push_back(world->GetComponent<ObjectComponent>(e).name);
         return names;
     }
@@ -155,14 +155,14 @@ TEST_F(SceneManagerTest, UndoGoesBackAtMostEighteenStepsAndRedoForward) {
 
     for (int step = 1; step <= 18; ++step) {
         scenes->Undo();
-        EXPECT_EQ(world->liveEntities.size(), static_cast<std::size_t>(25 - step)) << step;  // snapshot 25-step
+        EXPECT_EQ(world->LiveEntities().size(), static_cast<std::size_t>(25 - step)) << step;  // snapshot 25-step
     }
     EXPECT_EQ(scenes->snapshotIndex, 8);
     scenes->Undo();  // the 19th does nothing
-    EXPECT_EQ(world->liveEntities.size(), 7u);
+    EXPECT_EQ(world->LiveEntities().size(), 7u);
 
     scenes->Redo();
-    EXPECT_EQ(world->liveEntities.size(), 8u);
+    EXPECT_EQ(world->LiveEntities().size(), 8u);
     EXPECT_EQ(scenes->snapshotIndex, 9);
 
     Add("new edit");  // an edit drops the redo steps
@@ -187,11 +187,11 @@ TEST_F(SceneManagerTest, UndoNeverReachesASnapshotThatIsGone) {
     ASSERT_EQ(scenes->snapshotIndex, 8);  // snapshots 1..6 were deleted
     Add("edit");
     scenes->TakeSnapshot(false);  // index and count 9: the window allows going back further
-    const std::size_t current = world->liveEntities.size();
+    const std::size_t current = world->LiveEntities().size();
     for (int step = 0; step < 5; ++step)
         scenes->Undo();
     EXPECT_EQ(scenes->snapshotIndex, 8);  // stopped at snapshot 7, the oldest one kept
-    EXPECT_EQ(world->liveEntities.size(), current - 1);
+    EXPECT_EQ(world->LiveEntities().size(), current - 1);
 }
 
 TEST_F(SceneManagerTest, StoppingPlayRestoresTheWorldAndTheName) {
@@ -308,7 +308,7 @@ TEST_F(SceneManagerTest, WorldTransformsAreCurrentRightAfterAChange) {
     placed.position = {1, 2, 3};
     world->AddComponent(parent, placed);
     world->AddComponent(child, placed);
-    world->entityManager->SetParent(parent, child);
+    world->SetParent(parent, child);
     ASSERT_TRUE(scenes->Save("level", false));
     scenes->currentName = "level";
     scenes->ChangeScene();

@@ -116,6 +116,6 @@ TEST_F(GoldenScene, EveryComponentWithValuesAndWithDefaultsIsTheGoldenFile) {
                   UITransformComponent, UITextComponent, PrefabComponent, UISliderComponent, UISliderThumbComponent>(
         *world, defaults);
     AddDefaultAll(*world, defaults, SelfPersisting{});
-    world->entityManager->SetParent(filled, defaults);
+    world->SetParent(filled, defaults);
     ExpectGolden("AllComponents.scene");
 }

@@ -16,7 +16,7 @@ class LightingSystemTest : public RenderFixture {
 protected:
     // Entities 0 .. count - 1 exist (the camera is entity 0).
     void CreateUpTo(Entity count) {
-        while (world->liveEntities.size() < count)
+        while (world->LiveEntities().size() < count)
             world->CreateEntity();
     }
 

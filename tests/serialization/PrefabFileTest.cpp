@@ -29,7 +29,7 @@ protected:
     }
     // Builds root -> (a, b), b -> c and saves it.
     void SaveTree() {
-        world->tagRegistry->Add("Crate");
+        world->AddTag("Crate");
         for (int i = 0; i < 3; ++i)
             world->CreateEntity();  // the tree does not start at id 0
         root = world->CreateEntity();
@@ -40,10 +40,10 @@ protected:
         world->AddComponent(b, PointComponent{2, 0.5f, 0});
         world->SetComponentActive<PointComponent>(b, false);
         world->AddComponent(c, FlagComponent{true});
-        world->entityManager->tags[c] = world->tagRegistry->Find("Crate");
-        world->entityManager->SetParent(root, a);
-        world->entityManager->SetParent(root, b);
-        world->entityManager->SetParent(b, c);
+        world->SetTag(c, "Crate");
+        world->SetParent(root, a);
+        world->SetParent(root, b);
+        world->SetParent(b, c);
         file = File("Tree.prefab");
         S().SetFile(file);
         ASSERT_TRUE(S().SavePrefab(root));
@@ -110,13 +110,13 @@ TEST_F(PrefabFileTest, LoadingTwiceGivesTwoIndependentCopiesUnderFreshIds) {
     SaveTree();
     std::vector<Entity> roots;
     for (int copy = 0; copy < 2; ++copy) {
-        const std::size_t liveBefore = world->liveEntities.size();
+        const std::size_t liveBefore = world->LiveEntities().size();
         const Entity loaded = Load(file);
         ASSERT_NE(loaded, NoEntity);
-        EXPECT_EQ(world->liveEntities.size(), liveBefore + 4);
+        EXPECT_EQ(world->LiveEntities().size(), liveBefore + 4);
         roots.push_back(loaded);
 
-        auto& entities = *world->entityManager;
+        const auto& entities = world->Entities();
         const auto& children = entities.GetChildren(loaded);
         ASSERT_EQ(children.size(), 2u);
         const Entity newA = children[0], newB = children[1];
@@ -129,13 +129,13 @@ TEST_F(PrefabFileTest, LoadingTwiceGivesTwoIndependentCopiesUnderFreshIds) {
         EXPECT_EQ(world->GetComponent<PointComponent>(newB).count, 2);
         EXPECT_FALSE(world->IsComponentActive<PointComponent>(newB));
         EXPECT_TRUE(world->GetComponent<FlagComponent>(newC).on);
-        EXPECT_EQ(world->tagRegistry->NameOf(entities.tags[newC]), "Crate");
+        EXPECT_EQ(world->GetTagName(newC), "Crate");
         EXPECT_EQ(entities.tags[newA], BKCS::TagRegistry::Untagged);
     }
     EXPECT_NE(roots[0], roots[1]);
     // The first copy still has its own children after the second load.
-    EXPECT_EQ(world->entityManager->GetChildren(roots[0]).size(), 2u);
-    EXPECT_EQ(world->tagRegistry->Names().size(), 1u);
+    EXPECT_EQ(world->Entities().GetChildren(roots[0]).size(), 2u);
+    EXPECT_EQ(world->Tags().Names().size(), 1u);
 }
 
 TEST_F(PrefabFileTest, SingleChildlessEntity) {
@@ -149,7 +149,7 @@ TEST_F(PrefabFileTest, SingleChildlessEntity) {
     EXPECT_FALSE(parsed["Entities"][0].HasMember("children"));
     const Entity loaded = Load(File("One.prefab"));
     EXPECT_EQ(loaded, 1u);
-    EXPECT_EQ(world->liveEntities.size(), 2u);
+    EXPECT_EQ(world->LiveEntities().size(), 2u);
 }
 
 TEST_F(PrefabFileTest, InactiveRootMakesTheWholeCopyInactive) {
@@ -158,13 +158,13 @@ TEST_F(PrefabFileTest, InactiveRootMakesTheWholeCopyInactive) {
         {"id": 2, "active": true, "children": [3]},
         {"id": 3, "active": true}]})"),
               NoEntity);
-    for (Entity e : world->liveEntities)
-        EXPECT_FALSE(world->entityManager->IsActive(e)) << e;
+    for (Entity e : world->LiveEntities())
+        EXPECT_FALSE(world->Entities().IsActive(e)) << e;
 }
 
 TEST_F(PrefabFileTest, SeveralRootsReturnTheFirst) {
     EXPECT_EQ(LoadText(R"({"Entities": [{"id": 10}, {"id": 11}]})"), 0u);
-    EXPECT_EQ(world->liveEntities.size(), 2u);
+    EXPECT_EQ(world->LiveEntities().size(), 2u);
 }
 
 TEST_F(PrefabFileTest, RefusedFilesCreateNothing) {
@@ -209,22 +209,22 @@ TEST_F(PrefabFileTest, RefusedFilesCreateNothing) {
         EXPECT_EQ(Live(), (std::vector<Entity>{existing})) << c.name;
         EXPECT_FALSE(S().IsReading()) << c.name;
     }
-    EXPECT_TRUE(world->tagRegistry->Names().empty());
+    EXPECT_TRUE(world->Tags().Names().empty());
 }
 
 TEST_F(PrefabFileTest, PrefabLargerThanTheFreeIdsCreatesNothing) {
     SaveTree();  // 4 entities, 7 alive
-    while (world->liveEntities.size() < MaxEntities - 3)
+    while (world->LiveEntities().size() < MaxEntities - 3)
         world->CreateEntity();
     testing::internal::CaptureStdout();
     EXPECT_EQ(Load(file), NoEntity);
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_THAT(output, HasSubstr("it needs 4 entities but only 3 ids are free"));
     EXPECT_THAT(output, HasSubstr(PrefabError));
-    EXPECT_EQ(world->liveEntities.size(), MaxEntities - 3);
+    EXPECT_EQ(world->LiveEntities().size(), MaxEntities - 3);
     world->DestroyEntity(0);
     EXPECT_NE(Load(file), NoEntity);  // exactly enough now
-    EXPECT_EQ(world->liveEntities.size(), MaxEntities);
+    EXPECT_EQ(world->LiveEntities().size(), MaxEntities);
 }
 
 TEST_F(PrefabFileTest, SavingNeedsALiveRootAndAPath) {

@@ -32,16 +32,16 @@ Serializer& S() {
 class SceneFileTest : public SerializationFixture {};
 
 TEST_F(SceneFileTest, SmallSceneIsWrittenAsExpected) {
-    world->tagRegistry->Add("Player");
+    world->AddTag("Player");
     const Entity hero = world->CreateEntity();
     const Entity child = world->CreateEntity();
     world->AddComponent(hero, NameComponent{"Hero"});
     world->AddComponent(hero, PointComponent{-3, 0.1f, 1.0f});
     world->SetComponentActive<PointComponent>(hero, false);
     world->AddComponent(child, NameComponent{});
-    world->entityManager->tags[hero] = world->tagRegistry->Find("Player");
-    world->entityManager->SetParent(hero, child);
-    world->entityManager->SetActive(child, false, false);
+    world->SetTag(hero, "Player");
+    world->SetParent(hero, child);
+    world->SetEntityActive(child, false, false);
 
     EXPECT_EQ(SceneText(),
               R"({
@@ -87,7 +87,7 @@ TEST_F(SceneFileTest, SmallSceneIsWrittenAsExpected) {
         "FogStart": 2.5
     }
 })");
-    EXPECT_EQ(world->tagRegistry->Names().size(), 1u);  // writing "" for untagged adds no name
+    EXPECT_EQ(world->Tags().Names().size(), 1u);  // writing "" for untagged adds no name
 }
 
 TEST_F(SceneFileTest, EmptyWorldSavesEmptyListsAndLoadsBackEmpty) {
@@ -106,13 +106,13 @@ TEST_F(SceneFileTest, EmptyWorldSavesEmptyListsAndLoadsBackEmpty) {
 })");
     world->CreateEntity();
     EXPECT_TRUE(LoadSceneText(text));
-    EXPECT_TRUE(world->liveEntities.empty());
+    EXPECT_TRUE(world->LiveEntities().empty());
     EXPECT_EQ(world->CreateEntity(), 0u);
 }
 
 TEST_F(SceneFileTest, RoundTripGivesTheSameWorldAndTheSameFile) {
-    world->tagRegistry->Add("Enemy");
-    world->tagRegistry->Add("Door");
+    world->AddTag("Enemy");
+    world->AddTag("Door");
     std::vector<Entity> e;
     for (int i = 0; i < 6; ++i)
         e.push_back(world->CreateEntity());
@@ -123,24 +123,24 @@ TEST_F(SceneFileTest, RoundTripGivesTheSameWorldAndTheSameFile) {
     world->SetComponentActive<FlagComponent>(e[1], false);
     world->AddComponent(e[3], NameComponent{"Leaf"});
     world->AddComponent(e[5], PointComponent{});
-    world->entityManager->tags[e[1]] = world->tagRegistry->Find("Door");
-    world->entityManager->tags[e[5]] = world->tagRegistry->Find("Enemy");
-    world->entityManager->SetParent(e[0], e[4]);
-    world->entityManager->SetParent(e[0], e[1]);
-    world->entityManager->SetParent(e[1], e[3]);
-    world->entityManager->SetActive(e[1], false, false);  // an inactive entity below an active parent
-    world->entityManager->SetActive(e[5], false, false);
+    world->SetTag(e[1], "Door");
+    world->SetTag(e[5], "Enemy");
+    world->SetParent(e[0], e[4]);
+    world->SetParent(e[0], e[1]);
+    world->SetParent(e[1], e[3]);
+    world->SetEntityActive(e[1], false, false);  // an inactive entity below an active parent
+    world->SetEntityActive(e[5], false, false);
     const std::string saved = SceneText();
 
     // Into a fresh world of a fresh run: new tag registry, ids reused as stored.
     auto original = std::move(world);
     world = NewWorld();
     S().SetWorld(world.get());
-    world->tagRegistry->Add("Other");
+    world->AddTag("Other");
     ASSERT_TRUE(LoadSceneText(saved));
 
     EXPECT_EQ(Live(), (std::vector<Entity>{0, 1, 3, 4, 5}));
-    auto& entities = *world->entityManager;
+    const auto& entities = world->Entities();
     EXPECT_EQ(entities.GetChildren(0), (std::vector<Entity>{4, 1}));
     EXPECT_EQ(entities.GetChildren(1), (std::vector<Entity>{3}));
     EXPECT_EQ(entities.GetParent(3), 1u);
@@ -148,8 +148,8 @@ TEST_F(SceneFileTest, RoundTripGivesTheSameWorldAndTheSameFile) {
     EXPECT_FALSE(entities.IsActive(1));
     EXPECT_TRUE(entities.IsActive(3));
     EXPECT_FALSE(entities.IsActive(5));
-    EXPECT_EQ(world->tagRegistry->NameOf(entities.tags[1]), "Door");
-    EXPECT_EQ(world->tagRegistry->NameOf(entities.tags[5]), "Enemy");
+    EXPECT_EQ(world->GetTagName(1), "Door");
+    EXPECT_EQ(world->GetTagName(5), "Enemy");
     EXPECT_EQ(entities.tags[0], BKCS::TagRegistry::Untagged);
     EXPECT_EQ(world->GetComponent<NameComponent>(0).name, "Root");
     EXPECT_EQ(world->GetComponent<PointComponent>(0).y, -2.25f);
@@ -191,7 +191,7 @@ TEST_F(SceneFileTest, EntitiesAreWrittenInCreationOrder) {
 }
 
 TEST_F(SceneFileTest, ReaderRulesForLegalFiles) {
-    world->tagRegistry->Add("Known");
+    world->AddTag("Known");
     ASSERT_TRUE(LoadSceneText(R"({
         "Entities": [
             {"id": 0, "tag": "Known", "namecomponent": {"name": "a"}},
@@ -203,15 +203,15 @@ TEST_F(SceneFileTest, ReaderRulesForLegalFiles) {
         "ActiveStates": {"ActiveStates": [0, 4]},
         "Unknown": {"x": 1}
     })"));
-    auto& entities = *world->entityManager;
+    const auto& entities = world->Entities();
     EXPECT_EQ(Live(), (std::vector<Entity>{0, 1, 2, 4}));
 
     // Tags: a known name keeps its index, a new one is registered once, "" is untagged.
-    EXPECT_EQ(entities.tags[0], world->tagRegistry->Find("Known"));
+    EXPECT_EQ(entities.tags[0], world->Tags().Find("Known"));
     EXPECT_EQ(entities.tags[2], 1u);
     EXPECT_EQ(entities.tags[1], 1u);
     EXPECT_EQ(entities.tags[4], BKCS::TagRegistry::Untagged);
-    EXPECT_EQ(world->tagRegistry->Names().size(), 2u);
+    EXPECT_EQ(world->Tags().Names().size(), 2u);
 
     // The element without "id" took the lowest unused id; its component is present but disabled.
     EXPECT_EQ(world->GetComponent<PointComponent>(1).count, 5);
@@ -257,7 +257,7 @@ TEST_F(SceneFileTest, CrLfFileIsRead) {
         LoadSceneText("{\r\n    \"Entities\": [\r\n        {\r\n            \"id\": 5\r\n        }\r\n    ],\r\n"
                       "    \"ActiveStates\": {\"ActiveStates\": [5]}\r\n}\r\n"));
     EXPECT_EQ(Live(), (std::vector<Entity>{5}));
-    EXPECT_TRUE(world->entityManager->IsActive(5));
+    EXPECT_TRUE(world->Entities().IsActive(5));
 }
 
 TEST_F(SceneFileTest, ParsingAloneLeavesTheWorldAndReadingFollowsLater) {
@@ -283,13 +283,13 @@ TEST_F(SceneFileTest, ParsingAloneLeavesTheWorldAndReadingFollowsLater) {
 }
 
 TEST_F(SceneFileTest, RefusedFilesLeaveTheWorldAsItWas) {
-    world->tagRegistry->Add("Player");
+    world->AddTag("Player");
     const Entity a = world->CreateEntity();
     const Entity b = world->CreateEntity();
     world->AddComponent(a, NameComponent{"A"});
     world->AddComponent(b, FlagComponent{true});
-    world->entityManager->tags[a] = 0;
-    world->entityManager->SetParent(a, b);
+    world->SetTag(a, "Player");
+    world->SetParent(a, b);
     const std::string before = SceneText();
 
     const struct {
@@ -346,7 +346,7 @@ TEST_F(SceneFileTest, RefusedFilesLeaveTheWorldAsItWas) {
         EXPECT_EQ(renderer.reads + board.reads, 0) << c.name;
         EXPECT_EQ(SceneText(), before) << c.name;
     }
-    EXPECT_EQ(world->tagRegistry->Names().size(), 1u);
+    EXPECT_EQ(world->Tags().Names().size(), 1u);
 }
 
 TEST_F(SceneFileTest, FailedSceneSaveKeepsTheOldFile) {

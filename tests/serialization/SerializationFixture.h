@@ -198,7 +198,7 @@ protected:
         return Serializer::Instance().LoadScene();
     }
 
-    std::vector<Entity> Live() const { return {world->liveEntities.begin(), world->liveEntities.end()}; }
+    std::vector<Entity> Live() const { return {world->LiveEntities().begin(), world->LiveEntities().end()}; }
 
     std::unique_ptr<BKCS::World> world;
     FogSection renderer;
