@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -87,9 +88,12 @@ public:
         return {&Slot(entityToIndex_[entity]), true};
     }
 
-    // The entity's component; the entity must have one.
+    // The entity's component. Ids can come from scripts, boards and files, so an entity without
+    // one gets a report and a default component that stands in for this call only, in every
+    // build type; nothing is stored.
     T& GetUnchecked(Entity entity) {
-        BK_DEBUG_ASSERT(Has(entity), "entity has no component of this type");
+        if (!Has(entity)) [[unlikely]]
+            return StandIn(entity);
         const std::size_t index = entityToIndex_[entity];
         return pages_[index / PageSize][index % PageSize];  // a live slot's page exists
     }
@@ -153,8 +157,32 @@ public:
         size_ = 0;
     }
 
+    // The array lookups of a type that was never registered get: it stays empty.
+    static ComponentArray& Unregistered() {
+        static ComponentArray array(RefusesInserts{});
+        return array;
+    }
+
 private:
-    bool CanInsert(Entity entity) const { return InRange(entity) && !Has(entity) && size_ < MaxEntities; }
+    struct RefusesInserts {};
+    explicit ComponentArray(RefusesInserts) : ComponentArray() { refusesInserts_ = true; }
+
+    bool CanInsert(Entity entity) const {
+        return InRange(entity) && !Has(entity) && size_ < MaxEntities && !refusesInserts_;
+    }
+
+    [[gnu::noinline, gnu::cold]] T& StandIn(Entity entity) {
+        std::printf("GetComponent: entity %llu has no %s; a default one stands in and nothing is kept.\n",
+                    static_cast<unsigned long long>(entity), BK::TypeName<T>());
+        if (!standIn_) {
+            standIn_ = std::make_unique<T>();
+        } else {
+            if constexpr (OwnsResources)
+                standIn_->Release();
+            *standIn_ = T();
+        }
+        return *standIn_;
+    }
 
     T& Claim(Entity entity) {
         const std::size_t index = size_;
@@ -183,6 +211,8 @@ private:
     std::array<Entity, MaxEntities> indexToEntity_{};
     std::size_t size_ = 0;
     std::string normalisedName_;
+    std::unique_ptr<T> standIn_;   // made on the first call for a missing component
+    bool refusesInserts_ = false;  // the array of a type that was never registered
 };
 
 }  // namespace BKCS

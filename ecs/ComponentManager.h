@@ -49,7 +49,8 @@ public:
     template <class T>
     ComponentArray<T>& ArrayOf() {
         const uint32_t slot = BK::TypeSlot<T>::value;
-        BK_DEBUG_ASSERT(slot < bySlot_.size() && bySlot_[slot].array, "component type was never registered");
+        if (slot >= bySlot_.size() || !bySlot_[slot].array) [[unlikely]]
+            return NotRegistered<T>();
         return *static_cast<ComponentArray<T>*>(bySlot_[slot].array.get());
     }
     template <class T>
@@ -75,6 +76,15 @@ private:
         std::shared_ptr<IComponentArray> array;
         ComponentType type = 0;
     };
+
+    // In every build type a lookup of a type that was never registered is reported and gets an
+    // array that stays empty, so the call does nothing.
+    template <class T>
+    [[gnu::noinline, gnu::cold]] static ComponentArray<T>& NotRegistered() {
+        std::printf("Component type %s was never registered with this world; the call does nothing.\n",
+                    BK::TypeName<T>());
+        return ComponentArray<T>::Unregistered();
+    }
 
     template <class T>
     const Entry& Find() const {

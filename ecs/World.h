@@ -104,7 +104,8 @@ public:
 
     template <class T>
     bool IsComponentActive(Entity entity) const {
-        return InRange(entity) && entityManager->activeSignatures[entity].test(GetComponentType<T>());
+        return InRange(entity) && componentManager->IsRegistered<T>() &&
+               entityManager->activeSignatures[entity].test(GetComponentType<T>());
     }
 
     template <class T>

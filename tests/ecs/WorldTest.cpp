@@ -289,3 +289,43 @@ TEST_F(WorldTest, SetTagRegistersNewNamesAndGetTagNameRegistersNothing) {
     EXPECT_TRUE(world.SetTag(a, "Known"));
     EXPECT_EQ(world.Entities().tags[a], 0u);
 }
+
+namespace {
+struct NeverRegistered {
+    int value = 5;
+};
+}  // namespace
+BK_TYPE_NAME(NeverRegistered)
+
+// Ids and types from scripts, boards and files are checked in every build type, not only by
+// debug assertions: a missing component or an unregistered type is reported and changes nothing.
+TEST_F(WorldTest, MissingComponentsAndUnregisteredTypesAreReportedAndChangeNothing) {
+    const Entity e = world.CreateEntity();
+    world.AddComponent<Position>(e, Position{4, 5, 6});
+
+    testing::internal::CaptureStdout();
+    Velocity& standIn = world.GetComponent<Velocity>(e);
+    EXPECT_EQ(standIn.x, 1.0f) << "a default component stands in";
+    standIn.x = 99.0f;
+    EXPECT_EQ(world.GetComponent<Velocity>(e).x, 1.0f) << "what was written to the stand-in is not kept";
+    EXPECT_EQ(world.GetComponent<Velocity>(MaxEntities + 7).y, 2.0f) << "an id past the tables";
+    const std::string missing = testing::internal::GetCapturedStdout();
+    EXPECT_NE(missing.find("GetComponent: entity " + std::to_string(e) + " has no TestTypes::Velocity"),
+              std::string::npos)
+        << missing;
+    EXPECT_FALSE(world.HasComponent<Velocity>(e));
+    EXPECT_EQ(world.GetComponent<Position>(e).z, 6.0f);
+
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(world.AddComponent<NeverRegistered>(e));
+    EXPECT_FALSE(world.HasComponent<NeverRegistered>(e));
+    EXPECT_FALSE(world.IsComponentActive<NeverRegistered>(e));
+    world.SetComponentActive<NeverRegistered>(e, true);
+    world.RemoveComponent<NeverRegistered>(e);
+    EXPECT_EQ(world.GetComponent<NeverRegistered>(e).value, 5);
+    EXPECT_FALSE(world.TryGetComponent<NeverRegistered>(e).second);
+    const std::string unregistered = testing::internal::GetCapturedStdout();
+    EXPECT_NE(unregistered.find("Component type NeverRegistered was never registered"), std::string::npos)
+        << unregistered;
+    EXPECT_EQ(world.Entities().presentSignatures[e], SignatureOf({0})) << "the entity's words are untouched";
+}
