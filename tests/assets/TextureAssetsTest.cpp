@@ -65,6 +65,7 @@ TEST_F(TextureAssets, ADdsRequestCopiesTheFileToBktAndUsesTheCopy) {
     EXPECT_EQ(assets.textures.count("Resources\\Textures\\rock.bkt"), 1u);
     EXPECT_EQ(assets.textures.count("Resources\\Textures\\rock.dds"), 0u);
     ASSERT_NE(texture->id, 0u);
+    EXPECT_FALSE(texture->standsIn);
     EXPECT_EQ(FirstPixel(texture->id), (std::vector<uint8_t>{10, 20, 30, 255}));
 
     // Every request copies again and hands out the cached texture.
@@ -115,6 +116,7 @@ TEST_F(TextureAssets, AMissingOrBrokenTexturePrintsItsMessageAndTheDefaultStands
         EXPECT_EQ(texture->path, path);  // saved scenes keep the path that was asked for
         ASSERT_NE(texture->id, 0u);
         EXPECT_EQ(FirstPixel(texture->id), (std::vector<uint8_t>{255, 255, 255, 255}));
+        EXPECT_TRUE(texture->standsIn);  // so that the renderer can put a role's own default in
         // Cached once: a second request prints nothing.
         EXPECT_EQ(CaptureOutput([&] { EXPECT_EQ(assets.GetTexture(path), texture); }), "");
     }
