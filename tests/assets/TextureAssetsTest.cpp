@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,25 @@ TEST_F(TextureAssets, ADdsRequestCopiesTheFileToBktAndUsesTheCopy) {
     EXPECT_EQ(assets.GetTexture("Resources\\Textures\\rock.dds"), texture);
     EXPECT_EQ(ReadBytes("Resources/Textures/rock.bkt"), second);
     EXPECT_EQ(assets.GetTexture("Resources\\Textures\\rock.bkt"), texture);
+}
+
+TEST_F(TextureAssets, AnisotropyIsEightOrTheDriversLowerMaximum) {
+    if (!epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))
+        GTEST_SKIP() << "no anisotropic filtering here";
+    AssetManager assets;
+    WriteBytes("Resources/Textures/rock.bkt", SolidDDS(10, 20, 30, 255));
+    WriteBytes("Resources/Textures/panel.bkt", SolidDDS(10, 20, 30, 255));
+    GLfloat maximum = 0.0f;
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maximum);
+    const uint32_t ids[] = {assets.GetTexture("Resources\\Textures\\rock.bkt")->id,
+                            assets.GetSprite("Resources\\Textures\\panel.bkt")->id};
+    for (const uint32_t id : ids) {
+        glBindTexture(GL_TEXTURE_2D, id);
+        GLfloat anisotropy = 0.0f;
+        glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy);
+        EXPECT_EQ(anisotropy, std::min(maximum, 8.0f)) << "driver maximum " << maximum;
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 TEST_F(TextureAssets, OnlyALowerCaseDdsExtensionIsRewritten) {
