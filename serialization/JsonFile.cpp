@@ -3,11 +3,13 @@
 // platform/Path.h.
 #include "serialization/JsonFile.h"
 
+#include <fcntl.h>
 #include <rapidjson/encodedstream.h>
 #include <rapidjson/error/en.h>
 #include <rapidjson/memorystream.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +21,8 @@
 
 namespace Serialization {
 namespace {
+
+constexpr uint64_t MaxJsonFileBytes = uint64_t{1} << 30;
 
 // Forwards to the pretty writer; a number that is not finite, which strict JSON cannot hold,
 // becomes 0.0 instead of stopping the writer halfway through the file.
@@ -174,9 +178,24 @@ bool WriteJsonFile(const std::string& storedPath, const rapidjson::Value& root) 
 bool ReadJsonFile(const std::string& storedPath, rapidjson::Document& document, bool openForWriting) {
     document.SetObject();
     const std::string native = Platform::NativePath(storedPath);
-    FILE* file = std::fopen(native.c_str(), openForWriting ? "r+b" : "rb");
+    // Non-blocking, so that opening a pipe with no writer does not wait.
+    const int descriptor = open(native.c_str(), (openForWriting ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
+    FILE* file = descriptor < 0 ? nullptr : fdopen(descriptor, openForWriting ? "r+b" : "rb");
     if (!file) {
+        const int error = errno;
+        if (descriptor >= 0)
+            close(descriptor);
+        errno = error;
         std::printf("Could not load \"%s\": %s.\n", storedPath.c_str(), std::strerror(errno));
+        return false;
+    }
+    // A device or a pipe named as a scene (/dev/zero) would be read forever, a huge file into memory.
+    struct stat status {};
+    if (fstat(fileno(file), &status) == 0 &&
+        (!S_ISREG(status.st_mode) || static_cast<uint64_t>(status.st_size) > MaxJsonFileBytes)) {
+        std::printf("Could not load \"%s\": %s.\n", storedPath.c_str(),
+                    S_ISREG(status.st_mode) ? "the file is larger than 1 GiB" : "not a regular file");
+        std::fclose(file);
         return false;
     }
     // One read into a buffer of the file's size; the loop only runs on when the file grew.
@@ -191,7 +210,8 @@ bool ReadJsonFile(const std::string& storedPath, rapidjson::Document& document, 
     text.resize(filled);
     char chunk[65536];
     std::size_t count;
-    while (!std::ferror(file) && (count = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+    while (!std::ferror(file) && text.size() <= MaxJsonFileBytes &&
+           (count = std::fread(chunk, 1, sizeof chunk, file)) > 0)
         text.append(chunk, count);
     const bool failed = std::ferror(file) != 0;
     const int error = errno;

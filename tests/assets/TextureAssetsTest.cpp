@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "AssetTestSupport.h"
 #include "assets/AssetManager.h"
+#include "assets/FileBytes.h"
 
 using BK::Manager::AssetManager;
 using namespace AssetTest;
@@ -141,6 +143,36 @@ TEST_F(TextureAssets, AMissingOrBrokenTexturePrintsItsMessageAndTheDefaultStands
         EXPECT_EQ(CaptureOutput([&] { EXPECT_EQ(assets.GetTexture(path), texture); }), "");
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(TextureAssets, OnlyRegularFilesUpToTheCapAreReadAndTheDefaultStandsIn) {
+    // Each of these would hang a load or take gigabytes if it were read to its end.
+    ASSERT_EQ(mkfifo("pipe.bkt", 0600), 0);
+    fs::create_directories("folder.bkt");
+    WriteText("huge.bkt", "");
+    fs::resize_file("huge.bkt", BK::Asset::MaxAssetFileBytes + 1);  // sparse: nothing is written
+    const struct {
+        const char* path;
+        const char* message;
+    } cases[] = {
+        {"/dev/zero", "\"/dev/zero\" is not a regular file"},
+        {"pipe.bkt", "\"pipe.bkt\" is not a regular file"},
+        {"folder.bkt", "\"folder.bkt\" is not a regular file"},
+        {"huge.bkt", "\"huge.bkt\" is larger than 1024 MiB"},
+    };
+    AssetManager assets;
+    for (const auto& c : cases) {
+        BK::Asset::Texture* texture = nullptr;
+        BK::Asset::Sprite* sprite = nullptr;
+        const std::string output = CaptureOutput([&] {
+            texture = assets.GetTexture(c.path);
+            sprite = assets.GetSprite(c.path);
+        });
+        EXPECT_NE(output.find(c.message), std::string::npos) << output;
+        EXPECT_NE(output.find("the default texture stands in"), std::string::npos) << output;
+        EXPECT_EQ(FirstPixel(texture->id), (std::vector<uint8_t>{255, 255, 255, 255})) << c.path;
+        EXPECT_EQ(FirstPixel(sprite->id), (std::vector<uint8_t>{255, 255, 255, 255})) << c.path;
+    }
 }
 
 TEST_F(TextureAssets, WithoutTheDefaultEitherTheTextureStaysEmpty) {

@@ -413,6 +413,14 @@ INSTANTIATE_TEST_SUITE_P(Images, SkyImageTest,
                                            SkyImageCase{"Row4096x1024", 1024, 4, 1, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(RendererSystemTest, ASkyPathNamingADeviceIsRefusedInsteadOfReadForever) {
+    UseFaceSky();
+    renderer->skybox.path = "/dev/zero";
+    const std::string output = CaptureOutput([&] { renderer->skybox.LoadCubemap(); });
+    EXPECT_EQ(output, "\"/dev/zero\" is not a regular file; it is not read.\n");
+    EXPECT_EQ(renderer->skybox.texture, 0u);  // as for a missing file: no sky
+}
+
 // ---------------------------------------------------------------------------------------------
 // Ray mask, state, no camera
 

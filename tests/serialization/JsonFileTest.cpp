@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
@@ -100,5 +101,19 @@ TEST_F(JsonFileTest, NestingPastTheLimitIsRefusedWithAMessage) {
             EXPECT_TRUE(document.IsObject());
             EXPECT_EQ(document.MemberCount(), 0u);
         }
+    }
+}
+
+TEST_F(JsonFileTest, OnlyARegularFileIsRead) {
+    const std::string pipe = File("pipe.scene");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string folder = File("folder.scene");
+    std::filesystem::create_directories(folder);
+    for (const std::string& path : {std::string("/dev/zero"), pipe, folder}) {
+        rapidjson::Document document;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(Serialization::ReadJsonFile(path, document)) << path;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Could not load \"" + path + "\": not a regular file.\n");
+        EXPECT_TRUE(document.IsObject());
     }
 }
