@@ -175,6 +175,33 @@ TEST_F(TextureAssets, OnlyRegularFilesUpToTheCapAreReadAndTheDefaultStandsIn) {
     }
 }
 
+TEST_F(TextureAssets, AnImageClaimingASideOver16384IsRefusedBeforeItIsDecoded) {
+    // A PNG signature and header chunk (stb_image does not check its CRC) for 20000 x 100 RGBA.
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    for (const uint32_t side : {20000u, 100u})
+        png.insert(png.end(), {uint8_t(side >> 24), uint8_t(side >> 16), uint8_t(side >> 8), uint8_t(side)});
+    png.insert(png.end(), {8, 6, 0, 0, 0, 0, 0, 0, 0});
+    WriteBytes("Resources/Textures/huge.png", png);
+    WriteText("Resources/Textures/wide.ppm", "P6\n20000 1\n255\n");
+
+    const struct {
+        const char* path;
+        const char* message;
+    } cases[] = {
+        {"Resources\\Textures\\huge.png", "An image of 20000 x 100 pixels is refused"},
+        {"Resources\\Textures\\wide.ppm", "An image of 20000 x 1 pixels is refused"},
+    };
+    AssetManager assets;
+    for (const auto& c : cases) {
+        BK::Asset::Sprite* sprite = nullptr;
+        const std::string output = CaptureOutput([&] { sprite = assets.GetSprite(c.path); });
+        EXPECT_NE(output.find(c.message), std::string::npos) << output;
+        EXPECT_NE(output.find("the default texture stands in"), std::string::npos) << output;
+        EXPECT_EQ(sprite->width, 4) << c.path;
+        EXPECT_EQ(FirstPixel(sprite->id), (std::vector<uint8_t>{255, 255, 255, 255})) << c.path;
+    }
+}
+
 TEST_F(TextureAssets, WithoutTheDefaultEitherTheTextureStaysEmpty) {
     fs::remove("Resources/Textures/default.bkt");
     AssetManager assets;
