@@ -1,4 +1,4 @@
-// Mesh asset: Assimp import, bounds, normalisation and GL upload.
+// Mesh asset: the Assimp "assbin" import, bounds, normalisation and GL upload.
 #include "assets/Mesh.h"
 
 #include <assimp/scene.h>
@@ -8,12 +8,16 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <string_view>
 
+#include "assets/FileBytes.h"
 #include "platform/Path.h"
 
 namespace BK::Asset {
 
 namespace {
+
+constexpr std::string_view AssbinMagic = "ASSIMP.binary-dump.";
 
 // Indices that point past the vertices would make GL read outside the vertex buffer.
 bool IndicesInRange(const aiMesh& mesh) {
@@ -56,8 +60,18 @@ bool Mesh::LoadFrom(const std::string& file) {
     indices.clear();
     center = halfExtents = Math::Vec3(0.0f);
 
+    // Only the binary format ".bkm" files are written in: named by no format, a load would reach
+    // every importer Assimp has, and files shaped like their formats crash or hang inside them.
+    std::vector<uint8_t> bytes;
+    if (!ReadFileBytes(Platform::NativePath(file), bytes))
+        return false;
+    if (bytes.size() < AssbinMagic.size() || !std::equal(AssbinMagic.begin(), AssbinMagic.end(), bytes.begin())) {
+        std::printf("Model \"%s\" is not an Assimp binary dump (\"assbin\").\n", file.c_str());
+        return false;
+    }
     Assimp::Importer importer;
-    const aiScene* scene = importer.ReadFile(Platform::NativePath(file), 0);
+    // The hint's extension picks the assbin importer, which the magic above satisfies.
+    const aiScene* scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), 0, "assbin");
     if (!scene || scene->mNumMeshes == 0 || !scene->mMeshes || !scene->mMeshes[0])
         return false;
     const aiMesh& mesh = *scene->mMeshes[0];

@@ -1,7 +1,7 @@
-// Triangle mesh asset loaded from a ".bkm" model file (a single-mesh Assimp "assbin" file, or any
-// file Assimp reads): interleaved 32-byte vertices, 32-bit indices, bounds, and the GL vertex array
-// and buffers. Every mesh is recentred on its bounds and scaled by 0.001 when uploaded.
-// Depends on assets/IAsset.h, core/MathTypes.h, Assimp, platform/Path.h and OpenGL (epoxy).
+// Triangle mesh asset loaded from a ".bkm" model file (a single-mesh Assimp "assbin" file; a file
+// of any other format is refused with a message): interleaved 32-byte vertices, 32-bit indices, bounds, and the GL
+// vertex array and buffers. Every mesh is recentred on its bounds and scaled by 0.001 when uploaded. Depends on
+// assets/IAsset.h, core/MathTypes.h, Assimp, platform/Path.h and OpenGL (epoxy).
 #pragma once
 
 #include <cstdint>

@@ -161,6 +161,41 @@ TEST_F(ModelAssets, ABkmLoadsRecentredOnItsBoundsAndScaledByAThousandth) {
     EXPECT_NE(mesh->ebo, 0u);
 }
 
+TEST_F(ModelAssets, ABkmOfAnyOtherFormatIsRefusedAndTheCubeStandsIn) {
+    ASSERT_TRUE(MakeDefaultAssets("Resources"));
+    FixtureMesh triangle{"Tri", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}};
+    Export({triangle}, "assbin", "Resources/Models/whole.bkm");
+    const std::vector<uint8_t> whole = ReadBytes("Resources/Models/whole.bkm");
+    // Shaped like formats that other importers read (a valid OBJ triangle among them), then
+    // broken binary dumps: the magic alone, and a real one cut short.
+    WriteText("Resources/Models/obj.bkm", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    WriteText("Resources/Models/ply.bkm", "ply\nformat ascii 1.0\nelement vertex 4000000000\nend_header\n");
+    WriteText("Resources/Models/stl.bkm", "solid x\nfacet normal 0 0 1\n");
+    WriteText("Resources/Models/empty.bkm", "");
+    WriteText("Resources/Models/magic.bkm", "ASSIMP.binary-dump.");
+    WriteBytes("Resources/Models/cut.bkm", std::vector<uint8_t>(whole.begin(), whole.begin() + whole.size() / 2));
+
+    AssetManager assets;
+    EXPECT_EQ(assets.GetModel("Resources\\Models\\whole.bkm")->vertices.size(), 3u);
+    const struct {
+        const char* path;
+        bool magic;  // past the format check, refused by the assbin importer itself
+    } cases[] = {
+        {"Resources\\Models\\obj.bkm", false},  {"Resources\\Models\\ply.bkm", false},
+        {"Resources\\Models\\stl.bkm", false},  {"Resources\\Models\\empty.bkm", false},
+        {"Resources\\Models\\magic.bkm", true}, {"Resources\\Models\\cut.bkm", true},
+    };
+    for (const auto& c : cases) {
+        BK::Asset::Mesh* mesh = nullptr;
+        const std::string output = CaptureOutput([&] { mesh = assets.GetModel(c.path); });
+        EXPECT_EQ(output.find("is not an Assimp binary dump") != std::string::npos, !c.magic) << c.path << "\n"
+                                                                                              << output;
+        EXPECT_NE(output.find("the default cube stands in"), std::string::npos) << c.path << "\n" << output;
+        EXPECT_EQ(mesh->vertices.size(), 24u) << c.path;
+        EXPECT_EQ(mesh->path, c.path);
+    }
+}
+
 TEST_F(ModelAssets, MeshNamesThatCannotBeFileNamesAreRefused) {
     Export({Rectangle("../up", 0, 0, 1, 1), Rectangle("x/y", 0, 0, 1, 1), Rectangle("a\\b", 0, 0, 1, 1),
             Rectangle("..", 0, 0, 1, 1), Rectangle("Keel", 0, 0, 10, 10)},
@@ -193,6 +228,7 @@ TEST_F(ModelAssets, AModelThatCannotBeLoadedPrintsItsMessageAndTheCubeStandsIn) 
         {"Resources\\Models\\gone.bkm",
          "Model \"Resources\\Models\\gone.bkm\" could not be loaded; the default cube stands in.\n"},
         {"Resources\\Models\\broken.bkm",
+         "Model \"Resources\\Models\\broken.bkm\" is not an Assimp binary dump (\"assbin\").\n"
          "Model \"Resources\\Models\\broken.bkm\" could not be loaded; the default cube stands in.\n"},
         {"Resources\\Models\\broken.fbx", "Model \"Resources\\Models\\broken.fbx\" could not be imported: "},
         {"Resources\\Models\\gone.fbx", "Model \"Resources\\Models\\gone.fbx\" could not be imported: "},
