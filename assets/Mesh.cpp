@@ -8,16 +8,14 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
-#include <string_view>
 
+#include "assets/AssbinCheck.h"
 #include "assets/FileBytes.h"
 #include "platform/Path.h"
 
 namespace BK::Asset {
 
 namespace {
-
-constexpr std::string_view AssbinMagic = "ASSIMP.binary-dump.";
 
 // Indices that point past the vertices would make GL read outside the vertex buffer.
 bool IndicesInRange(const aiMesh& mesh) {
@@ -59,18 +57,24 @@ bool Mesh::LoadFrom(const std::string& file) {
     vertices.clear();
     indices.clear();
     center = halfExtents = Math::Vec3(0.0f);
+    std::vector<uint8_t> bytes;
+    if (!ReadFileBytes(Platform::NativePath(file), bytes) || !ReadBkm(bytes, file))
+        return false;
+    Upload();
+    return true;
+}
 
+bool Mesh::ReadBkm(const std::vector<uint8_t>& bytes, const std::string& file) {
     // Only the binary format ".bkm" files are written in: named by no format, a load would reach
     // every importer Assimp has, and files shaped like their formats crash or hang inside them.
-    std::vector<uint8_t> bytes;
-    if (!ReadFileBytes(Platform::NativePath(file), bytes))
-        return false;
-    if (bytes.size() < AssbinMagic.size() || !std::equal(AssbinMagic.begin(), AssbinMagic.end(), bytes.begin())) {
-        std::printf("Model \"%s\" is not an Assimp binary dump (\"assbin\").\n", file.c_str());
+    // The assbin importer itself trusts its file, so the dump is walked first.
+    std::string problem;
+    if (!CheckAssbin(bytes, problem)) {
+        std::printf("Model \"%s\" is refused: %s.\n", file.c_str(), problem.c_str());
         return false;
     }
     Assimp::Importer importer;
-    // The hint's extension picks the assbin importer, which the magic above satisfies.
+    // The hint's extension picks the assbin importer, which the checked magic satisfies.
     const aiScene* scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), 0, "assbin");
     if (!scene || scene->mNumMeshes == 0 || !scene->mMeshes || !scene->mMeshes[0])
         return false;
@@ -78,7 +82,6 @@ bool Mesh::LoadFrom(const std::string& file) {
     if (mesh.mNumVertices == 0 || !mesh.mVertices || !IndicesInRange(mesh))
         return false;
     ReadAssimpMesh(mesh);
-    Upload();
     return true;  // the importer frees the scene
 }
 
