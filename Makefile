@@ -44,7 +44,7 @@ bench: build
 FUZZ_SECONDS ?= 60
 FUZZ_DIR := $(BUILD_DIR)-fuzz
 # target:seed folder under $(SAMPLE_DIR)/Resources
-FUZZ_TARGETS := json_file:Scenes image_bytes:Textures dds_file:Textures bkm_model:Models
+FUZZ_TARGETS := json_file:Scenes json_numbers:Scenes image_bytes:Textures dds_file:Textures bkm_model:Models
 
 fuzz:
 	@bash tools/install-deps.sh --fuzz
