@@ -10,7 +10,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 export LANG := C.UTF-8
 
-.PHONY: run test test-sanitize deps configure build bench clean format format-check
+.PHONY: run test test-sanitize deps configure build bench fuzz clean format format-check
 
 deps:
 	@bash tools/install-deps.sh
@@ -37,6 +37,27 @@ test-sanitize: deps
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do $(XVFB) $$b; done
+
+# The fuzz targets of fuzz/, built with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
+# in their own build folder and run FUZZ_SECONDS each, seeded from the sample game's files; what they
+# find lands in $(BUILD_DIR)-fuzz/findings. Not part of make test.
+FUZZ_SECONDS ?= 60
+FUZZ_DIR := $(BUILD_DIR)-fuzz
+# target:seed folder under $(SAMPLE_DIR)/Resources
+FUZZ_TARGETS := json_file:Scenes json_numbers:Scenes image_bytes:Textures dds_file:Textures bkm_model:Models
+
+fuzz:
+	@bash tools/install-deps.sh --fuzz
+	@cmake -S fuzz -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+	@cmake --build $(FUZZ_DIR) -j $(JOBS)
+	@mkdir -p $(FUZZ_DIR)/findings
+	@for entry in $(FUZZ_TARGETS); do \
+	  name=$${entry%%:*}; seeds=$(SAMPLE_DIR)/Resources/$${entry##*:}; [ -d "$$seeds" ] || seeds=""; \
+	  mkdir -p $(FUZZ_DIR)/corpus/$$name; echo "fuzz_$$name: $(FUZZ_SECONDS) s"; \
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$(CURDIR)/fuzz/ubsan.supp \
+	  $(FUZZ_DIR)/fuzz_$$name -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_DIR)/findings/$$name- $(FUZZ_DIR)/corpus/$$name $$seeds || exit 1; \
+	done
 
 # Sources under version control, formatted by .clang-format.
 FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h')

@@ -161,6 +161,7 @@ std::string ConvertModel(const std::string& path) {
 // Stand-ins
 
 void LoadOrStandIn(Asset::Texture& texture) {
+    texture.standsIn = false;
     if (texture.Load())
         return;
     if (texture.path == AssetManager::DefaultTexturePath) {
@@ -168,10 +169,11 @@ void LoadOrStandIn(Asset::Texture& texture) {
         return;
     }
     std::printf("Texture \"%s\" could not be loaded; the default texture stands in.\n", texture.path.c_str());
-    texture.LoadFrom(AssetManager::DefaultTexturePath);
+    texture.standsIn = texture.LoadFrom(AssetManager::DefaultTexturePath);
 }
 
 void LoadOrStandIn(Asset::Sprite& sprite) {
+    sprite.standsIn = false;
     if (sprite.Load())
         return;
     if (sprite.path == AssetManager::DefaultTexturePath) {
@@ -179,7 +181,7 @@ void LoadOrStandIn(Asset::Sprite& sprite) {
         return;
     }
     std::printf("Sprite \"%s\" could not be loaded; the default texture stands in.\n", sprite.path.c_str());
-    sprite.LoadFrom(AssetManager::DefaultTexturePath);
+    sprite.standsIn = sprite.LoadFrom(AssetManager::DefaultTexturePath);
 }
 
 void StandInModel(Asset::Mesh& mesh) {

@@ -42,8 +42,9 @@ uint8_t Channel(uint32_t pixel, uint32_t mask, uint8_t absent) {
     if (mask == 0)
         return absent;
     const int shift = std::countr_zero(mask);
-    const uint32_t max = mask >> shift;
-    const uint32_t value = (pixel & mask) >> shift;
+    // In 64 bits: a mask wider than 24 bits times 255 does not fit in 32.
+    const uint64_t max = mask >> shift;
+    const uint64_t value = (pixel & mask) >> shift;
     return static_cast<uint8_t>((value * 255 + max / 2) / max);
 }
 

@@ -1,23 +1,19 @@
-// Reads a whole file into memory for the image and model loaders. Depends on the C++ standard
-// library only; the caller passes a native path (platform/Path.h).
+// Reads a whole file into memory for the image, model and shader loaders. Depends on POSIX
+// open/fstat; the caller passes a native path (platform/Path.h).
 #pragma once
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace BK::Asset {
 
-// The file's bytes; false when it cannot be opened or read.
-inline bool ReadFileBytes(const std::string& nativePath, std::vector<uint8_t>& bytes) {
-    bytes.clear();
-    std::ifstream in(nativePath, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
+// The largest asset file read; a larger one is refused rather than taken into memory.
+inline constexpr uint64_t MaxAssetFileBytes = uint64_t{1} << 30;
+
+// The file's bytes; false when it cannot be opened or read. Only a regular file of at most
+// MaxAssetFileBytes is read: a device, a pipe or a folder named as an asset (/dev/zero would read
+// forever) and a larger file print a message and give false, as a missing file does silently.
+bool ReadFileBytes(const std::string& nativePath, std::vector<uint8_t>& bytes);
 
 }  // namespace BK::Asset

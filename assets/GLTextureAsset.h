@@ -23,6 +23,9 @@ public:
     void Unload() override;
 
     uint32_t id = 0;  // GL texture name, 0 when there is none
+    // The file at path could not be loaded and the white default was loaded instead. Users of a
+    // map whose neutral value is not white (normal, emissive) put their own default in its place.
+    bool standsIn = false;
     int32_t width = 0;
     int32_t height = 0;
 };

@@ -5,6 +5,7 @@
 #include <stb/stb_image.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "assets/DDSReader.h"
@@ -21,6 +22,17 @@ bool DecodeImageFile(const std::string& nativePath, DecodedImage& image) {
     return DecodeImageBytes(bytes, image);
 }
 
+namespace {
+
+bool SidesFit(int width, int height) {
+    if (width <= MaxImageSide && height <= MaxImageSide)
+        return true;
+    std::printf("An image of %d x %d pixels is refused: its sides may be at most %d.\n", width, height, MaxImageSide);
+    return false;
+}
+
+}  // namespace
+
 bool DecodeImageBytes(const std::vector<uint8_t>& bytes, DecodedImage& image) {
     image = DecodedImage{};
     if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX))
@@ -29,7 +41,7 @@ bool DecodeImageBytes(const std::vector<uint8_t>& bytes, DecodedImage& image) {
     if (DDS::HasMagic(bytes)) {
         DDS::Image dds;
         std::string error;
-        if (!DDS::Parse(bytes, dds, error))
+        if (!DDS::Parse(bytes, dds, error))  // which refuses the same sides
             return false;
         image.width = dds.width;
         image.height = dds.height;
@@ -41,6 +53,9 @@ bool DecodeImageBytes(const std::vector<uint8_t>& bytes, DecodedImage& image) {
     int width = 0;
     int height = 0;
     int channels = 0;
+    if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels) ||
+        !SidesFit(width, height))
+        return false;
     stbi_uc* pixels =
         stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 0);
     if (!pixels)

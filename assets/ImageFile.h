@@ -16,7 +16,12 @@ struct DecodedImage {
     std::vector<uint8_t> pixels;  // rows top to bottom, tightly packed
 };
 
-// Decodes the file in its own channel count; false when it is missing or no loader reads it.
+// The longest side decoded. A few header bytes can claim any size, so the size is read first
+// and a larger image is refused with a message before anything is allocated for its pixels.
+inline constexpr int32_t MaxImageSide = 16384;
+
+// Decodes the file in its own channel count; false when it is missing, no loader reads it or a
+// side is over MaxImageSide.
 bool DecodeImageFile(const std::string& nativePath, DecodedImage& image);
 // The same for a file already in memory.
 bool DecodeImageBytes(const std::vector<uint8_t>& bytes, DecodedImage& image);

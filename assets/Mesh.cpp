@@ -1,4 +1,4 @@
-// Mesh asset: Assimp import, bounds, normalisation and GL upload.
+// Mesh asset: the Assimp "assbin" import, bounds, normalisation and GL upload.
 #include "assets/Mesh.h"
 
 #include <assimp/scene.h>
@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "assets/AssbinCheck.h"
+#include "assets/FileBytes.h"
 #include "platform/Path.h"
 
 namespace BK::Asset {
@@ -55,16 +57,31 @@ bool Mesh::LoadFrom(const std::string& file) {
     vertices.clear();
     indices.clear();
     center = halfExtents = Math::Vec3(0.0f);
+    std::vector<uint8_t> bytes;
+    if (!ReadFileBytes(Platform::NativePath(file), bytes) || !ReadBkm(bytes, file))
+        return false;
+    Upload();
+    return true;
+}
 
+bool Mesh::ReadBkm(const std::vector<uint8_t>& bytes, const std::string& file) {
+    // Only the binary format ".bkm" files are written in: named by no format, a load would reach
+    // every importer Assimp has, and files shaped like their formats crash or hang inside them.
+    // The assbin importer itself trusts its file, so the dump is walked first.
+    std::string problem;
+    if (!CheckAssbin(bytes, problem)) {
+        std::printf("Model \"%s\" is refused: %s.\n", file.c_str(), problem.c_str());
+        return false;
+    }
     Assimp::Importer importer;
-    const aiScene* scene = importer.ReadFile(Platform::NativePath(file), 0);
+    // The hint's extension picks the assbin importer, which the checked magic satisfies.
+    const aiScene* scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), 0, "assbin");
     if (!scene || scene->mNumMeshes == 0 || !scene->mMeshes || !scene->mMeshes[0])
         return false;
     const aiMesh& mesh = *scene->mMeshes[0];
     if (mesh.mNumVertices == 0 || !mesh.mVertices || !IndicesInRange(mesh))
         return false;
     ReadAssimpMesh(mesh);
-    Upload();
     return true;  // the importer frees the scene
 }
 

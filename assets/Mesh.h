@@ -1,10 +1,12 @@
-// Triangle mesh asset loaded from a ".bkm" model file (a single-mesh Assimp "assbin" file, or any
-// file Assimp reads): interleaved 32-byte vertices, 32-bit indices, bounds, and the GL vertex array
-// and buffers. Every mesh is recentred on its bounds and scaled by 0.001 when uploaded.
-// Depends on assets/IAsset.h, core/MathTypes.h, Assimp, platform/Path.h and OpenGL (epoxy).
+// Triangle mesh asset loaded from a ".bkm" model file (a single-mesh Assimp "assbin" file, walked
+// by assets/AssbinCheck.h before Assimp reads it; anything else is refused with a message):
+// interleaved 32-byte vertices, 32-bit indices, bounds, and the GL vertex array and buffers. Every
+// mesh is recentred on its bounds and scaled by 0.001 when uploaded. Depends on assets/IAsset.h,
+// assets/AssbinCheck.h, core/MathTypes.h, Assimp, platform/Path.h and OpenGL (epoxy).
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "assets/IAsset.h"
@@ -34,6 +36,9 @@ public:
     bool Load() override;
     // Loads another file into this mesh, keeping path: how the default cube stands in.
     bool LoadFrom(const std::string& file);
+    // Appends the first mesh of a ".bkm" file's bytes, without GL. False when the bytes are not an
+    // assbin dump that Assimp can read safely (with a message naming file) or hold no usable mesh.
+    bool ReadBkm(const std::vector<uint8_t>& bytes, const std::string& file);
     void Unload() override {}
 
     // Appends the mesh's vertices (first UV set, (0, 0) without one) and its faces' indices.

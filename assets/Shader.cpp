@@ -2,21 +2,20 @@
 #include "assets/Shader.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
+#include "assets/FileBytes.h"
 #include "platform/Path.h"
 
 namespace BK::Asset {
 
 bool Shader::Load() {
     source.clear();
-    std::ifstream in(Platform::NativePath(path), std::ios::binary);
-    if (!in) {
+    std::vector<uint8_t> bytes;
+    if (!ReadFileBytes(Platform::NativePath(path), bytes)) {
         std::printf("Shader file missing: %s\n", path.c_str());
         return true;
     }
-    source.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    source.assign(bytes.begin(), bytes.end());
     return true;
 }
 

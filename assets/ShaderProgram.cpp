@@ -1,4 +1,4 @@
-// Shader programs: per-stage compile with its log, then link.
+// Shader programs: per-stage compile with its log, then link with its log.
 #include "assets/ShaderProgram.h"
 
 #include <epoxy/gl.h>
@@ -57,6 +57,13 @@ void ShaderProgram::Compile() {
     if (geometry != 0)
         glAttachShader(id, geometry);
     glLinkProgram(id);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(id, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        GLchar log[1024] = {};
+        glGetProgramInfoLog(id, sizeof(log), nullptr, log);
+        std::printf("Link: %s\n", log);
+    }
     glDeleteShader(vertex);
     glDeleteShader(fragment);
     if (geometry != 0)

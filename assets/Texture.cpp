@@ -17,7 +17,7 @@ void ApplyAnisotropy(uint32_t target) {
         return;
     GLfloat maximum = 0.0f;
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maximum);
-    glTexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::max(maximum, 8.0f));
+    glTexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(maximum, 8.0f));
 }
 
 bool Texture::LoadFrom(const std::string& file) {

@@ -18,7 +18,8 @@ public:
     bool LoadFrom(const std::string& file) override;
 };
 
-// Anisotropic filtering for the texture bound at target: the larger of the driver's maximum and 8.
+// Anisotropic filtering for the texture bound at target: 8, or the driver's maximum when
+// that is lower.
 void ApplyAnisotropy(uint32_t target);
 
 }  // namespace BK::Asset

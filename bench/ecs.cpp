@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -125,15 +126,24 @@ void BM_PlainLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainLoop);
 
-// Collects each benchmark's nanoseconds per entity for the summary.
+// Collects each benchmark's nanoseconds per entity for the summary, under the benchmark's own
+// name: from its run, or from the mean of its repetitions where there is one (with
+// --benchmark_report_aggregates_only the mean, median, deviation and variation are all there is).
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs)
-            perEntity[run.benchmark_name()] = run.GetAdjustedRealTime() / N;
+        for (const auto& run : runs) {
+            const std::string name = run.run_name.str();
+            const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
+            if (mean || (run.run_type == Run::RT_Iteration && !fromMean.count(name)))
+                perEntity[name] = run.GetAdjustedRealTime() / N;
+            if (mean)
+                fromMean.insert(name);
+        }
     }
     std::map<std::string, double> perEntity;  // in the reporter's time unit (ns)
+    std::set<std::string> fromMean;
 };
 
 }  // namespace

@@ -56,7 +56,7 @@ Scene& TheScene() {
         if (!std::getenv("DISPLAY") || !(s->window.Create("BraskEngine renderer benchmark", Width, Height) ||
                                          s->window.Create("BraskEngine renderer benchmark", Width, Height)))
             return s;
-        std::filesystem::current_path(std::filesystem::path(__FILE__).parent_path().parent_path() / "SampleGame");
+        std::filesystem::current_path(std::filesystem::path(BRASK_SOURCE_DIR) / "SampleGame");
         s->assets = std::make_shared<BK::Manager::AssetManager>();
         BK::Manager::AssetManager::Install(s->assets.get());
         s->assets->LoadDefaultAssets();

@@ -121,7 +121,7 @@ void Parse(rapidjson::Document& document) {
     FILE* file = std::fopen(SceneFile().c_str(), "rb");
     char buffer[65536];
     rapidjson::FileReadStream stream(file, buffer, sizeof buffer);
-    document.ParseStream(stream);
+    document.ParseStream<rapidjson::kParseFullPrecisionFlag>(stream);  // as the engine reads
     std::fclose(file);
 }
 

@@ -1,5 +1,5 @@
-// The active camera's matrices and position, for unprojecting the cursor. Depends on
-// core/Event.h and core/MathTypes.h (glm).
+// The active camera's matrices and its eye (its world position), for unprojecting the cursor.
+// Depends on core/Event.h and core/MathTypes.h (glm).
 #pragma once
 
 #include "core/Event.h"

@@ -106,6 +106,8 @@ InputManager::~InputManager() {
 }
 
 bool InputManager::OnWindowsResize(const WindowsResizeEvent* event) {
+    imageWidth_ = event->width;
+    imageHeight_ = event->height;
     windowWidth_ = event->windowWidth;
     windowHeight_ = event->windowHeight;
     return false;
@@ -297,24 +299,34 @@ void InputManager::UpdateGamepad() {
 Math::Vec3 InputManager::GetMouseInWorld() const {
     // A zero size (a minimised window, no game view yet) gives 0 on that axis instead of a division by zero.
     auto ratio = [](float value, float half) { return half != 0.0f ? value / half : 0.0f; };
-    const int32_t halfWidth = windowWidth_ / 2;
-    const int32_t halfHeight = windowHeight_ / 2;
-    const float x = static_cast<float>(cursorPoint.x);
-    const float y = static_cast<float>(cursorPoint.y);
-    float ndcX = 0.0f;
-    float ndcY = 0.0f;
+    // Back to client coordinates (origin at the top left, y down), as UpdateMouse centred them.
+    const float clientX = static_cast<float>(windowWidth_ / 2 + cursorPoint.x);
+    const float clientY = static_cast<float>(windowHeight_ / 2 - cursorPoint.y);
+    // The area the camera's image covers, in client coordinates: while playing, the image as it
+    // is presented, centred at its own size (letterboxed) the way FBOManager sets its viewport;
+    // otherwise the editor's game view.
+    float left = gameX_;
+    float top = gameY_;
+    float width = static_cast<float>(gameWidth_);
+    float height = static_cast<float>(gameHeight_);
     if (playing_) {
-        ndcX = ratio(x, static_cast<float>(windowWidth_) * 0.5f);
-        ndcY = ratio(y, static_cast<float>(windowHeight_) * 0.5f);
-    } else {
-        const float gameHalfWidth = static_cast<float>(gameWidth_) * 0.5f;
-        const float gameHalfHeight = static_cast<float>(gameHeight_) * 0.5f;
-        ndcX = ratio(static_cast<float>(halfWidth) + x - (gameHalfWidth + gameX_), gameHalfWidth);
-        ndcY = ratio(y - static_cast<float>(halfHeight) + (gameHalfHeight + gameY_), gameHalfHeight);
+        left = static_cast<float>((windowWidth_ - imageWidth_) / 2);
+        top = static_cast<float>(windowHeight_ - (windowHeight_ - imageHeight_) / 2 - imageHeight_);
+        width = static_cast<float>(imageWidth_);
+        height = static_cast<float>(imageHeight_);
     }
+    const float ndcX = ratio(clientX - left - width * 0.5f, width * 0.5f);
+    const float ndcY = ratio(top + height * 0.5f - clientY, height * 0.5f);
+
+    // The cursor's point on the far plane, less the eye. The difference is taken in homogeneous
+    // form (scaled by w rather than divided by it), so that the far plane of an infinite
+    // projection, a point at w = 0, still gives its direction; a negative w turns it round.
     const Math::Mat4 inverse = glm::inverse(projection_ * view_);
-    const Math::Vec4 point = inverse * Math::Vec4(ndcX, ndcY, 1.0f, 1.0f);
-    const Math::Vec3 direction(point.x, point.y, point.z);
+    const Math::Vec4 far = inverse * Math::Vec4(ndcX, ndcY, 1.0f, 1.0f);
+    Math::Vec3 direction = Math::Vec3(far) - cameraPosition_ * far.w;
+    if (far.w < 0.0f) {
+        direction = -direction;
+    }
     const float length = glm::length(direction);
     // A singular camera matrix or a ray of no length has no direction: the camera position stands.
     if (!std::isfinite(length) || length == 0.0f) {

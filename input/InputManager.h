@@ -56,8 +56,9 @@ public:
     // have no state and are never triggered.
     bool IsTriggered(KeyCode key);
 
-    // The point at distance 1 from the camera along the ray through the cursor: over the whole
-    // window while playing, otherwise over the editor's game view.
+    // The point at distance 1 from the camera's eye along the ray through the cursor: over the
+    // image as presented in the window while playing (letterboxed), otherwise over the editor's
+    // game view.
     Math::Vec3 GetMouseInWorld() const;
 
     bool OnWindowsResize(const WindowsResizeEvent* event);
@@ -99,6 +100,8 @@ private:
     bool rightTriggerActive_ = false;
     int32_t windowWidth_ = 2;
     int32_t windowHeight_ = 2;
+    int32_t imageWidth_ = 2;  // the presented 16:9 image
+    int32_t imageHeight_ = 2;
     int32_t gameWidth_ = 2;
     int32_t gameHeight_ = 2;
     float gameX_ = 0.0f;

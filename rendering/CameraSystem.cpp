@@ -132,7 +132,7 @@ void CameraSystem::Update(float) {
     CameraDataEvent data;
     data.view = camera->view;
     data.projection = camera->projection;
-    data.position = transform->position;  // the local position, not the eye
+    data.position = eye;
     EventBus::Publish(data);
 }
 

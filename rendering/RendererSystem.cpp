@@ -47,6 +47,12 @@ struct MaterialUnits {
     }
 };
 
+// A map whose file could not be loaded holds the white default; normal and emissive maps take
+// their own role's default instead, so that a missing map neither bends the lighting nor glows.
+const Asset::Texture* RoleMap(const Asset::Texture* map, const Asset::Texture* roleDefault) {
+    return map && map->standsIn && roleDefault ? roleDefault : map;
+}
+
 }  // namespace
 
 using namespace Rendering;
@@ -243,6 +249,11 @@ void RendererSystem::Update(float) {
     const GLint model = UniformLocation(pbrProgram, "uModel");
     const GLint color = UniformLocation(pbrProgram, "uColor");
     const GLint emissiveIntensity = UniformLocation(pbrProgram, "uEmissiveIntensity");
+    Manager::AssetManager* assets = Manager::AssetManager::Current();
+    const Asset::Texture* defaultNormal =
+        assets ? assets->GetTexture(Manager::AssetManager::DefaultNormalTexturePath) : nullptr;
+    const Asset::Texture* defaultBlack =
+        assets ? assets->GetTexture(Manager::AssetManager::DefaultBlackTexturePath) : nullptr;
     MaterialUnits units;
     for (const Entity entity : visible) {
         const auto& renderer = mWorld->GetComponent<Component::RendererComponent>(entity);
@@ -250,9 +261,9 @@ void RendererSystem::Update(float) {
         SetColor(color, renderer.color);
         glUniform1f(emissiveIntensity, renderer.emissiveIntensity);
         units.Bind(0, renderer.albedoMap);
-        units.Bind(1, renderer.normalMap);
+        units.Bind(1, RoleMap(renderer.normalMap, defaultNormal));
         units.Bind(2, renderer.mraMap);
-        units.Bind(3, renderer.emissiveMap);
+        units.Bind(3, RoleMap(renderer.emissiveMap, defaultBlack));
         renderer.mesh->Draw();
     }
     skybox.Draw(projection, view);

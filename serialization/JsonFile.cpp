@@ -1,10 +1,15 @@
 // Whole-file JSON input and output: pretty writing through a temporary file and a rename, and
-// reading with messages that name the file. Depends on RapidJSON, POSIX fsync and platform/Path.h.
+// reading (full precision, bounded nesting) with messages that name the file. Depends on RapidJSON, POSIX fsync and
+// platform/Path.h.
 #include "serialization/JsonFile.h"
 
+#include <fcntl.h>
+#include <rapidjson/encodedstream.h>
 #include <rapidjson/error/en.h>
+#include <rapidjson/memorystream.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +21,8 @@
 
 namespace Serialization {
 namespace {
+
+constexpr uint64_t MaxJsonFileBytes = uint64_t{1} << 30;
 
 // Forwards to the pretty writer; a number that is not finite, which strict JSON cannot hold,
 // becomes 0.0 instead of stopping the writer halfway through the file.
@@ -57,6 +64,68 @@ private:
     const std::string& file_;
     const Ch* lastKey_ = "";
     rapidjson::SizeType lastKeyLength_ = 0;
+};
+
+// Forwards to the document being built and stops the parse where arrays and objects nest deeper
+// than MaxJsonDepth: the parser, and every later walk of the document, recurses once per level.
+class DepthLimit {
+public:
+    using Ch = char;
+
+    explicit DepthLimit(rapidjson::Document& document) : document_(document) {}
+
+    bool Null() { return document_.Null(); }
+    bool Bool(bool b) { return document_.Bool(b); }
+    bool Int(int i) { return document_.Int(i); }
+    bool Uint(unsigned u) { return document_.Uint(u); }
+    bool Int64(int64_t i) { return document_.Int64(i); }
+    bool Uint64(uint64_t u) { return document_.Uint64(u); }
+    bool Double(double d) { return document_.Double(d); }
+    bool RawNumber(const Ch* s, rapidjson::SizeType length, bool copy) { return document_.RawNumber(s, length, copy); }
+    bool String(const Ch* s, rapidjson::SizeType length, bool copy) { return document_.String(s, length, copy); }
+    bool StartObject() { return Deeper() && document_.StartObject(); }
+    bool Key(const Ch* s, rapidjson::SizeType length, bool copy) { return document_.Key(s, length, copy); }
+    bool EndObject(rapidjson::SizeType count) {
+        --depth_;
+        return document_.EndObject(count);
+    }
+    bool StartArray() { return Deeper() && document_.StartArray(); }
+    bool EndArray(rapidjson::SizeType count) {
+        --depth_;
+        return document_.EndArray(count);
+    }
+
+    bool TooDeep() const { return tooDeep_; }
+
+private:
+    bool Deeper() {
+        tooDeep_ = ++depth_ > MaxJsonDepth;
+        return !tooDeep_;
+    }
+
+    rapidjson::Document& document_;
+    unsigned depth_ = 0;
+    bool tooDeep_ = false;
+};
+
+// Parses text into the document through DepthLimit. Full precision: the default parse rounds
+// some doubles to a neighbour, so a value saved and loaded again would come back different.
+struct LimitedParse {
+    explicit LimitedParse(const std::string& source) : text(source) {}
+
+    bool operator()(rapidjson::Document& document) {
+        DepthLimit limit(document);
+        rapidjson::MemoryStream memory(text.data(), text.size());
+        rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(memory);
+        rapidjson::Reader reader;
+        result = reader.Parse<rapidjson::kParseFullPrecisionFlag>(stream, limit);
+        tooDeep = limit.TooDeep();
+        return !result.IsError();
+    }
+
+    const std::string& text;
+    rapidjson::ParseResult result;
+    bool tooDeep = false;
 };
 
 void ReportSaveFailure(const std::string& storedPath, const char* what, int error) {
@@ -109,9 +178,24 @@ bool WriteJsonFile(const std::string& storedPath, const rapidjson::Value& root) 
 bool ReadJsonFile(const std::string& storedPath, rapidjson::Document& document, bool openForWriting) {
     document.SetObject();
     const std::string native = Platform::NativePath(storedPath);
-    FILE* file = std::fopen(native.c_str(), openForWriting ? "r+b" : "rb");
+    // Non-blocking, so that opening a pipe with no writer does not wait.
+    const int descriptor = open(native.c_str(), (openForWriting ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
+    FILE* file = descriptor < 0 ? nullptr : fdopen(descriptor, openForWriting ? "r+b" : "rb");
     if (!file) {
+        const int error = errno;
+        if (descriptor >= 0)
+            close(descriptor);
+        errno = error;
         std::printf("Could not load \"%s\": %s.\n", storedPath.c_str(), std::strerror(errno));
+        return false;
+    }
+    // A device or a pipe named as a scene (/dev/zero) would be read forever, a huge file into memory.
+    struct stat status {};
+    if (fstat(fileno(file), &status) == 0 &&
+        (!S_ISREG(status.st_mode) || static_cast<uint64_t>(status.st_size) > MaxJsonFileBytes)) {
+        std::printf("Could not load \"%s\": %s.\n", storedPath.c_str(),
+                    S_ISREG(status.st_mode) ? "the file is larger than 1 GiB" : "not a regular file");
+        std::fclose(file);
         return false;
     }
     // One read into a buffer of the file's size; the loop only runs on when the file grew.
@@ -126,7 +210,8 @@ bool ReadJsonFile(const std::string& storedPath, rapidjson::Document& document, 
     text.resize(filled);
     char chunk[65536];
     std::size_t count;
-    while (!std::ferror(file) && (count = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+    while (!std::ferror(file) && text.size() <= MaxJsonFileBytes &&
+           (count = std::fread(chunk, 1, sizeof chunk, file)) > 0)
         text.append(chunk, count);
     const bool failed = std::ferror(file) != 0;
     const int error = errno;
@@ -137,14 +222,21 @@ bool ReadJsonFile(const std::string& storedPath, rapidjson::Document& document, 
     }
 
     // Strict JSON; CR LF and LF are both blanks between tokens.
-    document.Parse(text.data(), text.size());
-    if (document.HasParseError()) {
-        const std::size_t offset = document.GetErrorOffset();
+    LimitedParse parse(text);
+    document.Populate(parse);
+    if (parse.tooDeep) {
+        std::printf("Could not load \"%s\": arrays and objects nest deeper than %u levels.\n", storedPath.c_str(),
+                    MaxJsonDepth);
+        document.SetObject();
+        return false;
+    }
+    if (parse.result.IsError()) {
+        const std::size_t offset = parse.result.Offset();
         std::size_t line = 1;
         for (std::size_t i = 0; i < offset && i < text.size(); ++i)
             line += text[i] == '\n';
         std::printf("Could not load \"%s\": JSON error on line %zu (offset %zu): %s\n", storedPath.c_str(), line,
-                    offset, rapidjson::GetParseError_En(document.GetParseError()));
+                    offset, rapidjson::GetParseError_En(parse.result.Code()));
         document.SetObject();
         return false;
     }

@@ -14,9 +14,15 @@ namespace Serialization {
 // temporary file removed, the old file untouched, false.
 bool WriteJsonFile(const std::string& storedPath, const rapidjson::Value& root);
 
-// Reads and parses the file (strict JSON; LF or CR LF) into document. A missing or unreadable
-// file, a syntax error or a root that is not an object prints a message naming the file and
-// returns false with document an empty object. openForWriting also requires that the file can
+// Arrays and objects nested deeper than this are refused: parsing and walking a document recurse
+// once per level, and a hostile file must not exhaust the stack.
+inline constexpr unsigned MaxJsonDepth = 256;
+
+// Reads and parses the file (strict JSON; LF or CR LF; numbers to full double precision, so that
+// what WriteJsonFile wrote reads back bit for bit) into document. A missing or unreadable file, one
+// that is not a regular file or is over 1 GiB, a syntax error, nesting deeper than MaxJsonDepth or
+// a root that is not an object prints a message naming the file and returns false with document
+// an empty object. openForWriting also requires that the file can
 // be opened for reading and writing together.
 bool ReadJsonFile(const std::string& storedPath, rapidjson::Document& document, bool openForWriting = false);
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the engine builds, runs and tests with; skips what is present.
+# With --fuzz, also clang and its libFuzzer runtime for the fuzz targets (make fuzz).
 set -euo pipefail
 
 PACKAGES=(
@@ -11,6 +12,9 @@ PACKAGES=(
   libbullet-dev libsndfile1-dev libmpg123-dev rapidjson-dev libglm-dev
   libgtest-dev libgmock-dev libbenchmark-dev ccache pkg-config cmake g++ make clang-format git
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  PACKAGES+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the BraskEngine executable for real under the current X display:
 #  1. in a copy of the sample game it opens its window with the configured title and size and
-#     exits 0 through the normal shutdown on SIGTERM and on SIGINT;
+#     exits 0 through the normal shutdown on SIGTERM and on SIGINT, writing the global variables
+#     back as they were;
 #  2. without a configuration file it prints the fatal message and exits 1 without a window.
 set -u
 engine=$(realpath "$1")
@@ -14,6 +15,8 @@ trap 'rm -rf "$work"' EXIT
 run_until_signal() {  # $1 = signal
     local dir="$work/game-$1"
     cp -r "$sample" "$dir"
+    # An old time on the copy, so that the shutdown's rewrite shows even when it writes the same text.
+    touch -d @946684800 "$dir/GlobalVariableFile.txt"
     (cd "$dir" && exec "$engine" > "$dir/out.txt" 2>&1) &
     local pid=$!
     # Polled rather than --sync: a connection Xvfb drops under load just means another try.
@@ -36,7 +39,8 @@ run_until_signal() {  # $1 = signal
     grep -q "Config.ini file loaded successfully." "$dir/out.txt" || fail "no load message"
     ! grep -q "was not loaded" "$dir/out.txt" || { cat "$dir/out.txt"; fail "the starting scene was not loaded"; }
     [ -z "$(find "$dir" -name '*.temp' -o -name '*.cmdSave')" ] || fail "scene copies left behind"
-    cmp -s "$sample/GlobalVariableFile.txt" "$dir/GlobalVariableFile.txt" || fail "global variables not written back unchanged"
+    [ "$(stat -c %Y "$dir/GlobalVariableFile.txt")" != 946684800 ] || fail "global variables not written back"
+    cmp -s "$sample/GlobalVariableFile.txt" "$dir/GlobalVariableFile.txt" || fail "global variables written back changed"
     echo "ok: window 1280x720, SIG$1 -> exit 0"
 }
 

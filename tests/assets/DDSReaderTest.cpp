@@ -206,6 +206,11 @@ TEST_F(DDSReader, UncompressedFilesAreConvertedByTheirMasks) {
         {"A8B8G8R8", 32, {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000}, {30, 20, 10, 40}, {30, 20, 10, 40}},
         {"R8G8B8 without alpha", 24, {0x00FF0000, 0x0000FF00, 0x000000FF, 0}, {30, 20, 10}, {10, 20, 30, 255}},
         {"R5G6B5", 16, {0xF800, 0x07E0, 0x001F, 0}, {0xFF, 0xFF}, {255, 255, 255, 255}},
+        // Masks wider than 24 bits: the scaling to 8 bits must not overflow.
+        {"32-bit red, all set", 32, {0xFFFFFFFF, 0, 0, 0}, {0xFF, 0xFF, 0xFF, 0xFF}, {255, 0, 0, 255}},
+        {"32-bit red, top bit", 32, {0xFFFFFFFF, 0, 0, 0}, {0, 0, 0, 0x80}, {128, 0, 0, 255}},
+        {"25-bit red, all set", 32, {0x01FFFFFF, 0, 0, 0}, {0xFF, 0xFF, 0xFF, 0x01}, {255, 0, 0, 255}},
+        {"32-bit alpha, all set", 32, {0, 0, 0, 0xFFFFFFFF}, {0xFF, 0xFF, 0xFF, 0xFF}, {0, 0, 0, 255}},
     };
     for (const Case& c : cases) {
         DDSSpec spec;

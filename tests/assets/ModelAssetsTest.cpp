@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 #include <assimp/Exporter.hpp>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "AssetTestSupport.h"
+#include "assets/AssbinCheck.h"
 #include "assets/AssetManager.h"
 
 using BK::Manager::AssetManager;
@@ -161,6 +163,111 @@ TEST_F(ModelAssets, ABkmLoadsRecentredOnItsBoundsAndScaledByAThousandth) {
     EXPECT_NE(mesh->ebo, 0u);
 }
 
+// A hand-made assbin 1.0 dump: the header, a scene of one mesh, a chain of `depth` nodes (the
+// first named with `nameLength` bytes) and a triangle that declares `vertices` vertices.
+struct Dump {
+    uint32_t nameLength = 4;
+    uint32_t vertices = 3;
+    unsigned depth = 1;
+    uint16_t compressed = 0;
+    uint32_t meshChunk = 0x1237;
+};
+
+std::vector<uint8_t> BuildDump(const Dump& d) {
+    std::vector<uint8_t> out;
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    auto u16 = [&](uint16_t v) { out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8)}); };
+    auto f32 = [&](float v) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        u32(bits);
+    };
+    const std::string magic = "ASSIMP.binary-dump.";
+    out.assign(magic.begin(), magic.end());
+    out.resize(44, ' ');
+    u32(1), u32(0), u32(0), u32(0);  // version 1.0, revision, build flags
+    u16(0), u16(d.compressed);       // shortened, compressed
+    out.resize(out.size() + 448, 0);
+    u32(0x1239), u32(0), u32(0), u32(1), u32(0), u32(0), u32(0), u32(0), u32(0);  // scene: one mesh
+    for (unsigned level = 0; level < d.depth; ++level) {
+        u32(0x123c), u32(0);
+        const uint32_t length = level == 0 ? d.nameLength : 1;
+        u32(length);
+        out.resize(out.size() + length, 'n');
+        for (int i = 0; i < 16; ++i)
+            f32(i % 5 == 0 ? 1.0f : 0.0f);
+        u32(level + 1 < d.depth ? 1 : 0), u32(level == 0 ? 1 : 0), u32(0);  // children, meshes, metadata
+        if (level == 0)
+            u32(0);  // the mesh index
+    }
+    u32(d.meshChunk), u32(0), u32(aiPrimitiveType_TRIANGLE), u32(d.vertices), u32(1), u32(0), u32(0), u32(1);
+    for (const float v : {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f})
+        f32(v);
+    u16(3), u16(0), u16(1), u16(2);
+    return out;
+}
+
+TEST_F(ModelAssets, ABkmThatIsNotASoundBinaryDumpIsRefusedAndTheCubeStandsIn) {
+    ASSERT_TRUE(MakeDefaultAssets("Resources"));
+    const std::vector<uint8_t> sound = BuildDump({});
+    WriteBytes("Resources/Models/sound.bkm", sound);
+    // Shaped like formats that other importers read (a valid OBJ triangle among them).
+    WriteText("Resources/Models/obj.bkm", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    WriteText("Resources/Models/ply.bkm", "ply\nformat ascii 1.0\nelement vertex 4000000000\nend_header\n");
+    WriteText("Resources/Models/stl.bkm", "solid x\nfacet normal 0 0 1\n");
+    WriteText("Resources/Models/empty.bkm", "");
+    // Binary dumps that the assbin importer would read outside its buffers, ask gigabytes for, or
+    // recurse through without end.
+    WriteBytes("Resources/Models/cut.bkm", std::vector<uint8_t>(sound.begin(), sound.begin() + 530));
+    WriteBytes("Resources/Models/longname.bkm", BuildDump({.nameLength = 2000}));
+    WriteBytes("Resources/Models/count.bkm", BuildDump({.vertices = 0x10000000}));
+    WriteBytes("Resources/Models/deep.bkm", BuildDump({.depth = 300}));
+    WriteBytes("Resources/Models/packed.bkm", BuildDump({.compressed = 1}));
+    WriteBytes("Resources/Models/chunk.bkm", BuildDump({.meshChunk = 0x1238}));
+
+    AssetManager assets;
+    BK::Asset::Mesh* loaded = assets.GetModel("Resources\\Models\\sound.bkm");
+    EXPECT_EQ(loaded->vertices.size(), 3u);
+    EXPECT_EQ(loaded->indices, (std::vector<uint32_t>{0, 1, 2}));
+    const struct {
+        const char* file;
+        const char* reason;
+    } cases[] = {
+        {"obj", "it is not an Assimp binary dump (\"assbin\")"},
+        {"ply", "it is not an Assimp binary dump (\"assbin\")"},
+        {"stl", "it is not an Assimp binary dump (\"assbin\")"},
+        {"empty", "it is not an Assimp binary dump (\"assbin\")"},
+        {"cut", "it ends early"},
+        {"longname", "a string is longer than an aiString holds"},
+        {"count", "a count is larger than the data that follows"},
+        {"deep", "its nodes nest deeper than 256 levels"},
+        {"packed", "it is compressed"},
+        {"chunk", "a chunk identifier is wrong"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = std::string("Resources\\Models\\") + c.file + ".bkm";
+        BK::Asset::Mesh* mesh = nullptr;
+        const std::string output = CaptureOutput([&] { mesh = assets.GetModel(path); });
+        EXPECT_EQ(output.rfind("Model \"" + path + "\" is refused: " + c.reason + ".\n", 0), 0u) << output;
+        EXPECT_NE(output.find("the default cube stands in"), std::string::npos) << output;
+        EXPECT_EQ(mesh->vertices.size(), 24u) << c.file;
+        EXPECT_EQ(mesh->path, path);
+    }
+}
+
+TEST_F(ModelAssets, NodesUpToTheDepthLimitLoad) {
+    ASSERT_TRUE(MakeDefaultAssets("Resources"));
+    WriteBytes("Resources/Models/deep.bkm", BuildDump({.depth = BK::Asset::MaxAssbinNodeDepth}));
+    AssetManager assets;
+    BK::Asset::Mesh* mesh = nullptr;
+    const std::string output = CaptureOutput([&] { mesh = assets.GetModel("Resources\\Models\\deep.bkm"); });
+    EXPECT_EQ(output, "");
+    EXPECT_EQ(mesh->vertices.size(), 3u);
+}
+
 TEST_F(ModelAssets, MeshNamesThatCannotBeFileNamesAreRefused) {
     Export({Rectangle("../up", 0, 0, 1, 1), Rectangle("x/y", 0, 0, 1, 1), Rectangle("a\\b", 0, 0, 1, 1),
             Rectangle("..", 0, 0, 1, 1), Rectangle("Keel", 0, 0, 10, 10)},
@@ -193,6 +300,7 @@ TEST_F(ModelAssets, AModelThatCannotBeLoadedPrintsItsMessageAndTheCubeStandsIn) 
         {"Resources\\Models\\gone.bkm",
          "Model \"Resources\\Models\\gone.bkm\" could not be loaded; the default cube stands in.\n"},
         {"Resources\\Models\\broken.bkm",
+         "Model \"Resources\\Models\\broken.bkm\" is refused: it is not an Assimp binary dump (\"assbin\").\n"
          "Model \"Resources\\Models\\broken.bkm\" could not be loaded; the default cube stands in.\n"},
         {"Resources\\Models\\broken.fbx", "Model \"Resources\\Models\\broken.fbx\" could not be imported: "},
         {"Resources\\Models\\gone.fbx", "Model \"Resources\\Models\\gone.fbx\" could not be imported: "},

@@ -1,6 +1,7 @@
 // Shader programs: compile logs printed per stage with "Vert: ", "Frag: " and "Geom: "; a program
-// is linked from what compiled all the same; two or three stages; recompiling replaces the GL
-// program; the AssetManager's cache under the concatenated paths.
+// is linked from what compiled all the same, a failed link printing its log after "Link: "; two or
+// three stages; recompiling replaces the GL program; the AssetManager's cache under the
+// concatenated paths.
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
@@ -78,6 +79,22 @@ TEST_F(ShaderPrograms, CompileErrorsArePrintedWithTheirStagePrefix) {
         EXPECT_EQ(ProgramParameter(program.id, GL_LINK_STATUS), GL_FALSE);
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(ShaderPrograms, ALinkFailurePrintsTheLinkLogWithItsPrefix) {
+    // Both stages compile; the vertex stage has no main, which only the link finds.
+    WriteText("s.vert", "#version 330 core\nvoid Helper() {}\n");
+    WriteText("s.frag", GoodFragment);
+    ShaderProgram program("s.vert", "s.frag");
+    const std::string output = CaptureOutput([&] { program.Compile(); });
+    EXPECT_EQ(output.rfind("Link: ", 0), 0u) << output;
+    EXPECT_GT(output.size(), std::string("Link: \n").size()) << "the driver's log follows the prefix";
+    EXPECT_EQ(ProgramParameter(program.id, GL_LINK_STATUS), GL_FALSE);
+
+    // A program that links prints nothing.
+    WriteText("s.vert", GoodVertex);
+    EXPECT_EQ(CaptureOutput([&] { program.Compile(); }), "");
+    EXPECT_EQ(ProgramParameter(program.id, GL_LINK_STATUS), GL_TRUE);
 }
 
 TEST_F(ShaderPrograms, AMissingSourceFileIsReportedAndFailsItsStage) {

@@ -4,12 +4,15 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "AssetTestSupport.h"
 #include "assets/AssetManager.h"
+#include "assets/FileBytes.h"
 
 using BK::Manager::AssetManager;
 using namespace AssetTest;
@@ -65,6 +68,7 @@ TEST_F(TextureAssets, ADdsRequestCopiesTheFileToBktAndUsesTheCopy) {
     EXPECT_EQ(assets.textures.count("Resources\\Textures\\rock.bkt"), 1u);
     EXPECT_EQ(assets.textures.count("Resources\\Textures\\rock.dds"), 0u);
     ASSERT_NE(texture->id, 0u);
+    EXPECT_FALSE(texture->standsIn);
     EXPECT_EQ(FirstPixel(texture->id), (std::vector<uint8_t>{10, 20, 30, 255}));
 
     // Every request copies again and hands out the cached texture.
@@ -73,6 +77,25 @@ TEST_F(TextureAssets, ADdsRequestCopiesTheFileToBktAndUsesTheCopy) {
     EXPECT_EQ(assets.GetTexture("Resources\\Textures\\rock.dds"), texture);
     EXPECT_EQ(ReadBytes("Resources/Textures/rock.bkt"), second);
     EXPECT_EQ(assets.GetTexture("Resources\\Textures\\rock.bkt"), texture);
+}
+
+TEST_F(TextureAssets, AnisotropyIsEightOrTheDriversLowerMaximum) {
+    if (!epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))
+        GTEST_SKIP() << "no anisotropic filtering here";
+    AssetManager assets;
+    WriteBytes("Resources/Textures/rock.bkt", SolidDDS(10, 20, 30, 255));
+    WriteBytes("Resources/Textures/panel.bkt", SolidDDS(10, 20, 30, 255));
+    GLfloat maximum = 0.0f;
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maximum);
+    const uint32_t ids[] = {assets.GetTexture("Resources\\Textures\\rock.bkt")->id,
+                            assets.GetSprite("Resources\\Textures\\panel.bkt")->id};
+    for (const uint32_t id : ids) {
+        glBindTexture(GL_TEXTURE_2D, id);
+        GLfloat anisotropy = 0.0f;
+        glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy);
+        EXPECT_EQ(anisotropy, std::min(maximum, 8.0f)) << "driver maximum " << maximum;
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 TEST_F(TextureAssets, OnlyALowerCaseDdsExtensionIsRewritten) {
@@ -115,10 +138,68 @@ TEST_F(TextureAssets, AMissingOrBrokenTexturePrintsItsMessageAndTheDefaultStands
         EXPECT_EQ(texture->path, path);  // saved scenes keep the path that was asked for
         ASSERT_NE(texture->id, 0u);
         EXPECT_EQ(FirstPixel(texture->id), (std::vector<uint8_t>{255, 255, 255, 255}));
+        EXPECT_TRUE(texture->standsIn);  // so that the renderer can put a role's own default in
         // Cached once: a second request prints nothing.
         EXPECT_EQ(CaptureOutput([&] { EXPECT_EQ(assets.GetTexture(path), texture); }), "");
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(TextureAssets, OnlyRegularFilesUpToTheCapAreReadAndTheDefaultStandsIn) {
+    // Each of these would hang a load or take gigabytes if it were read to its end.
+    ASSERT_EQ(mkfifo("pipe.bkt", 0600), 0);
+    fs::create_directories("folder.bkt");
+    WriteText("huge.bkt", "");
+    fs::resize_file("huge.bkt", BK::Asset::MaxAssetFileBytes + 1);  // sparse: nothing is written
+    const struct {
+        const char* path;
+        const char* message;
+    } cases[] = {
+        {"/dev/zero", "\"/dev/zero\" is not a regular file"},
+        {"pipe.bkt", "\"pipe.bkt\" is not a regular file"},
+        {"folder.bkt", "\"folder.bkt\" is not a regular file"},
+        {"huge.bkt", "\"huge.bkt\" is larger than 1024 MiB"},
+    };
+    AssetManager assets;
+    for (const auto& c : cases) {
+        BK::Asset::Texture* texture = nullptr;
+        BK::Asset::Sprite* sprite = nullptr;
+        const std::string output = CaptureOutput([&] {
+            texture = assets.GetTexture(c.path);
+            sprite = assets.GetSprite(c.path);
+        });
+        EXPECT_NE(output.find(c.message), std::string::npos) << output;
+        EXPECT_NE(output.find("the default texture stands in"), std::string::npos) << output;
+        EXPECT_EQ(FirstPixel(texture->id), (std::vector<uint8_t>{255, 255, 255, 255})) << c.path;
+        EXPECT_EQ(FirstPixel(sprite->id), (std::vector<uint8_t>{255, 255, 255, 255})) << c.path;
+    }
+}
+
+TEST_F(TextureAssets, AnImageClaimingASideOver16384IsRefusedBeforeItIsDecoded) {
+    // A PNG signature and header chunk (stb_image does not check its CRC) for 20000 x 100 RGBA.
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    for (const uint32_t side : {20000u, 100u})
+        png.insert(png.end(), {uint8_t(side >> 24), uint8_t(side >> 16), uint8_t(side >> 8), uint8_t(side)});
+    png.insert(png.end(), {8, 6, 0, 0, 0, 0, 0, 0, 0});
+    WriteBytes("Resources/Textures/huge.png", png);
+    WriteText("Resources/Textures/wide.ppm", "P6\n20000 1\n255\n");
+
+    const struct {
+        const char* path;
+        const char* message;
+    } cases[] = {
+        {"Resources\\Textures\\huge.png", "An image of 20000 x 100 pixels is refused"},
+        {"Resources\\Textures\\wide.ppm", "An image of 20000 x 1 pixels is refused"},
+    };
+    AssetManager assets;
+    for (const auto& c : cases) {
+        BK::Asset::Sprite* sprite = nullptr;
+        const std::string output = CaptureOutput([&] { sprite = assets.GetSprite(c.path); });
+        EXPECT_NE(output.find(c.message), std::string::npos) << output;
+        EXPECT_NE(output.find("the default texture stands in"), std::string::npos) << output;
+        EXPECT_EQ(sprite->width, 4) << c.path;
+        EXPECT_EQ(FirstPixel(sprite->id), (std::vector<uint8_t>{255, 255, 255, 255})) << c.path;
+    }
 }
 
 TEST_F(TextureAssets, WithoutTheDefaultEitherTheTextureStaysEmpty) {

@@ -70,7 +70,7 @@ TEST(EventCatalogue, NameTextsAreTheStructNamesWithOneException) {
     }
 }
 
-TEST(EventCatalogue, TheKeyTableHasTheDesignsKeysAndCodes) {
+TEST(EventCatalogue, TheKeyTableHasEachKeyOnceWithItsVirtualKeyCode) {
     struct Row {
         std::string stem;
         KeyCode code;

@@ -46,7 +46,7 @@ TEST_F(EventReflection, EveryReflectedEventIsRegisteredUnderItsNormalisedName) {
     }
 }
 
-TEST_F(EventReflection, TypeIdsAreTheDesignsHashes) {
+TEST_F(EventReflection, TypeIdsAreFixedHashesOfTheNormalisedNames) {
     EXPECT_EQ(Registry::Instance().GetClass("gamepadconnect")->typeId, static_cast<Reflection::TypeId>(0xe9c00cbeu));
     EXPECT_EQ(Registry::Instance().GetClass("onenter")->typeId, static_cast<Reflection::TypeId>(0x46011836u));
     EXPECT_EQ(Registry::Instance().GetClass("_0triggered")->typeId, static_cast<Reflection::TypeId>(0x49d8b86bu));

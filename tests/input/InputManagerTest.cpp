@@ -4,6 +4,8 @@
 // Depends on GoogleTest and SDL2.
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -52,8 +54,11 @@ protected:
         return phases;
     }
 
-    static void Resize(int32_t width, int32_t height) {
+    // The presented image fills the window unless its size is given.
+    static void Resize(int32_t width, int32_t height, int32_t imageWidth = 0, int32_t imageHeight = 0) {
         WindowsResizeEvent resize;
+        resize.width = imageWidth != 0 ? imageWidth : width;
+        resize.height = imageHeight != 0 ? imageHeight : height;
         resize.windowWidth = width;
         resize.windowHeight = height;
         EventBus::Publish(resize);
@@ -276,17 +281,36 @@ TEST_F(InputManagerTest, TheCentreOfTheWindowIsNotAMoveOnTheFirstStep) {
     EXPECT_TRUE(names.names.empty());
 }
 
-// With identity camera matrices the world point is the camera position plus the normalised
-// (ndcX, ndcY, 1), so the normalised device coordinates can be read back from it.
-struct NdcCase {
+// A 60-degree perspective camera at `eye` looking at `target`, as CameraSystem publishes it; the
+// expected point is built from the camera's own axes, not by inverting its matrices.
+struct PickCase {
     const char* name;
     bool playing;
+    int32_t windowWidth, windowHeight;  // the client area
+    int32_t imageWidth, imageHeight;    // the presented 16:9 image
+    BK::Math::Vec3 eye, target;
+    bool infinite;
     int32_t clientX, clientY;
-    float ndcX, ndcY;
+    float ndcX, ndcY;  // where the cursor lies on the camera's image
 };
 
-TEST_F(InputManagerTest, TheCursorMapsToNormalisedCoordinatesOfTheWindowOrTheGameView) {
-    Resize(800, 600);
+TEST_F(InputManagerTest, TheWorldPointLiesOnTheRayFromTheEyeThroughTheCursor) {
+    using BK::Math::Vec3;
+    const Vec3 origin(0.0f), away(3.0f, 2.0f, 10.0f), forward(0.0f, 0.0f, -1.0f);
+    const PickCase cases[] = {
+        {"playing, image filling the window, centre", true, 800, 450, 800, 450, origin, forward, false, 400, 225, 0, 0},
+        {"playing, camera away from the origin, top right", true, 800, 450, 800, 450, away, origin, false, 800, 0, 1,
+         1},
+        {"playing, camera away from the origin, bottom left", true, 800, 450, 800, 450, away, origin, false, 0, 450, -1,
+         -1},
+        {"playing, letterboxed, image top left", true, 800, 600, 800, 450, away, origin, false, 0, 75, -1, 1},
+        {"playing, letterboxed, image bottom centre", true, 800, 600, 800, 450, away, origin, false, 400, 525, 0, -1},
+        {"playing, pillarboxed, image left edge", true, 1000, 450, 800, 450, away, origin, false, 100, 225, -1, 0},
+        {"playing, infinite projection", true, 800, 450, 800, 450, away, origin, true, 600, 45, 0.5f, 0.8f},
+        {"editing, game view centre", false, 800, 600, 800, 450, away, origin, false, 300, 163, 0, 0},
+        {"editing, game view top left", false, 800, 600, 800, 450, away, origin, false, 100, 50, -1, 1},
+        {"editing, game view bottom right", false, 800, 600, 800, 450, away, origin, false, 500, 276, 1, -1},
+    };
     EditorGameWindowResize gameSize;
     gameSize.width = 400;
     gameSize.height = 226;
@@ -295,50 +319,36 @@ TEST_F(InputManagerTest, TheCursorMapsToNormalisedCoordinatesOfTheWindowOrTheGam
     gamePosition.x = 100.0f;
     gamePosition.y = 50.0f;
     EventBus::Publish(gamePosition);
-    CameraDataEvent camera;
-    camera.view = BK::Math::Mat4(1.0f);
-    camera.projection = BK::Math::Mat4(1.0f);
-    camera.position = BK::Math::Vec3(1.0f, 2.0f, 3.0f);
-    EventBus::Publish(camera);
 
-    const NdcCase cases[] = {
-        {"playing, window centre", true, 400, 300, 0.0f, 0.0f},
-        {"playing, top-right corner", true, 800, 0, 1.0f, 1.0f},
-        {"playing, bottom-left corner", true, 0, 600, -1.0f, -1.0f},
-        {"editing, game view centre", false, 300, 163, 0.0f, 0.0f},
-        {"editing, game view top-left", false, 100, 50, -1.0f, 1.0f},
-        {"editing, game view bottom-right", false, 500, 276, 1.0f, -1.0f},
-    };
-    for (const NdcCase& c : cases) {
+    const float halfFov = glm::radians(30.0f);
+    const float aspect = 16.0f / 9.0f;
+    const Vec3 up(0.0f, 1.0f, 0.0f);
+    for (const PickCase& c : cases) {
         SCOPED_TRACE(c.name);
+        Resize(c.windowWidth, c.windowHeight, c.imageWidth, c.imageHeight);
         if (c.playing) {
             EventBus::Publish(ScenePlayEvent{});
         } else {
             EventBus::Publish(SceneStopEvent{});
         }
+        CameraDataEvent camera;
+        camera.view = glm::lookAtRH(c.eye, c.target, up);
+        camera.projection = c.infinite ? glm::infinitePerspectiveRH(2.0f * halfFov, aspect, 0.1f)
+                                       : glm::perspectiveRH_NO(2.0f * halfFov, aspect, 0.1f, 100.0f);
+        camera.position = c.eye;
+        EventBus::Publish(camera);
         Step(c.clientX, c.clientY);
-        const BK::Math::Vec3 point = manager.GetMouseInWorld() - camera.position;
-        EXPECT_NEAR(glm::length(point), 1.0f, 1e-5f);
-        EXPECT_NEAR(point.x / point.z, c.ndcX, 1e-5f);
-        EXPECT_NEAR(point.y / point.z, c.ndcY, 1e-5f);
-    }
-}
 
-TEST_F(InputManagerTest, TheWorldPointFollowsTheCameraMatrices) {
-    Resize(800, 600);
-    EventBus::Publish(ScenePlayEvent{});
-    CameraDataEvent camera;
-    camera.view = BK::Math::Mat4(1.0f);
-    camera.projection = BK::Math::Mat4(1.0f);
-    camera.projection[0][0] = 2.0f;  // inverse halves x
-    camera.position = BK::Math::Vec3(0.0f, 0.0f, -5.0f);
-    EventBus::Publish(camera);
-    Step(800, 300);  // ndc (1, 0)
-    const BK::Math::Vec3 point = manager.GetMouseInWorld();
-    const BK::Math::Vec3 expected = camera.position + glm::normalize(BK::Math::Vec3(0.5f, 0.0f, 1.0f));
-    EXPECT_NEAR(point.x, expected.x, 1e-5f);
-    EXPECT_NEAR(point.y, expected.y, 1e-5f);
-    EXPECT_NEAR(point.z, expected.z, 1e-5f);
+        const Vec3 f = glm::normalize(c.target - c.eye);
+        const Vec3 r = glm::normalize(glm::cross(f, up));
+        const Vec3 u = glm::cross(r, f);
+        const float t = std::tan(halfFov);
+        const Vec3 expected = c.eye + glm::normalize(f + r * (c.ndcX * t * aspect) + u * (c.ndcY * t));
+        const Vec3 point = manager.GetMouseInWorld();
+        EXPECT_NEAR(point.x, expected.x, 1e-4f);
+        EXPECT_NEAR(point.y, expected.y, 1e-4f);
+        EXPECT_NEAR(point.z, expected.z, 1e-4f);
+    }
 }
 
 TEST_F(InputManagerTest, ASingularCameraGivesTheCameraPositionNotNaN) {

@@ -17,6 +17,7 @@
 #include "events/EditorEvents.h"
 #include "events/SceneEvents.h"
 #include "events/WindowEvents.h"
+#include "input/InputManager.h"
 #include "rendering/CameraSystem.h"
 
 using namespace BK::Component;
@@ -274,7 +275,7 @@ TEST_F(CameraSystemTest, ViewLooksAlongTheWorldMatrixForward) {
     ExpectVecNear(Vec3(C(editor).view * Vec4(eye + Vec3(-1, 0, 0), 1)), Vec3(0, 0, -1));
 }
 
-TEST_F(CameraSystemTest, CameraDataEventCarriesViewProjectionAndLocalPosition) {
+TEST_F(CameraSystemTest, CameraDataEventCarriesViewProjectionAndTheEye) {
     const Entity editor = MakeCamera("Editor Camera", {0, 0, 5});
     T(editor).worldMatrix = glm::translate(Mat4(1.0f), Vec3(0, 7, 5));  // under a raised parent
     EventBus::Publish(NewSceneEvent{});
@@ -283,8 +284,26 @@ TEST_F(CameraSystemTest, CameraDataEventCarriesViewProjectionAndLocalPosition) {
     EXPECT_STREQ(published[0].GetName(), "CameraDataEvent");
     EXPECT_EQ(published[0].view, C(editor).view);
     EXPECT_EQ(published[0].projection, C(editor).projection);
-    EXPECT_EQ(published[0].position, Vec3(0, 0, 5));  // the local field, not the eye (0, 7, 5)
+    EXPECT_EQ(published[0].position, Vec3(0, 7, 5));  // the world position, not the local (0, 0, 5)
     ExpectVecNear(Vec3(C(editor).view * Vec4(0, 7, 5, 1)), Vec3(0, 0, 0));
+}
+
+TEST_F(CameraSystemTest, TheCursorOfAParentedCameraPicksFromItsEye) {
+    // A quarter turn about y under a parent that moves the camera by (10, 0, 0): the eye is
+    // (11, 2, 3), the view looks along -x, and the window centre picks one unit along it.
+    BK::Manager::InputManager input;
+    const Entity editor = MakeCamera("Editor Camera", {1, 2, 3}, glm::angleAxis(HalfPi, Vec3(0, 1, 0)));
+    T(editor).worldMatrix = glm::translate(Mat4(1.0f), Vec3(10, 0, 0)) * T(editor).modelMatrix;
+    EventBus::Publish(NewSceneEvent{});
+    WindowsResizeEvent resize;
+    resize.width = resize.windowWidth = 800;
+    resize.height = resize.windowHeight = 450;
+    EventBus::Publish(resize);
+    EventBus::Publish(ScenePlayEvent{});
+    cameras->activeCamera = editor;
+    cameras->Update(0.0f);
+    input.cursorPoint = {0, 0};  // centred coordinates: the window centre
+    ExpectVecNear(input.GetMouseInWorld(), Vec3(10, 2, 3));
 }
 
 TEST_F(CameraSystemTest, DisabledActiveCameraFreezesItsMatrices) {

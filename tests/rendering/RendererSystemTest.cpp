@@ -167,15 +167,39 @@ TEST_F(RendererSystemTest, EachMeshDrawsWithItsOwnMaps) {
 }
 
 TEST_F(RendererSystemTest, EmissiveMapGlowsWithoutLight) {
+    SolidTexture white(255, 255, 255);
     const Entity cube = AddCube(Vec3(0));
     auto& component = world->GetComponent<RendererComponent>(cube);
-    component.emissiveMap = assets->GetTexture(BK::Manager::AssetManager::DefaultTexturePath);
+    component.emissiveMap = &white.texture;
     component.emissiveIntensity = 1.0f;
     Frame();
     const Rgba c = SceneCentre();
     EXPECT_GE(c.r, 250) << c;
     EXPECT_GE(c.g, 250) << c;
     EXPECT_GE(c.b, 250) << c;
+}
+
+TEST_F(RendererSystemTest, MissingNormalAndEmissiveMapsDrawLikeTheirDefaults) {
+    const Entity cube = AddCube(Vec3(0));
+    // Light at a slant, so that a bent normal changes the shade.
+    AddLight(0, FacingMatrix(Vec3(0.6f, 0.3f, -0.74f)), 2.0f);
+    Frame();
+    const Rgba reference = SceneCentre();
+
+    auto& component = world->GetComponent<RendererComponent>(cube);
+    CaptureOutput([&] {
+        component.normalMap = assets->GetTexture("Resources\\Textures\\absentNormal.bkt");
+        component.emissiveMap = assets->GetTexture("Resources\\Textures\\absentGlow.bkt");
+    });
+    ASSERT_TRUE(component.normalMap->standsIn);
+    ASSERT_TRUE(component.emissiveMap->standsIn);
+    component.emissiveIntensity = 1.0f;
+    Frame();
+    const Rgba missing = SceneCentre();
+    EXPECT_NEAR(missing.r, reference.r, 2) << reference << " -> " << missing;
+    EXPECT_NEAR(missing.g, reference.g, 2) << reference << " -> " << missing;
+    EXPECT_NEAR(missing.b, reference.b, 2) << reference << " -> " << missing;
+    EXPECT_LT(Brightness(missing), 240.0f) << "a missing emissive map does not glow white: " << missing;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -388,6 +412,14 @@ INSTANTIATE_TEST_SUITE_P(Images, SkyImageTest,
                                            SkyImageCase{"Column", 16, 1, 6, 16},
                                            SkyImageCase{"Row4096x1024", 1024, 4, 1, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RendererSystemTest, ASkyPathNamingADeviceIsRefusedInsteadOfReadForever) {
+    UseFaceSky();
+    renderer->skybox.path = "/dev/zero";
+    const std::string output = CaptureOutput([&] { renderer->skybox.LoadCubemap(); });
+    EXPECT_EQ(output, "\"/dev/zero\" is not a regular file; it is not read.\n");
+    EXPECT_EQ(renderer->skybox.texture, 0u);  // as for a missing file: no sky
+}
 
 // ---------------------------------------------------------------------------------------------
 // Ray mask, state, no camera

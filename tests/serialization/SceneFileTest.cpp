@@ -283,6 +283,7 @@ TEST_F(SceneFileTest, ParsingAloneLeavesTheWorldAndReadingFollowsLater) {
 }
 
 TEST_F(SceneFileTest, RefusedFilesLeaveTheWorldAsItWas) {
+    const std::string deep(1000000, '[');
     world->AddTag("Player");
     const Entity a = world->CreateEntity();
     const Entity b = world->CreateEntity();
@@ -303,6 +304,7 @@ TEST_F(SceneFileTest, RefusedFilesLeaveTheWorldAsItWas) {
         {"unterminated object", R"({"Entities": [)", "JSON error on line 1"},
         {"syntax error on line 3", "{\n\"Entities\": [],\n\"Parents\" []\n}", "JSON error on line 3"},
         {"root is an array", "[]", "does not hold a JSON object"},
+        {"a million unclosed brackets", deep.c_str(), "nest deeper than 256 levels"},
         {"Entities not an array", R"({"Entities": {}})", "\"Entities\" is not an array"},
         {"element not an object", R"({"Entities": [3]})", "entity element 0 is not an object"},
         {"id is a string", R"({"Entities": [{"id": "4"}]})", "\"id\" that is not a non-negative integer"},
