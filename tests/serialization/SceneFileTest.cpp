@@ -284,6 +284,10 @@ TEST_F(SceneFileTest, ParsingAloneLeavesTheWorldAndReadingFollowsLater) {
 
 TEST_F(SceneFileTest, RefusedFilesLeaveTheWorldAsItWas) {
     const std::string deep(1000000, '[');
+    // A valid scene whose board record nests 100,000 levels: refused as a whole before any
+    // component reads it.
+    const std::string deepRecord = R"({"Entities": [{"id": 0, "blackboardcomponent": {"Board Datas": )" +
+                                   std::string(100000, '[') + std::string(100000, ']') + "}}]}";
     world->AddTag("Player");
     const Entity a = world->CreateEntity();
     const Entity b = world->CreateEntity();
@@ -305,6 +309,7 @@ TEST_F(SceneFileTest, RefusedFilesLeaveTheWorldAsItWas) {
         {"syntax error on line 3", "{\n\"Entities\": [],\n\"Parents\" []\n}", "JSON error on line 3"},
         {"root is an array", "[]", "does not hold a JSON object"},
         {"a million unclosed brackets", deep.c_str(), "nest deeper than 256 levels"},
+        {"a board record nested 100,000 levels", deepRecord.c_str(), "nest deeper than 256 levels"},
         {"Entities not an array", R"({"Entities": {}})", "\"Entities\" is not an array"},
         {"element not an object", R"({"Entities": [3]})", "entity element 0 is not an object"},
         {"id is a string", R"({"Entities": [{"id": "4"}]})", "\"id\" that is not a non-negative integer"},
