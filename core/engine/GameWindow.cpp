@@ -68,12 +68,7 @@ void GameWindow::ReleaseEngineObjects() {
         step();
     }
     // Objects set without the start-up (tests), in the reverse of the field order.
-    inputSystem.reset();
-    lightingSystem.reset();
-    rendererSystem.reset();
-    cameraSystem.reset();
-    parentChildTransformSystem.reset();
-    transformSystem.reset();
+    ReleaseSystems();
     editor.reset();
     world.reset();
     globalVariableManager.reset();
@@ -85,6 +80,15 @@ void GameWindow::ReleaseEngineObjects() {
     timeManager.reset();
     inputManager.reset();
     assetManager.reset();
+}
+
+void GameWindow::ReleaseSystems() {
+    inputSystem.reset();
+    lightingSystem.reset();
+    rendererSystem.reset();
+    cameraSystem.reset();
+    parentChildTransformSystem.reset();
+    transformSystem.reset();
 }
 
 void GameWindow::LoadConfig() {
@@ -278,14 +282,7 @@ void GameWindow::RegisterComponentsAndSystems() {
     rendererSystem = world->RegisterSystem<System::RendererSystem>();
     world->SetSystemSignature<System::RendererSystem>(
         signatureOf({transform, world->GetComponentType<RendererComponent>()}));
-    OnRelease([this] {
-        inputSystem.reset();
-        lightingSystem.reset();
-        rendererSystem.reset();
-        cameraSystem.reset();
-        parentChildTransformSystem.reset();
-        transformSystem.reset();
-    });
+    OnRelease([this] { ReleaseSystems(); });
 
     // The layers above the engine context add their hooks and systems here.
     for (const EngineModule& module : EngineModules()) {

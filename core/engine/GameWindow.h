@@ -131,6 +131,8 @@ public:
     std::shared_ptr<System::InputSystem> inputSystem;
 
 private:
+    void ReleaseSystems();  // the system fields, in the reverse of their order
+
     std::vector<std::function<void()>> releaseSteps;
 };
 
