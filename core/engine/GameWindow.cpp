@@ -19,6 +19,7 @@
 #include "events/SceneEvents.h"
 #include "events/WindowEvents.h"
 #include "gameplay/ParentChildTransformSystem.h"
+#include "gameplay/ParticleUpdateSystem.h"
 #include "gameplay/TransformSystem.h"
 #include "input/InputManager.h"
 #include "input/InputSystem.h"
@@ -83,6 +84,7 @@ void GameWindow::ReleaseEngineObjects() {
 }
 
 void GameWindow::ReleaseSystems() {
+    particleUpdateSystem.reset();
     inputSystem.reset();
     lightingSystem.reset();
     rendererSystem.reset();
@@ -273,6 +275,9 @@ void GameWindow::RegisterComponentsAndSystems() {
     world->SetSystemSignature<System::TransformSystem>(signatureOf({transform}));
     parentChildTransformSystem = world->RegisterSystem<System::ParentChildTransformSystem>();
     world->SetSystemSignature<System::ParentChildTransformSystem>(signatureOf({transform}));
+    particleUpdateSystem = world->RegisterSystem<System::ParticleUpdateSystem>();
+    world->SetSystemSignature<System::ParticleUpdateSystem>(signatureOf(
+        {world->GetComponentType<ObjectComponent>(), transform, world->GetComponentType<ParticleEmitterComponent>()}));
     cameraSystem = world->RegisterSystem<System::CameraSystem>();
     world->SetSystemSignature<System::CameraSystem>(
         signatureOf({transform, world->GetComponentType<CameraComponent>()}));
