@@ -34,6 +34,7 @@
 #include "rendering/CameraSystem.h"
 #include "rendering/FBOManager.h"
 #include "rendering/LightingSystem.h"
+#include "rendering/ParticleRenderSystem.h"
 #include "rendering/RendererSystem.h"
 #include "serialization/Serializer.h"
 #include "video/VideoResourceManager.h"
@@ -84,6 +85,7 @@ void GameWindow::ReleaseEngineObjects() {
 }
 
 void GameWindow::ReleaseSystems() {
+    particleRenderSystem.reset();
     particleUpdateSystem.reset();
     inputSystem.reset();
     lightingSystem.reset();
@@ -287,6 +289,9 @@ void GameWindow::RegisterComponentsAndSystems() {
     rendererSystem = world->RegisterSystem<System::RendererSystem>();
     world->SetSystemSignature<System::RendererSystem>(
         signatureOf({transform, world->GetComponentType<RendererComponent>()}));
+    particleRenderSystem = world->RegisterSystem<System::ParticleRenderSystem>();
+    world->SetSystemSignature<System::ParticleRenderSystem>(
+        signatureOf({transform, world->GetComponentType<ParticleEmitterComponent>()}));
     OnRelease([this] { ReleaseSystems(); });
 
     // The layers above the engine context add their hooks and systems here.

@@ -40,6 +40,7 @@ class LightingSystem;
 class RendererSystem;
 class InputSystem;
 class ParticleUpdateSystem;
+class ParticleRenderSystem;
 }  // namespace BK::System
 
 namespace BK {
@@ -131,6 +132,7 @@ public:
     std::shared_ptr<System::LightingSystem> lightingSystem;
     std::shared_ptr<System::InputSystem> inputSystem;
     std::shared_ptr<System::ParticleUpdateSystem> particleUpdateSystem;
+    std::shared_ptr<System::ParticleRenderSystem> particleRenderSystem;
 
 private:
     void ReleaseSystems();  // the system fields, in the reverse of their order
