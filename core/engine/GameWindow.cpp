@@ -36,6 +36,7 @@
 #include "rendering/LightingSystem.h"
 #include "rendering/ParticleRenderSystem.h"
 #include "rendering/RendererSystem.h"
+#include "rendering/SpriteRendererSystem.h"
 #include "serialization/Serializer.h"
 #include "video/VideoResourceManager.h"
 
@@ -85,6 +86,7 @@ void GameWindow::ReleaseEngineObjects() {
 }
 
 void GameWindow::ReleaseSystems() {
+    spriteRendererSystem.reset();
     particleRenderSystem.reset();
     particleUpdateSystem.reset();
     inputSystem.reset();
@@ -292,6 +294,9 @@ void GameWindow::RegisterComponentsAndSystems() {
     particleRenderSystem = world->RegisterSystem<System::ParticleRenderSystem>();
     world->SetSystemSignature<System::ParticleRenderSystem>(
         signatureOf({transform, world->GetComponentType<ParticleEmitterComponent>()}));
+    spriteRendererSystem = world->RegisterSystem<System::SpriteRendererSystem>();
+    world->SetSystemSignature<System::SpriteRendererSystem>(
+        signatureOf({transform, world->GetComponentType<SpriteComponent>()}));
     OnRelease([this] { ReleaseSystems(); });
 
     // The layers above the engine context add their hooks and systems here.

@@ -41,6 +41,7 @@ class RendererSystem;
 class InputSystem;
 class ParticleUpdateSystem;
 class ParticleRenderSystem;
+class SpriteRendererSystem;
 }  // namespace BK::System
 
 namespace BK {
@@ -133,6 +134,7 @@ public:
     std::shared_ptr<System::InputSystem> inputSystem;
     std::shared_ptr<System::ParticleUpdateSystem> particleUpdateSystem;
     std::shared_ptr<System::ParticleRenderSystem> particleRenderSystem;
+    std::shared_ptr<System::SpriteRendererSystem> spriteRendererSystem;
 
 private:
     void ReleaseSystems();  // the system fields, in the reverse of their order
