@@ -37,6 +37,7 @@
 #include "rendering/ParticleRenderSystem.h"
 #include "rendering/RendererSystem.h"
 #include "rendering/SpriteRendererSystem.h"
+#include "rendering/TrailRendererSystem.h"
 #include "serialization/Serializer.h"
 #include "video/VideoResourceManager.h"
 
@@ -88,6 +89,7 @@ void GameWindow::ReleaseEngineObjects() {
 void GameWindow::ReleaseSystems() {
     spriteRendererSystem.reset();
     particleRenderSystem.reset();
+    trailRendererSystem.reset();
     particleUpdateSystem.reset();
     inputSystem.reset();
     lightingSystem.reset();
@@ -291,6 +293,9 @@ void GameWindow::RegisterComponentsAndSystems() {
     rendererSystem = world->RegisterSystem<System::RendererSystem>();
     world->SetSystemSignature<System::RendererSystem>(
         signatureOf({transform, world->GetComponentType<RendererComponent>()}));
+    trailRendererSystem = world->RegisterSystem<System::TrailRendererSystem>();
+    world->SetSystemSignature<System::TrailRendererSystem>(
+        signatureOf({transform, world->GetComponentType<TrailRendererComponent>()}));
     particleRenderSystem = world->RegisterSystem<System::ParticleRenderSystem>();
     world->SetSystemSignature<System::ParticleRenderSystem>(
         signatureOf({transform, world->GetComponentType<ParticleEmitterComponent>()}));

@@ -40,6 +40,7 @@ class LightingSystem;
 class RendererSystem;
 class InputSystem;
 class ParticleUpdateSystem;
+class TrailRendererSystem;
 class ParticleRenderSystem;
 class SpriteRendererSystem;
 }  // namespace BK::System
@@ -133,6 +134,7 @@ public:
     std::shared_ptr<System::LightingSystem> lightingSystem;
     std::shared_ptr<System::InputSystem> inputSystem;
     std::shared_ptr<System::ParticleUpdateSystem> particleUpdateSystem;
+    std::shared_ptr<System::TrailRendererSystem> trailRendererSystem;
     std::shared_ptr<System::ParticleRenderSystem> particleRenderSystem;
     std::shared_ptr<System::SpriteRendererSystem> spriteRendererSystem;
 
