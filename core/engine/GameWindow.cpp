@@ -32,6 +32,7 @@
 #include "platform/Path.h"
 #include "reflection/Reflection.h"
 #include "rendering/CameraSystem.h"
+#include "rendering/DebugRendererSystem.h"
 #include "rendering/FBOManager.h"
 #include "rendering/LightingSystem.h"
 #include "rendering/ParticleRenderSystem.h"
@@ -87,6 +88,7 @@ void GameWindow::ReleaseEngineObjects() {
 }
 
 void GameWindow::ReleaseSystems() {
+    debugRendererSystem.reset();
     spriteRendererSystem.reset();
     particleRenderSystem.reset();
     trailRendererSystem.reset();
@@ -302,6 +304,9 @@ void GameWindow::RegisterComponentsAndSystems() {
     spriteRendererSystem = world->RegisterSystem<System::SpriteRendererSystem>();
     world->SetSystemSignature<System::SpriteRendererSystem>(
         signatureOf({transform, world->GetComponentType<SpriteComponent>()}));
+    debugRendererSystem = world->RegisterSystem<System::DebugRendererSystem>();
+    world->SetSystemSignature<System::DebugRendererSystem>(signatureOf(
+        {world->GetComponentType<ObjectComponent>(), transform, world->GetComponentType<RendererComponent>()}));
     OnRelease([this] { ReleaseSystems(); });
 
     // The layers above the engine context add their hooks and systems here.

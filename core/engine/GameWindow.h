@@ -43,6 +43,7 @@ class ParticleUpdateSystem;
 class TrailRendererSystem;
 class ParticleRenderSystem;
 class SpriteRendererSystem;
+class DebugRendererSystem;
 }  // namespace BK::System
 
 namespace BK {
@@ -137,6 +138,7 @@ public:
     std::shared_ptr<System::TrailRendererSystem> trailRendererSystem;
     std::shared_ptr<System::ParticleRenderSystem> particleRenderSystem;
     std::shared_ptr<System::SpriteRendererSystem> spriteRendererSystem;
+    std::shared_ptr<System::DebugRendererSystem> debugRendererSystem;
 
 private:
     void ReleaseSystems();  // the system fields, in the reverse of their order
