@@ -31,6 +31,7 @@
 #include "platform/DisplayLoss.h"
 #include "platform/Path.h"
 #include "reflection/Reflection.h"
+#include "rendering/CameraControlSystem.h"
 #include "rendering/CameraSystem.h"
 #include "rendering/DebugRendererSystem.h"
 #include "rendering/FBOManager.h"
@@ -92,6 +93,7 @@ void GameWindow::ReleaseSystems() {
     spriteRendererSystem.reset();
     particleRenderSystem.reset();
     trailRendererSystem.reset();
+    cameraControlSystem.reset();
     particleUpdateSystem.reset();
     inputSystem.reset();
     lightingSystem.reset();
@@ -289,6 +291,9 @@ void GameWindow::RegisterComponentsAndSystems() {
     cameraSystem = world->RegisterSystem<System::CameraSystem>();
     world->SetSystemSignature<System::CameraSystem>(
         signatureOf({transform, world->GetComponentType<CameraComponent>()}));
+    cameraControlSystem = world->RegisterSystem<System::CameraControlSystem>();
+    world->SetSystemSignature<System::CameraControlSystem>(signatureOf(
+        {world->GetComponentType<ObjectComponent>(), transform, world->GetComponentType<CameraControllerComponent>()}));
     lightingSystem = world->RegisterSystem<System::LightingSystem>();
     world->SetSystemSignature<System::LightingSystem>(
         signatureOf({transform, world->GetComponentType<LightComponent>()}));

@@ -40,6 +40,7 @@ class LightingSystem;
 class RendererSystem;
 class InputSystem;
 class ParticleUpdateSystem;
+class CameraControlSystem;
 class TrailRendererSystem;
 class ParticleRenderSystem;
 class SpriteRendererSystem;
@@ -135,6 +136,7 @@ public:
     std::shared_ptr<System::LightingSystem> lightingSystem;
     std::shared_ptr<System::InputSystem> inputSystem;
     std::shared_ptr<System::ParticleUpdateSystem> particleUpdateSystem;
+    std::shared_ptr<System::CameraControlSystem> cameraControlSystem;
     std::shared_ptr<System::TrailRendererSystem> trailRendererSystem;
     std::shared_ptr<System::ParticleRenderSystem> particleRenderSystem;
     std::shared_ptr<System::SpriteRendererSystem> spriteRendererSystem;
