@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "assets/AssetManager.h"
+#include "assets/Mesh.h"
 #include "components/SpriteComponent.h"
 #include "components/TransformComponent.h"
 #include "core/EventBus.h"
@@ -92,7 +93,7 @@ void SpriteRendererSystem::Update(float deltaTime) {
     Manager::FBOManager* fbo = Manager::FBOManager::Current();
     Framebuffer<1>* scene = fbo ? fbo->GetFramebuffer(0) : nullptr;
     Rendering::Detail::CameraView camera;
-    if (!scene || !quadMesh || !Rendering::Detail::ActiveCameraView(*mWorld, camera))
+    if (!scene || !quadMesh || quadMesh->vao == 0 || !Rendering::Detail::ActiveCameraView(*mWorld, camera))
         return;
 
     UseProgram(program);
@@ -104,12 +105,34 @@ void SpriteRendererSystem::Update(float deltaTime) {
     glEnable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
 
-    std::vector<Entity> order(mEntities.begin(), mEntities.end());
-    std::stable_sort(order.begin(), order.end(), [&](Entity a, Entity b) {
-        return mWorld->GetComponent<SpriteComponent>(a).layer < mWorld->GetComponent<SpriteComponent>(b).layer;
-    });
+    // Lower layers first; each layer is read once rather than at every comparison.
+    std::vector<std::pair<int, Entity>> order;
+    order.reserve(mEntities.size());
+    for (const Entity entity : mEntities)
+        order.emplace_back(mWorld->GetComponent<SpriteComponent>(entity).layer, entity);
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
-    for (const Entity entity : order) {
+    const GLint imageSize = UniformLocation(program, "uImageSize");
+    const GLint localOffset = UniformLocation(program, "uLocalOffset");
+    const GLint localScale = UniformLocation(program, "uLocalScale");
+    const GLint position = UniformLocation(program, "uPosition");
+    const GLint scaleLocation = UniformLocation(program, "uScale");
+    const GLint angle = UniformLocation(program, "uAngle");
+    const GLint tint = UniformLocation(program, "uTint");
+    const GLint fixedSize = UniformLocation(program, "uFixedSize");
+    const GLint xFrames = UniformLocation(program, "uXFrames");
+    const GLint yFrames = UniformLocation(program, "uYFrames");
+    const GLint uv = UniformLocation(program, "uUV");
+    const GLint additive = UniformLocation(program, "uAdditiveBlend");
+    glActiveTexture(GL_TEXTURE0);
+    // State that stays from one sprite to the next is not set again: per-draw calls are what
+    // thousands of sprites cost.
+    int blend = -1;
+    uint32_t boundTexture = ~0u;
+    glBindVertexArray(quadMesh->vao);
+    const GLsizei indexCount = static_cast<GLsizei>(quadMesh->indices.size());
+
+    for (const auto& [layer, entity] : order) {
         if (!mWorld->Entities().IsActive(entity))
             continue;
         SpriteComponent& sprite = mWorld->GetComponent<SpriteComponent>(entity);
@@ -124,27 +147,33 @@ void SpriteRendererSystem::Update(float deltaTime) {
         // A sheet of no columns has no layout: it is read as one column.
         const int columns = std::max(sprite.xFrames, 1);
         const int frame = std::max(sprite.currentFrame, 0);
-        UseProgram(program);
         const float width = sprite.sprite ? static_cast<float>(sprite.sprite->width) : 0.0f;
         const float height = sprite.sprite ? static_cast<float>(sprite.sprite->height) : 0.0f;
-        glUniform2f(UniformLocation(program, "uImageSize"), width, height);
-        SetVec3(program, "uLocalOffset", sprite.localOffset);
-        SetVec3(program, "uLocalScale", sprite.localScale);
-        SetVec3(program, "uPosition", translation);
-        glUniform2f(UniformLocation(program, "uScale"), scale.x, scale.y);
-        SetFloat(program, "uAngle", roll);
-        SetColor(program, "uTint", sprite.color);
-        SetInt(program, "uFixedSize", sprite.fixedSize ? 1 : 0);
-        SetFloat(program, "uXFrames", static_cast<float>(sprite.xFrames));
-        SetFloat(program, "uYFrames", static_cast<float>(sprite.yFrames));
-        glUniform2f(UniformLocation(program, "uUV"), static_cast<float>(frame % columns),
-                    static_cast<float>(frame / columns));
-        SetInt(program, "uAdditiveBlend", sprite.additiveBlend ? 1 : 0);
-        glBlendFunc(GL_SRC_ALPHA, sprite.additiveBlend ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, sprite.sprite ? sprite.sprite->id : 0);
-        quadMesh->Draw();
+        glUniform2f(imageSize, width, height);
+        glUniform3f(localOffset, sprite.localOffset.x, sprite.localOffset.y, sprite.localOffset.z);
+        glUniform3f(localScale, sprite.localScale.x, sprite.localScale.y, sprite.localScale.z);
+        glUniform3f(position, translation.x, translation.y, translation.z);
+        glUniform2f(scaleLocation, scale.x, scale.y);
+        glUniform1f(angle, roll);
+        SetColor(tint, sprite.color);
+        glUniform1i(fixedSize, sprite.fixedSize ? 1 : 0);
+        glUniform1f(xFrames, static_cast<float>(sprite.xFrames));
+        glUniform1f(yFrames, static_cast<float>(sprite.yFrames));
+        glUniform2f(uv, static_cast<float>(frame % columns), static_cast<float>(frame / columns));
+        glUniform1i(additive, sprite.additiveBlend ? 1 : 0);
+        if (blend != (sprite.additiveBlend ? 1 : 0)) {
+            blend = sprite.additiveBlend ? 1 : 0;
+            glBlendFunc(GL_SRC_ALPHA, sprite.additiveBlend ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+        }
+        const uint32_t texture = sprite.sprite ? sprite.sprite->id : 0;
+        if (texture != boundTexture) {
+            boundTexture = texture;
+            glBindTexture(GL_TEXTURE_2D, texture);
+        }
+        // The quad mesh's draw, with its vertex array bound once for all sprites.
+        glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
     }
+    glBindVertexArray(0);
 
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
