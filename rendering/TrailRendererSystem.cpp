@@ -86,6 +86,8 @@ void TrailRendererSystem::Record(TrailRendererComponent& trail, const Math::Mat4
 std::vector<float> TrailRendererSystem::BuildStrip(const TrailRendererComponent& trail, const Math::Mat4& view) {
     const std::size_t count = trail.points.size();
     std::vector<float> vertices;
+    if (count == 0)
+        return vertices;
     vertices.reserve(count * 2 * FloatsPerVertex);
     const float n = static_cast<float>(count);
     const Color step{(trail.maxColor.red - trail.minColor.red) / n, (trail.maxColor.green - trail.minColor.green) / n,
