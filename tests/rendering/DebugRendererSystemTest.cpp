@@ -108,6 +108,7 @@ TEST_F(DebugRendererSystemTest, LinesBoxesAndArrowsAppearAtTheirPlacesInTheirCol
     debug->lines.push_back({Vec3(-1, 0.8f, 0), Vec3(1, 0.8f, 0), Green});
     debug->AddBox(Vec3(-1.5f, -0.5f, 0), Vec3(0.3f), Vec3(0), Red);
     debug->AddArrow(Vec3(1, -1, 0), Vec3(1, 0, 0), Blue);
+    debug->AddSphere(Vec3(0, -0.4f, 0), 0.3f, Red);
     Draw();
     EXPECT_TRUE(ShowsNear(Vec3(0, 0.8f, 0), Green));
     EXPECT_TRUE(ShowsNear(Vec3(0.7f, 0.8f, 0), Green));
@@ -116,6 +117,9 @@ TEST_F(DebugRendererSystemTest, LinesBoxesAndArrowsAppearAtTheirPlacesInTheirCol
     EXPECT_TRUE(ShowsNear(Vec3(-1.8f, -0.5f, 0.3f), Red));
     EXPECT_TRUE(Dark(Vec3(-1.5f, -0.5f, 0.3f)));  // inside the outline
     EXPECT_TRUE(ShowsNear(Vec3(1, -0.5f, 0), Blue));
+    // The sphere's circle in the x-y plane, and its empty middle.
+    EXPECT_TRUE(ShowsNear(Vec3(0.3f, -0.4f, 0), Red));
+    EXPECT_TRUE(ShowsNear(Vec3(0, -0.1f, 0), Red));
     EXPECT_TRUE(Dark(Vec3(0, 0, 0)));
     EXPECT_TRUE(debug->lines.empty());
     // Drawn once: the next frame is empty.

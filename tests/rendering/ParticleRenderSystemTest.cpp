@@ -112,6 +112,21 @@ TEST_F(ParticleRenderSystemTest, AdditiveEmittersAddAndAlphaEmittersMix) {
     EXPECT_TRUE(Near(SceneAt(Vec3(1, 0, 0)), 89, 89, 89, 5)) << SceneAt(Vec3(1, 0, 0));
 }
 
+TEST_F(ParticleRenderSystemTest, TheSceneFogReachesTheParticles) {
+    renderer->fogEnable = true;
+    renderer->fogStart = 1.0f;
+    renderer->fogEnd = 2.0f;
+    renderer->fogColor = {1, 0, 0, 1};
+    const Entity alpha = Emitter(false);
+    AddParticle(alpha, Vec3(-1, 0, 0), 0.5f, {1, 1, 1, 1});
+    const Entity additive = Emitter(true);
+    AddParticle(additive, Vec3(1, 0, 0), 0.5f, {1, 1, 1, 1});
+    Draw();
+    // Beyond the fog's end: an alpha particle takes the fog's colour, an additive one fades out.
+    EXPECT_TRUE(Near(SceneAt(Vec3(-1, 0, 0)), 255, 0, 0)) << SceneAt(Vec3(-1, 0, 0));
+    EXPECT_TRUE(Near(SceneAt(Vec3(1, 0, 0)), 0, 0, 0)) << SceneAt(Vec3(1, 0, 0));
+}
+
 TEST_F(ParticleRenderSystemTest, TheFrameSelectsItsSheetCell) {
     SheetTexture sheet;
     const Entity e = Emitter();
