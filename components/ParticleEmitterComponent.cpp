@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 
 #include "components/detail/Archive.h"
 #include "components/detail/AssetRequests.h"
@@ -73,16 +72,28 @@ void ParticleEmitterComponent::Deserialize(const rapidjson::Value& value) {
     Persist(archive);
 }
 
+namespace {
+
+// The C runtime's rand: state * 214013 + 2531011, bits 16 to 30 of the new state.
+uint32_t randomState = 1;
+
+int NextRandom() {
+    randomState = randomState * 214013u + 2531011u;
+    return static_cast<int>((randomState >> 16) & 0x7fffu);
+}
+
+}  // namespace
+
+void SeedRandom(uint32_t seed) {
+    randomState = seed;
+}
+
 float RandomRange(const float range[2]) {
     const float a = range[0];
     const float b = range[1];
     if (std::fabs(a - b) < 1e-5f)
         return a;
-    static std::mt19937 generator;
-    static std::random_device device;
-    generator.seed(device());
-    // The float conversion rounds the largest outputs up to 2^32, so u reaches 1.
-    const float u = static_cast<float>(generator()) / 4294967296.0f;
+    const float u = static_cast<float>(NextRandom()) / 32767.0f;
     const float low = std::min(a, b);
     const float high = std::max(a, b);
     return u * (high - low) + low;

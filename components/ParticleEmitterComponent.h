@@ -122,10 +122,13 @@ private:
     void Persist(Archive& archive);
 };
 
-// A value between the two bounds, in either order; bounds within 1e-5 of each other give the
-// first bound without drawing. Every draw reseeds the process-wide generator from the
-// operating system's random device.
+// A value between the two bounds, in either order, both included; bounds within 1e-5 of each
+// other give the first bound without drawing. Draws come from one process-wide generator with
+// the C runtime's rand formula (0 to 32767), so a seeded run repeats exactly.
 float RandomRange(const float range[2]);
+
+// Restarts the generator of RandomRange; it starts as the C runtime's does, with seed 1.
+void SeedRandom(uint32_t seed);
 
 // A colour on the straight line between the two colours (one random position for all four
 // channels).

@@ -19,6 +19,7 @@
 #include "events/SceneEvents.h"
 #include "events/WindowEvents.h"
 #include "gameplay/ParentChildTransformSystem.h"
+#include "gameplay/ParticleUpdateSystem.h"
 #include "gameplay/TransformSystem.h"
 #include "input/InputManager.h"
 #include "input/InputSystem.h"
@@ -30,10 +31,15 @@
 #include "platform/DisplayLoss.h"
 #include "platform/Path.h"
 #include "reflection/Reflection.h"
+#include "rendering/CameraControlSystem.h"
 #include "rendering/CameraSystem.h"
+#include "rendering/DebugRendererSystem.h"
 #include "rendering/FBOManager.h"
 #include "rendering/LightingSystem.h"
+#include "rendering/ParticleRenderSystem.h"
 #include "rendering/RendererSystem.h"
+#include "rendering/SpriteRendererSystem.h"
+#include "rendering/TrailRendererSystem.h"
 #include "serialization/Serializer.h"
 #include "video/VideoResourceManager.h"
 
@@ -83,6 +89,12 @@ void GameWindow::ReleaseEngineObjects() {
 }
 
 void GameWindow::ReleaseSystems() {
+    debugRendererSystem.reset();
+    spriteRendererSystem.reset();
+    particleRenderSystem.reset();
+    trailRendererSystem.reset();
+    cameraControlSystem.reset();
+    particleUpdateSystem.reset();
     inputSystem.reset();
     lightingSystem.reset();
     rendererSystem.reset();
@@ -273,15 +285,33 @@ void GameWindow::RegisterComponentsAndSystems() {
     world->SetSystemSignature<System::TransformSystem>(signatureOf({transform}));
     parentChildTransformSystem = world->RegisterSystem<System::ParentChildTransformSystem>();
     world->SetSystemSignature<System::ParentChildTransformSystem>(signatureOf({transform}));
+    particleUpdateSystem = world->RegisterSystem<System::ParticleUpdateSystem>();
+    world->SetSystemSignature<System::ParticleUpdateSystem>(signatureOf(
+        {world->GetComponentType<ObjectComponent>(), transform, world->GetComponentType<ParticleEmitterComponent>()}));
     cameraSystem = world->RegisterSystem<System::CameraSystem>();
     world->SetSystemSignature<System::CameraSystem>(
         signatureOf({transform, world->GetComponentType<CameraComponent>()}));
+    cameraControlSystem = world->RegisterSystem<System::CameraControlSystem>();
+    world->SetSystemSignature<System::CameraControlSystem>(signatureOf(
+        {world->GetComponentType<ObjectComponent>(), transform, world->GetComponentType<CameraControllerComponent>()}));
     lightingSystem = world->RegisterSystem<System::LightingSystem>();
     world->SetSystemSignature<System::LightingSystem>(
         signatureOf({transform, world->GetComponentType<LightComponent>()}));
     rendererSystem = world->RegisterSystem<System::RendererSystem>();
     world->SetSystemSignature<System::RendererSystem>(
         signatureOf({transform, world->GetComponentType<RendererComponent>()}));
+    trailRendererSystem = world->RegisterSystem<System::TrailRendererSystem>();
+    world->SetSystemSignature<System::TrailRendererSystem>(
+        signatureOf({transform, world->GetComponentType<TrailRendererComponent>()}));
+    particleRenderSystem = world->RegisterSystem<System::ParticleRenderSystem>();
+    world->SetSystemSignature<System::ParticleRenderSystem>(
+        signatureOf({transform, world->GetComponentType<ParticleEmitterComponent>()}));
+    spriteRendererSystem = world->RegisterSystem<System::SpriteRendererSystem>();
+    world->SetSystemSignature<System::SpriteRendererSystem>(
+        signatureOf({transform, world->GetComponentType<SpriteComponent>()}));
+    debugRendererSystem = world->RegisterSystem<System::DebugRendererSystem>();
+    world->SetSystemSignature<System::DebugRendererSystem>(signatureOf(
+        {world->GetComponentType<ObjectComponent>(), transform, world->GetComponentType<RendererComponent>()}));
     OnRelease([this] { ReleaseSystems(); });
 
     // The layers above the engine context add their hooks and systems here.

@@ -39,6 +39,12 @@ class CameraSystem;
 class LightingSystem;
 class RendererSystem;
 class InputSystem;
+class ParticleUpdateSystem;
+class CameraControlSystem;
+class TrailRendererSystem;
+class ParticleRenderSystem;
+class SpriteRendererSystem;
+class DebugRendererSystem;
 }  // namespace BK::System
 
 namespace BK {
@@ -129,6 +135,12 @@ public:
     std::shared_ptr<System::RendererSystem> rendererSystem;
     std::shared_ptr<System::LightingSystem> lightingSystem;
     std::shared_ptr<System::InputSystem> inputSystem;
+    std::shared_ptr<System::ParticleUpdateSystem> particleUpdateSystem;
+    std::shared_ptr<System::CameraControlSystem> cameraControlSystem;
+    std::shared_ptr<System::TrailRendererSystem> trailRendererSystem;
+    std::shared_ptr<System::ParticleRenderSystem> particleRenderSystem;
+    std::shared_ptr<System::SpriteRendererSystem> spriteRendererSystem;
+    std::shared_ptr<System::DebugRendererSystem> debugRendererSystem;
 
 private:
     void ReleaseSystems();  // the system fields, in the reverse of their order

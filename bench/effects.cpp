@@ -1,0 +1,349 @@
+// The world-space effects' cost per frame at the default window size (1280 x 720): 5000
+// particles in 10 emitters simulated by the ParticleUpdateSystem and drawn by the
+// ParticleRenderSystem, and 5000 world sprites drawn by the SpriteRendererSystem, each beside a
+// minimal instanced GL loop that draws the same quads (same program, texture and framebuffer;
+// per-quad data uploaded once a frame, one instanced draw). Each frame ends with glFinish.
+// Prints both times per frame and their ratio. Needs an X display (Xvfb) and runs in the sample
+// game's folder for its shaders and default assets.
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "assets/AssetManager.h"
+#include "components/Components.h"
+#include "core/EventBus.h"
+#include "ecs/World.h"
+#include "events/SceneEvents.h"
+#include "events/WindowEvents.h"
+#include "gameplay/ParticleUpdateSystem.h"
+#include "platform/Window.h"
+#include "rendering/CameraSystem.h"
+#include "rendering/FBOManager.h"
+#include "rendering/ParticleRenderSystem.h"
+#include "rendering/SpriteRendererSystem.h"
+
+namespace {
+
+using BK::Math::Mat4;
+using BK::Math::Vec3;
+namespace Component = BK::Component;
+
+constexpr int Width = 1280;
+constexpr int Height = 720;
+constexpr int Emitters = 10;
+constexpr int Sprites = 5000;
+
+struct Scene {
+    Platform::Window window;
+    std::shared_ptr<BK::Manager::AssetManager> assets;
+    std::shared_ptr<BK::Manager::FBOManager> fbo;
+    std::shared_ptr<BKCS::World> world;
+    std::shared_ptr<BK::System::ParticleUpdateSystem> simulation;
+    std::shared_ptr<BK::System::ParticleRenderSystem> particles;
+    std::shared_ptr<BK::System::SpriteRendererSystem> sprites;
+    Entity camera = NoEntity;
+    bool ready = false;
+};
+
+Scene& TheScene() {
+    static Scene* scene = [] {
+        auto* s = new Scene();
+        if (!std::getenv("DISPLAY") || !(s->window.Create("BraskEngine effects benchmark", Width, Height) ||
+                                         s->window.Create("BraskEngine effects benchmark", Width, Height)))
+            return s;
+        std::filesystem::current_path(std::filesystem::path(BRASK_SOURCE_DIR) / "SampleGame");
+        s->assets = std::make_shared<BK::Manager::AssetManager>();
+        BK::Manager::AssetManager::Install(s->assets.get());
+        s->assets->LoadDefaultAssets();
+        s->fbo = std::make_shared<BK::Manager::FBOManager>();
+        BK::Manager::FBOManager::Install(s->fbo.get());
+        WindowsResizeEvent resize;
+        resize.width = resize.windowWidth = Width;
+        resize.height = resize.windowHeight = Height;
+        EventBus::Publish(resize);
+
+        BKCS::World& world = *(s->world = std::make_shared<BKCS::World>());
+        Component::RegisterAllComponents(world);
+        auto signature = [&](auto... types) {
+            BKCS::Signature result;
+            (result.set(types), ...);
+            return result;
+        };
+        const auto transformType = world.GetComponentType<Component::TransformComponent>();
+        const auto emitterType = world.GetComponentType<Component::ParticleEmitterComponent>();
+        auto cameras = world.RegisterSystem<BK::System::CameraSystem>();
+        world.SetSystemSignature<BK::System::CameraSystem>(
+            signature(transformType, world.GetComponentType<Component::CameraComponent>()));
+        s->simulation = world.RegisterSystem<BK::System::ParticleUpdateSystem>();
+        world.SetSystemSignature<BK::System::ParticleUpdateSystem>(
+            signature(world.GetComponentType<Component::ObjectComponent>(), transformType, emitterType));
+        s->particles = world.RegisterSystem<BK::System::ParticleRenderSystem>();
+        world.SetSystemSignature<BK::System::ParticleRenderSystem>(signature(transformType, emitterType));
+        s->sprites = world.RegisterSystem<BK::System::SpriteRendererSystem>();
+        world.SetSystemSignature<BK::System::SpriteRendererSystem>(
+            signature(transformType, world.GetComponentType<Component::SpriteComponent>()));
+        s->simulation->Init();
+        s->particles->Init();
+        s->sprites->Init();
+
+        s->camera = world.CreateEntity();
+        Component::CameraComponent lens;
+        lens.view = glm::lookAt(Vec3(0, 0, 30), Vec3(0), Vec3(0, 1, 0));
+        lens.projection = glm::perspective(glm::radians(70.0f), 16.0f / 9.0f, 0.01f, 2000.0f);
+        Component::TransformComponent eye;
+        eye.worldMatrix = glm::inverse(lens.view);
+        world.AddComponent(s->camera, eye);
+        world.AddComponent(s->camera, lens);
+        cameras->activeCamera = s->camera;
+
+        // Ten full emitters in a row, filled at play by prewarm and kept full: long-lived,
+        // slow particles on spheres, with the sheet and the colour ramp at work.
+        for (int i = 0; i < Emitters; ++i) {
+            const Entity e = world.CreateEntity();
+            world.AddComponent(e, Component::ObjectComponent{});
+            Component::TransformComponent transform;
+            transform.worldMatrix = glm::translate(Mat4(1.0f), Vec3(-18.0f + 4.0f * i, 0, 0));
+            world.AddComponent(e, transform);
+            Component::ParticleEmitterComponent emitter;
+            emitter.count = 500;
+            emitter.spawnRate = 0.001f;
+            emitter.prewarm = true;
+            emitter.shape = 2;
+            emitter.lifetimeMin = emitter.lifetimeMax = 1.0e6f;
+            emitter.startSpeedMin = emitter.startSpeedMax = emitter.endSpeedMin = emitter.endSpeedMax = 0.0001f;
+            emitter.startScaleMin = emitter.startScaleMax = emitter.endScaleMin = emitter.endScaleMax = Vec3(0.3f);
+            emitter.startColorMin = {1.0f, 0.5f, 0.2f, 1.0f};
+            emitter.endColorMin = emitter.endColorMax = {0.2f, 0.2f, 1.0f, 0.5f};
+            emitter.additiveBlend = false;
+            emitter.xFrames = emitter.yFrames = 2;
+            world.AddComponent(e, emitter);
+        }
+        EventBus::Publish(ScenePlayEvent{});
+
+        // 5000 sprites on a grid behind the emitters, a quarter unit wide each.
+        for (int i = 0; i < Sprites; ++i) {
+            const Entity e = world.CreateEntity();
+            Component::TransformComponent transform;
+            transform.worldMatrix =
+                glm::translate(Mat4(1.0f), Vec3(-25.0f + 0.5f * (i % 100), -12.5f + 0.5f * (i / 100), -5.0f));
+            world.AddComponent(e, transform);
+            Component::SpriteComponent sprite;
+            sprite.localScale = Vec3(0.25f);
+            sprite.layer = i % 4;
+            world.AddComponent(e, sprite);
+        }
+        s->ready = true;
+        return s;
+    }();
+    return *scene;
+}
+
+// The particle program and the quad of the particle renderer, for the hand-written loops.
+struct InstancedQuads {
+    GLuint program = 0;
+    GLuint vao = 0;
+    GLuint buffers[4] = {};  // colour, scale, position, frame
+    GLint frames[2] = {-1, -1};
+
+    explicit InstancedQuads(const BK::System::ParticleRenderSystem& renderer) {
+        program = renderer.program->id;
+        vao = renderer.quadVao;
+        buffers[0] = renderer.colorBuffer;
+        buffers[1] = renderer.scaleBuffer;
+        buffers[2] = renderer.positionBuffer;
+        buffers[3] = renderer.frameBuffer;
+        frames[0] = glGetUniformLocation(program, "uXFrames");
+        frames[1] = glGetUniformLocation(program, "uYFrames");
+    }
+    void Begin(const Component::CameraComponent& lens) const {
+        glUseProgram(program);
+        glUniformMatrix4fv(glGetUniformLocation(program, "uView"), 1, GL_FALSE, &lens.view[0][0]);
+        glUniformMatrix4fv(glGetUniformLocation(program, "uProjection"), 1, GL_FALSE, &lens.projection[0][0]);
+        glUniform1i(glGetUniformLocation(program, "uFogEnable"), 0);
+    }
+    void Draw(GLsizei n, const void* colors, const void* scales, const void* positions, const void* frameData,
+              float xFrames, float yFrames) const {
+        const void* data[4] = {colors, scales, positions, frameData};
+        const GLsizeiptr sizes[4] = {n * 16, n * 12, n * 12, n * 12};
+        for (int i = 0; i < 4; ++i) {
+            glBindBuffer(GL_ARRAY_BUFFER, buffers[i]);
+            glBufferData(GL_ARRAY_BUFFER, sizes[i], data[i], GL_DYNAMIC_DRAW);
+        }
+        glUniform1f(frames[0], xFrames);
+        glUniform1f(frames[1], yFrames);
+        glBindVertexArray(vao);
+        glDrawElementsInstanced(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr, n);
+        glBindVertexArray(0);
+    }
+};
+
+void BM_EngineParticles(benchmark::State& state) {
+    Scene& scene = TheScene();
+    if (!scene.ready) {
+        state.SkipWithError("needs an X display with GL");
+        return;
+    }
+    for (auto _ : state) {
+        scene.simulation->Update(1.0f / 60.0f);
+        scene.particles->Update(0.0f);
+        glFinish();
+    }
+    size_t live = 0;
+    for (const Entity e : scene.simulation->mEntities)
+        live += scene.world->GetComponent<Component::ParticleEmitterComponent>(e).liveSlots.size();
+    state.counters["particles"] = static_cast<double>(live);
+}
+BENCHMARK(BM_EngineParticles)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+// The same 5000 quads: one instanced draw per emitter from arrays filled once.
+void BM_InstancedParticles(benchmark::State& state) {
+    Scene& scene = TheScene();
+    if (!scene.ready) {
+        state.SkipWithError("needs an X display with GL");
+        return;
+    }
+    struct Batch {
+        std::vector<BK::Color> colors;
+        std::vector<Vec3> scales, positions, frames;
+        GLuint texture = 0;
+    };
+    std::vector<Batch> batches;
+    for (const Entity e : scene.particles->mEntities) {
+        const auto& emitter = scene.world->GetComponent<Component::ParticleEmitterComponent>(e);
+        Batch batch;
+        for (const uint16_t slot : emitter.liveSlots) {
+            batch.colors.push_back(emitter.colors[slot]);
+            batch.scales.push_back(emitter.scales[slot]);
+            batch.positions.push_back(emitter.positions[slot]);
+            batch.frames.push_back(Vec3(emitter.frames[slot], 0.0f));
+        }
+        batch.texture = emitter.texture ? emitter.texture->id : 0;
+        batches.push_back(std::move(batch));
+    }
+    const InstancedQuads quads(*scene.particles);
+    const auto& lens = scene.world->GetComponent<Component::CameraComponent>(scene.camera);
+    BK::Framebuffer<1>& target = *scene.particles->sceneFramebuffer;
+    for (auto _ : state) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_DEPTH_TEST);
+        glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+        glViewport(0, 0, target.width, target.height);
+        quads.Begin(lens);
+        glActiveTexture(GL_TEXTURE0);
+        for (const Batch& batch : batches) {
+            glBindTexture(GL_TEXTURE_2D, batch.texture);
+            quads.Draw(static_cast<GLsizei>(batch.positions.size()), batch.colors.data(), batch.scales.data(),
+                       batch.positions.data(), batch.frames.data(), 2.0f, 2.0f);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        glFinish();
+    }
+}
+BENCHMARK(BM_InstancedParticles)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+void BM_EngineSprites(benchmark::State& state) {
+    Scene& scene = TheScene();
+    if (!scene.ready) {
+        state.SkipWithError("needs an X display with GL");
+        return;
+    }
+    for (auto _ : state) {
+        scene.sprites->Update(1.0f / 60.0f);
+        glFinish();
+    }
+    state.counters["sprites"] = static_cast<double>(Sprites);
+}
+BENCHMARK(BM_EngineSprites)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+// The same 5000 sprite quads in one instanced draw: the default sprite is 256 pixels a side at
+// a thousandth of a unit per pixel, times the local scale.
+void BM_InstancedSprites(benchmark::State& state) {
+    Scene& scene = TheScene();
+    if (!scene.ready) {
+        state.SkipWithError("needs an X display with GL");
+        return;
+    }
+    std::vector<BK::Color> colors;
+    std::vector<Vec3> scales, positions, frames;
+    GLuint texture = 0;
+    for (const Entity e : scene.sprites->mEntities) {
+        const auto& sprite = scene.world->GetComponent<Component::SpriteComponent>(e);
+        const float side = sprite.sprite ? static_cast<float>(sprite.sprite->width) * 0.001f : 0.0f;
+        colors.push_back(sprite.color);
+        scales.push_back(Vec3(side * sprite.localScale.x, side * sprite.localScale.y, 1.0f));
+        positions.push_back(Vec3(scene.world->GetComponent<Component::TransformComponent>(e).worldMatrix[3]));
+        frames.push_back(Vec3(0.0f));
+        texture = sprite.sprite ? sprite.sprite->id : 0;
+    }
+    const InstancedQuads quads(*scene.particles);
+    const auto& lens = scene.world->GetComponent<Component::CameraComponent>(scene.camera);
+    BK::Framebuffer<1>& target = *scene.particles->sceneFramebuffer;
+    for (auto _ : state) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDisable(GL_DEPTH_TEST);
+        glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+        glViewport(0, 0, target.width, target.height);
+        quads.Begin(lens);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        quads.Draw(static_cast<GLsizei>(positions.size()), colors.data(), scales.data(), positions.data(),
+                   frames.data(), 1.0f, 1.0f);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glEnable(GL_DEPTH_TEST);
+        glFinish();
+    }
+}
+BENCHMARK(BM_InstancedSprites)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+// Collects each benchmark's milliseconds per frame (wall clock and this thread's CPU).
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& run : runs) {
+            frameMs[run.benchmark_name()] = run.GetAdjustedRealTime();
+            cpuMs[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        }
+    }
+    std::map<std::string, double> frameMs;
+    std::map<std::string, double> cpuMs;
+};
+
+void PrintPair(SummaryReporter& reporter, const char* title, const std::string& engineName,
+               const std::string& handName) {
+    const std::string suffix = "/min_time:2.000/real_time";
+    const double engine = reporter.frameMs[engineName + suffix], hand = reporter.frameMs[handName + suffix];
+    const double engineCpu = reporter.cpuMs[engineName + suffix], handCpu = reporter.cpuMs[handName + suffix];
+    std::printf("\n%s at %d x %d (ms per frame, glFinish included):\n", title, Width, Height);
+    std::printf("                         frame      CPU of the drawing thread\n");
+    std::printf("  engine                 %8.2f   %8.2f\n", engine, engineCpu);
+    std::printf("  instanced GL loop      %8.2f   %8.2f\n", hand, handCpu);
+    if (hand > 0 && handCpu > 0)
+        std::printf("  engine / instanced     %8.2fx  %8.2fx   (target 1.5x)\n", engine / hand, engineCpu / handCpu);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintPair(reporter, "5000 particles in 10 emitters, simulated and drawn", "BM_EngineParticles",
+              "BM_InstancedParticles");
+    PrintPair(reporter, "5000 world sprites", "BM_EngineSprites", "BM_InstancedSprites");
+    benchmark::Shutdown();
+    return 0;
+}

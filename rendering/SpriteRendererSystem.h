@@ -1,0 +1,50 @@
+// The world sprite renderer: every active SpriteComponent as a textured quad placed in the world
+// (facing the camera, turned by the roll of its transform), optionally animated through a sprite
+// sheet row by row, tinted, alpha-blended or additive, in ascending layer order, over the scene
+// framebuffer (FBOManager framebuffer 0) without depth testing. The view size for fixed-size
+// sprites follows the window while playing and the editor's game view otherwise.
+// Frame list, signature {TransformComponent, SpriteComponent}.
+// Depends on ecs/World.h, the camera system, the FBOManager, the AssetManager's quad and the
+// sprite component.
+#pragma once
+
+#include "core/TypeName.h"
+#include "ecs/Entity.h"
+#include "ecs/System.h"
+
+namespace BK::Asset {
+class Mesh;
+class ShaderProgram;
+}  // namespace BK::Asset
+namespace BK::Component {
+struct SpriteComponent;
+}
+
+namespace BK::System {
+
+class SpriteRendererSystem : public BKCS::System {
+public:
+    static constexpr BKCS::SystemList List = BKCS::SystemList::Frame;
+
+    ~SpriteRendererSystem() override;
+
+    // The quad and program; subscribes to the two resize events and to play, pause and stop.
+    void Init() override;
+    // Advances every active sprite's animation by deltaTime and draws the sprites.
+    void Update(float deltaTime) override;
+    void Exit() override;
+
+    // One animation step: after "Seconds Per Frame" the next frame, wrapping at "End Frame" to
+    // "Start Frame"; time left over is dropped.
+    static void Animate(Component::SpriteComponent& sprite, float deltaTime);
+
+    bool playing = false;
+    float viewWidth = 0.0f;
+    float viewHeight = 0.0f;
+    Asset::Mesh* quadMesh = nullptr;          // owned by the AssetManager
+    Asset::ShaderProgram* program = nullptr;  // owned by the AssetManager
+};
+
+}  // namespace BK::System
+
+BK_TYPE_NAME(BK::System::SpriteRendererSystem)
