@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "assets/AssetManager.h"
+#include "audio/AudioSystem.h"
 #include "components/Components.h"
 #include "core/EngineConfig.h"
 #include "core/EventBus.h"
@@ -84,6 +85,7 @@ void GameWindow::ReleaseEngineObjects() {
 
 void GameWindow::ReleaseSystems() {
     inputSystem.reset();
+    audioSystem.reset();
     lightingSystem.reset();
     rendererSystem.reset();
     cameraSystem.reset();
@@ -171,7 +173,10 @@ void GameWindow::Init() {
     if (rendererSystem)
         Serializer::Instance().RegisterObject("Renderer", rendererSystem.get());
     Serializer::Instance().RegisterObject("PostProcessing", fboManager.get());
+    if (audioSystem)
+        Serializer::Instance().RegisterObject("AudioProfiles", audioSystem.get());
     OnRelease([] {
+        Serializer::Instance().UnregisterObject("AudioProfiles");
         Serializer::Instance().UnregisterObject("Renderer");
         Serializer::Instance().UnregisterObject("PostProcessing");
     });
@@ -282,6 +287,11 @@ void GameWindow::RegisterComponentsAndSystems() {
     rendererSystem = world->RegisterSystem<System::RendererSystem>();
     world->SetSystemSignature<System::RendererSystem>(
         signatureOf({transform, world->GetComponentType<RendererComponent>()}));
+    audioSystem = world->RegisterSystem<System::AudioSystem>();
+    audioSystem->timeManager = timeManager.get();
+    audioSystem->fileManager = fileManager.get();
+    world->SetSystemSignature<System::AudioSystem>(signatureOf(
+        {world->GetComponentType<ObjectComponent>(), transform, world->GetComponentType<AudioEmitterComponent>()}));
     OnRelease([this] { ReleaseSystems(); });
 
     // The layers above the engine context add their hooks and systems here.
