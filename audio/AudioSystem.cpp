@@ -73,6 +73,10 @@ void AudioSystem::Init() {
         return true;
     });
     Subscribe<LoadEmitterClip>(this, [this](const LoadEmitterClip* e) { return OnLoadEmitterClip(*e); });
+    Subscribe<ScenePlayEvent>(this, [this](const ScenePlayEvent*) {
+        PlayOnAwake();
+        return false;
+    });
     Subscribe<SceneUnpauseEvent>(this, [this](const SceneUnpauseEvent*) {
         OnScenePaused(false);
         return false;
@@ -398,6 +402,22 @@ void AudioSystem::StopAll() {
 }
 
 // [SECTION] Scene state and focus -----------------------------------------------------------------
+
+// Play starts the clips of the emitters marked to play on awake (and not muted), so a scene can
+// sound without a script.
+void AudioSystem::PlayOnAwake() {
+    for (Entity entity : mEntities) {
+        if (!mWorld->Entities().IsActive(entity))
+            continue;
+        AudioEmitterComponent& emitter = mWorld->GetComponent<AudioEmitterComponent>(entity);
+        if (!emitter.playOnAwake || emitter.muted)
+            continue;
+        for (auto& [name, entry] : emitter.clips) {
+            if (entry.clip && entry.clip->sound)
+                PlayOn(*entry.clip, emitter);
+        }
+    }
+}
 
 void AudioSystem::OnScenePaused(bool paused) {
     for (Entity entity : mEntities) {

@@ -77,6 +77,7 @@ public:
 private:
     bool OnPlaySound(const PlaySoundEvent& event);
     bool OnLoadEmitterClip(const LoadEmitterClip& event);
+    void PlayOnAwake();
     void OnScenePaused(bool paused);
     void OnSceneStop();
     void ReleaseAllClips();

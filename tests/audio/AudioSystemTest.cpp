@@ -229,13 +229,45 @@ TEST_F(AudioSystemTest, ListenerVelocityIsPerSecond) {
     EXPECT_NEAR(world.GetComponent<AudioListenerComponent>(entity).velocity.x, 2.0f, 1e-3f);
 }
 
-TEST_F(AudioSystemTest, AMissingFilePrintsAMessageAndPlaysNothing) {
+TEST_F(AudioSystemTest, AMissingOrUnreadableFilePrintsAMessageAndPlaysNothing) {
     const Entity entity = Emitter({0, 0, -1});
-    const std::string output = TestSupport::CaptureOutput([&] { Play(entity, files.folder + "/missing.wav"); });
-    EXPECT_NE(output.find("FMOD error! File not found."), std::string::npos);
-    EXPECT_NE(output.find("missing.wav"), std::string::npos);
-    EXPECT_EQ(ChannelCount(entity), 0);
-    EXPECT_LT(TestSupport::Level(Render(0.2)).Both(), 1e-5);
+    std::ofstream(files.folder + "/garbage.wav") << "not a sound at all";
+    struct Case {
+        const char* file;
+        const char* error;
+    };
+    for (const Case& c : {Case{"missing.wav", "FMOD error! File not found."},
+                          Case{"garbage.wav", "FMOD error! Unsupported file or audio format."}}) {
+        SCOPED_TRACE(c.file);
+        const std::string output = TestSupport::CaptureOutput([&] { Play(entity, files.folder + "/" + c.file); });
+        EXPECT_NE(output.find(c.error), std::string::npos) << output;
+        EXPECT_NE(output.find(c.file), std::string::npos);
+        EXPECT_EQ(ChannelCount(entity), 0);
+        EXPECT_LT(TestSupport::Level(Render(0.2)).Both(), 1e-5);
+    }
+}
+
+TEST_F(AudioSystemTest, PlayStartsTheClipsOfEmittersMarkedToPlayOnAwake) {
+    const std::string tone = files.Tone("awake.wav", 440, 1.0);
+    const Entity awake = Emitter({0, 0, -1});
+    const Entity muted = Emitter({0, 0, -1});
+    const Entity quiet = Emitter({0, 0, -1});
+    for (Entity entity : {awake, muted, quiet}) {
+        LoadEmitterClip load;
+        load.emitter = &EmitterOf(entity);
+        load.clipName = tone;
+        EventBus::Publish(load);
+    }
+    EmitterOf(awake).playOnAwake = true;
+    EmitterOf(muted).playOnAwake = true;
+    EmitterOf(muted).muted = true;
+    EventBus::Publish(ScenePlayEvent{});
+    EXPECT_EQ(ChannelCount(awake), 1);
+    EXPECT_EQ(ChannelCount(muted), 0);
+    EXPECT_EQ(ChannelCount(quiet), 0);
+    // The emitter finds its channel by the clip's name, with any extension.
+    EXPECT_NE(EmitterOf(awake).GetChannel("awake.mp3"), nullptr);
+    EXPECT_EQ(EmitterOf(awake).GetChannel("other.wav"), nullptr);
 }
 
 TEST_F(AudioSystemTest, StoppingPlayKeepsTheClipsOfTheReloadedEmitters) {
