@@ -78,7 +78,10 @@ struct Voice {
     float maxDistance = 10000.0f;
     std::vector<FMOD::DSP*> dsps;
     ALuint filter = 0;
-    bool holding = false;  // held by pause or frequency 0
+    bool holding = false;       // held by pause or frequency 0
+    bool started = false;       // the first ApplyProgress has run
+    float appliedGain = -1.0f;  // what the source was last given
+    float appliedPitch = -1.0f;
     uint64_t streamFramesDone = 0;
 };
 
@@ -161,8 +164,13 @@ struct FMOD::System::Impl {
     FMOD::Channel* Handle(int index) const;
     bool Ended(Voice& voice);
     void Retire(int index);
+    float GroupGain(const Voice& voice, bool* paused) const;
+    void ApplyGain(Voice& voice);
+    void ApplyProgress(Voice& voice);
     void Apply(Voice& voice);
-    void ApplyGroup(FMOD::ChannelGroup* group);
+    // What kind of change reaches the channels of a group and its subgroups.
+    enum class Change { Gain, Progress, All };
+    void ApplyGroup(FMOD::ChannelGroup* group, Change change = Change::All);
     void ApplyAll();
     void ServiceStreams();
     void Refill(Voice& voice, ALuint buffer);
@@ -244,18 +252,58 @@ void FMOD::System::Impl::Retire(int index) {
 
 // [SECTION] Mixing a channel: gain, pause, pitch, placement, filter and sends ---------------------
 
-void FMOD::System::Impl::Apply(Voice& voice) {
-    MakeCurrent();
+float FMOD::System::Impl::GroupGain(const Voice& voice, bool* paused) const {
     float gain = voice.volume;
-    bool paused = voice.paused;
-    std::vector<FMOD::DSP*> chain = voice.dsps;
+    bool held = voice.paused;
     for (FMOD::ChannelGroup* group = voice.group; group; group = group->impl->parent) {
         gain *= group->impl->volume;
-        paused = paused || group->impl->paused;
-        chain.insert(chain.end(), group->impl->dsps.begin(), group->impl->dsps.end());
+        held = held || group->impl->paused;
     }
+    if (paused)
+        *paused = held;
+    return std::max(gain, 0.0f);
+}
+
+// Volume changes every frame for every channel, so only the gain is sent, and only when it moved.
+void FMOD::System::Impl::ApplyGain(Voice& voice) {
+    const float gain = GroupGain(voice, nullptr);
+    if (gain != voice.appliedGain) {
+        alSourcef(voice.source, AL_GAIN, gain);
+        voice.appliedGain = gain;
+    }
+}
+
+void FMOD::System::Impl::ApplyProgress(Voice& voice) {
+    bool paused = false;
+    GroupGain(voice, &paused);
+    const bool hold = paused || voice.frequency <= 0.0f;
+    if (voice.frequency > 0.0f) {
+        const float pitch = voice.frequency / static_cast<float>(voice.sound->impl->rate);
+        if (pitch != voice.appliedPitch) {
+            alSourcef(voice.source, AL_PITCH, pitch);
+            voice.appliedPitch = pitch;
+        }
+    }
+    if (hold == voice.holding && voice.started)
+        return;
+    ALint state = AL_INITIAL;
+    alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
+    if (hold && state == AL_PLAYING)
+        alSourcePause(voice.source);
+    else if (!hold && (state == AL_PAUSED || state == AL_INITIAL))
+        alSourcePlay(voice.source);
+    voice.holding = hold;
+    voice.started = true;
+}
+
+void FMOD::System::Impl::Apply(Voice& voice) {
+    MakeCurrent();
+    std::vector<FMOD::DSP*> chain = voice.dsps;
+    for (FMOD::ChannelGroup* group = voice.group; group; group = group->impl->parent)
+        chain.insert(chain.end(), group->impl->dsps.begin(), group->impl->dsps.end());
     const ALuint source = voice.source;
-    alSourcef(source, AL_GAIN, std::max(gain, 0.0f));
+    voice.appliedGain = -1.0f;
+    ApplyGain(voice);
 
     // Filters multiply into the source's one direct filter; effects take a send each.
     float gainHigh = 1.0f;
@@ -323,25 +371,22 @@ void FMOD::System::Impl::Apply(Voice& voice) {
     }
     if (!voice.sound->impl->IsStream())
         alSourcei(source, AL_LOOPING, Loops(voice.mode) ? AL_TRUE : AL_FALSE);
-
-    const float rate = static_cast<float>(voice.sound->impl->rate);
-    const bool hold = paused || voice.frequency <= 0.0f;
-    if (voice.frequency > 0.0f)
-        alSourcef(source, AL_PITCH, voice.frequency / rate);
-    ALint state = AL_INITIAL;
-    alGetSourcei(source, AL_SOURCE_STATE, &state);
-    if (hold && state == AL_PLAYING)
-        alSourcePause(source);
-    else if (!hold && (state == AL_PAUSED || state == AL_INITIAL))
-        alSourcePlay(source);
-    voice.holding = hold;
+    voice.appliedPitch = -1.0f;
+    ApplyProgress(voice);
 }
 
-void FMOD::System::Impl::ApplyGroup(FMOD::ChannelGroup* group) {
-    for (int index : group->impl->voices)
-        Apply(voices[index]);
+void FMOD::System::Impl::ApplyGroup(FMOD::ChannelGroup* group, Change change) {
+    MakeCurrent();
+    for (int index : group->impl->voices) {
+        if (change == Change::Gain)
+            ApplyGain(voices[index]);
+        else if (change == Change::Progress)
+            ApplyProgress(voices[index]);
+        else
+            Apply(voices[index]);
+    }
     for (FMOD::ChannelGroup* child : group->impl->children)
-        ApplyGroup(child);
+        ApplyGroup(child, change);
 }
 
 void FMOD::System::Impl::ApplyAll() {
@@ -866,7 +911,7 @@ FMOD_RESULT FMOD::Channel::stop() {
 FMOD_RESULT FMOD::Channel::setPaused(bool paused) {
     BK_VOICE(system, voice);
     voice->paused = paused;
-    system->Apply(*voice);
+    system->ApplyProgress(*voice);
     return FMOD_OK;
 }
 
@@ -880,7 +925,7 @@ FMOD_RESULT FMOD::Channel::getPaused(bool* paused) {
 FMOD_RESULT FMOD::Channel::setVolume(float volume) {
     BK_VOICE(system, voice);
     voice->volume = volume;
-    system->Apply(*voice);
+    system->ApplyGain(*voice);
     return FMOD_OK;
 }
 
@@ -894,7 +939,7 @@ FMOD_RESULT FMOD::Channel::getVolume(float* volume) {
 FMOD_RESULT FMOD::Channel::setFrequency(float frequency) {
     BK_VOICE(system, voice);
     voice->frequency = std::max(frequency, 0.0f);
-    system->Apply(*voice);
+    system->ApplyProgress(*voice);
     return FMOD_OK;
 }
 
@@ -907,7 +952,10 @@ FMOD_RESULT FMOD::Channel::getFrequency(float* frequency) {
 
 FMOD_RESULT FMOD::Channel::setMode(FMOD_MODE mode) {
     BK_VOICE(system, voice);
-    voice->mode = MergeMode(voice->mode, mode);
+    const FMOD_MODE merged = MergeMode(voice->mode, mode);
+    if (merged == voice->mode)
+        return FMOD_OK;
+    voice->mode = merged;
     system->Apply(*voice);
     return FMOD_OK;
 }
@@ -921,6 +969,9 @@ FMOD_RESULT FMOD::Channel::getMode(FMOD_MODE* mode) {
 
 FMOD_RESULT FMOD::Channel::set3DAttributes(const FMOD_VECTOR* position, const FMOD_VECTOR* velocity) {
     BK_VOICE(system, voice);
+    auto same = [](const FMOD_VECTOR& a, const FMOD_VECTOR& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+    if ((!position || same(*position, voice->position)) && (!velocity || same(*velocity, voice->velocity)))
+        return FMOD_OK;  // the emitters place every channel every frame, mostly where it was
     if (position)
         voice->position = *position;
     if (velocity)
@@ -936,6 +987,8 @@ FMOD_RESULT FMOD::Channel::set3DMinMaxDistance(float minDistance, float maxDista
     BK_VOICE(system, voice);
     if (minDistance < 0.0f || maxDistance < minDistance)
         return FMOD_ERR_INVALID_PARAM;
+    if (minDistance == voice->minDistance && maxDistance == voice->maxDistance)
+        return FMOD_OK;
     voice->minDistance = minDistance;
     voice->maxDistance = maxDistance;
     if (IsPositional(voice->mode)) {
@@ -1042,7 +1095,7 @@ FMOD_RESULT FMOD::ChannelGroup::stop() {
 
 FMOD_RESULT FMOD::ChannelGroup::setPaused(bool paused) {
     impl->paused = paused;
-    impl->system->ApplyGroup(this);
+    impl->system->ApplyGroup(this, System::Impl::Change::Progress);
     return FMOD_OK;
 }
 
@@ -1054,7 +1107,7 @@ FMOD_RESULT FMOD::ChannelGroup::getPaused(bool* paused) {
 
 FMOD_RESULT FMOD::ChannelGroup::setVolume(float volume) {
     impl->volume = volume;
-    impl->system->ApplyGroup(this);
+    impl->system->ApplyGroup(this, System::Impl::Change::Gain);
     return FMOD_OK;
 }
 
