@@ -175,6 +175,7 @@ struct FMOD::System::Impl {
     void ServiceStreams();
     void Refill(Voice& voice, ALuint buffer);
     void Mix(float* out, int frames);
+    void PaceNullOutput();
 };
 
 namespace {
@@ -452,6 +453,23 @@ void FMOD::System::Impl::Mix(float* out, int frames) {
     }
 }
 
+void FMOD::System::Impl::PaceNullOutput() {
+    // Mixes what real time asks for and throws it away (at most 1 s at once, so a long stall
+    // does not turn into a long catch-up).
+    const auto now = std::chrono::steady_clock::now();
+    const double seconds = std::chrono::duration<double>(now - lastPace).count();
+    const int frames = static_cast<int>(std::min(seconds, 1.0) * rate);
+    if (frames <= 0)
+        return;
+    lastPace += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(static_cast<double>(frames) / rate));
+    if (seconds > 1.0)
+        lastPace = now;
+    discard.resize(static_cast<size_t>(MixChunkFrames) * 2);
+    for (int left = frames; left > 0; left -= MixChunkFrames)
+        Mix(discard.data(), std::min(left, MixChunkFrames));
+}
+
 // [SECTION] System ----------------------------------------------------------------------------------
 
 FMOD_RESULT FMOD::System_Create(System** system) {
@@ -568,20 +586,7 @@ FMOD_RESULT FMOD::System::update() {
         return FMOD_ERR_UNINITIALIZED;
     impl->MakeCurrent();
     if (impl->loopback && !impl->manual) {
-        // The null output: mix what real time asks for and throw it away (at most 1 s at once,
-        // so a long stall does not turn into a long catch-up).
-        const auto now = std::chrono::steady_clock::now();
-        const double seconds = std::chrono::duration<double>(now - impl->lastPace).count();
-        const int frames = static_cast<int>(std::min(seconds, 1.0) * impl->rate);
-        if (frames > 0) {
-            impl->lastPace += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                std::chrono::duration<double>(static_cast<double>(frames) / impl->rate));
-            if (seconds > 1.0)
-                impl->lastPace = now;
-            impl->discard.resize(static_cast<size_t>(MixChunkFrames) * 2);
-            for (int left = frames; left > 0; left -= MixChunkFrames)
-                impl->Mix(impl->discard.data(), std::min(left, MixChunkFrames));
-        }
+        impl->PaceNullOutput();
     } else {
         impl->ServiceStreams();
     }
@@ -752,6 +757,9 @@ FMOD_RESULT FMOD::System::playSound(Sound* sound, ChannelGroup* group, bool paus
     if (!sound || !sound->impl)
         return FMOD_ERR_INVALID_PARAM;
     impl->MakeCurrent();
+    // The null output catches up first, so the time before this play is not mixed into it.
+    if (impl->loopback && !impl->manual)
+        impl->PaceNullOutput();
     Sound::Impl& data = *sound->impl;
     // A stream plays on one channel at a time: a new play restarts it.
     if (data.IsStream() && data.streamChannel)

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "AudioFixtures.h"
@@ -262,6 +264,55 @@ TEST_F(AudioLayer, DSPsKeepTheirParameterTablesAndPlugInsAreRefused) {
         }
         dsp->release();
     }
+}
+
+TEST_F(AudioLayer, DopplerRaisesThePitchOfAnApproachingSource) {
+    FMOD::Sound* sound = Load(files.Tone("siren.wav", 440, 3.0), FMOD_3D_INVERSEROLLOFF);
+    ASSERT_EQ(system->set3DSettings(1.0f, 1.0f, 1.0f), FMOD_OK);
+    const double heard = 440.0 * 343.3 / (343.3 - 50.0);  // closing at 50 units a second
+    struct Level {
+        double at440;
+        double atHeard;
+    };
+    auto measure = [&](float speed) {
+        FMOD::Channel* channel = nullptr;
+        system->playSound(sound, nullptr, false, &channel);
+        const FMOD_VECTOR at{0, 0, -2};
+        const FMOD_VECTOR velocity{0, 0, speed};
+        channel->set3DAttributes(&at, &velocity);
+        Render(0.3);
+        const std::vector<float> mix = Render(0.3);
+        channel->stop();
+        return Level{TestSupport::ToneAmplitude(mix, 440, rate), TestSupport::ToneAmplitude(mix, heard, rate)};
+    };
+    const Level still = measure(0.0f);
+    const Level moving = measure(50.0f);
+    EXPECT_GT(still.at440, 5 * still.atHeard);
+    EXPECT_GT(moving.atHeard, 5 * moving.at440);
+}
+
+TEST(AudioLayerOutput, WithoutLoopbackPlaybackAdvancesInRealTime) {
+    TestSupport::AudioFixtureFolder files;
+    FMOD::System* system = nullptr;
+    FMOD::System_Create(&system);
+    // The default device where there is one, else the null output: both play at real-time pace.
+    ASSERT_EQ(system->init(32, FMOD_INIT_NORMAL, nullptr), FMOD_OK);
+    FMOD::Sound* sound = nullptr;
+    ASSERT_EQ(system->createSound(files.Tone("blip.wav", 440, 0.3).c_str(), FMOD_2D, nullptr, &sound), FMOD_OK);
+    FMOD::Channel* channel = nullptr;
+    system->playSound(sound, nullptr, false, &channel);
+    const auto start = std::chrono::steady_clock::now();
+    bool playing = true;
+    while (playing && std::chrono::steady_clock::now() - start < std::chrono::seconds(3)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        system->update();
+        channel->isPlaying(&playing);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_FALSE(playing);
+    EXPECT_GT(seconds, 0.25);
+    EXPECT_LT(seconds, 1.5);
+    system->release();
 }
 
 TEST(AudioLayerLimits, PlaysPastTheChannelLimitFailWithAChannelError) {
