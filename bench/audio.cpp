@@ -1,8 +1,8 @@
 // The sound layer under load: 64 playing positional channels with two DSPs each (a low-pass and a
 // high-pass, one band-pass filter per source), placed, given their volume and frequency and
 // mixed through the loopback device 60 times per second of output, beside the same sources
-// driven through OpenAL Soft directly. Prints the CPU time per second of output, the ratio of
-// the two and the share of one core.
+// driven through OpenAL Soft directly on a context of the same settings. Prints the CPU time per
+// second of output, the ratio of the two and the share of one core.
 #define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -112,6 +112,8 @@ void BM_OpenAL(benchmark::State& state) {
                                  Rate,
                                  ALC_MONO_SOURCES,
                                  2048,
+                                 ALC_MAX_AUXILIARY_SENDS,
+                                 4,
                                  ALC_HRTF_SOFT,
                                  ALC_FALSE,
                                  ALC_OUTPUT_LIMITER_SOFT,
