@@ -9,6 +9,7 @@
 #include "components/hooks/AudioHooks.h"
 #include "core/EventBus.h"
 #include "events/AudioEvents.h"
+#include "platform/Audio.h"
 
 namespace BK::Component {
 
@@ -77,6 +78,35 @@ void AudioEmitterComponent::Release() {
         }
     }
     clips.clear();
+}
+
+namespace {
+
+std::string WithoutExtension(const std::string& name) {
+    const size_t dot = name.find_last_of('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+}  // namespace
+
+FMOD::Channel* AudioEmitterComponent::GetChannel(const std::string& clipName) const {
+    if (!channelGroup)
+        return nullptr;
+    const std::string wanted = WithoutExtension(clipName);
+    int count = 0;
+    channelGroup->getNumChannels(&count);
+    for (int i = 0; i < count; ++i) {
+        FMOD::Channel* channel = nullptr;
+        FMOD::Sound* sound = nullptr;
+        if (channelGroup->getChannel(i, &channel) != FMOD_OK || !channel ||
+            channel->getCurrentSound(&sound) != FMOD_OK || !sound)
+            continue;
+        char name[256] = {};
+        sound->getName(name, sizeof name);
+        if (WithoutExtension(name) == wanted)
+            return channel;
+    }
+    return nullptr;
 }
 
 // [SECTION] Scene record ------------------------------------------------------------------------

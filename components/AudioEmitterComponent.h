@@ -38,6 +38,8 @@ struct AudioEmitterComponent : Serialization::SerializarInterface, BKCS::BaseCom
     // Stops every channel of the group and every clip, and empties the clip table; the group,
     // its created flag, the settings and the fades stay.
     void Release() override;
+    // The channel of the group whose sound has the name (compared without extensions), or null.
+    FMOD::Channel* GetChannel(const std::string& clipName) const;
 
     bool playOnAwake = false;
     bool muted = false;

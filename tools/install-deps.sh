@@ -9,7 +9,7 @@ PACKAGES=(
   libfreetype-dev fonts-dejavu-core
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
   mono-devel libmono-2.0-dev mono-xbuild
-  libbullet-dev libsndfile1-dev libmpg123-dev rapidjson-dev libglm-dev
+  libbullet-dev libsndfile1-dev libmpg123-dev libopenal-dev rapidjson-dev libglm-dev
   libgtest-dev libgmock-dev libbenchmark-dev ccache pkg-config cmake g++ make clang-format git
 )
 if [ "${1:-}" = "--fuzz" ]; then

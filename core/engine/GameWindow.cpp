@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "assets/AssetManager.h"
+#include "audio/AudioSystem.h"
 #include "components/Components.h"
 #include "core/EngineConfig.h"
 #include "core/EventBus.h"
@@ -96,6 +97,7 @@ void GameWindow::ReleaseSystems() {
     cameraControlSystem.reset();
     particleUpdateSystem.reset();
     inputSystem.reset();
+    audioSystem.reset();
     lightingSystem.reset();
     rendererSystem.reset();
     cameraSystem.reset();
@@ -183,7 +185,10 @@ void GameWindow::Init() {
     if (rendererSystem)
         Serializer::Instance().RegisterObject("Renderer", rendererSystem.get());
     Serializer::Instance().RegisterObject("PostProcessing", fboManager.get());
+    if (audioSystem)
+        Serializer::Instance().RegisterObject("AudioProfiles", audioSystem.get());
     OnRelease([] {
+        Serializer::Instance().UnregisterObject("AudioProfiles");
         Serializer::Instance().UnregisterObject("Renderer");
         Serializer::Instance().UnregisterObject("PostProcessing");
     });
@@ -312,6 +317,11 @@ void GameWindow::RegisterComponentsAndSystems() {
     debugRendererSystem = world->RegisterSystem<System::DebugRendererSystem>();
     world->SetSystemSignature<System::DebugRendererSystem>(signatureOf(
         {world->GetComponentType<ObjectComponent>(), transform, world->GetComponentType<RendererComponent>()}));
+    audioSystem = world->RegisterSystem<System::AudioSystem>();
+    audioSystem->timeManager = timeManager.get();
+    audioSystem->fileManager = fileManager.get();
+    world->SetSystemSignature<System::AudioSystem>(signatureOf(
+        {world->GetComponentType<ObjectComponent>(), transform, world->GetComponentType<AudioEmitterComponent>()}));
     OnRelease([this] { ReleaseSystems(); });
 
     // The layers above the engine context add their hooks and systems here.

@@ -38,6 +38,7 @@ class ParentChildTransformSystem;
 class CameraSystem;
 class LightingSystem;
 class RendererSystem;
+class AudioSystem;
 class InputSystem;
 class ParticleUpdateSystem;
 class CameraControlSystem;
@@ -134,6 +135,7 @@ public:
     std::shared_ptr<System::CameraSystem> cameraSystem;
     std::shared_ptr<System::RendererSystem> rendererSystem;
     std::shared_ptr<System::LightingSystem> lightingSystem;
+    std::shared_ptr<System::AudioSystem> audioSystem;
     std::shared_ptr<System::InputSystem> inputSystem;
     std::shared_ptr<System::ParticleUpdateSystem> particleUpdateSystem;
     std::shared_ptr<System::CameraControlSystem> cameraControlSystem;
