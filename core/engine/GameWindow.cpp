@@ -27,6 +27,7 @@
 #include "managers/HierarchyManager.h"
 #include "managers/SceneManager.h"
 #include "managers/TimeManager.h"
+#include "physics/PhysicsSystem.h"
 #include "platform/DisplayLoss.h"
 #include "platform/Path.h"
 #include "reflection/Reflection.h"
@@ -84,6 +85,7 @@ void GameWindow::ReleaseEngineObjects() {
 
 void GameWindow::ReleaseSystems() {
     inputSystem.reset();
+    physicsSystem.reset();
     lightingSystem.reset();
     rendererSystem.reset();
     cameraSystem.reset();
@@ -273,6 +275,13 @@ void GameWindow::RegisterComponentsAndSystems() {
     world->SetSystemSignature<System::TransformSystem>(signatureOf({transform}));
     parentChildTransformSystem = world->RegisterSystem<System::ParentChildTransformSystem>();
     world->SetSystemSignature<System::ParentChildTransformSystem>(signatureOf({transform}));
+    physicsSystem = world->RegisterSystem<System::PhysicsSystem>();
+    world->SetSystemSignature<System::PhysicsSystem>(signatureOf(
+        {world->GetComponentType<ObjectComponent>(), transform, world->GetComponentType<PhysicsComponent>()}));
+    physicsSystem->timeManager = timeManager;
+    // A scene change ends the physics run before the entities go.
+    sceneManager->endPhysics = [this] { physicsSystem->OnSceneStop(); };
+    OnRelease([this] { sceneManager->endPhysics = nullptr; });
     cameraSystem = world->RegisterSystem<System::CameraSystem>();
     world->SetSystemSignature<System::CameraSystem>(
         signatureOf({transform, world->GetComponentType<CameraComponent>()}));

@@ -38,6 +38,7 @@ class ParentChildTransformSystem;
 class CameraSystem;
 class LightingSystem;
 class RendererSystem;
+class PhysicsSystem;
 class InputSystem;
 }  // namespace BK::System
 
@@ -128,6 +129,7 @@ public:
     std::shared_ptr<System::CameraSystem> cameraSystem;
     std::shared_ptr<System::RendererSystem> rendererSystem;
     std::shared_ptr<System::LightingSystem> lightingSystem;
+    std::shared_ptr<System::PhysicsSystem> physicsSystem;
     std::shared_ptr<System::InputSystem> inputSystem;
 
 private:

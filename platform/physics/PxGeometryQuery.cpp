@@ -1,12 +1,12 @@
 // Geometry queries against one box or sphere: rays exactly (slabs and the sphere's quadratic),
-// sweeps with Bullet's GJK cast after an overlap test at the start, so a start inside reports a
+// sweeps with Bullet's conservative-advancement cast after an overlap test at the start, so a start inside reports a
 // hit at distance 0 with the normal against the direction.
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
 
-#include <BulletCollision/NarrowPhaseCollision/btGjkConvexCast.h>
+#include <BulletCollision/NarrowPhaseCollision/btContinuousConvexCollision.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
 #include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
@@ -170,7 +170,7 @@ bool PxGeometryQuery::sweep(const PxVec3& unitDir, PxReal maxDist, const PxGeome
 
     btTransform to = from;
     to.setOrigin(from.getOrigin() + direction * maxDist);
-    btGjkConvexCast cast(moving.get(), still.get(), &simplex);
+    btContinuousConvexCollision cast(moving.get(), still.get(), &simplex, &penetration);
     btConvexCast::CastResult result;
     result.m_fraction = btScalar(1.0001);
     if (!cast.calcTimeOfImpact(from, to, at, at, result) || result.m_fraction > 1)

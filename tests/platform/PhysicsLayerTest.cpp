@@ -380,6 +380,10 @@ TEST_F(PhysicsLayer, SweepsHitAtTheAnalyticDistanceAndOverlapAtZero) {
     ASSERT_TRUE(PxGeometryQuery::sweep(PxVec3(1, 0, 0), 100, PxBoxGeometry(0.5f, 0.5f, 0.5f), PxTransform(PxIdentity),
                                        PxSphereGeometry(2.0f), at, hit));
     EXPECT_NEAR(hit.distance, 7.5f, 2e-3f);
+    // Box toward box, with a reach only a little longer than the gap.
+    ASSERT_TRUE(PxGeometryQuery::sweep(PxVec3(1, 0, 0), 6, PxBoxGeometry(1, 1, 1), PxTransform(PxIdentity),
+                                       PxBoxGeometry(0.5f, 0.5f, 0.5f), PxTransform(PxVec3(5, 0, 0)), hit));
+    EXPECT_NEAR(hit.distance, 3.5f, 2e-3f);
     // Sphere toward sphere.
     ASSERT_TRUE(PxGeometryQuery::sweep(PxVec3(1, 0, 0), 100, PxSphereGeometry(1.0f), PxTransform(PxIdentity),
                                        PxSphereGeometry(2.0f), at, hit));
