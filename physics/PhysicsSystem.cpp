@@ -4,6 +4,7 @@
 // Sections: life cycle, scene state, fixed step, reports.
 #include "physics/PhysicsSystem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -227,6 +228,9 @@ void PhysicsSystem::Push(Entity entity) {
     std::vector<PxShape*> shapes(shapeCount);
     actor.getShapes(shapes.data(), shapeCount);
     auto usable = [](float value) { return std::isfinite(value) && value > 0.0f; };
+    // A world scale decomposed from a rotating matrix wobbles in its last bits; such a change
+    // is no resize (a resize rebuilds the body's collision shape).
+    auto same = [](float a, float b) { return std::fabs(a - b) <= 1e-5f * std::max(std::fabs(a), std::fabs(b)); };
     size_t index = 0;
     for (const Component::BoxCollider& box : component.m_boxes) {
         if (index >= shapes.size())
@@ -234,8 +238,11 @@ void PhysicsSystem::Push(Entity entity) {
         PxShape* shape = shapes[index++];
         const PxVec3 h(box.geometry.halfExtents.x * scale.x, box.geometry.halfExtents.y * scale.y,
                        box.geometry.halfExtents.z * scale.z);
-        if (shape->getGeometryType() == PxGeometryType::eBOX && usable(h.x) && usable(h.y) && usable(h.z)) {
-            shape->setGeometry(PxBoxGeometry(h));
+        PxBoxGeometry current;
+        if (shape->getBoxGeometry(current) && usable(h.x) && usable(h.y) && usable(h.z)) {
+            if (!same(current.halfExtents.x, h.x) || !same(current.halfExtents.y, h.y) ||
+                !same(current.halfExtents.z, h.z))
+                shape->setGeometry(PxBoxGeometry(h));
             shape->setLocalPose(box.offset);
         }
     }
@@ -244,8 +251,10 @@ void PhysicsSystem::Push(Entity entity) {
             return;
         PxShape* shape = shapes[index++];
         const float radius = sphere.geometry.radius * scale.x;
-        if (shape->getGeometryType() == PxGeometryType::eSPHERE && usable(radius)) {
-            shape->setGeometry(PxSphereGeometry(radius));
+        PxSphereGeometry current;
+        if (shape->getSphereGeometry(current) && usable(radius)) {
+            if (!same(current.radius, radius))
+                shape->setGeometry(PxSphereGeometry(radius));
             shape->setLocalPose(sphere.offset);
         }
     }

@@ -405,6 +405,11 @@ void PxRigidActor::setGlobalPose(const PxTransform& next, bool autowake) {
         pose = next;
         return;
     }
+    // The physics system pushes every pose every step; the pose it read back changes nothing, and
+    // must not wake a resting body.
+    const PxTransform current = ToPx(body->solid->getWorldTransform());
+    if (std::memcmp(&current, &next, sizeof next) == 0)
+        return;
     const btTransform transform = ToBt(next);
     body->solid->setWorldTransform(transform);
     body->solid->setInterpolationWorldTransform(transform);

@@ -46,6 +46,15 @@ PxFilterObjectAttributes AttributesOf(const BodyState& body, bool triggerObject)
 
 }  // namespace
 
+// The shader is a pure function of the two objects, so asking it again gives PhysX's once-per-pair
+// answer without a table to keep.
+PxFilterFlags SceneState::PairFlags(const BodyState& body0, bool trigger0, const BodyState& body1, bool trigger1,
+                                    PxPairFlags& flags) const {
+    flags = 0;
+    return shader(AttributesOf(body0, trigger0), PxFilterData(), AttributesOf(body1, trigger1), PxFilterData(), flags,
+                  nullptr, 0);
+}
+
 bool FilterCallback::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const {
     const auto* object0 = static_cast<const btCollisionObject*>(proxy0->m_clientObject);
     const auto* object1 = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
@@ -59,12 +68,8 @@ bool FilterCallback::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadp
     if ((trigger0 && trigger1) || (!body0->IsDynamic() && !body1->IsDynamic()))
         return false;
     PxPairFlags flags = 0;
-    const PxFilterFlags filter = scene.shader(AttributesOf(*body0, trigger0), PxFilterData(),
-                                              AttributesOf(*body1, trigger1), PxFilterData(), flags, nullptr, 0);
-    if (filter & (PxFilterFlag::eKILL | PxFilterFlag::eSUPPRESS))
-        return false;
-    scene.objectPairFlags[MakeKey(object0, object1)] = flags;
-    return true;
+    return !(scene.PairFlags(*body0, trigger0, *body1, trigger1, flags) &
+             (PxFilterFlag::eKILL | PxFilterFlag::eSUPPRESS));
 }
 
 // [SECTION] Scene ---------------------------------------------------------------------------------
@@ -265,8 +270,10 @@ void SceneState::Step(float dt) {
 // [SECTION] Touches -------------------------------------------------------------------------------
 
 void SceneState::GatherTouches() {
-    std::unordered_map<PairKey, TouchRecord, PairKeyHash> current;
-    std::vector<PairKey> order;  // first-seen order, so reports follow Bullet's pair order
+    // Records touched in this step get this step's stamp; the others were lost.
+    ++stamp;
+    std::vector<TouchRecord*> order;  // first-seen order, so reports follow Bullet's pair order
+    order.reserve(touching.size() + 16);
     const int manifolds = dispatcher.getNumManifolds();
     for (int m = 0; m < manifolds; ++m) {
         const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
@@ -298,17 +305,19 @@ void SceneState::GatherTouches() {
         // The trigger, when there is one, comes first; otherwise Bullet's order.
         const bool swap = trigger1;
         PairKey key{swap ? shape1 : shape0, swap ? shape0 : shape1};
-        auto [entry, added] = current.try_emplace(key);
+        auto [entry, added] = touching.try_emplace(key);
         TouchRecord& record = entry->second;
-        if (added) {
-            order.push_back(key);
+        if (record.stamp != stamp) {
+            record.persists = !added && record.stamp == stamp - 1;
+            record.stamp = stamp;
+            record.points.clear();
             record.shapes[0] = static_cast<PxShape*>(const_cast<void*>(key.a));
             record.shapes[1] = static_cast<PxShape*>(const_cast<void*>(key.b));
             record.actors[0] = record.shapes[0]->getActor();
             record.actors[1] = record.shapes[1]->getActor();
             record.trigger = trigger;
-            const auto flags = objectPairFlags.find(MakeKey(object0, object1));
-            record.pairFlags = flags != objectPairFlags.end() ? flags->second : 0;
+            PairFlags(*body0, trigger0, *body1, trigger1, record.pairFlags);
+            order.push_back(&record);
         }
         if (trigger || !(record.pairFlags & PxPairFlag::eNOTIFY_CONTACT_POINTS))
             continue;
@@ -327,7 +336,10 @@ void SceneState::GatherTouches() {
     }
 
     // Found and persists in Bullet's pair order, then lost.
-    auto report = [this](const TouchRecord& record, PxPairFlag::Enum status) {
+    std::unordered_map<PairKey, size_t, PairKeyHash> reportOfActors;
+    reportOfActors.reserve(touching.size() + 16);
+    pendingContacts.reserve(touching.size() + 16);
+    auto report = [this, &reportOfActors](const TouchRecord& record, PxPairFlag::Enum status) {
         if (!(record.pairFlags & status))
             return;
         if (record.trigger) {
@@ -343,17 +355,14 @@ void SceneState::GatherTouches() {
             return;
         }
         // Shape pairs of one actor pair share a header.
-        ContactReport* target = nullptr;
-        for (ContactReport& existing : pendingContacts) {
-            if (existing.header.actors[0] == record.actors[0] && existing.header.actors[1] == record.actors[1])
-                target = &existing;
-        }
-        if (!target) {
+        const auto [slot, added] =
+            reportOfActors.try_emplace(PairKey{record.actors[0], record.actors[1]}, pendingContacts.size());
+        if (added) {
             pendingContacts.emplace_back();
-            target = &pendingContacts.back();
-            target->header.actors[0] = record.actors[0];
-            target->header.actors[1] = record.actors[1];
+            pendingContacts.back().header.actors[0] = record.actors[0];
+            pendingContacts.back().header.actors[1] = record.actors[1];
         }
+        ContactReport* target = &pendingContacts[slot->second];
         PxContactPair pair;
         pair.shapes[0] = record.shapes[0];
         pair.shapes[1] = record.shapes[1];
@@ -362,13 +371,15 @@ void SceneState::GatherTouches() {
         target->points.push_back(status == PxPairFlag::eNOTIFY_TOUCH_LOST ? std::vector<PxContactPairPoint>()
                                                                           : record.points);
     };
-    for (const PairKey& key : order) {
-        const TouchRecord& record = current[key];
-        report(record, touching.count(key) ? PxPairFlag::eNOTIFY_TOUCH_PERSISTS : PxPairFlag::eNOTIFY_TOUCH_FOUND);
-    }
-    for (const auto& [key, record] : touching) {
-        if (!current.count(key))
-            report(record, PxPairFlag::eNOTIFY_TOUCH_LOST);
+    for (TouchRecord* record : order)
+        report(*record, record->persists ? PxPairFlag::eNOTIFY_TOUCH_PERSISTS : PxPairFlag::eNOTIFY_TOUCH_FOUND);
+    for (auto entry = touching.begin(); entry != touching.end();) {
+        if (entry->second.stamp == stamp) {
+            ++entry;
+            continue;
+        }
+        report(entry->second, PxPairFlag::eNOTIFY_TOUCH_LOST);
+        entry = touching.erase(entry);
     }
     // The points are final now: hand each pair its own.
     for (ContactReport& contact : pendingContacts) {
@@ -377,7 +388,6 @@ void SceneState::GatherTouches() {
             contact.pairs[i].contactCount = static_cast<PxU8>(std::min<size_t>(contact.points[i].size(), 255));
         }
     }
-    touching = std::move(current);
 }
 
 // [SECTION] Delivery ------------------------------------------------------------------------------
@@ -394,14 +404,6 @@ void SceneState::Forget(PxRigidActor& actor) {
     std::erase_if(touching, [&actor](const auto& entry) {
         return entry.second.actors[0] == &actor || entry.second.actors[1] == &actor;
     });
-    if (BodyState* body = actor.body) {
-        std::erase_if(objectPairFlags, [body](const auto& entry) {
-            auto owner = [](const void* object) {
-                return static_cast<const btCollisionObject*>(object)->getUserPointer();
-            };
-            return owner(entry.first.a) == body || owner(entry.first.b) == body;
-        });
-    }
 }
 
 void SceneState::ForgetShape(const PxShape* shape) {

@@ -2,6 +2,7 @@
 // pending reports, and an actor's Bullet body. Only platform/physics/ includes this file.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -63,8 +64,13 @@ struct PairKey {
     bool operator==(const PairKey& other) const { return a == other.a && b == other.b; }
 };
 struct PairKeyHash {
+    // Pointers share their low bits; mix them before they pick a bucket.
     size_t operator()(const PairKey& key) const {
-        return std::hash<const void*>()(key.a) * 31u ^ std::hash<const void*>()(key.b);
+        const uint64_t a = reinterpret_cast<uintptr_t>(key.a) >> 4;
+        const uint64_t b = reinterpret_cast<uintptr_t>(key.b) >> 4;
+        uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ (b + 0x7F4A7C159E3779B9ull + (a << 6) + (a >> 2));
+        h ^= h >> 29;
+        return static_cast<size_t>(h * 0xBF58476D1CE4E5B9ull);
     }
 };
 inline PairKey MakeKey(const void* x, const void* y) {
@@ -78,6 +84,8 @@ struct TouchRecord {
     bool trigger = false;  // shapes[0] is the trigger
     PxPairFlags pairFlags = 0;
     std::vector<PxContactPairPoint> points;
+    uint64_t stamp = 0;     // the step that last saw the pair touch
+    bool persists = false;  // it touched in the step before too
 };
 
 struct ContactReport {
@@ -99,6 +107,8 @@ struct SceneState {
     ~SceneState();
 
     void Step(float dt);
+    PxFilterFlags PairFlags(const BodyState& body0, bool trigger0, const BodyState& body1, bool trigger1,
+                            PxPairFlags& flags) const;
     // A kinematic body reaches its pending target in this step; without one it stands still.
     static void MoveKinematic(PxRigidActor& actor, float dt);
     void GatherTouches();
@@ -121,10 +131,9 @@ struct SceneState {
     std::vector<PxArticulation*> articulations;
     float lastDt = 1.0f / 60.0f;
 
-    // Pair flags the filter shader gave each pair of Bullet objects.
-    mutable std::unordered_map<PairKey, PxPairFlags, PairKeyHash> objectPairFlags;
-    // The shape pairs touching after the last step.
+    // The shape pairs touching after the last step (stamped with it).
     std::unordered_map<PairKey, TouchRecord, PairKeyHash> touching;
+    uint64_t stamp = 0;
     std::vector<ContactReport> pendingContacts;
     std::vector<PxTriggerPair> pendingTriggers;
     bool delivering = false;
