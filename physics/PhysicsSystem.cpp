@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "components/ObjectComponent.h"
 #include "components/PhysicsComponent.h"
@@ -325,12 +326,18 @@ void PhysicsSystem::ContactReportCallback::onContact(const PxContactPairHeader& 
     const Entity first = EntityOf(header.actors[0]->userData);
     const Entity second = EntityOf(header.actors[1]->userData);
     for (PxU32 i = 0; i < count; ++i) {
-        if (events[i] & PxPairFlag::eNOTIFY_TOUCH_FOUND)
-            PublishContact<OnCollisionEnter>(first, second, points[i]);
-        if (events[i] & PxPairFlag::eNOTIFY_TOUCH_PERSISTS)
-            PublishContact<OnCollisionPersist>(first, second, points[i]);
-        if (events[i] & PxPairFlag::eNOTIFY_TOUCH_LOST)
-            PublishContact<OnCollisionExit>(first, second, points[i]);
+        // The last event of a pair takes its points; earlier ones copy them.
+        const PxPairFlags bits = events[i];
+        auto take = [&](PxPairFlags later) {
+            return (bits & later) ? std::vector<PxContactPairPoint>(points[i]) : std::move(points[i]);
+        };
+        if (bits & PxPairFlag::eNOTIFY_TOUCH_FOUND)
+            PublishContact<OnCollisionEnter>(first, second,
+                                             take(PxPairFlag::eNOTIFY_TOUCH_PERSISTS | PxPairFlag::eNOTIFY_TOUCH_LOST));
+        if (bits & PxPairFlag::eNOTIFY_TOUCH_PERSISTS)
+            PublishContact<OnCollisionPersist>(first, second, take(PxPairFlag::eNOTIFY_TOUCH_LOST));
+        if (bits & PxPairFlag::eNOTIFY_TOUCH_LOST)
+            PublishContact<OnCollisionExit>(first, second, take(0));
     }
 }
 

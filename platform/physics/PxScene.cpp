@@ -336,10 +336,11 @@ void SceneState::GatherTouches() {
     }
 
     // Found and persists in Bullet's pair order, then lost.
-    std::unordered_map<PairKey, size_t, PairKeyHash> reportOfActors;
-    reportOfActors.reserve(touching.size() + 16);
-    pendingContacts.reserve(touching.size() + 16);
-    auto report = [this, &reportOfActors](const TouchRecord& record, PxPairFlag::Enum status) {
+    reportOfActors.clear();
+    staged.clear();
+    pendingPairs.clear();
+    pendingPoints.clear();
+    auto report = [this](const TouchRecord& record, PxPairFlag::Enum status) {
         if (!(record.pairFlags & status))
             return;
         if (record.trigger) {
@@ -362,14 +363,15 @@ void SceneState::GatherTouches() {
             pendingContacts.back().header.actors[0] = record.actors[0];
             pendingContacts.back().header.actors[1] = record.actors[1];
         }
-        ContactReport* target = &pendingContacts[slot->second];
         PxContactPair pair;
         pair.shapes[0] = record.shapes[0];
         pair.shapes[1] = record.shapes[1];
         pair.events = status;
-        target->pairs.push_back(pair);
-        target->points.push_back(status == PxPairFlag::eNOTIFY_TOUCH_LOST ? std::vector<PxContactPairPoint>()
-                                                                          : record.points);
+        const size_t pointFirst = pendingPoints.size();
+        if (status != PxPairFlag::eNOTIFY_TOUCH_LOST)
+            pendingPoints.insert(pendingPoints.end(), record.points.begin(), record.points.end());
+        staged.push_back({slot->second, pair, pointFirst, pendingPoints.size() - pointFirst});
+        ++pendingContacts[slot->second].count;
     };
     for (TouchRecord* record : order)
         report(*record, record->persists ? PxPairFlag::eNOTIFY_TOUCH_PERSISTS : PxPairFlag::eNOTIFY_TOUCH_FOUND);
@@ -381,12 +383,20 @@ void SceneState::GatherTouches() {
         report(entry->second, PxPairFlag::eNOTIFY_TOUCH_LOST);
         entry = touching.erase(entry);
     }
-    // The points are final now: hand each pair its own.
+    // The points are final now: group the pairs by report and hand each pair its points.
+    size_t next = 0;
     for (ContactReport& contact : pendingContacts) {
-        for (size_t i = 0; i < contact.pairs.size(); ++i) {
-            contact.pairs[i].points = contact.points[i].data();
-            contact.pairs[i].contactCount = static_cast<PxU8>(std::min<size_t>(contact.points[i].size(), 255));
-        }
+        contact.first = next;
+        next += contact.count;
+        contact.count = 0;
+    }
+    pendingPairs.resize(next);
+    for (StagedPair& entry : staged) {
+        ContactReport& contact = pendingContacts[entry.report];
+        PxContactPair& pair = pendingPairs[contact.first + contact.count++];
+        pair = entry.pair;
+        pair.points = pendingPoints.data() + entry.pointFirst;
+        pair.contactCount = static_cast<PxU8>(std::min<size_t>(entry.pointCount, 255));
     }
 }
 
@@ -408,11 +418,9 @@ void SceneState::Forget(PxRigidActor& actor) {
 
 void SceneState::ForgetShape(const PxShape* shape) {
     std::erase_if(touching, [shape](const auto& entry) { return entry.first.a == shape || entry.first.b == shape; });
-    for (ContactReport& contact : pendingContacts) {
-        for (PxContactPair& pair : contact.pairs) {
-            if (pair.shapes[0] == shape || pair.shapes[1] == shape)
-                pair.shapes[0] = pair.shapes[1] = nullptr;
-        }
+    for (PxContactPair& pair : pendingPairs) {
+        if (pair.shapes[0] == shape || pair.shapes[1] == shape)
+            pair.shapes[0] = pair.shapes[1] = nullptr;
     }
     for (PxTriggerPair& pair : pendingTriggers) {
         if (pair.triggerShape == shape || pair.otherShape == shape)
@@ -433,14 +441,14 @@ void SceneState::Deliver() {
         ContactReport& contact = pendingContacts[i];
         if (!contact.header.actors[0] || !contact.header.actors[1])
             continue;
-        std::vector<PxContactPair> pairs;
-        for (const PxContactPair& pair : contact.pairs) {
-            if (pair.shapes[0] && pair.shapes[1])
-                pairs.push_back(pair);
+        delivered.clear();
+        for (size_t p = contact.first; p < contact.first + contact.count; ++p) {
+            if (pendingPairs[p].shapes[0] && pendingPairs[p].shapes[1])
+                delivered.push_back(pendingPairs[p]);
         }
         const PxContactPairHeader header = contact.header;
-        if (!pairs.empty())
-            callback->onContact(header, pairs.data(), static_cast<PxU32>(pairs.size()));
+        if (!delivered.empty())
+            callback->onContact(header, delivered.data(), static_cast<PxU32>(delivered.size()));
     }
     for (size_t i = 0; i < pendingTriggers.size() && !releaseRequested; ++i) {
         PxTriggerPair pair = pendingTriggers[i];

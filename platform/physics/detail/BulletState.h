@@ -88,10 +88,18 @@ struct TouchRecord {
     bool persists = false;  // it touched in the step before too
 };
 
+// One actor pair's report: its shape pairs are pendingPairs[first, first + count).
 struct ContactReport {
     PxContactPairHeader header;
-    std::vector<PxContactPair> pairs;
-    std::vector<std::vector<PxContactPairPoint>> points;
+    size_t first = 0;
+    size_t count = 0;
+};
+
+struct StagedPair {
+    size_t report;
+    PxContactPair pair;
+    size_t pointFirst;
+    size_t pointCount;
 };
 
 struct SceneState;
@@ -134,7 +142,13 @@ struct SceneState {
     // The shape pairs touching after the last step (stamped with it).
     std::unordered_map<PairKey, TouchRecord, PairKeyHash> touching;
     uint64_t stamp = 0;
+    // The step's reports in flat arrays that keep their capacity from step to step.
     std::vector<ContactReport> pendingContacts;
+    std::vector<PxContactPair> pendingPairs;
+    std::vector<PxContactPairPoint> pendingPoints;
+    std::vector<StagedPair> staged;
+    std::vector<PxContactPair> delivered;
+    std::unordered_map<PairKey, size_t, PairKeyHash> reportOfActors;
     std::vector<PxTriggerPair> pendingTriggers;
     bool delivering = false;
     bool releaseRequested = false;
