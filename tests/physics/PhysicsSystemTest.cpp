@@ -190,6 +190,13 @@ TEST_F(PhysicsSystemTest, SettingsReachTheBody) {
     PxBoxGeometry box;
     ASSERT_TRUE(shape->getBoxGeometry(box));
     EXPECT_EQ(box.halfExtents.x, 1.0f);  // half extent times the scale
+    // Scaling during play resizes the shape at the next push (from the world scale).
+    T(e).scale = Vec3(3, 1, 1);
+    local->Update(0);
+    global->Update(0);
+    Run(1);
+    ASSERT_TRUE(shape->getBoxGeometry(box));
+    EXPECT_NEAR(box.halfExtents.x, 1.5f, 1e-5f);
 }
 
 TEST_F(PhysicsSystemTest, BodiesCollideAndEventsArriveAfterTheStep) {

@@ -209,6 +209,17 @@ TEST_F(PhysicsLayer, KinematicTargetSurvivesAPoseSetInTheSameStep) {
     EXPECT_FALSE(kinematic->getKinematicTarget(target));
 }
 
+TEST_F(PhysicsLayer, PushingBackTheSamePoseLetsARestingBodySleep) {
+    PxRigidDynamic* box = Box(PxVec3(0, 0, 0));
+    for (int i = 0; i < 240; ++i) {
+        box->setGlobalPose(box->getGlobalPose());  // what the per-step push does with a written-back pose
+        Run(1);
+    }
+    EXPECT_TRUE(box->isSleeping());
+    box->setGlobalPose(PxTransform(PxVec3(1, 0, 0)));  // a real move wakes it
+    EXPECT_FALSE(box->isSleeping());
+}
+
 TEST_F(PhysicsLayer, AxisLocksHoldTheBodyOnItsLockedAxes) {
     PxRigidDynamic* box = Box(PxVec3(0, 0, 0));
     box->setRigidDynamicLockFlags(PxRigidDynamicLockFlag::eLOCK_LINEAR_Y | PxRigidDynamicLockFlag::eLOCK_ANGULAR_Z);
