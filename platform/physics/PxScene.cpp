@@ -315,8 +315,11 @@ void SceneState::GatherTouches() {
             record.shapes[1] = static_cast<PxShape*>(const_cast<void*>(key.b));
             record.actors[0] = record.shapes[0]->getActor();
             record.actors[1] = record.shapes[1]->getActor();
+            // The shader answers once per pair, as in PhysX; a pair that changed kind (a body made
+            // kinematic) was removed from the world and comes back as a new pair.
+            if (added || record.trigger != trigger)
+                PairFlags(*body0, trigger0, *body1, trigger1, record.pairFlags);
             record.trigger = trigger;
-            PairFlags(*body0, trigger0, *body1, trigger1, record.pairFlags);
             order.push_back(&record);
         }
         if (trigger || !(record.pairFlags & PxPairFlag::eNOTIFY_CONTACT_POINTS))
@@ -375,13 +378,16 @@ void SceneState::GatherTouches() {
     };
     for (TouchRecord* record : order)
         report(*record, record->persists ? PxPairFlag::eNOTIFY_TOUCH_PERSISTS : PxPairFlag::eNOTIFY_TOUCH_FOUND);
-    for (auto entry = touching.begin(); entry != touching.end();) {
-        if (entry->second.stamp == stamp) {
-            ++entry;
-            continue;
+    // When every remembered pair touched again nothing was lost: no scan.
+    if (order.size() != touching.size()) {
+        for (auto entry = touching.begin(); entry != touching.end();) {
+            if (entry->second.stamp == stamp) {
+                ++entry;
+                continue;
+            }
+            report(entry->second, PxPairFlag::eNOTIFY_TOUCH_LOST);
+            entry = touching.erase(entry);
         }
-        report(entry->second, PxPairFlag::eNOTIFY_TOUCH_LOST);
-        entry = touching.erase(entry);
     }
     // The points are final now: group the pairs by report and hand each pair its points.
     size_t next = 0;
