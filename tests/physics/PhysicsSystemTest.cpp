@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "assets/AssetManager.h"
+#include "assets/Mesh.h"
 #include "components/Components.h"
 #include "core/EventBus.h"
 #include "ecs/World.h"
@@ -392,6 +394,51 @@ TEST_F(PhysicsSystemTest, QueriesFollowEntityOrderAndSeeOnlyThePlayingScene) {
     EXPECT_NEAR(boxes[0].hit.distance, 3.5f, 2e-3f);
     Publish(SceneStopEvent());
     EXPECT_TRUE(physics->RayCast(Vec3(0), Vec3(1, 0, 0), 100.0f, 1).empty());
+}
+
+TEST_F(PhysicsSystemTest, MeshCollidersMakeDynamicBodiesKinematicAndAreNeverQueried) {
+    // A cached mesh without GL objects: two triangles of a 2 x 2 square in the xy plane at z = 0.
+    BK::Manager::AssetManager assets;
+    BK::Manager::AssetManager::Install(&assets);
+    const std::string path = "Resources\\Models\\square.bkm";
+    auto square = std::make_unique<BK::Asset::Mesh>(path);
+    for (const Vec3& p : {Vec3(-1, -1, 0), Vec3(1, -1, 0), Vec3(1, 1, 0), Vec3(-1, 1, 0)}) {
+        BK::Asset::Vertex vertex;
+        vertex.position = p;
+        square->vertices.push_back(vertex);
+    }
+    square->indices = {0, 1, 2, 0, 2, 3};
+    assets.meshes[path] = std::move(square);
+
+    const Entity body = Body({0, 0, 5}, 0, 0.0f);
+    MeshCollider mesh;
+    mesh.path = path;
+    P(body).m_meshes.push_back(mesh);
+    P(body).mass = 8.0f;
+    const Entity trigger = Body({0, 0, 10}, 3, 0.5f);
+    SphereCollider sphere;
+    sphere.geometry = PxSphereGeometry(0.5f);
+    P(trigger).m_spheres.push_back(sphere);
+    P(trigger).m_meshes.push_back(mesh);
+    Play();
+    BK::Manager::AssetManager::Install(nullptr);
+
+    ASSERT_NE(P(body).actor, nullptr);
+    EXPECT_EQ(P(body).colType, 2u);
+    EXPECT_TRUE(Dynamic(body)->getRigidBodyFlags() & PxRigidBodyFlag::eKINEMATIC);
+    EXPECT_NE(Dynamic(body)->getMass(), 8.0f);  // a kinematic body keeps no mass of its own
+    ASSERT_EQ(P(trigger).actor->getNbShapes(), 3u);
+    PxShape* shapes[3];
+    P(trigger).actor->getShapes(shapes, 3);
+    for (PxShape* shape : shapes)
+        EXPECT_TRUE(shape->getFlags() & PxShapeFlag::eTRIGGER_SHAPE);
+    EXPECT_EQ(shapes[2]->getGeometryType(), PxGeometryType::eTRIANGLEMESH);
+    // A ray along z meets the square first, but only the trigger's box and sphere answer.
+    const auto hits = physics->RayCast(Vec3(0, 0, 0), Vec3(0, 0, 1), 100.0f, 1);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].entity, trigger);
+    EXPECT_EQ(hits[1].entity, trigger);
+    Run(2);  // a kinematic mesh body steps like any other
 }
 
 }  // namespace
