@@ -1,5 +1,5 @@
-// Physics events: contact reports (with their contact points), trigger reports, and one request
-// nothing publishes. Depends on core/Event.h, ecs/Entity.h and platform/PhysicsTypes.h.
+// Physics events: contact reports (with their contact points, platform/PhysicsTypes.h), trigger reports, and one
+// request nothing publishes. Depends on core/Event.h, ecs/Entity.h and platform/PhysicsTypes.h.
 #pragma once
 
 #include <cstdint>
@@ -8,22 +8,6 @@
 #include "core/Event.h"
 #include "ecs/Entity.h"
 #include "platform/PhysicsTypes.h"
-
-namespace physx {
-
-// One contact point of a reported pair, with PhysX 4.1's layout (48 bytes).
-struct PxContactPairPoint {
-    PxVec3 position;
-    float separation = 0.0f;
-    PxVec3 normal;
-    uint32_t internalFaceIndex0 = 0;
-    PxVec3 impulse;
-    uint32_t internalFaceIndex1 = 0;
-};
-
-static_assert(sizeof(PxContactPairPoint) == 48, "PhysX contact point layout");
-
-}  // namespace physx
 
 // entity1, entity2: the entities of the pair's first and second actor; contacts: the points of
 // every pair of the report, pair after pair.

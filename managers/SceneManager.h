@@ -61,6 +61,8 @@ public:
     // confine (true) or release (false) the cursor; set the final image's saturation.
     std::function<void(bool)> confineCursor;
     std::function<void(float)> setSaturation;
+    // Releases every physics actor before a loaded scene replaces the entities.
+    std::function<void()> endPhysics;
 
     std::shared_ptr<BKCS::World> world;
     std::string sceneFolder;

@@ -8,6 +8,7 @@
 //   PxGeometry         4 bytes  geometry type (32-bit enum)
 //   PxBoxGeometry     16 bytes  type (eBOX = 3) at 0, halfExtents (PxVec3) at 4
 //   PxSphereGeometry   8 bytes  type (eSPHERE = 0) at 0, radius (float) at 4
+//   PxContactPairPoint 48 bytes position, separation, normal, face 0, impulse, face 1
 //
 // Default construction gives defined values: zero vectors, the identity rotation and transform,
 // and zero-sized geometry of the right type. No dependencies.
@@ -91,6 +92,18 @@ public:
     float radius = 0.0f;
 };
 
+// One contact point of a reported pair, with PhysX 4.1's layout (48 bytes): the contact
+// events carry these.
+struct PxContactPairPoint {
+    PxVec3 position;
+    float separation = 0.0f;
+    PxVec3 normal;
+    uint32_t internalFaceIndex0 = 0;
+    PxVec3 impulse;
+    uint32_t internalFaceIndex1 = 0;
+};
+
+static_assert(sizeof(PxContactPairPoint) == 48, "PhysX contact point layout");
 static_assert(sizeof(PxVec3) == 12 && sizeof(PxQuat) == 16, "PhysX vector layouts");
 static_assert(sizeof(PxTransform) == 28 && offsetof(PxTransform, p) == 16, "PhysX transform layout: q then p");
 static_assert(sizeof(PxGeometry) == 4, "PhysX geometry type is a 32-bit enum");

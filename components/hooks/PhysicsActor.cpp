@@ -4,7 +4,8 @@
 namespace BK::Physics {
 
 void ReleaseActor(Actor* actor) {
-    delete actor;
+    if (actor)
+        actor->release();
 }
 
 }  // namespace BK::Physics

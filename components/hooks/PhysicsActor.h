@@ -1,19 +1,14 @@
-// The handles a physics component holds for the body and the material the physics system
-// made for it. The physics back end derives its own actor and material from these; releasing
-// an actor destroys it through the virtual destructor. No dependencies.
+// The handles a physics component holds for the body and the material the physics system made
+// for it: the physics layer's actor and material. Releasing an actor destroys it (removing its
+// body from its scene). Depends on platform/physics/PxPhysicsAPI.h.
 #pragma once
+
+#include "platform/physics/PxPhysicsAPI.h"
 
 namespace BK::Physics {
 
-class Actor {
-public:
-    virtual ~Actor() = default;
-};
-
-class Material {
-public:
-    virtual ~Material() = default;
-};
+using Actor = physx::PxRigidActor;
+using Material = physx::PxMaterial;
 
 // Destroys the actor (removing its body from the physics scene); null does nothing.
 void ReleaseActor(Actor* actor);

@@ -29,6 +29,7 @@
 #include "managers/HierarchyManager.h"
 #include "managers/SceneManager.h"
 #include "managers/TimeManager.h"
+#include "physics/PhysicsSystem.h"
 #include "platform/DisplayLoss.h"
 #include "platform/Path.h"
 #include "reflection/Reflection.h"
@@ -98,6 +99,7 @@ void GameWindow::ReleaseSystems() {
     particleUpdateSystem.reset();
     inputSystem.reset();
     audioSystem.reset();
+    physicsSystem.reset();
     lightingSystem.reset();
     rendererSystem.reset();
     cameraSystem.reset();
@@ -293,6 +295,13 @@ void GameWindow::RegisterComponentsAndSystems() {
     particleUpdateSystem = world->RegisterSystem<System::ParticleUpdateSystem>();
     world->SetSystemSignature<System::ParticleUpdateSystem>(signatureOf(
         {world->GetComponentType<ObjectComponent>(), transform, world->GetComponentType<ParticleEmitterComponent>()}));
+    physicsSystem = world->RegisterSystem<System::PhysicsSystem>();
+    world->SetSystemSignature<System::PhysicsSystem>(signatureOf(
+        {world->GetComponentType<ObjectComponent>(), transform, world->GetComponentType<PhysicsComponent>()}));
+    physicsSystem->timeManager = timeManager;
+    // A scene change ends the physics run before the entities go.
+    sceneManager->endPhysics = [this] { physicsSystem->OnSceneStop(); };
+    OnRelease([this] { sceneManager->endPhysics = nullptr; });
     cameraSystem = world->RegisterSystem<System::CameraSystem>();
     world->SetSystemSignature<System::CameraSystem>(
         signatureOf({transform, world->GetComponentType<CameraComponent>()}));

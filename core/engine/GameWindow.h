@@ -39,6 +39,7 @@ class CameraSystem;
 class LightingSystem;
 class RendererSystem;
 class AudioSystem;
+class PhysicsSystem;
 class InputSystem;
 class ParticleUpdateSystem;
 class CameraControlSystem;
@@ -136,6 +137,7 @@ public:
     std::shared_ptr<System::RendererSystem> rendererSystem;
     std::shared_ptr<System::LightingSystem> lightingSystem;
     std::shared_ptr<System::AudioSystem> audioSystem;
+    std::shared_ptr<System::PhysicsSystem> physicsSystem;
     std::shared_ptr<System::InputSystem> inputSystem;
     std::shared_ptr<System::ParticleUpdateSystem> particleUpdateSystem;
     std::shared_ptr<System::CameraControlSystem> cameraControlSystem;

@@ -316,3 +316,26 @@ TEST_F(SceneManagerTest, WorldTransformsAreCurrentRightAfterAChange) {
     EXPECT_FLOAT_EQ(loaded.worldMatrix[3][0], 2.0f);
     EXPECT_FLOAT_EQ(loaded.worldMatrix[3][2], 6.0f);
 }
+
+TEST_F(SceneManagerTest, ASceneChangeEndsPhysicsBeforeTheEntitiesGo) {
+    SaveLevel({"A", "B"});
+    std::vector<std::string> aliveWhenPhysicsEnded;
+    int ended = 0;
+    scenes->endPhysics = [&] {
+        ++ended;
+        aliveWhenPhysicsEnded = Names();
+    };
+    world->DestroyAllEntities();
+    Add("Old");
+    SceneChangeEvent change;
+    change.sceneName = "level";
+    EventBus::Publish(change);
+    ASSERT_TRUE(scenes->ChangeScene());
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(aliveWhenPhysicsEnded, std::vector<std::string>{"Old"});
+    // A scene that cannot be read changes nothing, physics included.
+    change.sceneName = "missing";
+    EventBus::Publish(change);
+    EXPECT_FALSE(scenes->ChangeScene());
+    EXPECT_EQ(ended, 1);
+}

@@ -1,0 +1,363 @@
+// Physics system: the play-run scene, the fixed step (push, step, write-back, events) and the
+// contact and trigger events.
+//
+// Sections: life cycle, scene state, fixed step, reports.
+#include "physics/PhysicsSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+#include "components/ObjectComponent.h"
+#include "components/PhysicsComponent.h"
+#include "components/TransformComponent.h"
+#include "core/EventBus.h"
+#include "core/MathHelpers.h"
+#include "ecs/World.h"
+#include "events/BlackboardEvents.h"
+#include "events/PhysicsEvents.h"
+#include "events/SceneEvents.h"
+#include "gameplay/ParentChildTransformSystem.h"
+#include "gameplay/TransformSystem.h"
+#include "managers/TimeManager.h"
+
+namespace BK::System {
+
+using Component::PhysicsComponent;
+using Component::TransformComponent;
+using namespace physx;
+
+namespace {
+
+Entity EntityOf(const void* userData) {
+    return static_cast<Entity>(reinterpret_cast<uintptr_t>(userData));
+}
+
+}  // namespace
+
+// [SECTION] Life cycle ----------------------------------------------------------------------------
+
+PhysicsSystem::~PhysicsSystem() {
+    Unsubscribe(this);
+}
+
+void PhysicsSystem::Init() {
+    PxTolerancesScale scale;
+    physics = PxCreatePhysics(scale);
+    Subscribe<ScenePlayEvent>(this, [this](const ScenePlayEvent*) { return OnScenePlay(); });
+    Subscribe<ScenePauseEvent>(this, [this](const ScenePauseEvent*) { return OnScenePause(); });
+    Subscribe<SceneUnpauseEvent>(this, [this](const SceneUnpauseEvent*) { return OnSceneUnpause(); });
+    Subscribe<SceneStopEvent>(this, [this](const SceneStopEvent*) { return OnSceneStop(); });
+}
+
+void PhysicsSystem::Exit() {
+    if (playing) {
+        playing = false;
+        // The entities are about to go with their components; their actors go with the scene.
+        ReleaseScene(false);
+    }
+    if (physics) {
+        physics->release();
+        physics = nullptr;
+    }
+    Unsubscribe(this);
+}
+
+// [SECTION] Scene state ---------------------------------------------------------------------------
+
+bool PhysicsSystem::OnScenePlay() {
+    playing = true;
+    if (!scene && physics) {
+        PxSceneDesc desc(physics->getTolerancesScale());
+        desc.simulationEventCallback = &contactReportCallback;
+        desc.filterShader = FilterShader;
+        dispatcher = PxDefaultCpuDispatcherCreate(2);
+        desc.cpuDispatcher = dispatcher;
+        scene = physics->createScene(desc);
+    }
+    unreached.clear();
+    // Over a copy: building may change nothing in the set, but a handler might.
+    const BKCS::EntitySet members = mEntities;
+    for (Entity entity : members)
+        CreateActor(entity);
+    return false;
+}
+
+bool PhysicsSystem::OnScenePause() {
+    playing = false;
+    return false;
+}
+
+bool PhysicsSystem::OnSceneUnpause() {
+    playing = true;
+    return false;
+}
+
+bool PhysicsSystem::OnSceneStop() {
+    playing = false;
+    ReleaseScene(true);
+    return false;
+}
+
+void PhysicsSystem::ReleaseScene(bool releaseActors) {
+    if (scene) {
+        scene->release();
+        scene = nullptr;
+    }
+    if (dispatcher) {
+        dispatcher->release();
+        dispatcher = nullptr;
+    }
+    unreached.clear();
+    if (!mWorld)
+        return;
+    for (Entity entity : mEntities) {
+        PhysicsComponent& component = mWorld->GetComponent<PhysicsComponent>(entity);
+        if (releaseActors) {
+            component.Release();
+            component.dirty = true;
+        } else {
+            component.actor = nullptr;
+        }
+    }
+}
+
+PxFilterFlags PhysicsSystem::FilterShader(PxFilterObjectAttributes attributes0, PxFilterData,
+                                          PxFilterObjectAttributes attributes1, PxFilterData, PxPairFlags& pairFlags,
+                                          const void*, PxU32) {
+    if (PxFilterObjectIsTrigger(attributes0) || PxFilterObjectIsTrigger(attributes1))
+        pairFlags = 0x0414;  // touch found, touch lost, discrete detection
+    else
+        pairFlags = 0x061D;  // solve, found, persists, lost, contact points, discrete detection
+    return PxFilterFlag::eDEFAULT;
+}
+
+// [SECTION] Fixed step ----------------------------------------------------------------------------
+
+PxTransform PhysicsSystem::LocalPose(Entity entity) {
+    const TransformComponent& transform = mWorld->GetComponent<TransformComponent>(entity);
+    const Math::Quat& q = transform.rotation;
+    return PxTransform(PxVec3(transform.position.x, transform.position.y, transform.position.z),
+                       PxQuat(q.x, q.y, q.z, q.w));
+}
+
+Math::Vec3 PhysicsSystem::WorldScale(Entity entity) {
+    Math::Vec3 translation, scale;
+    Math::Mat3 rotation;
+    Math::DecomposeTransform(mWorld->GetComponent<TransformComponent>(entity).worldMatrix, translation, rotation,
+                             scale);
+    return scale;
+}
+
+void PhysicsSystem::Update(float dt) {
+    if (!playing || !scene)
+        return;
+    const float timeScale = timeManager ? timeManager->timeScale : 1.0f;
+    if (std::fabs(timeScale) < 1e-5f)
+        return;
+    const BKCS::EntitySet members = mEntities;
+    for (Entity entity : members)
+        Push(entity);
+    scene->simulate(dt);
+    scene->fetchResults(true);  // the events are published here, on this thread
+    if (!scene)
+        return;  // a handler stopped the scene
+    auto transforms = mWorld->GetSystem<TransformSystem>();
+    auto worlds = mWorld->GetSystem<ParentChildTransformSystem>();
+    for (Entity entity : BKCS::EntitySet(mEntities)) {
+        if (!mWorld->Entities().IsActive(entity) || !mWorld->HasComponent<PhysicsComponent>(entity))
+            continue;
+        WriteBack(entity);
+        if (transforms)
+            transforms->UpdateModelMatrixRecursive(entity);
+        if (worlds)
+            worlds->UpdateWorldMatrix(entity);
+    }
+    BlackboardFixedUpdateEvent fixed;
+    fixed.fixedTime = dt;
+    Publish(fixed);
+}
+
+void PhysicsSystem::Push(Entity entity) {
+    if (!mWorld->HasComponent<PhysicsComponent>(entity))
+        return;
+    PhysicsComponent& component = mWorld->GetComponent<PhysicsComponent>(entity);
+    const bool active = mWorld->Entities().IsActive(entity);
+    if (!component.actor) {
+        if (active && component.dirty)
+            CreateActor(entity);
+        return;
+    }
+    PxRigidActor& actor = *component.actor;
+    if (!active) {
+        if (!component.dirty)
+            actor.setActorFlag(PxActorFlag::eDISABLE_SIMULATION, true);
+        return;
+    }
+    if (actor.getActorFlags() & PxActorFlag::eDISABLE_SIMULATION)
+        actor.setActorFlag(PxActorFlag::eDISABLE_SIMULATION, false);
+    if (component.colType > 3)
+        return;
+
+    if (actor.getAggregate() && actor.getType() == PxActorType::eARTICULATION_LINK) {
+        // A link: each joint on the way to the root takes its entity's local pose.
+        auto* link = static_cast<PxArticulationLink*>(&actor);
+        Entity current = entity;
+        for (;;) {
+            PxArticulationJointBase* joint = link->getInboundJoint();
+            if (!joint) {
+                link->setGlobalPose(LocalPose(current));
+                break;
+            }
+            joint->setParentPose(LocalPose(current));
+            const Entity parent = mWorld->Entities().GetParent(current);
+            if (parent == BKCS::NoEntity)
+                break;
+            link = &joint->getParentArticulationLink();
+            current = parent;
+            if (link->userData != nullptr)
+                break;  // that entity pushes its own link
+        }
+    } else {
+        actor.setGlobalPose(LocalPose(entity));
+    }
+
+    // Shape sizes follow the world scale: boxes first, then spheres, by index.
+    const Math::Vec3 scale = WorldScale(entity);
+    const PxU32 shapeCount = actor.getNbShapes();
+    std::vector<PxShape*> shapes(shapeCount);
+    actor.getShapes(shapes.data(), shapeCount);
+    auto usable = [](float value) { return std::isfinite(value) && value > 0.0f; };
+    // A world scale decomposed from a rotating matrix wobbles in its last bits; such a change
+    // is no resize (a resize rebuilds the body's collision shape).
+    auto same = [](float a, float b) { return std::fabs(a - b) <= 1e-5f * std::max(std::fabs(a), std::fabs(b)); };
+    size_t index = 0;
+    for (const Component::BoxCollider& box : component.m_boxes) {
+        if (index >= shapes.size())
+            return;
+        PxShape* shape = shapes[index++];
+        const PxVec3 h(box.geometry.halfExtents.x * scale.x, box.geometry.halfExtents.y * scale.y,
+                       box.geometry.halfExtents.z * scale.z);
+        PxBoxGeometry current;
+        if (shape->getBoxGeometry(current) && usable(h.x) && usable(h.y) && usable(h.z)) {
+            if (!same(current.halfExtents.x, h.x) || !same(current.halfExtents.y, h.y) ||
+                !same(current.halfExtents.z, h.z))
+                shape->setGeometry(PxBoxGeometry(h));
+            shape->setLocalPose(box.offset);
+        }
+    }
+    for (const Component::SphereCollider& sphere : component.m_spheres) {
+        if (index >= shapes.size())
+            return;
+        PxShape* shape = shapes[index++];
+        const float radius = sphere.geometry.radius * scale.x;
+        PxSphereGeometry current;
+        if (shape->getSphereGeometry(current) && usable(radius)) {
+            if (!same(current.radius, radius))
+                shape->setGeometry(PxSphereGeometry(radius));
+            shape->setLocalPose(sphere.offset);
+        }
+    }
+}
+
+void PhysicsSystem::WriteBack(Entity entity) {
+    PhysicsComponent& component = mWorld->GetComponent<PhysicsComponent>(entity);
+    if (!component.actor || (component.colType != 0 && component.colType != 2))
+        return;
+    auto store = [this](Entity target, const PxTransform& pose) {
+        TransformComponent& transform = mWorld->GetComponent<TransformComponent>(target);
+        transform.rotation = Math::Quat(pose.q.w, pose.q.x, pose.q.y, pose.q.z);
+        transform.position = Math::Vec3(pose.p.x, pose.p.y, pose.p.z);
+    };
+    PxRigidActor& actor = *component.actor;
+    if (actor.getAggregate() && actor.getType() == PxActorType::eARTICULATION_LINK) {
+        auto* link = static_cast<PxArticulationLink*>(&actor);
+        Entity current = entity;
+        for (;;) {
+            PxArticulationJointBase* joint = link->getInboundJoint();
+            if (!joint) {
+                store(current, link->getGlobalPose());
+                break;
+            }
+            store(current, joint->getParentPose());
+            const Entity parent = mWorld->Entities().GetParent(current);
+            if (parent == BKCS::NoEntity)
+                break;
+            link = &joint->getParentArticulationLink();
+            current = parent;
+            if (link->userData != nullptr)
+                break;
+        }
+    } else {
+        store(entity, actor.getGlobalPose());
+    }
+}
+
+// [SECTION] Reports -------------------------------------------------------------------------------
+
+namespace {
+
+template <class Event>
+void PublishContact(Entity first, Entity second, std::vector<PxContactPairPoint> points) {
+    Event event;
+    event.entity1 = first;
+    event.entity2 = second;
+    event.contacts = std::move(points);
+    Publish(event);
+}
+
+}  // namespace
+
+void PhysicsSystem::ContactReportCallback::onContact(const PxContactPairHeader& header, const PxContactPair* pairs,
+                                                     PxU32 count) {
+    // Every point first: a handler may release the actors, after which the pairs are not read.
+    std::vector<std::vector<PxContactPairPoint>> points(count);
+    std::vector<PxPairFlags> events(count);
+    for (PxU32 i = 0; i < count; ++i) {
+        events[i] = pairs[i].events;
+        if (pairs[i].contactCount > 0) {
+            points[i].resize(pairs[i].contactCount);
+            pairs[i].extractContacts(points[i].data(), pairs[i].contactCount);
+        }
+    }
+    if (!header.actors[0] || !header.actors[1])
+        return;
+    const Entity first = EntityOf(header.actors[0]->userData);
+    const Entity second = EntityOf(header.actors[1]->userData);
+    for (PxU32 i = 0; i < count; ++i) {
+        // The last event of a pair takes its points; earlier ones copy them.
+        const PxPairFlags bits = events[i];
+        auto take = [&](PxPairFlags later) {
+            return (bits & later) ? std::vector<PxContactPairPoint>(points[i]) : std::move(points[i]);
+        };
+        if (bits & PxPairFlag::eNOTIFY_TOUCH_FOUND)
+            PublishContact<OnCollisionEnter>(first, second,
+                                             take(PxPairFlag::eNOTIFY_TOUCH_PERSISTS | PxPairFlag::eNOTIFY_TOUCH_LOST));
+        if (bits & PxPairFlag::eNOTIFY_TOUCH_PERSISTS)
+            PublishContact<OnCollisionPersist>(first, second, take(PxPairFlag::eNOTIFY_TOUCH_LOST));
+        if (bits & PxPairFlag::eNOTIFY_TOUCH_LOST)
+            PublishContact<OnCollisionExit>(first, second, take(0));
+    }
+}
+
+void PhysicsSystem::ContactReportCallback::onTrigger(PxTriggerPair* pairs, PxU32 count) {
+    std::vector<PxTriggerPair> copies(pairs, pairs + count);
+    for (const PxTriggerPair& pair : copies) {
+        if (!pair.triggerActor || !pair.otherActor)
+            continue;
+        if (pair.status == PxPairFlag::eNOTIFY_TOUCH_FOUND) {
+            OnEnter event;
+            event._entity1 = EntityOf(pair.triggerActor->userData);
+            event._entity2 = EntityOf(pair.otherActor->userData);
+            Publish(event);
+        } else if (pair.status == PxPairFlag::eNOTIFY_TOUCH_LOST) {
+            OnExit event;
+            event._entity1 = EntityOf(pair.triggerActor->userData);
+            event._entity2 = EntityOf(pair.otherActor->userData);
+            Publish(event);
+        }
+    }
+}
+
+}  // namespace BK::System

@@ -1,0 +1,480 @@
+// The physics layer's scene on a Bullet dynamics world: membership, the pair filter, one step per
+// simulate, the touch bookkeeping that turns Bullet's manifolds into found, persists and lost
+// reports, and their delivery after the step.
+//
+// Sections: filter, scene, stepping, touches, delivery.
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/physics/PxPhysicsAPI.h"
+#include "platform/physics/detail/BulletState.h"
+
+namespace physx {
+
+using detail::BodyState;
+using detail::ToBt;
+using detail::ToPx;
+
+// [SECTION] Filter --------------------------------------------------------------------------------
+
+PxFilterFlags PxDefaultSimulationFilterShader(PxFilterObjectAttributes attributes0, PxFilterData,
+                                              PxFilterObjectAttributes attributes1, PxFilterData,
+                                              PxPairFlags& pairFlags, const void*, PxU32) {
+    if (PxFilterObjectIsTrigger(attributes0) || PxFilterObjectIsTrigger(attributes1))
+        pairFlags = PxPairFlag::eTRIGGER_DEFAULT;
+    else
+        pairFlags = PxPairFlag::eCONTACT_DEFAULT;
+    return PxFilterFlag::eDEFAULT;
+}
+
+namespace detail {
+
+namespace {
+
+PxFilterObjectAttributes AttributesOf(const BodyState& body, bool triggerObject) {
+    PxFilterObjectAttributes attributes = PxFilterObjectType::eRIGID_DYNAMIC;
+    if (body.IsStatic())
+        attributes = PxFilterObjectType::eRIGID_STATIC;
+    else if (body.owner.getType() == PxActorType::eARTICULATION_LINK)
+        attributes = PxFilterObjectType::eARTICULATION;
+    if (body.IsKinematic())
+        attributes |= PxFilterObjectFlag::eKINEMATIC;
+    if (triggerObject)
+        attributes |= PxFilterObjectFlag::eTRIGGER;
+    return attributes;
+}
+
+}  // namespace
+
+// The shader is a pure function of the two objects, so asking it again gives PhysX's once-per-pair
+// answer without a table to keep.
+PxFilterFlags SceneState::PairFlags(const BodyState& body0, bool trigger0, const BodyState& body1, bool trigger1,
+                                    PxPairFlags& flags) const {
+    flags = 0;
+    return shader(AttributesOf(body0, trigger0), PxFilterData(), AttributesOf(body1, trigger1), PxFilterData(), flags,
+                  nullptr, 0);
+}
+
+bool FilterCallback::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const {
+    const auto* object0 = static_cast<const btCollisionObject*>(proxy0->m_clientObject);
+    const auto* object1 = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
+    const auto* body0 = static_cast<const BodyState*>(object0->getUserPointer());
+    const auto* body1 = static_cast<const BodyState*>(object1->getUserPointer());
+    if (!body0 || !body1 || body0 == body1)
+        return false;
+    const bool trigger0 = object0->getUserIndex() == TriggerObject;
+    const bool trigger1 = object1->getUserIndex() == TriggerObject;
+    // PhysX makes no pair of two triggers, and none without a moving (dynamic) body.
+    if ((trigger0 && trigger1) || (!body0->IsDynamic() && !body1->IsDynamic()))
+        return false;
+    PxPairFlags flags = 0;
+    return !(scene.PairFlags(*body0, trigger0, *body1, trigger1, flags) &
+             (PxFilterFlag::eKILL | PxFilterFlag::eSUPPRESS));
+}
+
+// [SECTION] Scene ---------------------------------------------------------------------------------
+
+SceneState::SceneState(PxScene& owner, const PxSceneDesc& desc) : scene(owner) {
+    world.setGravity(ToBt(desc.gravity));
+    world.getPairCache()->setOverlapFilterCallback(&filter);
+    // PhysX's bounce threshold: no restitution below a relative speed of 0.2 x the speed scale.
+    world.getSolverInfo().m_restitutionVelocityThreshold = 0.2f * desc.tolerances.speed;
+    // Penetration is always resolved by moving the bodies apart, never by a velocity that would
+    // carry them on after they separate (PhysX limits its depenetration speed likewise).
+    world.getSolverInfo().m_splitImpulse = 1;
+    world.getSolverInfo().m_splitImpulsePenetrationThreshold = 1e30f;
+    callback = desc.simulationEventCallback;
+    if (desc.filterShader)
+        shader = desc.filterShader;
+}
+
+SceneState::~SceneState() {
+    for (PxRigidActor* actor : std::vector<PxRigidActor*>(actors)) {
+        if (actor->body)
+            actor->body->RemoveFromWorld();
+        actor->scene = nullptr;
+    }
+    for (PxArticulation* articulation : articulations) {
+        for (PxArticulationLink* link : articulation->links) {
+            if (link->body)
+                link->body->RemoveFromWorld();
+            link->scene = nullptr;
+        }
+        articulation->scene = nullptr;
+    }
+}
+
+}  // namespace detail
+
+PxDefaultCpuDispatcher* PxDefaultCpuDispatcherCreate(PxU32 numThreads) {
+    auto* dispatcher = new PxDefaultCpuDispatcher;
+    dispatcher->workers = numThreads;
+    return dispatcher;
+}
+
+PxScene::PxScene(const PxSceneDesc& desc) : state(new detail::SceneState(*this, desc)) {}
+
+PxScene::~PxScene() {
+    delete state;
+}
+
+void PxScene::release() {
+    if (state->delivering) {
+        // A handler ends the scene: its actors leave now, the scene once delivery is over.
+        if (!state->releaseRequested) {
+            state->releaseRequested = true;
+            for (PxRigidActor* actor : std::vector<PxRigidActor*>(state->actors))
+                removeActor(*actor);
+            for (PxArticulation* articulation : std::vector<PxArticulation*>(state->articulations))
+                removeArticulation(*articulation);
+        }
+        return;
+    }
+    delete this;
+}
+
+bool PxScene::addActor(PxRigidActor& actor) {
+    if (actor.scene || !actor.body || actor.getType() == PxActorType::eARTICULATION_LINK || state->releaseRequested) {
+        std::printf("Physics: the actor cannot join this scene (it is in a scene already or is a link).\n");
+        return false;
+    }
+    actor.scene = this;
+    state->actors.push_back(&actor);
+    actor.body->AddToWorld();
+    return true;
+}
+
+void PxScene::removeActor(PxRigidActor& actor) {
+    if (actor.scene != this || actor.getType() == PxActorType::eARTICULATION_LINK)
+        return;
+    state->Forget(actor);
+    if (actor.body)
+        actor.body->RemoveFromWorld();
+    std::erase(state->actors, &actor);
+    actor.scene = nullptr;
+}
+
+bool PxScene::addArticulation(PxArticulation& articulation) {
+    PxArticulationLink* root = articulation.getRoot();
+    if (articulation.scene || !root || state->releaseRequested)
+        return false;
+    articulation.scene = this;
+    state->articulations.push_back(&articulation);
+    for (PxArticulationLink* link : articulation.links)
+        link->scene = this;
+    root->body->AddToWorld();
+    return true;
+}
+
+void PxScene::removeArticulation(PxArticulation& articulation) {
+    if (articulation.scene != this)
+        return;
+    for (PxArticulationLink* link : articulation.links)
+        state->Forget(*link);
+    if (PxArticulationLink* root = articulation.getRoot())
+        root->body->RemoveFromWorld();
+    for (PxArticulationLink* link : articulation.links)
+        link->scene = nullptr;
+    std::erase(state->articulations, &articulation);
+    articulation.scene = nullptr;
+}
+
+PxU32 PxScene::getNbActors() const {
+    return static_cast<PxU32>(state->actors.size());
+}
+
+void PxScene::setGravity(const PxVec3& gravity) {
+    state->world.setGravity(ToBt(gravity));
+}
+
+PxVec3 PxScene::getGravity() const {
+    return ToPx(state->world.getGravity());
+}
+
+void PxScene::setSimulationEventCallback(PxSimulationEventCallback* callback) {
+    state->callback = callback;
+}
+
+PxSimulationEventCallback* PxScene::getSimulationEventCallback() const {
+    return state->callback;
+}
+
+// [SECTION] Stepping ------------------------------------------------------------------------------
+
+void PxScene::simulate(PxReal dt, void*, void*, PxU32, bool) {
+    if (state->delivering) {
+        std::printf("Physics: a scene cannot step inside its own report handler.\n");
+        return;
+    }
+    state->Step(dt);
+}
+
+bool PxScene::fetchResults(bool) {
+    if (!state->delivering)
+        state->Deliver();
+    return true;
+}
+
+namespace detail {
+
+void SceneState::MoveKinematic(PxRigidActor& actor, float dt) {
+    BodyState& body = *actor.body;
+    if (!body.inWorld || !body.IsKinematic() || actor.getType() != PxActorType::eRIGID_DYNAMIC)
+        return;
+    auto& dynamic = static_cast<PxRigidDynamic&>(actor);
+    btRigidBody& rigid = *body.solid;
+    if (!dynamic.hasKinematicTarget) {
+        rigid.setLinearVelocity(btVector3(0, 0, 0));
+        rigid.setAngularVelocity(btVector3(0, 0, 0));
+        return;
+    }
+    // The body reaches its target in this step; its velocity pushes what it meets.
+    const btTransform from = rigid.getWorldTransform();
+    const btTransform to = ToBt(dynamic.kinematicTarget);
+    btVector3 linear, angular;
+    btTransformUtil::calculateVelocity(from, to, dt, linear, angular);
+    rigid.setInterpolationWorldTransform(from);
+    rigid.setWorldTransform(to);
+    rigid.setLinearVelocity(linear);
+    rigid.setAngularVelocity(angular);
+    dynamic.hasKinematicTarget = false;
+    body.owner.scene->state->world.updateSingleAabb(&rigid);
+}
+
+void SceneState::Step(float dt) {
+    pendingContacts.clear();
+    pendingTriggers.clear();
+    if (dt > 0.0f && dt != lastDt) {
+        lastDt = dt;
+        for (PxRigidActor* actor : actors)
+            actor->body->ApplyDamping(dt);
+        for (PxArticulation* articulation : articulations)
+            articulation->getRoot()->body->ApplyDamping(dt);
+    }
+    for (PxRigidActor* actor : actors) {
+        if (dt > 0.0f)
+            MoveKinematic(*actor, dt);
+        if (actor->body->trigger)
+            actor->body->trigger->setWorldTransform(actor->body->solid->getWorldTransform());
+    }
+    for (PxArticulation* articulation : articulations) {
+        BodyState& body = *articulation->getRoot()->body;
+        if (body.trigger)
+            body.trigger->setWorldTransform(body.solid->getWorldTransform());
+    }
+    if (dt > 0.0f)
+        world.stepSimulation(dt, 0);
+    GatherTouches();
+}
+
+// [SECTION] Touches -------------------------------------------------------------------------------
+
+void SceneState::GatherTouches() {
+    // Records touched in this step get this step's stamp; the others were lost.
+    ++stamp;
+    std::vector<TouchRecord*> order;  // first-seen order, so reports follow Bullet's pair order
+    order.reserve(touching.size() + 16);
+    const int manifolds = dispatcher.getNumManifolds();
+    for (int m = 0; m < manifolds; ++m) {
+        const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+        const int count = manifold->getNumContacts();
+        if (count == 0)
+            continue;
+        const btCollisionObject* object0 = manifold->getBody0();
+        const btCollisionObject* object1 = manifold->getBody1();
+        const auto* body0 = static_cast<const BodyState*>(object0->getUserPointer());
+        const auto* body1 = static_cast<const BodyState*>(object1->getUserPointer());
+        if (!body0 || !body1 || !body0->inWorld || !body1->inWorld)
+            continue;
+        const bool trigger0 = object0->getUserIndex() == TriggerObject;
+        const bool trigger1 = object1->getUserIndex() == TriggerObject;
+        const btManifoldPoint& first = manifold->getContactPoint(0);
+        PxShape* shape0 = trigger0 ? body0->TriggerShape(first.m_index0) : body0->SolidShape(first.m_index0);
+        PxShape* shape1 = trigger1 ? body1->TriggerShape(first.m_index1) : body1->SolidShape(first.m_index1);
+        if (!shape0 || !shape1 || !shape0->getActor() || !shape1->getActor())
+            continue;
+        const bool trigger = trigger0 || trigger1;
+        if (trigger) {
+            // A trigger counts only real overlap, not Bullet's contact margin.
+            bool overlapping = false;
+            for (int i = 0; i < count; ++i)
+                overlapping = overlapping || manifold->getContactPoint(i).getDistance() < 0;
+            if (!overlapping)
+                continue;
+        }
+        // The trigger, when there is one, comes first; otherwise Bullet's order.
+        const bool swap = trigger1;
+        PairKey key{swap ? shape1 : shape0, swap ? shape0 : shape1};
+        auto [entry, added] = touching.try_emplace(key);
+        TouchRecord& record = entry->second;
+        if (record.stamp != stamp) {
+            record.persists = !added && record.stamp == stamp - 1;
+            record.stamp = stamp;
+            record.points.clear();
+            record.shapes[0] = static_cast<PxShape*>(const_cast<void*>(key.a));
+            record.shapes[1] = static_cast<PxShape*>(const_cast<void*>(key.b));
+            record.actors[0] = record.shapes[0]->getActor();
+            record.actors[1] = record.shapes[1]->getActor();
+            // The shader answers once per pair, as in PhysX; a pair that changed kind (a body made
+            // kinematic) was removed from the world and comes back as a new pair.
+            if (added || record.trigger != trigger)
+                PairFlags(*body0, trigger0, *body1, trigger1, record.pairFlags);
+            record.trigger = trigger;
+            order.push_back(&record);
+        }
+        if (trigger || !(record.pairFlags & PxPairFlag::eNOTIFY_CONTACT_POINTS))
+            continue;
+        for (int i = 0; i < count; ++i) {
+            const btManifoldPoint& point = manifold->getContactPoint(i);
+            PxContactPairPoint out;
+            // Bullet's normal points from body 1 to body 0: from the second shape to the first.
+            const btVector3 normal = swap ? -point.m_normalWorldOnB : point.m_normalWorldOnB;
+            out.position = ToPx((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * btScalar(0.5));
+            out.separation = static_cast<float>(point.getDistance());
+            out.normal = ToPx(normal);
+            out.impulse = ToPx(normal * point.getAppliedImpulse());
+            out.internalFaceIndex0 = out.internalFaceIndex1 = 0xFFFFFFFFu;
+            record.points.push_back(out);
+        }
+    }
+
+    // Found and persists in Bullet's pair order, then lost.
+    reportOfActors.clear();
+    staged.clear();
+    pendingPairs.clear();
+    pendingPoints.clear();
+    auto report = [this](const TouchRecord& record, PxPairFlag::Enum status) {
+        if (!(record.pairFlags & status))
+            return;
+        if (record.trigger) {
+            if (status == PxPairFlag::eNOTIFY_TOUCH_PERSISTS)
+                return;
+            PxTriggerPair pair;
+            pair.triggerShape = record.shapes[0];
+            pair.triggerActor = record.actors[0];
+            pair.otherShape = record.shapes[1];
+            pair.otherActor = record.actors[1];
+            pair.status = status;
+            pendingTriggers.push_back(pair);
+            return;
+        }
+        // Shape pairs of one actor pair share a header.
+        const auto [slot, added] =
+            reportOfActors.try_emplace(PairKey{record.actors[0], record.actors[1]}, pendingContacts.size());
+        if (added) {
+            pendingContacts.emplace_back();
+            pendingContacts.back().header.actors[0] = record.actors[0];
+            pendingContacts.back().header.actors[1] = record.actors[1];
+        }
+        PxContactPair pair;
+        pair.shapes[0] = record.shapes[0];
+        pair.shapes[1] = record.shapes[1];
+        pair.events = status;
+        const size_t pointFirst = pendingPoints.size();
+        if (status != PxPairFlag::eNOTIFY_TOUCH_LOST)
+            pendingPoints.insert(pendingPoints.end(), record.points.begin(), record.points.end());
+        staged.push_back({slot->second, pair, pointFirst, pendingPoints.size() - pointFirst});
+        ++pendingContacts[slot->second].count;
+    };
+    for (TouchRecord* record : order)
+        report(*record, record->persists ? PxPairFlag::eNOTIFY_TOUCH_PERSISTS : PxPairFlag::eNOTIFY_TOUCH_FOUND);
+    // When every remembered pair touched again nothing was lost: no scan.
+    if (order.size() != touching.size()) {
+        for (auto entry = touching.begin(); entry != touching.end();) {
+            if (entry->second.stamp == stamp) {
+                ++entry;
+                continue;
+            }
+            report(entry->second, PxPairFlag::eNOTIFY_TOUCH_LOST);
+            entry = touching.erase(entry);
+        }
+    }
+    // The points are final now: group the pairs by report and hand each pair its points.
+    size_t next = 0;
+    for (ContactReport& contact : pendingContacts) {
+        contact.first = next;
+        next += contact.count;
+        contact.count = 0;
+    }
+    pendingPairs.resize(next);
+    for (StagedPair& entry : staged) {
+        ContactReport& contact = pendingContacts[entry.report];
+        PxContactPair& pair = pendingPairs[contact.first + contact.count++];
+        pair = entry.pair;
+        pair.points = pendingPoints.data() + entry.pointFirst;
+        pair.contactCount = static_cast<PxU8>(std::min<size_t>(entry.pointCount, 255));
+    }
+}
+
+// [SECTION] Delivery ------------------------------------------------------------------------------
+
+void SceneState::Forget(PxRigidActor& actor) {
+    for (ContactReport& contact : pendingContacts) {
+        if (contact.header.actors[0] == &actor || contact.header.actors[1] == &actor)
+            contact.header.actors[0] = contact.header.actors[1] = nullptr;
+    }
+    for (PxTriggerPair& pair : pendingTriggers) {
+        if (pair.triggerActor == &actor || pair.otherActor == &actor)
+            pair.triggerActor = pair.otherActor = nullptr;
+    }
+    std::erase_if(touching, [&actor](const auto& entry) {
+        return entry.second.actors[0] == &actor || entry.second.actors[1] == &actor;
+    });
+}
+
+void SceneState::ForgetShape(const PxShape* shape) {
+    std::erase_if(touching, [shape](const auto& entry) { return entry.first.a == shape || entry.first.b == shape; });
+    for (PxContactPair& pair : pendingPairs) {
+        if (pair.shapes[0] == shape || pair.shapes[1] == shape)
+            pair.shapes[0] = pair.shapes[1] = nullptr;
+    }
+    for (PxTriggerPair& pair : pendingTriggers) {
+        if (pair.triggerShape == shape || pair.otherShape == shape)
+            pair.triggerActor = pair.otherActor = nullptr;
+    }
+}
+
+void SceneState::Deliver() {
+    if (!callback) {
+        pendingContacts.clear();
+        pendingTriggers.clear();
+        return;
+    }
+    delivering = true;
+    // Handlers may release actors (their entries are cleared as they go) or the scene itself
+    // (the lists are emptied); indices stay valid either way.
+    for (size_t i = 0; i < pendingContacts.size() && !releaseRequested; ++i) {
+        ContactReport& contact = pendingContacts[i];
+        if (!contact.header.actors[0] || !contact.header.actors[1])
+            continue;
+        delivered.clear();
+        for (size_t p = contact.first; p < contact.first + contact.count; ++p) {
+            if (pendingPairs[p].shapes[0] && pendingPairs[p].shapes[1])
+                delivered.push_back(pendingPairs[p]);
+        }
+        const PxContactPairHeader header = contact.header;
+        if (!delivered.empty())
+            callback->onContact(header, delivered.data(), static_cast<PxU32>(delivered.size()));
+    }
+    for (size_t i = 0; i < pendingTriggers.size() && !releaseRequested; ++i) {
+        PxTriggerPair pair = pendingTriggers[i];
+        if (pair.triggerActor && pair.otherActor)
+            callback->onTrigger(&pair, 1);
+    }
+    delivering = false;
+    pendingContacts.clear();
+    pendingTriggers.clear();
+    if (releaseRequested)
+        delete &scene;
+}
+
+}  // namespace detail
+
+PxU32 PxContactPair::extractContacts(PxContactPairPoint* buffer, PxU32 bufferSize) const {
+    const PxU32 count = std::min<PxU32>(contactCount, bufferSize);
+    for (PxU32 i = 0; i < count; ++i)
+        buffer[i] = points[i];
+    return count;
+}
+
+}  // namespace physx

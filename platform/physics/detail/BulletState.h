@@ -1,0 +1,157 @@
+// The Bullet side of the physics layer: a scene's dynamics world with its pair bookkeeping and
+// pending reports, and an actor's Bullet body. Only platform/physics/ includes this file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "platform/physics/PxPhysicsAPI.h"
+
+namespace physx::detail {
+
+btVector3 ToBt(const PxVec3& v);
+btQuaternion ToBt(const PxQuat& q);
+btTransform ToBt(const PxTransform& t);
+PxVec3 ToPx(const btVector3& v);
+PxTransform ToPx(const btTransform& t);
+
+// Which of an actor's two Bullet objects a collision object is.
+enum ObjectRole : int { SolidObject = 0, TriggerObject = 1 };
+
+// The Bullet objects of an actor that owns a body (a plain actor or an articulation's root).
+struct BodyState {
+    explicit BodyState(PxRigidActor& owner);
+    ~BodyState();
+
+    // Rebuilds both collision shapes and the mass properties from the parts' shapes, taking the
+    // objects out of the world and back when they are in it.
+    void Rebuild();
+    void UpdateMass();
+    void UpdateMotionFlags();
+    void AddToWorld();
+    void RemoveFromWorld();
+    bool IsStatic() const { return owner.getType() == PxActorType::eRIGID_STATIC; }
+    bool IsKinematic() const;
+    bool IsDynamic() const { return !IsStatic() && !IsKinematic(); }
+    // The Bullet damping factors that give PhysX's damping over one step of dt.
+    void ApplyDamping(float dt);
+    // The actor parts whose shapes the body carries: the owner and, for a root, every link.
+    std::vector<PxRigidActor*> Parts() const;
+    PxShape* SolidShape(int childIndex) const;
+    PxShape* TriggerShape(int childIndex) const;
+    // The Bullet shape of one collider, in its own frame; null for a geometry Bullet cannot carry.
+    static std::unique_ptr<btCollisionShape> MakeLeaf(const PxShape& shape);
+
+    PxRigidActor& owner;
+    std::unique_ptr<btRigidBody> solid;
+    std::unique_ptr<btCollisionObject> trigger;  // only while the actor has trigger shapes
+    btCollisionShape* solidShape = nullptr;      // one of the owned shapes below
+    btCollisionShape* triggerShape = nullptr;
+    std::vector<std::unique_ptr<btCollisionShape>> ownedShapes;
+    std::vector<PxShape*> solidParts;  // compound child index -> shape
+    std::vector<PxShape*> triggerParts;
+    btEmptyShape empty;
+    bool inWorld = false;
+};
+
+struct PairKey {
+    const void* a;
+    const void* b;
+    bool operator==(const PairKey& other) const { return a == other.a && b == other.b; }
+};
+struct PairKeyHash {
+    // Pointers share their low bits; mix them before they pick a bucket.
+    size_t operator()(const PairKey& key) const {
+        const uint64_t a = reinterpret_cast<uintptr_t>(key.a) >> 4;
+        const uint64_t b = reinterpret_cast<uintptr_t>(key.b) >> 4;
+        uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ (b + 0x7F4A7C159E3779B9ull + (a << 6) + (a >> 2));
+        h ^= h >> 29;
+        return static_cast<size_t>(h * 0xBF58476D1CE4E5B9ull);
+    }
+};
+inline PairKey MakeKey(const void* x, const void* y) {
+    return x < y ? PairKey{x, y} : PairKey{y, x};
+}
+
+// One touching shape pair of a step: the shapes in their key order, their actors, the points.
+struct TouchRecord {
+    PxShape* shapes[2] = {nullptr, nullptr};
+    PxRigidActor* actors[2] = {nullptr, nullptr};
+    bool trigger = false;  // shapes[0] is the trigger
+    PxPairFlags pairFlags = 0;
+    std::vector<PxContactPairPoint> points;
+    uint64_t stamp = 0;     // the step that last saw the pair touch
+    bool persists = false;  // it touched in the step before too
+};
+
+// One actor pair's report: its shape pairs are pendingPairs[first, first + count).
+struct ContactReport {
+    PxContactPairHeader header;
+    size_t first = 0;
+    size_t count = 0;
+};
+
+struct StagedPair {
+    size_t report;
+    PxContactPair pair;
+    size_t pointFirst;
+    size_t pointCount;
+};
+
+struct SceneState;
+
+struct FilterCallback : btOverlapFilterCallback {
+    explicit FilterCallback(SceneState& scene) : scene(scene) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
+    SceneState& scene;
+};
+
+struct SceneState {
+    SceneState(PxScene& scene, const PxSceneDesc& desc);
+    ~SceneState();
+
+    void Step(float dt);
+    PxFilterFlags PairFlags(const BodyState& body0, bool trigger0, const BodyState& body1, bool trigger1,
+                            PxPairFlags& flags) const;
+    // A kinematic body reaches its pending target in this step; without one it stands still.
+    static void MoveKinematic(PxRigidActor& actor, float dt);
+    void GatherTouches();
+    void Deliver();
+    // Drops every pending report and remembered pair that names the actor or its shapes.
+    void Forget(PxRigidActor& actor);
+    void ForgetShape(const PxShape* shape);
+
+    PxScene& scene;
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    FilterCallback filter{*this};
+
+    PxSimulationEventCallback* callback = nullptr;
+    PxSimulationFilterShader shader = PxDefaultSimulationFilterShader;
+    std::vector<PxRigidActor*> actors;
+    std::vector<PxArticulation*> articulations;
+    float lastDt = 1.0f / 60.0f;
+
+    // The shape pairs touching after the last step (stamped with it).
+    std::unordered_map<PairKey, TouchRecord, PairKeyHash> touching;
+    uint64_t stamp = 0;
+    // The step's reports in flat arrays that keep their capacity from step to step.
+    std::vector<ContactReport> pendingContacts;
+    std::vector<PxContactPair> pendingPairs;
+    std::vector<PxContactPairPoint> pendingPoints;
+    std::vector<StagedPair> staged;
+    std::vector<PxContactPair> delivered;
+    std::unordered_map<PairKey, size_t, PairKeyHash> reportOfActors;
+    std::vector<PxTriggerPair> pendingTriggers;
+    bool delivering = false;
+    bool releaseRequested = false;
+};
+
+}  // namespace physx::detail
