@@ -14,8 +14,9 @@ class GameWindow;
 
 struct EngineModule {
     std::string name;
-    // Installs the module's hooks and registers its systems: called after the engine's own systems
-    // are registered with the world and before any system's Init.
+    // Installs the module's hooks and registers its systems: called at the board and script
+    // systems' place in the system table (after the lighting system, before the renderers) and
+    // before any system's Init.
     std::function<void(GameWindow&)> start;
     // Clears what start installed: called before the world and the managers are released.
     std::function<void(GameWindow&)> stop;

@@ -275,71 +275,62 @@ void GameWindow::SubscribePlayStateHandlers() {
     EventBus::Subscribe<GenerateCameras>(this, [this](const GenerateCameras*) { return OnGenerateCameras(); });
 }
 
+namespace {
+// Registers the system and stores its signature: the listed component types (none: every entity).
+template <class S, class... C>
+std::shared_ptr<S> AddSystem(BKCS::World& world) {
+    auto system = world.RegisterSystem<S>();
+    if constexpr (sizeof...(C) > 0) {
+        Signature signature;
+        (signature.set(world.GetComponentType<C>()), ...);
+        world.SetSystemSignature<S>(signature);
+    }
+    return system;
+}
+}  // namespace
+
 void GameWindow::RegisterComponentsAndSystems() {
     using namespace Component;
+    using namespace System;
     RegisterAllComponents(*world);
-    auto signatureOf = [this](std::initializer_list<ComponentType> types) {
-        Signature signature;
-        for (ComponentType type : types)
-            signature.set(type);
-        return signature;
-    };
-    const ComponentType transform = world->GetComponentType<TransformComponent>();
 
-    // The system table, in its order; each signature follows its system.
-    inputSystem = world->RegisterSystem<System::InputSystem>();  // no signature: every entity qualifies
-    transformSystem = world->RegisterSystem<System::TransformSystem>();
-    world->SetSystemSignature<System::TransformSystem>(signatureOf({transform}));
-    parentChildTransformSystem = world->RegisterSystem<System::ParentChildTransformSystem>();
-    world->SetSystemSignature<System::ParentChildTransformSystem>(signatureOf({transform}));
-    particleUpdateSystem = world->RegisterSystem<System::ParticleUpdateSystem>();
-    world->SetSystemSignature<System::ParticleUpdateSystem>(signatureOf(
-        {world->GetComponentType<ObjectComponent>(), transform, world->GetComponentType<ParticleEmitterComponent>()}));
-    physicsSystem = world->RegisterSystem<System::PhysicsSystem>();
-    world->SetSystemSignature<System::PhysicsSystem>(signatureOf(
-        {world->GetComponentType<ObjectComponent>(), transform, world->GetComponentType<PhysicsComponent>()}));
-    physicsSystem->timeManager = timeManager;
-    // A scene change ends the physics run before the entities go.
-    sceneManager->endPhysics = [this] { physicsSystem->OnSceneStop(); };
-    OnRelease([this] { sceneManager->endPhysics = nullptr; });
-    cameraSystem = world->RegisterSystem<System::CameraSystem>();
-    world->SetSystemSignature<System::CameraSystem>(
-        signatureOf({transform, world->GetComponentType<CameraComponent>()}));
-    cameraControlSystem = world->RegisterSystem<System::CameraControlSystem>();
-    world->SetSystemSignature<System::CameraControlSystem>(signatureOf(
-        {world->GetComponentType<ObjectComponent>(), transform, world->GetComponentType<CameraControllerComponent>()}));
-    lightingSystem = world->RegisterSystem<System::LightingSystem>();
-    world->SetSystemSignature<System::LightingSystem>(
-        signatureOf({transform, world->GetComponentType<LightComponent>()}));
-    rendererSystem = world->RegisterSystem<System::RendererSystem>();
-    world->SetSystemSignature<System::RendererSystem>(
-        signatureOf({transform, world->GetComponentType<RendererComponent>()}));
-    trailRendererSystem = world->RegisterSystem<System::TrailRendererSystem>();
-    world->SetSystemSignature<System::TrailRendererSystem>(
-        signatureOf({transform, world->GetComponentType<TrailRendererComponent>()}));
-    particleRenderSystem = world->RegisterSystem<System::ParticleRenderSystem>();
-    world->SetSystemSignature<System::ParticleRenderSystem>(
-        signatureOf({transform, world->GetComponentType<ParticleEmitterComponent>()}));
-    spriteRendererSystem = world->RegisterSystem<System::SpriteRendererSystem>();
-    world->SetSystemSignature<System::SpriteRendererSystem>(
-        signatureOf({transform, world->GetComponentType<SpriteComponent>()}));
-    debugRendererSystem = world->RegisterSystem<System::DebugRendererSystem>();
-    world->SetSystemSignature<System::DebugRendererSystem>(signatureOf(
-        {world->GetComponentType<ObjectComponent>(), transform, world->GetComponentType<RendererComponent>()}));
-    audioSystem = world->RegisterSystem<System::AudioSystem>();
-    audioSystem->timeManager = timeManager.get();
-    audioSystem->fileManager = fileManager.get();
-    world->SetSystemSignature<System::AudioSystem>(signatureOf(
-        {world->GetComponentType<ObjectComponent>(), transform, world->GetComponentType<AudioEmitterComponent>()}));
-    OnRelease([this] { ReleaseSystems(); });
+    // The system table, in its order.
+    inputSystem = AddSystem<InputSystem>(*world);
+    transformSystem = AddSystem<TransformSystem, TransformComponent>(*world);
+    parentChildTransformSystem = AddSystem<ParentChildTransformSystem, TransformComponent>(*world);
+    particleUpdateSystem =
+        AddSystem<ParticleUpdateSystem, ObjectComponent, TransformComponent, ParticleEmitterComponent>(*world);
+    physicsSystem = AddSystem<PhysicsSystem, ObjectComponent, TransformComponent, PhysicsComponent>(*world);
+    cameraSystem = AddSystem<CameraSystem, TransformComponent, CameraComponent>(*world);
+    cameraControlSystem =
+        AddSystem<CameraControlSystem, ObjectComponent, TransformComponent, CameraControllerComponent>(*world);
+    lightingSystem = AddSystem<LightingSystem, TransformComponent, LightComponent>(*world);
 
-    // The layers above the engine context add their hooks and systems here.
+    // The layers above the engine context add their hooks and systems here, the board and script
+    // systems' place in the table.
     for (const EngineModule& module : EngineModules()) {
         if (module.start)
             module.start(*this);
         if (module.stop)
             OnRelease([this, stop = module.stop] { stop(*this); });
     }
+
+    rendererSystem = AddSystem<RendererSystem, TransformComponent, RendererComponent>(*world);
+    trailRendererSystem = AddSystem<TrailRendererSystem, TransformComponent, TrailRendererComponent>(*world);
+    particleRenderSystem = AddSystem<ParticleRenderSystem, TransformComponent, ParticleEmitterComponent>(*world);
+    spriteRendererSystem = AddSystem<SpriteRendererSystem, TransformComponent, SpriteComponent>(*world);
+    debugRendererSystem =
+        AddSystem<DebugRendererSystem, ObjectComponent, TransformComponent, RendererComponent>(*world);
+    audioSystem = AddSystem<AudioSystem, ObjectComponent, TransformComponent, AudioEmitterComponent>(*world);
+    OnRelease([this] { ReleaseSystems(); });
+
+    // What the systems need of the managers.
+    physicsSystem->timeManager = timeManager;
+    audioSystem->timeManager = timeManager.get();
+    audioSystem->fileManager = fileManager.get();
+    // A scene change ends the physics run before the entities go.
+    sceneManager->endPhysics = [this] { physicsSystem->OnSceneStop(); };
+    OnRelease([this] { sceneManager->endPhysics = nullptr; });
 
     world->InitSystems();
 }

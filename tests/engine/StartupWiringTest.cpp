@@ -14,6 +14,7 @@
 #include "core/engine/GameWindow.h"
 #include "ecs/World.h"
 #include "rendering/FBOManager.h"
+#include "rendering/LightingSystem.h"
 #include "rendering/RendererSystem.h"
 #include "serialization/Serializer.h"
 #include "video/VideoResourceManager.h"
@@ -51,8 +52,10 @@ TEST(StartupWiring, ModulesJoinInOrderAndEverythingIsUndoneInReverse) {
         BK::Engine::RegisterEngineModule({
             name,
             [&log, name](GameWindow& engine) {
-                // The engine's systems and managers exist, no system has started yet.
-                const bool ready = engine.GetWorld()->GetSystem<BK::System::RendererSystem>() && GlobalsAre(&engine);
+                // At the board and script systems' place in the system table: after the lighting
+                // system, before the renderers; the managers exist and no system has started yet.
+                const bool ready = engine.GetWorld()->GetSystem<BK::System::LightingSystem>() &&
+                                   !engine.GetWorld()->GetSystem<BK::System::RendererSystem>() && GlobalsAre(&engine);
                 log.push_back(std::string("start ") + name + (ready ? "" : " (too early)"));
                 if (std::string(name) == "scripting")
                     engine.GetWorld()->RegisterSystem<TestTypes::FrameSys>();
