@@ -19,6 +19,7 @@
 #include "events/SceneEvents.h"
 #include "events/WindowEvents.h"
 #include "gameplay/ParentChildTransformSystem.h"
+#include "gameplay/PrefabSystem.h"
 #include "gameplay/TransformSystem.h"
 #include "input/InputManager.h"
 #include "input/InputSystem.h"
@@ -84,6 +85,7 @@ void GameWindow::ReleaseEngineObjects() {
 
 void GameWindow::ReleaseSystems() {
     inputSystem.reset();
+    prefabSystem.reset();
     lightingSystem.reset();
     rendererSystem.reset();
     cameraSystem.reset();
@@ -269,6 +271,8 @@ void GameWindow::RegisterComponentsAndSystems() {
 
     // The system table, in its order; each signature follows its system.
     inputSystem = world->RegisterSystem<System::InputSystem>();  // no signature: every entity qualifies
+    prefabSystem = world->RegisterSystem<System::PrefabSystem>();
+    world->SetSystemSignature<System::PrefabSystem>(signatureOf({world->GetComponentType<PrefabComponent>()}));
     transformSystem = world->RegisterSystem<System::TransformSystem>();
     world->SetSystemSignature<System::TransformSystem>(signatureOf({transform}));
     parentChildTransformSystem = world->RegisterSystem<System::ParentChildTransformSystem>();

@@ -39,6 +39,7 @@ class CameraSystem;
 class LightingSystem;
 class RendererSystem;
 class InputSystem;
+class PrefabSystem;
 }  // namespace BK::System
 
 namespace BK {
@@ -129,6 +130,7 @@ public:
     std::shared_ptr<System::RendererSystem> rendererSystem;
     std::shared_ptr<System::LightingSystem> lightingSystem;
     std::shared_ptr<System::InputSystem> inputSystem;
+    std::shared_ptr<System::PrefabSystem> prefabSystem;
 
 private:
     void ReleaseSystems();  // the system fields, in the reverse of their order
