@@ -21,6 +21,10 @@
 #include "gameplay/ParentChildTransformSystem.h"
 #include "gameplay/PrefabSystem.h"
 #include "gameplay/TransformSystem.h"
+#include "gameplay/UIButtonSystem.h"
+#include "gameplay/UICheckboxSystem.h"
+#include "gameplay/UISliderSystem.h"
+#include "gameplay/UITransformSystem.h"
 #include "input/InputManager.h"
 #include "input/InputSystem.h"
 #include "managers/FileManager.h"
@@ -85,6 +89,10 @@ void GameWindow::ReleaseEngineObjects() {
 
 void GameWindow::ReleaseSystems() {
     inputSystem.reset();
+    uiSliderSystem.reset();
+    uiCheckboxSystem.reset();
+    uiButtonSystem.reset();
+    uiTransformSystem.reset();
     prefabSystem.reset();
     lightingSystem.reset();
     rendererSystem.reset();
@@ -280,6 +288,23 @@ void GameWindow::RegisterComponentsAndSystems() {
     cameraSystem = world->RegisterSystem<System::CameraSystem>();
     world->SetSystemSignature<System::CameraSystem>(
         signatureOf({transform, world->GetComponentType<CameraComponent>()}));
+    const ComponentType object = world->GetComponentType<ObjectComponent>();
+    const ComponentType uiTransform = world->GetComponentType<UITransformComponent>();
+    const ComponentType uiImage = world->GetComponentType<UIImageComponent>();
+    uiTransformSystem = world->RegisterSystem<System::UITransformSystem>();
+    world->SetSystemSignature<System::UITransformSystem>(signatureOf({object, uiTransform}));
+    uiButtonSystem = world->RegisterSystem<System::UIButtonSystem>();
+    world->SetSystemSignature<System::UIButtonSystem>(
+        signatureOf({object, uiTransform, uiImage, world->GetComponentType<UIButtonComponent>()}));
+    uiButtonSystem->inputManager = inputManager;
+    uiCheckboxSystem = world->RegisterSystem<System::UICheckboxSystem>();
+    world->SetSystemSignature<System::UICheckboxSystem>(
+        signatureOf({object, uiTransform, uiImage, world->GetComponentType<UICheckboxComponent>()}));
+    uiCheckboxSystem->inputManager = inputManager;
+    uiSliderSystem = world->RegisterSystem<System::UISliderSystem>();
+    world->SetSystemSignature<System::UISliderSystem>(
+        signatureOf({object, uiTransform, uiImage, world->GetComponentType<UISliderThumbComponent>()}));
+    uiSliderSystem->inputManager = inputManager;
     lightingSystem = world->RegisterSystem<System::LightingSystem>();
     world->SetSystemSignature<System::LightingSystem>(
         signatureOf({transform, world->GetComponentType<LightComponent>()}));

@@ -40,6 +40,10 @@ class LightingSystem;
 class RendererSystem;
 class InputSystem;
 class PrefabSystem;
+class UITransformSystem;
+class UIButtonSystem;
+class UICheckboxSystem;
+class UISliderSystem;
 }  // namespace BK::System
 
 namespace BK {
@@ -131,6 +135,10 @@ public:
     std::shared_ptr<System::LightingSystem> lightingSystem;
     std::shared_ptr<System::InputSystem> inputSystem;
     std::shared_ptr<System::PrefabSystem> prefabSystem;
+    std::shared_ptr<System::UITransformSystem> uiTransformSystem;
+    std::shared_ptr<System::UIButtonSystem> uiButtonSystem;
+    std::shared_ptr<System::UICheckboxSystem> uiCheckboxSystem;
+    std::shared_ptr<System::UISliderSystem> uiSliderSystem;
 
 private:
     void ReleaseSystems();  // the system fields, in the reverse of their order
