@@ -39,6 +39,8 @@
 #include "rendering/FBOManager.h"
 #include "rendering/LightingSystem.h"
 #include "rendering/RendererSystem.h"
+#include "rendering/UIRenderSystem.h"
+#include "rendering/UITextRenderSystem.h"
 #include "serialization/Serializer.h"
 #include "video/VideoResourceManager.h"
 
@@ -89,6 +91,8 @@ void GameWindow::ReleaseEngineObjects() {
 
 void GameWindow::ReleaseSystems() {
     inputSystem.reset();
+    uiRenderSystem.reset();
+    uiTextRenderSystem.reset();
     uiSliderSystem.reset();
     uiCheckboxSystem.reset();
     uiButtonSystem.reset();
@@ -311,6 +315,11 @@ void GameWindow::RegisterComponentsAndSystems() {
     rendererSystem = world->RegisterSystem<System::RendererSystem>();
     world->SetSystemSignature<System::RendererSystem>(
         signatureOf({transform, world->GetComponentType<RendererComponent>()}));
+    uiTextRenderSystem = world->RegisterSystem<System::UITextRenderSystem>();
+    world->SetSystemSignature<System::UITextRenderSystem>(
+        signatureOf({object, uiTransform, world->GetComponentType<UITextComponent>()}));
+    uiRenderSystem = world->RegisterSystem<System::UIRenderSystem>();
+    world->SetSystemSignature<System::UIRenderSystem>(signatureOf({object, uiTransform, uiImage}));
     OnRelease([this] { ReleaseSystems(); });
 
     // The layers above the engine context add their hooks and systems here.

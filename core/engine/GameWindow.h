@@ -44,6 +44,8 @@ class UITransformSystem;
 class UIButtonSystem;
 class UICheckboxSystem;
 class UISliderSystem;
+class UITextRenderSystem;
+class UIRenderSystem;
 }  // namespace BK::System
 
 namespace BK {
@@ -139,6 +141,8 @@ public:
     std::shared_ptr<System::UIButtonSystem> uiButtonSystem;
     std::shared_ptr<System::UICheckboxSystem> uiCheckboxSystem;
     std::shared_ptr<System::UISliderSystem> uiSliderSystem;
+    std::shared_ptr<System::UITextRenderSystem> uiTextRenderSystem;
+    std::shared_ptr<System::UIRenderSystem> uiRenderSystem;
 
 private:
     void ReleaseSystems();  // the system fields, in the reverse of their order
