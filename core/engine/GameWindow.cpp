@@ -25,6 +25,7 @@
 #include "gameplay/UICheckboxSystem.h"
 #include "gameplay/UISliderSystem.h"
 #include "gameplay/UITransformSystem.h"
+#include "gameplay/VideoUpdateSystem.h"
 #include "input/InputManager.h"
 #include "input/InputSystem.h"
 #include "managers/FileManager.h"
@@ -41,6 +42,7 @@
 #include "rendering/RendererSystem.h"
 #include "rendering/UIRenderSystem.h"
 #include "rendering/UITextRenderSystem.h"
+#include "rendering/VideoRendererSystem.h"
 #include "serialization/Serializer.h"
 #include "video/VideoResourceManager.h"
 
@@ -91,6 +93,8 @@ void GameWindow::ReleaseEngineObjects() {
 
 void GameWindow::ReleaseSystems() {
     inputSystem.reset();
+    videoRendererSystem.reset();
+    videoUpdateSystem.reset();
     uiRenderSystem.reset();
     uiTextRenderSystem.reset();
     uiSliderSystem.reset();
@@ -309,12 +313,17 @@ void GameWindow::RegisterComponentsAndSystems() {
     world->SetSystemSignature<System::UISliderSystem>(
         signatureOf({object, uiTransform, uiImage, world->GetComponentType<UISliderThumbComponent>()}));
     uiSliderSystem->inputManager = inputManager;
+    const ComponentType video = world->GetComponentType<VideoRendererComponent>();
+    videoUpdateSystem = world->RegisterSystem<System::VideoUpdateSystem>();
+    world->SetSystemSignature<System::VideoUpdateSystem>(signatureOf({transform, video}));
     lightingSystem = world->RegisterSystem<System::LightingSystem>();
     world->SetSystemSignature<System::LightingSystem>(
         signatureOf({transform, world->GetComponentType<LightComponent>()}));
     rendererSystem = world->RegisterSystem<System::RendererSystem>();
     world->SetSystemSignature<System::RendererSystem>(
         signatureOf({transform, world->GetComponentType<RendererComponent>()}));
+    videoRendererSystem = world->RegisterSystem<System::VideoRendererSystem>();
+    world->SetSystemSignature<System::VideoRendererSystem>(signatureOf({transform, video}));
     uiTextRenderSystem = world->RegisterSystem<System::UITextRenderSystem>();
     world->SetSystemSignature<System::UITextRenderSystem>(
         signatureOf({object, uiTransform, world->GetComponentType<UITextComponent>()}));

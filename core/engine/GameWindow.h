@@ -46,6 +46,8 @@ class UICheckboxSystem;
 class UISliderSystem;
 class UITextRenderSystem;
 class UIRenderSystem;
+class VideoUpdateSystem;
+class VideoRendererSystem;
 }  // namespace BK::System
 
 namespace BK {
@@ -143,6 +145,8 @@ public:
     std::shared_ptr<System::UISliderSystem> uiSliderSystem;
     std::shared_ptr<System::UITextRenderSystem> uiTextRenderSystem;
     std::shared_ptr<System::UIRenderSystem> uiRenderSystem;
+    std::shared_ptr<System::VideoUpdateSystem> videoUpdateSystem;
+    std::shared_ptr<System::VideoRendererSystem> videoRendererSystem;
 
 private:
     void ReleaseSystems();  // the system fields, in the reverse of their order
