@@ -225,6 +225,21 @@ void UITextRenderSystem::PrepareOutline(Entity entity, const std::string& path) 
 // ---------------------------------------------------------------------------------------------
 // Drawing
 
+UITextRenderSystem::~UITextRenderSystem() {
+    for (auto& [id, font] : fonts) {
+        for (auto& [code, glyph] : font.glyphs) {
+            for (auto& [width, texture] : glyph.outlineTextures)
+                glDeleteTextures(1, &texture);
+            if (glyph.texture != 0)
+                glDeleteTextures(1, &glyph.texture);
+        }
+    }
+    if (quadVbo != 0)
+        glDeleteBuffers(1, &quadVbo);
+    if (quadVao != 0)
+        glDeleteVertexArrays(1, &quadVao);
+}
+
 void UITextRenderSystem::Init() {
     Manager::AssetManager* assets = Manager::AssetManager::Current();
     if (!assets)

@@ -49,6 +49,13 @@ public:
         std::set<int32_t> outlineWidths;  // prepared, even when no glyph loaded
     };
 
+    UITextRenderSystem() = default;
+    // Deletes the glyph textures and the quad (the engine releases its systems while the GL
+    // context exists).
+    ~UITextRenderSystem() override;
+    UITextRenderSystem(const UITextRenderSystem&) = delete;
+    UITextRenderSystem& operator=(const UITextRenderSystem&) = delete;
+
     void Init() override;
     // Draws every active text; the step is not used.
     void Update(float deltaTime) override;
@@ -68,7 +75,7 @@ public:
                   bool outline);
 
     Asset::ShaderProgram* program = nullptr;  // text.vert + text.frag, not owned
-    std::map<int32_t, Font> fonts;            // owns the glyph textures, kept for the run
+    std::map<int32_t, Font> fonts;            // owns the glyph textures, kept while the system lives
     uint32_t quadVao = 0;
     uint32_t quadVbo = 0;
 };

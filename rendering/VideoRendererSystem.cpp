@@ -28,6 +28,13 @@ constexpr float QuadVertices[6][4] = {
 
 }  // namespace
 
+VideoRendererSystem::~VideoRendererSystem() {
+    if (quadVbo != 0)
+        glDeleteBuffers(1, &quadVbo);
+    if (quadVao != 0)
+        glDeleteVertexArrays(1, &quadVao);
+}
+
 void VideoRendererSystem::Update(float) {
     Manager::FBOManager* fbo = Manager::FBOManager::Current();
     Manager::AssetManager* assets = Manager::AssetManager::Current();

@@ -16,12 +16,19 @@ class VideoRendererSystem : public BKCS::System {
 public:
     static constexpr BKCS::SystemList List = BKCS::SystemList::Frame;
 
+    VideoRendererSystem() = default;
+    // Deletes the quad (the engine releases its systems while the GL context exists).
+    ~VideoRendererSystem() override;
+    VideoRendererSystem(const VideoRendererSystem&) = delete;
+    VideoRendererSystem& operator=(const VideoRendererSystem&) = delete;
+
     void Init() override {}
     // Draws; the step is not used.
     void Update(float deltaTime) override;
     void Exit() override {}
 
-    // The full-screen quad shared by all videos: made by the first frame with a video to draw.
+    // The full-screen quad shared by all videos: made by the first frame with a video to draw,
+    // kept while the system lives.
     uint32_t quadVao = 0;
     uint32_t quadVbo = 0;
 };
