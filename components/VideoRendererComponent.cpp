@@ -2,6 +2,7 @@
 // the scene record opens the saved file on reading.
 #include "components/VideoRendererComponent.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "components/detail/Archive.h"
@@ -86,6 +87,8 @@ void VideoRendererComponent::OpenVideo() {
         opened = true;
         return;
     }
+    if (videos && !_filepath.empty())
+        std::printf("Video: \"%s\" could not be opened as a video; it does not play.\n", _filepath.c_str());
     delete frameTexture;
     frameTexture = nullptr;
     if (videos)

@@ -93,28 +93,36 @@ bool VideoResourceManager::Open(Video::VideoStream& stream, const std::string& p
 bool VideoResourceManager::DecodeNextFrame(Video::VideoStream& stream) {
     if (!stream.formatContext || !stream.codecContext || !stream.frame || !stream.packet)
         return false;
+    // Frames the decoder already holds come first; at the end of the file the decoder is
+    // drained (a null packet), so the frames it delays are shown too, and only when it has none
+    // left is the end of the file reached.
     for (;;) {
-        const int read = av_read_frame(stream.formatContext, stream.packet);
-        if (read < 0) {
-            if (read == AVERROR_EOF)
-                stream.endOfFile = true;
+        const int received = avcodec_receive_frame(stream.codecContext, stream.frame);
+        if (received == 0)
+            break;
+        if (received == AVERROR_EOF) {
+            stream.endOfFile = true;
             return false;
         }
+        if (received != AVERROR(EAGAIN))
+            return false;
+        const int read = av_read_frame(stream.formatContext, stream.packet);
+        if (read == AVERROR_EOF) {
+            const int drained = avcodec_send_packet(stream.codecContext, nullptr);
+            if (drained < 0 && drained != AVERROR_EOF)
+                return false;
+            continue;
+        }
+        if (read < 0)
+            return false;
         if (stream.packet->stream_index != stream.streamIndex) {
             av_packet_unref(stream.packet);
             continue;
         }
-        if (avcodec_send_packet(stream.codecContext, stream.packet) < 0) {
-            av_packet_unref(stream.packet);
-            return false;
-        }
-        const int received = avcodec_receive_frame(stream.codecContext, stream.frame);
+        const int sent = avcodec_send_packet(stream.codecContext, stream.packet);
         av_packet_unref(stream.packet);
-        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
-            continue;
-        if (received < 0)
+        if (sent < 0)
             return false;
-        break;
     }
 
     AVFrame* frame = stream.frame;
@@ -147,6 +155,10 @@ bool VideoResourceManager::UpdateTexture(Video::VideoStream& stream, Asset::Text
     if (!frameTexture || !DecodeNextFrame(stream))
         return false;
     if (frameTexture->id != 0 && frameTexture->path == stream.path) {
+        // The texture was made for this stream's size; a texture of another size would be
+        // read past the buffer's end.
+        if (frameTexture->width != stream.width || frameTexture->height != stream.height)
+            return false;
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, frameTexture->id);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frameTexture->width, frameTexture->height, GL_RGBA, GL_UNSIGNED_BYTE,

@@ -21,7 +21,13 @@
 #include "events/WindowEvents.h"
 #include "gameplay/ParentChildTransformSystem.h"
 #include "gameplay/ParticleUpdateSystem.h"
+#include "gameplay/PrefabSystem.h"
 #include "gameplay/TransformSystem.h"
+#include "gameplay/UIButtonSystem.h"
+#include "gameplay/UICheckboxSystem.h"
+#include "gameplay/UISliderSystem.h"
+#include "gameplay/UITransformSystem.h"
+#include "gameplay/VideoUpdateSystem.h"
 #include "input/InputManager.h"
 #include "input/InputSystem.h"
 #include "managers/FileManager.h"
@@ -42,6 +48,9 @@
 #include "rendering/RendererSystem.h"
 #include "rendering/SpriteRendererSystem.h"
 #include "rendering/TrailRendererSystem.h"
+#include "rendering/UIRenderSystem.h"
+#include "rendering/UITextRenderSystem.h"
+#include "rendering/VideoRendererSystem.h"
 #include "serialization/Serializer.h"
 #include "video/VideoResourceManager.h"
 
@@ -100,6 +109,15 @@ void GameWindow::ReleaseSystems() {
     inputSystem.reset();
     audioSystem.reset();
     physicsSystem.reset();
+    videoRendererSystem.reset();
+    videoUpdateSystem.reset();
+    uiRenderSystem.reset();
+    uiTextRenderSystem.reset();
+    uiSliderSystem.reset();
+    uiCheckboxSystem.reset();
+    uiButtonSystem.reset();
+    uiTransformSystem.reset();
+    prefabSystem.reset();
     lightingSystem.reset();
     rendererSystem.reset();
     cameraSystem.reset();
@@ -296,6 +314,7 @@ void GameWindow::RegisterComponentsAndSystems() {
 
     // The system table, in its order.
     inputSystem = AddSystem<InputSystem>(*world);
+    prefabSystem = AddSystem<PrefabSystem, PrefabComponent>(*world);
     transformSystem = AddSystem<TransformSystem, TransformComponent>(*world);
     parentChildTransformSystem = AddSystem<ParentChildTransformSystem, TransformComponent>(*world);
     particleUpdateSystem =
@@ -304,6 +323,15 @@ void GameWindow::RegisterComponentsAndSystems() {
     cameraSystem = AddSystem<CameraSystem, TransformComponent, CameraComponent>(*world);
     cameraControlSystem =
         AddSystem<CameraControlSystem, ObjectComponent, TransformComponent, CameraControllerComponent>(*world);
+    uiTransformSystem = AddSystem<UITransformSystem, ObjectComponent, UITransformComponent>(*world);
+    uiButtonSystem =
+        AddSystem<UIButtonSystem, ObjectComponent, UITransformComponent, UIImageComponent, UIButtonComponent>(*world);
+    uiCheckboxSystem =
+        AddSystem<UICheckboxSystem, ObjectComponent, UITransformComponent, UIImageComponent, UICheckboxComponent>(
+            *world);
+    uiSliderSystem =
+        AddSystem<UISliderSystem, ObjectComponent, UITransformComponent, UIImageComponent, UISliderThumbComponent>(
+            *world);
     lightingSystem = AddSystem<LightingSystem, TransformComponent, LightComponent>(*world);
 
     // The layers above the engine context add their hooks and systems here, the board and script
@@ -315,16 +343,23 @@ void GameWindow::RegisterComponentsAndSystems() {
             OnRelease([this, stop = module.stop] { stop(*this); });
     }
 
+    videoUpdateSystem = AddSystem<VideoUpdateSystem, TransformComponent, VideoRendererComponent>(*world);
     rendererSystem = AddSystem<RendererSystem, TransformComponent, RendererComponent>(*world);
     trailRendererSystem = AddSystem<TrailRendererSystem, TransformComponent, TrailRendererComponent>(*world);
     particleRenderSystem = AddSystem<ParticleRenderSystem, TransformComponent, ParticleEmitterComponent>(*world);
     spriteRendererSystem = AddSystem<SpriteRendererSystem, TransformComponent, SpriteComponent>(*world);
+    videoRendererSystem = AddSystem<VideoRendererSystem, TransformComponent, VideoRendererComponent>(*world);
+    uiTextRenderSystem = AddSystem<UITextRenderSystem, ObjectComponent, UITransformComponent, UITextComponent>(*world);
+    uiRenderSystem = AddSystem<UIRenderSystem, ObjectComponent, UITransformComponent, UIImageComponent>(*world);
     debugRendererSystem =
         AddSystem<DebugRendererSystem, ObjectComponent, TransformComponent, RendererComponent>(*world);
     audioSystem = AddSystem<AudioSystem, ObjectComponent, TransformComponent, AudioEmitterComponent>(*world);
     OnRelease([this] { ReleaseSystems(); });
 
     // What the systems need of the managers.
+    uiButtonSystem->inputManager = inputManager;
+    uiCheckboxSystem->inputManager = inputManager;
+    uiSliderSystem->inputManager = inputManager;
     physicsSystem->timeManager = timeManager;
     audioSystem->timeManager = timeManager.get();
     audioSystem->fileManager = fileManager.get();

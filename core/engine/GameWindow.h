@@ -47,6 +47,15 @@ class TrailRendererSystem;
 class ParticleRenderSystem;
 class SpriteRendererSystem;
 class DebugRendererSystem;
+class PrefabSystem;
+class UITransformSystem;
+class UIButtonSystem;
+class UICheckboxSystem;
+class UISliderSystem;
+class UITextRenderSystem;
+class UIRenderSystem;
+class VideoUpdateSystem;
+class VideoRendererSystem;
 }  // namespace BK::System
 
 namespace BK {
@@ -145,6 +154,15 @@ public:
     std::shared_ptr<System::ParticleRenderSystem> particleRenderSystem;
     std::shared_ptr<System::SpriteRendererSystem> spriteRendererSystem;
     std::shared_ptr<System::DebugRendererSystem> debugRendererSystem;
+    std::shared_ptr<System::PrefabSystem> prefabSystem;
+    std::shared_ptr<System::UITransformSystem> uiTransformSystem;
+    std::shared_ptr<System::UIButtonSystem> uiButtonSystem;
+    std::shared_ptr<System::UICheckboxSystem> uiCheckboxSystem;
+    std::shared_ptr<System::UISliderSystem> uiSliderSystem;
+    std::shared_ptr<System::UITextRenderSystem> uiTextRenderSystem;
+    std::shared_ptr<System::UIRenderSystem> uiRenderSystem;
+    std::shared_ptr<System::VideoUpdateSystem> videoUpdateSystem;
+    std::shared_ptr<System::VideoRendererSystem> videoRendererSystem;
 
 private:
     void ReleaseSystems();  // the system fields, in the reverse of their order

@@ -1,7 +1,8 @@
 // Real X input on the engine's window (Xvfb): xdotool presses keys and mouse buttons, the
 // window's pump feeds the platform input state, and the input manager and input system running
 // their fixed steps deliver the key records and the typed events in order. Skipped without an X
-// display. Depends on GoogleTest, SDL2 and the xdotool program.
+// display. A UI button follows the real cursor and button too.
+// Depends on GoogleTest, SDL2 and the xdotool program.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,7 +14,11 @@
 #include <thread>
 
 #include "InputTestSupport.h"
+#include "components/Components.h"
 #include "ecs/World.h"
+#include "events/SceneEvents.h"
+#include "gameplay/UIButtonSystem.h"
+#include "gameplay/UITransformSystem.h"
 #include "input/InputManager.h"
 #include "input/InputSystem.h"
 #include "managers/TimeManager.h"
@@ -257,6 +262,76 @@ TEST_F(RealInput, MouseMovesAndClicksOnTheWindowReachListeners) {
     ToWindow("click", "1");
     ASSERT_TRUE(PumpUntil([upsBefore] { return mouseUpMessages_ > upsBefore; }));
     EXPECT_EQ(Step(), Names{});
+}
+
+TEST_F(RealInput, AButtonFollowsTheRealCursorAndMouseButton) {
+    using namespace BK::Component;
+    BKCS::World ui;
+    RegisterAllComponents(ui);
+    auto layout = ui.RegisterSystem<BK::System::UITransformSystem>();
+    auto buttons = ui.RegisterSystem<BK::System::UIButtonSystem>();
+    Signature signature;
+    signature.set(ui.GetComponentType<ObjectComponent>()).set(ui.GetComponentType<UITransformComponent>());
+    ui.SetSystemSignature<BK::System::UITransformSystem>(signature);
+    signature.set(ui.GetComponentType<UIImageComponent>()).set(ui.GetComponentType<UIButtonComponent>());
+    ui.SetSystemSignature<BK::System::UIButtonSystem>(signature);
+    buttons->inputManager = std::shared_ptr<const BK::Manager::InputManager>(std::shared_ptr<void>(), &manager);
+    ui.InitSystems();
+
+    // The window's 16:9 image: a 100 px image at the centre covers 9 px on each side.
+    WindowsResizeEvent resize;
+    window_->GetClientSize(resize.windowWidth, resize.windowHeight);
+    resize.width = resize.windowWidth;
+    resize.height = resize.windowWidth * 9 / 16;
+    EventBus::Publish(resize);
+    EventBus::Publish(ScenePlayEvent{});
+    BK::Asset::Sprite idle("idle"), hover("hover"), clicked("clicked");
+    for (BK::Asset::Sprite* sprite : {&idle, &hover, &clicked})
+        sprite->width = sprite->height = 100;
+    const Entity e = ui.CreateEntity();
+    ui.AddComponent(e, ObjectComponent{});
+    ui.AddComponent(e, UITransformComponent{});
+    UIImageComponent image;
+    image.sprite = &idle;
+    ui.AddComponent(e, image);
+    UIButtonComponent button;
+    button.idleSprite = &idle;
+    button.hoverSprite = &hover;
+    button.clickedSprite = &clicked;
+    ui.AddComponent(e, button);
+    auto stateAfterStep = [&] {
+        Step();
+        layout->Update(0.0f);
+        buttons->Update(0.0f);
+        return ui.GetComponent<UIButtonComponent>(e).state;
+    };
+    auto moveTo = [&](int32_t x, int32_t y) {
+        Xdotool("mousemove --window " + windowId_ + " " + std::to_string(x) + " " + std::to_string(y));
+        ASSERT_TRUE(PumpUntil([x, y] {
+            int32_t cx = 0;
+            int32_t cy = 0;
+            window_->GetCursorScreenPosition(cx, cy);
+            window_->ScreenToClient(cx, cy);
+            return cx == x && cy == y;
+        }));
+    };
+
+    const int32_t centreX = resize.windowWidth / 2;
+    const int32_t centreY = resize.windowHeight / 2;
+    moveTo(centreX + 30, centreY);
+    EXPECT_EQ(stateAfterStep(), 0);
+    moveTo(centreX + 5, centreY - 5);
+    EXPECT_EQ(stateAfterStep(), 1);
+    EXPECT_EQ(ui.GetComponent<UIImageComponent>(e).sprite, &hover);
+    ToWindow("mousedown", "1");
+    ASSERT_TRUE(PumpUntil([] { return Held(1); }));
+    EXPECT_EQ(stateAfterStep(), 2);
+    EXPECT_EQ(ui.GetComponent<UIImageComponent>(e).sprite, &clicked);
+    ToWindow("mouseup", "1");
+    ASSERT_TRUE(PumpUntil([] { return !Held(1); }));
+    EXPECT_EQ(stateAfterStep(), 3);
+    EXPECT_EQ(stateAfterStep(), 1);
+    ui.ExitSystems();
 }
 
 }  // namespace

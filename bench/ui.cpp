@@ -1,0 +1,259 @@
+// The UI renderers' cost per frame at 1280 x 720: 200 UI texts of 20 characters (DejaVu Sans) and
+// 200 UI images, laid out by the UITransformSystem and drawn by the UITextRenderSystem and the
+// UIRenderSystem, beside a minimal GL loop drawing the same quads (same programs, glyph textures,
+// sprite and quad mesh; vertices and matrices computed once, uniform locations looked up once).
+// Each frame ends with glFinish. Prints the CPU time per frame of both and their ratio. Needs an
+// X display (Xvfb) and runs in the sample game's folder for its shaders, fonts and default assets.
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "assets/AssetManager.h"
+#include "components/Components.h"
+#include "core/EventBus.h"
+#include "ecs/World.h"
+#include "events/SceneEvents.h"
+#include "events/WindowEvents.h"
+#include "gameplay/UITransformSystem.h"
+#include "platform/Window.h"
+#include "rendering/CameraSystem.h"
+#include "rendering/FBOManager.h"
+#include "rendering/UIRenderSystem.h"
+#include "rendering/UITextRenderSystem.h"
+
+namespace {
+
+using BK::Math::Mat4;
+using BK::Math::Vec3;
+namespace Component = BK::Component;
+
+constexpr int Width = 1280;
+constexpr int Height = 720;
+constexpr int Texts = 200;
+constexpr int Images = 200;
+const std::string Line = "Score 0123456789 abc";  // 20 characters
+
+struct Scene {
+    Platform::Window window;
+    std::shared_ptr<BK::Manager::AssetManager> assets;
+    std::shared_ptr<BK::Manager::FBOManager> fbo;
+    std::shared_ptr<BKCS::World> world;
+    std::shared_ptr<BK::System::UITransformSystem> layout;
+    std::shared_ptr<BK::System::UITextRenderSystem> texts;
+    std::shared_ptr<BK::System::UIRenderSystem> images;
+    Entity camera = NoEntity;
+    bool ready = false;
+};
+
+Scene& TheScene() {
+    static Scene* scene = [] {
+        auto* s = new Scene();
+        if (!std::getenv("DISPLAY") || !(s->window.Create("BraskEngine UI benchmark", Width, Height) ||
+                                         s->window.Create("BraskEngine UI benchmark", Width, Height)))
+            return s;
+        std::filesystem::current_path(std::filesystem::path(BRASK_SOURCE_DIR) / "SampleGame");
+        s->assets = std::make_shared<BK::Manager::AssetManager>();
+        BK::Manager::AssetManager::Install(s->assets.get());
+        s->assets->LoadDefaultAssets();
+        s->fbo = std::make_shared<BK::Manager::FBOManager>();
+        BK::Manager::FBOManager::Install(s->fbo.get());
+
+        BKCS::World& world = *(s->world = std::make_shared<BKCS::World>());
+        Component::RegisterAllComponents(world);
+        auto signature = [&](auto... types) {
+            BKCS::Signature result;
+            (result.set(types), ...);
+            return result;
+        };
+        const auto object = world.GetComponentType<Component::ObjectComponent>();
+        const auto ui = world.GetComponentType<Component::UITransformComponent>();
+        auto cameras = world.RegisterSystem<BK::System::CameraSystem>();
+        world.SetSystemSignature<BK::System::CameraSystem>(
+            signature(world.GetComponentType<Component::TransformComponent>(),
+                      world.GetComponentType<Component::CameraComponent>()));
+        s->layout = world.RegisterSystem<BK::System::UITransformSystem>();
+        world.SetSystemSignature<BK::System::UITransformSystem>(signature(object, ui));
+        s->texts = world.RegisterSystem<BK::System::UITextRenderSystem>();
+        world.SetSystemSignature<BK::System::UITextRenderSystem>(
+            signature(object, ui, world.GetComponentType<Component::UITextComponent>()));
+        s->images = world.RegisterSystem<BK::System::UIRenderSystem>();
+        world.SetSystemSignature<BK::System::UIRenderSystem>(
+            signature(object, ui, world.GetComponentType<Component::UIImageComponent>()));
+        s->layout->Init();
+        s->texts->Init();
+        s->images->Init();
+        WindowsResizeEvent resize;
+        resize.width = resize.windowWidth = Width;
+        resize.height = resize.windowHeight = Height;
+        EventBus::Publish(resize);
+        EventBus::Publish(ScenePlayEvent{});
+
+        s->camera = world.CreateEntity();
+        world.AddComponent(s->camera, Component::TransformComponent{});
+        Component::CameraComponent lens;
+        lens.orthoProjection = Mat4(0.0f);
+        lens.orthoProjection[0][0] = 2.0f / Width;
+        lens.orthoProjection[1][1] = 2.0f / Height;
+        lens.orthoProjection[2][2] = -1.0f;
+        lens.orthoProjection[3][3] = 1.0f;
+        world.AddComponent(s->camera, lens);
+        cameras->activeCamera = s->camera;
+
+        for (int i = 0; i < Texts + Images; ++i) {
+            const Entity e = world.CreateEntity();
+            world.AddComponent(e, Component::ObjectComponent{});
+            Component::UITransformComponent transform;
+            transform.position = Vec3(-900.0f + 180.0f * (i % 10), -500.0f + 50.0f * (i / 20), 0.0f);
+            transform.scale = Vec3(0.3f);
+            transform.layer = i % 3;
+            world.AddComponent(e, transform);
+            if (i < Texts) {
+                Component::UITextComponent text;
+                text.text = Line;
+                text.font_path = "DejaVuSans";
+                world.AddComponent(e, text);
+            } else {
+                Component::UIImageComponent image;
+                image.sprite = s->assets->GetSprite("Resources\\Textures\\default.bkt");
+                world.AddComponent(e, image);
+            }
+        }
+        s->layout->Update(0.0f);
+        s->ready = true;
+        return s;
+    }();
+    return *scene;
+}
+
+void BM_EngineUI(benchmark::State& state) {
+    Scene& scene = TheScene();
+    if (!scene.ready) {
+        state.SkipWithError("needs an X display with GL");
+        return;
+    }
+    for (auto _ : state) {
+        scene.layout->Update(0.0f);
+        scene.texts->Update(0.0f);
+        scene.images->Update(1.0f / 60.0f);
+        glFinish();
+    }
+}
+BENCHMARK(BM_EngineUI)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same quads: one buffer update and draw per glyph, one draw per image.
+void BM_MinimalGLLoop(benchmark::State& state) {
+    Scene& scene = TheScene();
+    if (!scene.ready) {
+        state.SkipWithError("needs an X display with GL");
+        return;
+    }
+    BKCS::World& world = *scene.world;
+    scene.texts->Update(0.0f);  // loads the font
+    struct GlyphQuad {
+        float vertices[6][4];
+        GLuint texture;
+    };
+    std::vector<GlyphQuad> glyphs;
+    for (Entity e : scene.texts->mEntities) {
+        const auto& text = world.GetComponent<Component::UITextComponent>(e);
+        const auto& transform = world.GetComponent<Component::UITransformComponent>(e);
+        const auto& font = scene.texts->fonts.at(text.fontKey);
+        float x = transform.screenPosition.x;
+        const float y = transform.screenPosition.y, sx = transform.screenScale.x, sy = transform.screenScale.y;
+        for (char c : text.text) {
+            const auto& g = font.glyphs.at(c);
+            const float left = x + (g.bearing[0] - 30) * sx, bottom = y - (g.size[1] - g.bearing[1] + 30) * sy;
+            const float right = left + (g.size[0] + 60) * sx, top = bottom + (g.size[1] + 60) * sy;
+            glyphs.push_back({{{left, top, 0, 0},
+                               {left, bottom, 0, 1},
+                               {right, bottom, 1, 1},
+                               {left, top, 0, 0},
+                               {right, bottom, 1, 1},
+                               {right, top, 1, 0}},
+                              g.texture});
+            x += (g.advance >> 6) * sx;
+        }
+    }
+    std::vector<Mat4> models;
+    for (Entity e : scene.images->mEntities)
+        models.push_back(world.GetComponent<Component::UITransformComponent>(e).modelMatrix);
+    const auto* sprite = world.GetComponent<Component::UIImageComponent>(*scene.images->mEntities.begin()).sprite;
+    const Mat4 projection = world.GetComponent<Component::CameraComponent>(scene.camera).orthoProjection;
+    const GLuint textProgram = scene.texts->program->id, spriteProgram = scene.images->program->id;
+    const GLint textColor = glGetUniformLocation(textProgram, "textColor");
+    const GLint model = glGetUniformLocation(spriteProgram, "uModel");
+    BK::Framebuffer<1>& target = *scene.fbo->GetFramebuffer(0);
+
+    for (auto _ : state) {
+        target.Bind();
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(textProgram);
+        glUniformMatrix4fv(glGetUniformLocation(textProgram, "projection"), 1, GL_FALSE, &projection[0][0]);
+        glUniform4f(textColor, 1, 1, 1, 1);
+        glActiveTexture(GL_TEXTURE0);
+        glBindVertexArray(scene.texts->quadVao);
+        glBindBuffer(GL_ARRAY_BUFFER, scene.texts->quadVbo);
+        for (const GlyphQuad& quad : glyphs) {
+            glBindTexture(GL_TEXTURE_2D, quad.texture);
+            glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(quad.vertices), quad.vertices);
+            glDrawArrays(GL_TRIANGLES, 0, 6);
+        }
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(spriteProgram);
+        glUniformMatrix4fv(glGetUniformLocation(spriteProgram, "uProjection"), 1, GL_FALSE, &projection[0][0]);
+        glUniform2f(glGetUniformLocation(spriteProgram, "uImageSize"), static_cast<float>(sprite->width),
+                    static_cast<float>(sprite->height));
+        glUniform1f(glGetUniformLocation(spriteProgram, "uXFrames"), 1.0f);
+        glUniform1f(glGetUniformLocation(spriteProgram, "uYFrames"), 1.0f);
+        glUniform4f(glGetUniformLocation(spriteProgram, "uTint"), 1, 1, 1, 1);
+        glBindTexture(GL_TEXTURE_2D, sprite->id);
+        const auto* quad = scene.images->quadMesh;
+        glBindVertexArray(quad->vao);
+        for (const Mat4& m : models) {
+            glUniformMatrix4fv(model, 1, GL_FALSE, &m[0][0]);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quad->indices.size()), GL_UNSIGNED_INT, nullptr);
+        }
+        glBindVertexArray(0);
+        glDepthMask(GL_TRUE);
+        target.Unbind();
+        glFinish();
+    }
+}
+BENCHMARK(BM_MinimalGLLoop)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& run : runs)
+            cpuMs[run.benchmark_name()] = run.GetAdjustedCPUTime();
+    }
+    std::map<std::string, double> cpuMs;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double engine = reporter.cpuMs["BM_EngineUI/min_time:2.000"];
+    const double minimal = reporter.cpuMs["BM_MinimalGLLoop/min_time:2.000"];
+    std::printf("\n%d UI texts of %zu characters and %d UI images at %d x %d (CPU ms per frame, glFinish included):\n",
+                Texts, Line.size(), Images, Width, Height);
+    std::printf("  engine UI renderers   %8.3f\n", engine);
+    std::printf("  minimal GL loop       %8.3f\n", minimal);
+    if (minimal > 0)
+        std::printf("  engine / minimal      %8.3fx (target at most 1.5x)\n", engine / minimal);
+    benchmark::Shutdown();
+    return 0;
+}
