@@ -316,3 +316,22 @@ TEST_F(SceneManagerTest, WorldTransformsAreCurrentRightAfterAChange) {
     EXPECT_FLOAT_EQ(loaded.worldMatrix[3][0], 2.0f);
     EXPECT_FLOAT_EQ(loaded.worldMatrix[3][2], 6.0f);
 }
+
+TEST_F(SceneManagerTest, ScriptsEndWhileTheOldWorldStandsBeforeASceneReplacesIt) {
+    SaveLevel({"A"});
+    std::ofstream("Resources/Scenes/broken.scene") << "{ \"Entities\": [ ";
+    std::vector<std::string> seen;  // the world's names each time the seam runs
+    scenes->destroyScripts = [&] {
+        const std::vector<std::string> names = Names();
+        seen.push_back(names.empty() ? "" : names.front());
+    };
+    scenes->currentName = scenes->savedName = "level";
+    Publish<ScenePlayEvent>();
+    world->GetComponent<ObjectComponent>(0).name = "during play";
+    Publish<SceneStopEvent>();  // play ends: the play copy replaces the world
+    std::string broken = "broken";
+    EXPECT_FALSE(scenes->Load(broken));  // an unreadable file replaces nothing
+    std::string level = "level";
+    EXPECT_TRUE(scenes->Load(level));
+    EXPECT_EQ(seen, (std::vector<std::string>{"during play", "A"}));
+}
