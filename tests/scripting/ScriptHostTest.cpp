@@ -4,11 +4,13 @@
 #include <gmock/gmock.h>
 
 #include "ScriptHostFixture.h"
+#include "core/EngineConfig.h"
 #include "events/GamepadEvents.h"
 #include "events/KeyEvents.h"
 #include "events/MouseEvents.h"
 #include "events/PhysicsEvents.h"
 #include "events/SceneEvents.h"
+#include "managers/SceneManager.h"
 
 namespace ScriptHostTest {
 
@@ -223,6 +225,34 @@ TEST_F(ScriptHost, AChangedScriptIsRebuiltAndAFailedBuildKeepsThePreviousAssembl
     EXPECT_THAT(Calls(), ElementsAre("Gamma.Init v2"));
     fs::remove(Project() / "Gamma.cs");
     BK::Scripting::RegenerateProject(host->projectFolder);
+}
+
+TEST_F(ScriptHost, ARebuildKeepsTheSceneWithItsScriptVariablesButNeverWhilePlaying) {
+    BK::EngineConfig().EditorActive = true;
+    fs::create_directories("Resources/Scenes");
+    BK::Manager::SceneManager scenes;
+    scenes.world = world;
+    scenes.currentName = "kept";
+    host->sceneManager = &scenes;
+    const BKCS::Entity entity = AddScripted({{"Alpha", true}, {"Fields", true}});
+    host->InvokeMethod(Object(entity, "Fields"), "Fields", "Mutate", nullptr);
+
+    host->playing = true;
+    testing::internal::CaptureStdout();
+    host->Recompile();
+    std::fflush(stdout);
+    EXPECT_THAT(testing::internal::GetCapturedStdout(), HasSubstr("rebuilt when the scene is stopped"));
+    EXPECT_THAT(Calls(), IsEmpty());
+    host->playing = false;
+
+    host->Recompile();
+    EXPECT_THAT(Calls(), ElementsAre("Alpha.OnDestroy"));  // the old world went
+    ASSERT_TRUE(world->IsAlive(entity));
+    EXPECT_FALSE(Scripts(entity).started);
+    host->InvokeMethod(Object(entity, "Fields"), "Fields", "Report", nullptr);
+    EXPECT_THAT(Calls(), ElementsAre("42 -1.5 True Z 1E+300 4000000000 changed (1, 2, 3) 5,6,7 3:xz 9 7"));
+    host->sceneManager = nullptr;
+    BK::EngineConfig() = {};
 }
 
 TEST_F(ScriptHost, ANewScriptNeedsAValidNameAndIsMadeFromTheTemplate) {
