@@ -6,9 +6,9 @@
 #include <mono/metadata/mono-config.h>
 #include <mono/metadata/mono-debug.h>
 #include <mono/metadata/mono-gc.h>
-#include <mono/metadata/threads.h>
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "components/MonoComponent.h"

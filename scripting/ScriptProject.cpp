@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -105,7 +106,8 @@ void CopyTree(const fs::path& from, const fs::path& to, bool top) {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(from, error)) {
         const std::string name = entry.path().filename().string();
-        if (top && IsEngineEntry(name))
+        // The project's own files, and its dot files (its .gitignore must not replace the mirror's).
+        if (top && (IsEngineEntry(name) || name.starts_with('.')))
             continue;
         const fs::path destination = to / name;
         if (entry.is_regular_file(error)) {

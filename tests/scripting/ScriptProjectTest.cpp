@@ -82,10 +82,10 @@ TEST_F(ScriptProject, TheShippedProjectListsItsOwnSources) {
 TEST_F(ScriptProject, TheMirrorTakesUserFilesOnlyAndIsEmptiedButForItsIgnoreFile) {
     const fs::path project = folder / "Mono" / "Mono";
     for (const char* file : {"Mono.csproj", "BraskEngine.cs", "Math.cs", "Player.cs", "_engine/MainThing.cs",
-                             "msbuild/msbuild", "obj/x.cs", "Enemies/Boss.cs", "Enemies/obj/Kept.cs"})
+                             "msbuild/msbuild", "obj/x.cs", "Enemies/Boss.cs", "Enemies/obj/Kept.cs", ".gitignore"})
         Write(project / file, "x");
     const fs::path mirror = folder / "Game" / "Resources" / "Scripts";
-    Write(mirror / ".gitignore", "*");
+    Write(mirror / ".gitignore", "*\n");
     Write(mirror / "Stale.cs", "old");
     const std::string projectPath = project.string() + "/", mirrorPath = mirror.string() + "/";
     BK::Scripting::ClearScriptMirror(mirrorPath);
@@ -95,6 +95,7 @@ TEST_F(ScriptProject, TheMirrorTakesUserFilesOnlyAndIsEmptiedButForItsIgnoreFile
         if (entry.is_regular_file())
             mirrored.insert(fs::relative(entry.path(), mirror).string());
     EXPECT_EQ(mirrored, (std::set<std::string>{".gitignore", "Player.cs", "Enemies/Boss.cs", "Enemies/obj/Kept.cs"}));
+    EXPECT_EQ(Read(mirror / ".gitignore"), "*\n");
     BK::Scripting::ClearScriptMirror(mirrorPath);
     EXPECT_EQ(std::distance(fs::directory_iterator(mirror), fs::directory_iterator()), 1);
 }
