@@ -5,11 +5,13 @@
 
 #include "ScriptHostFixture.h"
 #include "core/EngineConfig.h"
+#include "events/EditorEvents.h"
 #include "events/GamepadEvents.h"
 #include "events/KeyEvents.h"
 #include "events/MouseEvents.h"
 #include "events/PhysicsEvents.h"
 #include "events/SceneEvents.h"
+#include "events/WindowEvents.h"
 #include "managers/SceneManager.h"
 
 namespace ScriptHostTest {
@@ -253,6 +255,27 @@ TEST_F(ScriptHost, ARebuildKeepsTheSceneWithItsScriptVariablesButNeverWhilePlayi
     EXPECT_THAT(Calls(), ElementsAre("42 -1.5 True Z 1E+300 4000000000 changed (1, 2, 3) 5,6,7 3:xz 9 7"));
     host->sceneManager = nullptr;
     BK::EngineConfig() = {};
+}
+
+TEST_F(ScriptHost, RegainedFocusRebuildsOnlyWhileStoppedAndWhenTheSettingAllowsIt) {
+    // Without a scene manager a rebuild leaves the world empty, which is what shows it ran.
+    const BKCS::Entity entity = AddScripted({{"Beta", true}});
+    RecompileFocus off;
+    off.enabled = false;
+    ::Publish(off);
+    ::Publish(WindowsGainFocusEvent{});
+    EXPECT_TRUE(world->IsAlive(entity));
+    RecompileFocus on;
+    on.enabled = true;
+    ::Publish(on);
+    ::Publish(ScenePauseEvent{});
+    ::Publish(WindowsGainFocusEvent{});
+    EXPECT_TRUE(world->IsAlive(entity)) << "paused counts as playing";
+    ::Publish(SceneStopEvent{});
+    ::Publish(WindowsGainFocusEvent{});
+    EXPECT_FALSE(world->IsAlive(entity));
+    EXPECT_THAT(Calls(), ElementsAre("Beta.OnDestroy"));
+    EXPECT_NE(host->image, nullptr);
 }
 
 TEST_F(ScriptHost, ANewScriptNeedsAValidNameAndIsMadeFromTheTemplate) {
