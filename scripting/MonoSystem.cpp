@@ -21,6 +21,7 @@
 #include "events/PhysicsEvents.h"
 #include "events/SceneEvents.h"
 #include "events/WindowEvents.h"
+#include "managers/FileManager.h"
 #include "managers/SceneManager.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/ScriptProject.h"
@@ -367,6 +368,9 @@ bool MonoSystem::CreateNewScript(const char* name) {
     if (!Scripting::CreateScriptFile(projectFolder, name))
         return false;
     Recompile();
+    // After the rebuild, which copied the new script into the mirror.
+    if (fileManager)
+        fileManager->RefreshFolder(fileManager->FindFolder("Scripts"));
     return true;
 }
 

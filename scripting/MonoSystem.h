@@ -21,8 +21,9 @@
 #include "ecs/System.h"
 
 namespace BK::Manager {
+class FileManager;
 class SceneManager;
-}
+}  // namespace BK::Manager
 
 namespace BK::System {
 
@@ -92,6 +93,7 @@ public:
     // Set by the scripting module before Init.
     bool editorMode = false;
     Manager::SceneManager* sceneManager = nullptr;
+    Manager::FileManager* fileManager = nullptr;  // its "Scripts" folder shows the mirror
 
 private:
     void SubscribeEvents();

@@ -82,6 +82,7 @@ Engine::EngineModule ScriptingModule() {
         world.SetSystemSignature<System::MonoFixedSystem>(signature);
         host->editorMode = engine.EditorActive;
         host->sceneManager = engine.GetSceneManager();
+        host->fileManager = engine.fileManager.get();
         InstallScriptHost(*host);
         if (Manager::SceneManager* scenes = engine.GetSceneManager()) {
             scenes->destroyScripts = [] {

@@ -288,8 +288,11 @@ TEST_F(ScriptHost, ANewScriptNeedsAValidNameAndIsMadeFromTheTemplate) {
     const std::string text((std::istreambuf_iterator<char>(in)), {});
     EXPECT_THAT(text, HasSubstr("public class Delta : BraskBehaviour"));
     EXPECT_EQ(text.find('\r'), std::string::npos);
-    ASSERT_TRUE(host->BuildAndLoad());
+    EXPECT_FALSE(host->CreateNewScript("../Escape"));
+    ASSERT_TRUE(host->CreateNewScript("Epsilon"));  // written, listed, built and loaded
+    EXPECT_TRUE(fs::exists("Resources/Scripts/Epsilon.cs"));
     EXPECT_NE(host->CreateScriptObject("Delta").object, nullptr);
+    EXPECT_NE(host->CreateScriptObject("Epsilon").object, nullptr);
 }
 
 // [SECTION] Events and input
