@@ -28,12 +28,13 @@ run: build
 test: build
 	@cd $(BUILD_DIR) && SDL_AUDIODRIVER=dummy $(XVFB) ctest --output-on-failure -j $(JOBS) --timeout 600
 
-# The tests built with AddressSanitizer and UndefinedBehaviorSanitizer, in their own build folder.
+# The tests built with AddressSanitizer and UndefinedBehaviorSanitizer, in their own build folder;
+# the tests that embed the Mono runtime (label "mono") are left out.
 test-sanitize: deps
 	@cmake -S . -B $(BUILD_DIR)-sanitize -DCMAKE_BUILD_TYPE=Debug -DBRASK_SANITIZE=ON -DBRASK_BENCH=OFF > /dev/null
 	@cmake --build $(BUILD_DIR)-sanitize -j $(JOBS)
 	@cd $(BUILD_DIR)-sanitize && SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 \
-	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 $(XVFB) ctest --output-on-failure -j $(JOBS) --timeout 900
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 $(XVFB) ctest --output-on-failure -j $(JOBS) --timeout 900 -LE mono
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do $(XVFB) $$b; done

@@ -126,6 +126,8 @@ bool SceneManager::Load(std::string& name) {
         std::printf("Scene \"%s\" was not loaded; the current scene stays.\n", path.c_str());
         return false;
     }
+    if (destroyScripts)
+        destroyScripts();
     if (endPhysics)
         endPhysics();
     PublishEvent<SceneResetBBEvent>();

@@ -61,6 +61,9 @@ public:
     // confine (true) or release (false) the cursor; set the final image's saturation.
     std::function<void(bool)> confineCursor;
     std::function<void(float)> setSaturation;
+    // Ends the scripts of the world before a scene read from a file replaces it (a scene change,
+    // stopping play, undo); set by the script host.
+    std::function<void()> destroyScripts;
     // Releases every physics actor before a loaded scene replaces the entities.
     std::function<void()> endPhysics;
 

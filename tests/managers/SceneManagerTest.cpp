@@ -339,3 +339,22 @@ TEST_F(SceneManagerTest, ASceneChangeEndsPhysicsBeforeTheEntitiesGo) {
     EXPECT_FALSE(scenes->ChangeScene());
     EXPECT_EQ(ended, 1);
 }
+
+TEST_F(SceneManagerTest, ScriptsEndWhileTheOldWorldStandsBeforeASceneReplacesIt) {
+    SaveLevel({"A"});
+    std::ofstream("Resources/Scenes/broken.scene") << "{ \"Entities\": [ ";
+    std::vector<std::string> seen;  // the world's names each time the seam runs
+    scenes->destroyScripts = [&] {
+        const std::vector<std::string> names = Names();
+        seen.push_back(names.empty() ? "" : names.front());
+    };
+    scenes->currentName = scenes->savedName = "level";
+    Publish<ScenePlayEvent>();
+    world->GetComponent<ObjectComponent>(0).name = "during play";
+    Publish<SceneStopEvent>();  // play ends: the play copy replaces the world
+    std::string broken = "broken";
+    EXPECT_FALSE(scenes->Load(broken));  // an unreadable file replaces nothing
+    std::string level = "level";
+    EXPECT_TRUE(scenes->Load(level));
+    EXPECT_EQ(seen, (std::vector<std::string>{"during play", "A"}));
+}

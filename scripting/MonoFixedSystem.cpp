@@ -1,0 +1,37 @@
+// Fixed-step scripts: one "FixedUpdate" per enabled script and fixed step, through the host's
+// InvokeMethod so that an exception is reported like in every other lifecycle call.
+#include "scripting/MonoFixedSystem.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "components/MonoComponent.h"
+#include "ecs/World.h"
+#include "scripting/MonoSystem.h"
+
+namespace BK::System {
+
+void MonoFixedSystem::Update(float) {
+    const auto host = mWorld->GetSystem<MonoSystem>();
+    if (!host || !host->playing || host->paused || !host->image)
+        return;
+    const std::vector<BKCS::Entity> members(mEntities.begin(), mEntities.end());
+    for (BKCS::Entity entity : members) {
+        if (!mWorld->IsAlive(entity) || !mWorld->Entities().IsActive(entity))
+            continue;
+        auto [component, found] = mWorld->TryGetComponent<Component::MonoComponent>(entity);
+        if (!found)
+            continue;
+        for (auto& [className, instance] : component->scripts) {
+            if (!component->enabled[className])
+                continue;
+            if (!instance.object) {
+                std::printf("WARNING: Empty MonoClas Object Found");
+                continue;
+            }
+            host->InvokeMethod(static_cast<MonoObject*>(instance.object), className.c_str(), "FixedUpdate", nullptr);
+        }
+    }
+}
+
+}  // namespace BK::System

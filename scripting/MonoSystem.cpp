@@ -1,0 +1,584 @@
+// Script host: runtime start and stop, objects and calls, lifecycle passes, scene states,
+// rebuild with the scene kept, event forwarding and the scripts' input state.
+#include "scripting/MonoSystem.h"
+
+#include <mono/metadata/debug-helpers.h>
+#include <mono/metadata/mono-config.h>
+#include <mono/metadata/mono-debug.h>
+#include <mono/metadata/mono-gc.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "components/MonoComponent.h"
+#include "core/EventBus.h"
+#include "ecs/World.h"
+#include "events/EditorEvents.h"
+#include "events/GamepadEvents.h"
+#include "events/KeyEvents.h"
+#include "events/MouseEvents.h"
+#include "events/PhysicsEvents.h"
+#include "events/SceneEvents.h"
+#include "events/WindowEvents.h"
+#include "managers/FileManager.h"
+#include "managers/SceneManager.h"
+#include "scripting/InternalCalls.h"
+#include "scripting/ScriptProject.h"
+
+namespace BK::System {
+
+using BKCS::Entity;
+using Component::MonoComponent;
+using Scripting::ScriptInstance;
+
+namespace {
+
+constexpr const char* EmptyObjectWarning = "WARNING: Empty MonoClas Object Found";
+
+// The members as they are before the calls: a script may create or destroy entities.
+std::vector<Entity> Snapshot(const BKCS::EntitySet& entities) {
+    return std::vector<Entity>(entities.begin(), entities.end());
+}
+
+}  // namespace
+
+// [SECTION] Runtime and objects ----------------------------------------------------------------
+
+void MonoSystem::Init() {
+    SubscribeEvents();
+    SubscribeInputEvents();
+    projectFolder = Scripting::ProjectFolder;
+    mono_config_parse(nullptr);
+    mono_debug_init(MONO_DEBUG_FORMAT_MONO);
+    rootDomain = mono_jit_init_version("MonoBrask", "v4.0.30319");
+    // What the entry point sees as its command line, the same for every load.
+    static char program[] = "Mono.dll";
+    static char* argv[] = {program, nullptr};
+    mono_runtime_set_main_args(1, argv);
+    scriptDomain = mono_domain_create_appdomain(const_cast<char*>("MonoBrask"), nullptr);
+    mono_domain_set(scriptDomain, false);
+    Scripting::RegenerateProject(projectFolder);
+    BuildAndLoad();
+}
+
+void MonoSystem::Exit() {
+    if (!rootDomain)
+        return;
+    mono_domain_set(rootDomain, false);
+    if (scriptDomain)
+        mono_domain_unload(scriptDomain);
+    scriptDomain = nullptr;
+    image = nullptr;
+    assembly = nullptr;
+    mono_jit_cleanup(rootDomain);
+    rootDomain = nullptr;
+    if (editorMode)
+        Scripting::ClearScriptMirror(Scripting::ScriptMirror);
+}
+
+MonoMethod* MonoSystem::FindMethod(MonoClass* monoClass, const char* name) {
+    void* iterator = nullptr;
+    while (MonoMethod* method = mono_class_get_methods(monoClass, &iterator)) {
+        if (std::strcmp(mono_method_get_name(method), name) == 0)
+            return method;
+    }
+    return nullptr;
+}
+
+bool MonoSystem::InvokeMethod(MonoObject* object, const char* className, const char* methodName, void** arguments) {
+    if (!image)
+        return false;  // no scripts loaded
+    MonoClass* monoClass = mono_class_from_name(image, "BK", className);
+    if (!monoClass) {
+        // The engine goes on without the class.
+        std::printf("Failed to get MonoClass from %s\n", className);
+        return false;
+    }
+    MonoMethod* method = FindMethod(monoClass, methodName);
+    if (!method)
+        return true;
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(method, object, arguments, &exception);
+    if (!exception)
+        return true;
+    std::printf("Exception in MonoSystem::%s", methodName);
+    MonoObject* inner = nullptr;
+    MonoString* text = mono_object_to_string(exception, &inner);
+    if (text && !inner) {
+        char* utf8 = mono_string_to_utf8(text);
+        std::printf("\n%s\n", utf8);
+        mono_free(utf8);
+    } else {
+        std::printf("\n");
+    }
+    return false;
+}
+
+ScriptInstance MonoSystem::CreateScriptObject(const char* className) {
+    if (!image)
+        return {};
+    MonoClass* monoClass = mono_class_from_name(image, "BK", className);
+    if (!monoClass) {
+        // A scene may name a class the rebuilt assembly no longer has: the entry stays empty.
+        std::printf("Failed to load C# stuff: there is no script class BK.%s\n", className);
+        return {};
+    }
+    MonoObject* object = mono_object_new(scriptDomain, monoClass);
+    if (!object) {
+        std::printf("Something went wrong in creating MonoObject");
+        return {};
+    }
+    mono_runtime_object_init(object);
+    return ScriptInstance{mono_gchandle_new(object, true), object};
+}
+
+ScriptInstance MonoSystem::CreateScriptObject(const std::string& className) {
+    return CreateScriptObject(className.c_str());
+}
+
+// [SECTION] Lifecycle --------------------------------------------------------------------------
+
+bool MonoSystem::EntityActive(Entity entity) const {
+    return mWorld && mWorld->IsAlive(entity) && mWorld->Entities().IsActive(entity);
+}
+
+void MonoSystem::RunStartPasses() {
+    const std::vector<Entity> members = Snapshot(mEntities);
+    auto forStarting = [&](auto&& visit) {
+        for (Entity entity : members) {
+            if (!EntityActive(entity))
+                continue;
+            auto [component, found] = mWorld->TryGetComponent<MonoComponent>(entity);
+            if (found && !component->started)
+                visit(entity, *component);
+        }
+    };
+    forStarting([&](Entity entity, MonoComponent& component) {
+        unsigned long long id = entity;
+        void* arguments[] = {&id};
+        for (auto& [className, instance] : component.scripts) {
+            if (!instance.object)
+                std::printf("%s", EmptyObjectWarning);
+            else
+                InvokeMethod(static_cast<MonoObject*>(instance.object), "BraskBehaviour", "BehaviourInit", arguments);
+        }
+    });
+    forStarting([&](Entity, MonoComponent& component) {
+        for (auto& [className, instance] : component.scripts) {
+            if (!instance.object)
+                std::printf("%s", EmptyObjectWarning);
+            else
+                InvokeMethod(static_cast<MonoObject*>(instance.object), className.c_str(), "Init", nullptr);
+        }
+    });
+    forStarting([&](Entity, MonoComponent& component) {
+        for (auto& [className, instance] : component.scripts) {
+            if (!component.enabled[className])
+                continue;
+            if (!instance.object)
+                std::printf("%s", EmptyObjectWarning);
+            else if (InvokeMethod(static_cast<MonoObject*>(instance.object), className.c_str(), "Start", nullptr))
+                component.started = true;
+        }
+    });
+}
+
+void MonoSystem::Update(float) {
+    if (playing && !paused) {
+        RunStartPasses();
+        for (Entity entity : Snapshot(mEntities)) {
+            if (!EntityActive(entity))
+                continue;
+            auto [component, found] = mWorld->TryGetComponent<MonoComponent>(entity);
+            if (!found || !component->started)
+                continue;
+            for (auto& [className, instance] : component->scripts) {
+                if (!component->enabled[className])
+                    continue;
+                if (!instance.object)
+                    std::printf("%s", EmptyObjectWarning);
+                else
+                    InvokeMethod(static_cast<MonoObject*>(instance.object), className.c_str(), "Update", nullptr);
+            }
+        }
+    }
+    ClearInputState();
+}
+
+bool MonoSystem::OnScenePlay() {
+    playing = true;
+    RunStartPasses();
+    return false;
+}
+
+bool MonoSystem::OnScenePause() {
+    playing = true;
+    paused = true;
+    return false;
+}
+
+bool MonoSystem::OnSceneUnpause() {
+    playing = true;
+    paused = false;
+    return false;
+}
+
+bool MonoSystem::OnSceneStop() {
+    playing = false;
+    paused = false;
+    InvokeMethod(nullptr, "GameMangerScript", "ClearVideoAudio", nullptr);
+    return false;
+}
+
+bool MonoSystem::OnGainFocus() {
+    if (!playing && recompileOnFocus)
+        Recompile();
+    return false;
+}
+
+bool MonoSystem::OnRecompileFocus(bool recompile) {
+    recompileOnFocus = recompile;
+    return true;
+}
+
+bool MonoSystem::OnForceRecompile() {
+    Recompile();
+    return true;
+}
+
+void MonoSystem::DestroyScripts() {
+    if (!mWorld)
+        return;
+    const std::vector<Entity> members = Snapshot(mEntities);
+    for (Entity entity : members) {
+        auto [component, found] = mWorld->TryGetComponent<MonoComponent>(entity);
+        if (!found)
+            continue;
+        component->initialized = false;
+        component->started = false;
+        for (auto& [className, instance] : component->scripts) {
+            if (!instance.object)
+                std::printf("%s", EmptyObjectWarning);
+            else
+                InvokeMethod(static_cast<MonoObject*>(instance.object), className.c_str(), "OnDestroy", nullptr);
+        }
+    }
+    for (Entity entity : members) {
+        auto [component, found] = mWorld->TryGetComponent<MonoComponent>(entity);
+        if (!found)
+            continue;
+        component->initialized = false;
+        component->started = false;
+        bool cleaned = false;
+        for (auto& [className, instance] : component->scripts) {
+            if (cleaned)
+                break;
+            if (!instance.object) {
+                std::printf("%s", EmptyObjectWarning);
+                continue;
+            }
+            InvokeMethod(static_cast<MonoObject*>(instance.object), "BraskBehaviour", "Cleanup", nullptr);
+            cleaned = true;
+        }
+        for (auto& [className, instance] : component->scripts) {
+            if (instance.object && instance.gcHandle != 0)
+                mono_gchandle_free(instance.gcHandle);
+            instance = {};
+        }
+        component->scripts.clear();
+    }
+    if (rootDomain)
+        mono_gc_collect(0);
+}
+
+// [SECTION] Build and reload -------------------------------------------------------------------
+
+bool MonoSystem::BuildAndLoad() {
+    if (!rootDomain)
+        return false;
+    mono_domain_set(rootDomain, false);
+    if (scriptDomain)
+        mono_domain_unload(scriptDomain);
+    scriptDomain = nullptr;
+    assembly = nullptr;
+    image = nullptr;
+
+    if (editorMode) {
+        Scripting::ClearScriptMirror(Scripting::ScriptMirror);
+        Scripting::CopyScripts(projectFolder, Scripting::ScriptMirror);
+        if (!Scripting::BuildProject(projectFolder))
+            std::printf("The scripts did not build; the previous Mono.dll is loaded.\n");
+    }
+
+    scriptDomain = mono_domain_create_appdomain(const_cast<char*>("MonoBrask"), nullptr);
+    mono_domain_set(scriptDomain, false);
+    assembly = mono_domain_assembly_open(scriptDomain, "Mono.dll");
+    if (!assembly) {
+        // The engine runs on without scripts.
+        std::printf("Failed to load Mono Assembly\n");
+        return false;
+    }
+    image = mono_assembly_get_image(assembly);
+    RunEntryPoint();
+    Scripting::RegisterInternalCalls();
+    return true;
+}
+
+void MonoSystem::RunEntryPoint() {
+    // Invoked directly rather than through mono_jit_exec: a domain in which mono_jit_exec ran
+    // cannot be unloaded again (the GC trips over it), and every rebuild unloads it.
+    const uint32_t token = mono_image_get_entry_point(image);
+    MonoMethod* entry = token ? mono_get_method(image, token, nullptr) : nullptr;
+    if (!entry)
+        return;
+    void* arguments[1] = {};
+    if (mono_signature_get_param_count(mono_method_signature(entry)) == 1)
+        arguments[0] = mono_array_new(scriptDomain, mono_get_string_class(), 0);  // Main(string[] args)
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(entry, nullptr, arguments[0] ? arguments : nullptr, &exception);
+    if (exception)
+        std::printf("Exception in MonoSystem::Main\n");
+}
+
+void MonoSystem::Recompile() {
+    if (playing) {
+        // The play-mode copy of the scene must not be overwritten.
+        std::printf("Scripts are rebuilt when the scene is stopped.\n");
+        return;
+    }
+    const bool keepScene = sceneManager && editorMode;
+    if (keepScene) {
+        sceneManager->MakeTempPath();
+        sceneManager->SaveTemp();
+    }
+    if (mWorld)
+        mWorld->DestroyAllEntities();
+    BuildAndLoad();
+    Publish(SceneResetBBEvent{});
+    if (keepScene) {
+        std::string path = sceneManager->tempPath;
+        sceneManager->Load(path);
+    }
+}
+
+bool MonoSystem::CreateNewScript(const char* name) {
+    if (!editorMode || !name || !*name)
+        return false;
+    if (!Scripting::CreateScriptFile(projectFolder, name))
+        return false;
+    Recompile();
+    // After the rebuild, which copied the new script into the mirror.
+    if (fileManager)
+        fileManager->RefreshFolder(fileManager->FindFolder("Scripts"));
+    return true;
+}
+
+// [SECTION] Event forwarding -------------------------------------------------------------------
+
+void MonoSystem::CallAllScripts(const char* methodName, void** arguments) {
+    if (!mWorld)
+        return;
+    for (Entity entity : Snapshot(mEntities)) {
+        auto [component, found] = mWorld->TryGetComponent<MonoComponent>(entity);
+        if (!found)
+            continue;
+        for (auto& [className, instance] : component->scripts) {
+            if (instance.object)
+                InvokeMethod(static_cast<MonoObject*>(instance.object), className.c_str(), methodName, arguments);
+        }
+    }
+}
+
+void MonoSystem::CallScripts(Entity entity, const char* methodName, void** arguments) {
+    if (!mWorld || !mWorld->IsAlive(entity))
+        return;
+    auto [component, found] = mWorld->TryGetComponent<MonoComponent>(entity);
+    if (!found)
+        return;
+    for (auto& [className, instance] : component->scripts) {
+        if (!instance.object)
+            std::printf("%s", EmptyObjectWarning);
+        else
+            InvokeMethod(static_cast<MonoObject*>(instance.object), className.c_str(), methodName, arguments);
+    }
+}
+
+namespace {
+
+struct EntityPair {
+    unsigned long long first;
+    unsigned long long second;
+};
+
+}  // namespace
+
+void MonoSystem::SubscribeEvents() {
+    Subscribe<ScenePlayEvent>(this, [this](const ScenePlayEvent*) { return OnScenePlay(); });
+    Subscribe<ScenePauseEvent>(this, [this](const ScenePauseEvent*) { return OnScenePause(); });
+    Subscribe<SceneUnpauseEvent>(this, [this](const SceneUnpauseEvent*) { return OnSceneUnpause(); });
+    Subscribe<SceneStopEvent>(this, [this](const SceneStopEvent*) { return OnSceneStop(); });
+    Subscribe<WindowsGainFocusEvent>(this, [this](const WindowsGainFocusEvent*) { return OnGainFocus(); });
+    Subscribe<RecompileFocus>(
+        this, [this](const RecompileFocus* event) { return event ? OnRecompileFocus(event->enabled) : false; });
+    Subscribe<ForceRecompile>(this, [this](const ForceRecompile*) { return OnForceRecompile(); });
+
+    auto trigger = [this](const char* method) {
+        return [this, method](const auto* event) {
+            if (!event)
+                return false;
+            EntityPair pair{event->_entity1, event->_entity2};
+            void* arguments[] = {&pair};
+            CallScripts(event->_entity1, method, arguments);
+            CallScripts(event->_entity2, method, arguments);
+            return false;
+        };
+    };
+    Subscribe<OnEnter>(this, trigger("OnTriggerEnter"));
+    Subscribe<OnExit>(this, trigger("OnTriggerExit"));
+
+    auto collision = [this](const char* method) {
+        return [this, method](const auto* event) {
+            if (!event)
+                return false;
+            EntityPair pair{event->entity1, event->entity2};
+            int32_t count = static_cast<int32_t>(event->contacts.size());
+            void* arguments[] = {&pair, &count};
+            CallScripts(event->entity1, method, arguments);
+            CallScripts(event->entity2, method, arguments);
+            return false;
+        };
+    };
+    Subscribe<OnCollisionPersist>(this, collision("OnCollisionWithin"));
+    Subscribe<OnCollisionEnter>(this, collision("OnCollisionEnter"));
+    Subscribe<OnCollisionExit>(this, collision("OnCollisionExit"));
+
+    Subscribe<LJoystickEvent>(this, [this](const LJoystickEvent* event) {
+        if (!event)
+            return false;
+        float x = event->_x, y = event->_y;
+        void* arguments[] = {&x, &y};
+        CallAllScripts("LJoystick", arguments);
+        return false;
+    });
+    Subscribe<RJoystickEvent>(this, [this](const RJoystickEvent* event) {
+        if (!event)
+            return false;
+        float x = event->_x, y = event->_y;
+        void* arguments[] = {&x, &y};
+        CallAllScripts("RJoystick", arguments);
+        return false;
+    });
+    auto plain = [this](const char* method) {
+        return [this, method](const auto* event) {
+            if (event)
+                CallAllScripts(method, nullptr);
+            return false;
+        };
+    };
+    Subscribe<LJoystickReleasedEvent>(this, plain("LJoystickRelease"));
+    Subscribe<RJoystickReleasedEvent>(this, plain("RJoystickRelease"));
+    Subscribe<LTriggerEvent>(this, [this](const LTriggerEvent* event) {
+        if (!event)
+            return false;
+        float value = event->_value;
+        void* arguments[] = {&value};
+        CallAllScripts("LTriggerEnter", arguments);
+        return false;
+    });
+    Subscribe<RTriggerEvent>(this, [this](const RTriggerEvent* event) {
+        if (!event)
+            return false;
+        float value = event->_value;
+        void* arguments[] = {&value};
+        CallAllScripts("RTriggerEnter", arguments);
+        return false;
+    });
+    Subscribe<LTriggerReleasedEvent>(this, plain("LTriggerRelease"));
+    Subscribe<RTriggerReleasedEvent>(this, plain("RTriggerRelease"));
+}
+
+// [SECTION] Input state ------------------------------------------------------------------------
+
+void MonoSystem::SubscribeInputEvents() {
+    auto keyBit = [this](KeyCode code, int32_t bit) {
+        return [this, code, bit](const Event* event) {
+            if (event)
+                keyStates[code] |= bit;
+            return false;
+        };
+    };
+    auto pad = [this](KeyCode code, int32_t state, bool changed) {
+        return [this, code, state, changed](const Event* event) {
+            if (event) {
+                padButtonStates[code] = state;
+                padButtonChanged[code] = changed;
+            }
+            return false;
+        };
+    };
+    // Keyboard keys and gamepad buttons share the key table; the code tells them apart.
+#define BK_SUBSCRIBE_KEY(Stem, Code)                                  \
+    if ((Code) <= 4096) {                                             \
+        Subscribe<Stem##Released>(this, keyBit(Code, KeyReleased));   \
+        Subscribe<Stem##Down>(this, keyBit(Code, KeyDown));           \
+        Subscribe<Stem##Triggered>(this, keyBit(Code, KeyTriggered)); \
+        keyStates[Code] = 0;                                          \
+    } else {                                                          \
+        Subscribe<Stem##Released>(this, pad(Code, 0, true));          \
+        Subscribe<Stem##Down>(this, pad(Code, 1, false));             \
+        Subscribe<Stem##Triggered>(this, pad(Code, 1, true));         \
+    }
+    BK_KEY_TABLE(BK_SUBSCRIBE_KEY)
+    BK_SUBSCRIBE_KEY(BACKSPACE, 0x08)
+#undef BK_SUBSCRIBE_KEY
+
+    auto mouse = [this](KeyCode code, int32_t bit, const char* method) {
+        return [this, code, bit, method](const Event* event) {
+            if (!event)
+                return false;
+            if (bit)
+                keyStates[code] |= bit;
+            CallAllScripts(method, nullptr);
+            return false;
+        };
+    };
+    Subscribe<LMouseReleasedEvent>(this, mouse(1, KeyReleased, "LMouseReleased"));
+    Subscribe<LMouseDownEvent>(this, mouse(1, KeyDown, "LMouseDown"));
+    Subscribe<LMousePressedEvent>(this, mouse(1, KeyTriggered, "LMouseTriggered"));
+    Subscribe<LMouseDoubleClickEvent>(this, mouse(1, 0, "LMouseDoubleClick"));
+    keyStates[1] = 0;
+    Subscribe<RMouseReleasedEvent>(this, mouse(2, KeyReleased, "RMouseReleased"));
+    Subscribe<RMouseDownEvent>(this, mouse(2, KeyDown, "RMouseDown"));
+    Subscribe<RMousePressedEvent>(this, mouse(2, KeyTriggered, "RMouseTriggered"));
+    Subscribe<RMouseDoubleClickEvent>(this, mouse(2, 0, "RMouseDoubleClick"));
+    keyStates[2] = 0;
+    Subscribe<MMouseReleasedEvent>(this, mouse(4, KeyReleased, "MMouseReleased"));
+    Subscribe<MMouseDownEvent>(this, mouse(4, KeyDown, "MMouseDown"));
+    keyStates[4] = 0;
+}
+
+bool MonoSystem::GetKeyDown(int32_t key) {
+    return key <= 4096 ? (keyStates[key] & KeyDown) != 0 : padButtonStates[key] == 1;
+}
+
+bool MonoSystem::GetKeyTriggered(int32_t key) {
+    return key <= 4096 ? (keyStates[key] & KeyTriggered) != 0 : padButtonStates[key] == 1 && padButtonChanged[key];
+}
+
+bool MonoSystem::GetKeyUp(int32_t key) {
+    return key <= 4096 ? (keyStates[key] & KeyDown) == 0 : padButtonStates[key] == 0;
+}
+
+bool MonoSystem::GetKeyReleased(int32_t key) {
+    return key <= 4096 ? (keyStates[key] & KeyReleased) != 0 : padButtonStates[key] == 0 && padButtonChanged[key];
+}
+
+void MonoSystem::ClearInputState() {
+    for (auto& [code, bits] : keyStates)
+        bits = 0;
+    for (auto& [code, changed] : padButtonChanged)
+        changed = false;
+}
+
+}  // namespace BK::System

@@ -1,0 +1,115 @@
+// The host of the Mono runtime: the script domain and assembly, script objects, the one way the
+// engine calls C# (InvokeMethod), the lifecycle passes while a scene plays, the scene-state
+// handlers, the rebuild with the scene kept, the forwarding of mouse, gamepad and physics events
+// and the key state the C# input queries read. One per process (the runtime cannot start
+// twice). Depends on Mono's embedding API, ecs/, components/MonoComponent.h and the events.
+//
+// Sections: runtime and objects, lifecycle, build and reload, event forwarding, input state.
+#pragma once
+
+#include <mono/jit/jit.h>
+#include <mono/metadata/assembly.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "components/hooks/ScriptInstance.h"
+#include "core/Installed.h"
+#include "core/TypeName.h"
+#include "ecs/Entity.h"
+#include "ecs/System.h"
+
+namespace BK::Manager {
+class FileManager;
+class SceneManager;
+}  // namespace BK::Manager
+
+namespace BK::System {
+
+class MonoSystem : public BKCS::System, public Installed<MonoSystem> {
+public:
+    static constexpr BKCS::SystemList List = BKCS::SystemList::Frame;
+
+    ~MonoSystem() override = default;
+    void Init() override;
+    void Update(float deltaTime) override;
+    void Exit() override;
+
+    // [SECTION] Runtime and objects
+    // Calls the method the class itself declares under that name (null object: a static method).
+    // False when it threw (reported) or the class is missing (reported); true otherwise, also
+    // when the class declares no such method.
+    bool InvokeMethod(MonoObject* object, const char* className, const char* methodName, void** arguments);
+    static MonoMethod* FindMethod(MonoClass* monoClass, const char* name);
+    // A new pinned object of the script class; the empty instance (with a message) when the
+    // assembly has no such class.
+    Scripting::ScriptInstance CreateScriptObject(const char* className);
+    Scripting::ScriptInstance CreateScriptObject(const std::string& className);
+
+    // [SECTION] Lifecycle
+    bool OnScenePlay();
+    bool OnScenePause();
+    bool OnSceneUnpause();
+    bool OnSceneStop();
+    bool OnGainFocus();
+    bool OnRecompileFocus(bool recompile);
+    bool OnForceRecompile();
+    // "OnDestroy" of every script, then "Cleanup" once per entity; handles freed, scripts emptied.
+    void DestroyScripts();
+
+    // [SECTION] Build and reload
+    // Unloads the script domain, builds (editor mode) and loads "Mono.dll" into a new domain.
+    // A failed build keeps the previous assembly. False when no assembly could be loaded.
+    bool BuildAndLoad();
+    // Saves the scene, destroys every entity, rebuilds, reloads and restores the scene.
+    void Recompile();
+    // A new script from the template, then a rebuild; false for a name that is refused.
+    bool CreateNewScript(const char* name);
+
+    // [SECTION] Input state
+    // Phase bits of keyStates.
+    static constexpr int32_t KeyDown = 1, KeyTriggered = 2, KeyReleased = 4;
+    // The key queries of BK.Input (codes up to 4096 are keys and mouse buttons, above: pad).
+    bool GetKeyDown(int32_t key);
+    bool GetKeyTriggered(int32_t key);
+    bool GetKeyUp(int32_t key);
+    bool GetKeyReleased(int32_t key);
+    // The last step of Update: the per-frame part of the state.
+    void ClearInputState();
+
+    MonoAssembly* assembly = nullptr;
+    bool recompileOnFocus = true;
+    bool playing = false;
+    bool paused = false;
+    MonoImage* image = nullptr;
+    MonoDomain* scriptDomain = nullptr;
+    MonoDomain* rootDomain = nullptr;
+    std::map<int32_t, int32_t> keyStates;
+    std::map<int32_t, int32_t> padButtonStates;
+    std::map<int32_t, bool> padButtonChanged;
+    std::string projectFolder;
+
+    // Set by the scripting module before Init.
+    bool editorMode = false;
+    Manager::SceneManager* sceneManager = nullptr;
+    Manager::FileManager* fileManager = nullptr;  // its "Scripts" folder shows the mirror
+
+private:
+    void SubscribeEvents();
+    void SubscribeInputEvents();
+    // Passes 1 to 3: "BehaviourInit", "Init" and "Start" of entities not started yet.
+    void RunStartPasses();
+    // The assembly's entry point, once after each load.
+    void RunEntryPoint();
+    // Calls the method on every enabled script of the entity (a forwarded event).
+    void CallScripts(BKCS::Entity entity, const char* methodName, void** arguments);
+    // Calls the method on every enabled script of every active member entity.
+    void CallAllScripts(const char* methodName, void** arguments);
+    bool EntityActive(BKCS::Entity entity) const;
+    void RecordPad(int32_t code, bool pressed);
+};
+
+}  // namespace BK::System
+
+BK_TYPE_NAME(BK::System::MonoSystem)

@@ -1,0 +1,201 @@
+// Script project: compile list, mirror, build through the wrapper, new scripts.
+#include "scripting/ScriptProject.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "platform/Path.h"
+
+extern char** environ;
+
+namespace BK::Scripting {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadBytes(const std::string& nativePath, bool& ok) {
+    std::ifstream in(nativePath, std::ios::binary);
+    ok = static_cast<bool>(in);
+    return ok ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string();
+}
+
+bool WriteBytes(const std::string& nativePath, const std::string& bytes) {
+    std::ofstream out(nativePath, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    return static_cast<bool>(out.flush());
+}
+
+// The project's own entries, never mirrored.
+bool IsEngineEntry(const std::string& name) {
+    static const char* const names[] = {"Mono.csproj", "BraskEngine.cs", "Math.cs", "_engine", "msbuild", "bin",
+                                        "obj",         "Properties"};
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+}  // namespace
+
+std::vector<std::string> CompileList(const std::string& projectFolder) {
+    std::vector<std::string> files;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(Platform::NativePath(projectFolder), error)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file(error) && name.size() > 3 && name.ends_with(".cs"))
+            files.push_back(name);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+bool RegenerateProject(const std::string& projectFolder) {
+    const std::string path = Platform::NativePath(projectFolder + "Mono.csproj");
+    bool ok = false;
+    const std::string text = ReadBytes(path, ok);
+    if (!ok)
+        return false;
+
+    std::string result;
+    bool listWritten = false;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        const bool lastLine = end == std::string::npos;
+        if (lastLine)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        start = end + 1;
+        if (line.starts_with("    <Compi")) {
+            if (listWritten)
+                continue;
+            listWritten = true;
+            for (const std::string& file : CompileList(projectFolder))
+                result += "    <Compile Include=\"" + file + "\" /> \r\n";
+            result += "    <Compile Include=\"Properties\\AssemblyInfo.cs\" />\r\n";
+            continue;
+        }
+        result += line;
+        if (!lastLine)
+            result += "\r\n";
+    }
+    return WriteBytes(path, result);
+}
+
+void ClearScriptMirror(const std::string& mirror) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(Platform::NativePath(mirror), error)) {
+        const std::string name = entry.path().filename().string();
+        if (name != ".gitignore" && name != ".gitkeep")
+            fs::remove_all(entry.path(), error);
+    }
+}
+
+namespace {
+
+void CopyTree(const fs::path& from, const fs::path& to, bool top) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(from, error)) {
+        const std::string name = entry.path().filename().string();
+        // The project's own files, and its dot files (its .gitignore must not replace the mirror's).
+        if (top && (IsEngineEntry(name) || name.starts_with('.')))
+            continue;
+        const fs::path destination = to / name;
+        if (entry.is_regular_file(error)) {
+            fs::copy_file(entry.path(), destination, fs::copy_options::overwrite_existing, error);
+        } else if (entry.is_directory(error)) {
+            fs::create_directories(destination, error);
+            CopyTree(entry.path(), destination, false);
+        }
+    }
+}
+
+}  // namespace
+
+void CopyScripts(const std::string& projectFolder, const std::string& mirror) {
+    std::error_code error;
+    const fs::path to = Platform::NativePath(mirror);
+    fs::create_directories(to, error);
+    CopyTree(Platform::NativePath(projectFolder), to, true);
+}
+
+bool BuildProject(const std::string& projectFolder) {
+    // The program by its absolute path, the project relative to the working directory, each an
+    // argument of its own: no shell ever reads them.
+    std::string tool = fs::absolute(Platform::NativePath(projectFolder + "msbuild\\msbuild")).string();
+    std::string project = Platform::NativePath(projectFolder + "Mono.csproj");
+    std::string configuration = "/property:Configuration=Release";
+    char* argv[] = {tool.data(), project.data(), configuration.data(), nullptr};
+    pid_t child = 0;
+    if (posix_spawn(&child, tool.c_str(), nullptr, nullptr, argv, environ) != 0) {
+        std::printf("The script build tool %s could not be started.\n", tool.c_str());
+        return false;
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool IsValidScriptName(const std::string& name) {
+    if (name.empty() || name.size() > 511 || std::isdigit(static_cast<unsigned char>(name[0])))
+        return false;
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return c == '_' || std::isalnum(static_cast<unsigned char>(c)); });
+}
+
+std::string ApplyScriptTemplate(const std::string& text, const std::string& name) {
+    std::string result;
+    std::size_t i = 0;
+    if (i == text.size())
+        return result;
+    char c = text[i++];
+    for (;;) {
+        result += c;
+        if (i == text.size())
+            break;
+        c = text[i++];
+        if (c == '`') {
+            result += name;
+            if (i == text.size())
+                break;
+            c = text[i++];
+        }
+    }
+    return result;
+}
+
+bool CreateScriptFile(const std::string& projectFolder, const std::string& name) {
+    if (!IsValidScriptName(name)) {
+        std::printf("\"%s\" is not a script name: use letters, digits and '_', not starting with a digit.\n",
+                    name.c_str());
+        return false;
+    }
+    bool ok = false;
+    std::string text = ReadBytes(Platform::NativePath(projectFolder + "_engine\\MainThing.cs"), ok);
+    if (!ok) {
+        std::printf("The script template of %s cannot be read.\n", projectFolder.c_str());
+        return false;
+    }
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    const std::string path = fs::path(Platform::NativePath(projectFolder)) / (name + ".cs");
+    if (!WriteBytes(path, ApplyScriptTemplate(text, name))) {
+        std::printf("The script %s cannot be written.\n", path.c_str());
+        return false;
+    }
+    RegenerateProject(projectFolder);
+    return true;
+}
+
+}  // namespace BK::Scripting
