@@ -1,0 +1,143 @@
+// Node construction, destruction (ids back to the IdManager) and the runs of function and event
+// nodes.
+#include "visual_scripting/BBNode.h"
+
+#include <cstdio>
+
+#include "visual_scripting/BlackboardManager.h"
+#include "visual_scripting/IdManager.h"
+
+namespace BK {
+
+namespace {
+int runDepth = 0;  // main thread only
+}
+
+BBNode::BBNode(std::string nodeName) : name(std::move(nodeName)) {
+    AddFlowPin();
+}
+
+BBNode::~BBNode() {
+    IdManager& ids = IdManager::Instance();
+    ids.FreeNodeId(id);
+    for (const FlowPin& flow : flowPins)
+        ids.FreePinId(flow.id);
+    for (const Pin& pin : outputs)
+        ids.FreePinId(pin.id);
+    for (const InputPin& pin : inputs)
+        ids.FreePinId(pin.id);
+}
+
+void BBNode::RunNext(BBNode* target) {
+    if (!target)
+        return;
+    if (runDepth >= MaxRunDepth) {
+        std::printf("Board flow stopped at node %s: more than %d nodes deep\n", target->name.c_str(), MaxRunDepth);
+        throw FlowAborted("flow too deep");
+    }
+    ++runDepth;
+    struct Leave {
+        ~Leave() { --runDepth; }
+    } leave;
+    try {
+        target->Run();
+    } catch (const FlowAborted&) {
+        throw;
+    } catch (const std::exception& error) {
+        std::printf("Board node %s failed: %s\n", target->name.c_str(), error.what());
+        throw FlowAborted(error.what());
+    }
+}
+
+VariableNode::VariableNode(TypeObject* cell, std::string nodeName, bool copy) : BBNode(std::move(nodeName)) {
+    Pin& pin = outputs.emplace_back(cell, copy);
+    value = pin.value;
+    pin.ownsValue = copy;
+}
+
+FunctionNode::FunctionNode(const FunctionNode& prototype)
+    : BBNode(prototype.name),
+      function(prototype.function ? prototype.function->Clone() : nullptr),
+      category(prototype.category),
+      subcategory(prototype.subcategory) {
+    for (const InputPin& pin : prototype.inputs) {
+        InputPin& copy = inputs.emplace_back(pin);
+        copy.id = -1;
+        copy.linkedPinId = -1;
+    }
+    for (const Pin& pin : prototype.outputs)
+        outputs.emplace_back(pin);
+    flowPins.resize(prototype.flowPins.size());
+}
+
+FunctionNode::~FunctionNode() {
+    if (!flowPins.empty() && flowPins.back().id != -1)
+        IdManager::Instance().FreePinId(flowPins.back().id + 1);
+}
+
+void FunctionNode::Run() {
+    if (!function)
+        return;
+    if (!inputs.empty()) {
+        function->SetInputs(&inputs);
+        for (const InputPin& pin : inputs) {
+            if (!pin.linkedPin)
+                return;
+        }
+    }
+    int flowIndex = -1;
+    if (!function->InvokeInto(outputs, flowIndex)) {
+        std::printf("Return count is not the same as function returns. Node Name: %s\n", name.c_str());
+        return;
+    }
+    if (flowIndex >= 0) {
+        LazyRegister<FlowReturn>();
+        if (static_cast<std::size_t>(flowIndex) < flowPins.size())
+            RunNext(flowPins[static_cast<std::size_t>(flowIndex)].target);
+        return;
+    }
+    if (!flowPins.empty())
+        RunNext(flowPins[0].target);
+}
+
+EventNode::EventNode(const EventNode& prototype)
+    : BBNode(prototype.name), group(prototype.group), subgroup(prototype.subgroup) {
+    if (prototype.model)
+        model = prototype.model->Clone(this);
+    TypeNameRegistry& registry = TypeNameRegistry::Instance();
+    for (const Pin& pin : prototype.outputs) {
+        if (!pin.value)
+            continue;
+        const std::string& type = registry[pin.value->typeId];
+        // Event members are plain numbers: copy the pins whose type is one of them.
+        static const char* const numbers[] = {"bool",
+                                              "int",
+                                              "short",
+                                              "char",
+                                              "long",
+                                              "long long",
+                                              "unsigned int",
+                                              "unsigned short",
+                                              "unsigned char",
+                                              "unsigned long",
+                                              "unsigned long long",
+                                              "float",
+                                              "double",
+                                              "long double"};
+        for (const char* number : numbers) {
+            if (type == number) {
+                outputs.emplace_back(pin.value, true);
+                break;
+            }
+        }
+    }
+}
+
+void EventNode::Run() {
+    auto* manager = Manager::BlackboardManager::Current();
+    if (!manager)
+        return;
+    manager->RunOverInstances(boardId, flowPins.empty() ? nullptr : flowPins[0].target, name == "OnPlay");
+}
+
+}  // namespace BK

@@ -1,0 +1,491 @@
+// The board manager: boards, instances, node placement, links and runs over instances.
+#include "visual_scripting/BlackboardManager.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+
+#include "visual_scripting/FunctionNodes.h"
+
+namespace BK::Manager {
+
+using BlackBoardNS::BlackBoardData;
+
+BlackboardManager::BlackboardManager(BKCS::World* ofWorld) : world(ofWorld) {}
+
+BlackboardManager::~BlackboardManager() {
+    // Boards first: their nodes' links point into instance variables and back.
+    boards.clear();
+    dataInstances.clear();
+}
+
+void BlackboardManager::Deserialize(const rapidjson::Value&) {
+    if (boards.empty())
+        CreateDefaultBoard();
+}
+
+// [SECTION] Boards and instances ----------------------------------------------------------------
+
+std::shared_ptr<Blackboard> BlackboardManager::CreateBoard(std::string name, bool keepId) {
+    if (!keepId) {
+        // The counter never wraps onto "DefaultBB" (board 0).
+        if (boardCounter == UINT16_MAX) {
+            std::printf("No board id is left for board %s\n", name.c_str());
+            return nullptr;
+        }
+        ++boardCounter;
+    }
+    const uint16_t id = boardCounter;
+    uint16_t& counter = dataIdCounters.try_emplace(id, 0).first->second;
+    const uint16_t dataId = counter++;
+    auto board = std::make_shared<Blackboard>(id, dataId);
+    board->name = std::move(name);
+    boards[id] = board;
+    DataList& list = dataInstances[id];
+    if (list.empty())
+        list.push_back(std::make_shared<BlackBoardData>(board, dataId));
+    list.back()->AddVariable(CreateEntityIdVariable(board, "EntityID"));
+    board->currentData = list.front();
+    return board;
+}
+
+std::shared_ptr<Blackboard> BlackboardManager::GetBoard(uint16_t id) const {
+    const auto found = boards.find(id);
+    return found == boards.end() ? nullptr : found->second;
+}
+
+void BlackboardManager::CreateDefaultBoard() {
+    if (auto board = CreateBoard("DefaultBB", true))
+        currentBoardId = board->boardId;
+}
+
+const BlackboardManager::DataList* BlackboardManager::Instances(uint16_t boardId) const {
+    const auto found = dataInstances.find(boardId);
+    return found == dataInstances.end() ? nullptr : &found->second;
+}
+
+std::weak_ptr<BlackBoardData> BlackboardManager::GetBlackboardData(uint16_t boardId, uint16_t dataId) const {
+    if (const DataList* list = Instances(boardId)) {
+        for (const auto& data : *list) {
+            if (data->dataId == dataId)
+                return data;
+        }
+    }
+    return {};
+}
+
+std::shared_ptr<BlackBoardData> BlackboardManager::CreateBlackboardData(const std::shared_ptr<Blackboard>& board,
+                                                                        uint64_t entity) {
+    if (!board)
+        return nullptr;
+    DataList& list = dataInstances[board->boardId];
+    std::shared_ptr<BlackBoardData> data;
+    if (!list.empty()) {
+        data = std::make_shared<BlackBoardData>(*list.front());
+        data->dataId = static_cast<uint16_t>(list.back()->dataId + 1);
+        if (VariableNode* entityId = data->FindVariable("EntityID"); entityId && entityId->value)
+            entityId->value->Set<int>(static_cast<int>(entity));
+    } else {
+        data = std::make_shared<BlackBoardData>(board, 0);
+    }
+    data->board = board;
+    data->owner = entity;
+    list.push_back(data);
+    currentDataId = data->dataId;
+    SetCurrentData(data);
+    return data;
+}
+
+std::shared_ptr<BlackBoardData> BlackboardManager::CloneBlackboardData(const std::weak_ptr<BlackBoardData>& source,
+                                                                       uint64_t entity) {
+    const auto from = source.lock();
+    if (!from)
+        return nullptr;
+    const auto board = from->board.lock();
+    if (!board)
+        return nullptr;
+    DataList& list = dataInstances[board->boardId];
+    if (list.empty())
+        return nullptr;
+    auto data = std::make_shared<BlackBoardData>(*from);
+    data->dataId = static_cast<uint16_t>(list.back()->dataId + 1);
+    data->board = board;
+    data->owner = entity;
+    list.push_back(data);
+    currentDataId = data->dataId;
+    SetCurrentData(data);
+    return data;
+}
+
+bool BlackboardManager::RemoveBlackboardData(uint16_t boardId, uint16_t dataId) {
+    const auto found = dataInstances.find(boardId);
+    if (found == dataInstances.end())
+        return false;
+    DataList& list = found->second;
+    const auto kept = std::remove_if(
+        list.begin(), list.end(), [&](const std::shared_ptr<BlackBoardData>& data) { return data->dataId == dataId; });
+    if (kept == list.end())
+        return false;
+    list.erase(kept, list.end());
+    return true;
+}
+
+std::shared_ptr<VariableNode> BlackboardManager::CreateEntityIdVariable(const std::shared_ptr<Blackboard>& board,
+                                                                        std::string name) {
+    auto node = std::make_shared<VariableNode>(-1, std::move(name));
+    node->board = board;
+    node->active = false;
+    IdManager& ids = IdManager::Instance();
+    if (ids.ReserveNodeId(0)) {
+        node->id = 0;
+    } else {
+        node->id = ids.AllocateNodeId();
+        ids.AddNodeRemap(0, node->id);
+    }
+    Pin& pin = node->outputs[0];
+    if (!ids.GetPinIdState(0).used) {
+        pin.id = 0;
+        ids.ClaimPinId(0, node->id);
+    } else {
+        pin.id = ids.AllocatePinId(node->id);
+        ids.AddPinRemap(0, pin.id);
+    }
+    return node;
+}
+
+std::shared_ptr<VariableNode> BlackboardManager::CloneVariableNode(std::shared_ptr<VariableNode> source) {
+    if (!source)
+        return nullptr;
+    auto node = std::make_shared<VariableNode>(source->value, source->name, true);
+    node->board = source->board;
+    node->flowPins[0].id = -1;
+    IdManager& ids = IdManager::Instance();
+    node->id = ids.AllocateNodeId();
+    node->active = true;
+    for (InputPin& pin : node->inputs)
+        pin.id = ids.AllocatePinId(node->id);
+    for (Pin& pin : node->outputs)
+        pin.id = ids.AllocatePinId(node->id);
+    return node;
+}
+
+void BlackboardManager::SetCurrentData(const std::shared_ptr<BlackBoardData>& data) {
+    if (!data)
+        return;
+    const auto board = data->board.lock();
+    if (!board)
+        return;
+    currentBoardId = board->boardId;
+    if (board->currentData.expired())
+        board->currentData = GetBlackboardData(board->boardId, 0);
+    const auto previous = board->currentData.lock();
+    const auto zero = GetBlackboardData(currentBoardId, 0).lock();
+    std::size_t count = previous ? std::min(data->variables.size(), previous->variables.size()) : 0;
+    count = zero ? std::min(count, zero->variables.size()) : 0;
+    if (count > 0 && previous != data) {
+        for (auto& [nodeId, node] : board->functionNodes) {
+            for (InputPin& input : node->inputs) {
+                if (input.linkedPinId < 0)
+                    continue;
+                for (std::size_t j = 0; j < count; ++j) {
+                    if (zero->variables[j].second->outputs[0].id == input.linkedPinId) {
+                        input.linkedPin = &data->variables[j].second->outputs[0];
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    board->currentData = data;
+    currentDataId = data->dataId;
+}
+
+void BlackboardManager::ResetBoards() {
+    boards.clear();
+    dataInstances.clear();
+    dataIdCounters.clear();
+    links.clear();
+    boardCounter = 0;
+    currentBoardId = 0;
+    currentDataId = 0;
+    IdManager::Instance().Reset();
+    CreateDefaultBoard();
+}
+
+// [SECTION] Node creation -------------------------------------------------------------------------
+
+void BlackboardManager::RegisterFunctionNodes() {
+    VisualScripting::RegisterCoreFunctionNodes(*this);
+}
+
+void BlackboardManager::RegisterEventNode(std::shared_ptr<EventNode> prototype) {
+    if (!prototype)
+        return;
+    const std::string name = prototype->name;
+    auto& entry = eventPrototypes.try_emplace(name, std::move(prototype)).first->second;
+    entry->SetActive(false);
+}
+
+void BlackboardManager::GiveFunctionNodeIds(FunctionNode& node) {
+    IdManager& ids = IdManager::Instance();
+    node.id = ids.AllocateNodeId();
+    for (FlowPin& flow : node.flowPins)
+        flow.id = ids.NewPinId(node.id);
+    ids.NewPinId(node.id);  // the flow output of the last flow pin
+    for (InputPin& pin : node.inputs)
+        pin.id = ids.AllocatePinId(node.id);
+    for (Pin& pin : node.outputs)
+        pin.id = ids.AllocatePinId(node.id);
+}
+
+std::shared_ptr<FunctionNode> BlackboardManager::CreateFunctionNode(uint16_t boardId, const std::string& name) {
+    const auto board = GetBoard(boardId);
+    const auto prototype = functionPrototypes.find(name);
+    if (!board || prototype == functionPrototypes.end())
+        return nullptr;
+    auto node = std::make_shared<FunctionNode>(*prototype->second);
+    GiveFunctionNodeIds(*node);
+    PlaceFunctionNode(board, node);
+    return node;
+}
+
+void BlackboardManager::PlaceFunctionNode(const std::shared_ptr<Blackboard>& board,
+                                          const std::shared_ptr<FunctionNode>& node) {
+    node->board = board;
+    board->functionNodes[node->id] = node;
+}
+
+std::shared_ptr<EventNode> BlackboardManager::CreateEventNode(uint16_t boardId, const std::string& name) {
+    const auto board = GetBoard(boardId);
+    const auto prototype = eventPrototypes.find(name);
+    if (!board || prototype == eventPrototypes.end())
+        return nullptr;
+    auto node = std::make_shared<EventNode>(*prototype->second);
+    IdManager& ids = IdManager::Instance();
+    node->id = ids.AllocateNodeId();
+    for (FlowPin& flow : node->flowPins)
+        flow.id = ids.AllocatePinId(node->id);
+    for (InputPin& pin : node->inputs)
+        pin.id = ids.AllocatePinId(node->id);
+    for (Pin& pin : node->outputs)
+        pin.id = ids.AllocatePinId(node->id);
+    PlaceEventNode(board, node);
+    return node;
+}
+
+void BlackboardManager::PlaceEventNode(const std::shared_ptr<Blackboard>& board,
+                                       const std::shared_ptr<EventNode>& node) {
+    node->board = board;
+    node->boardId = board->boardId;
+    node->SetActive(running);
+    board->eventNodes[node->id] = node;
+}
+
+// [SECTION] Links -----------------------------------------------------------------------------------
+
+namespace {
+
+// One end of a link, resolved from an attribute id.
+struct LinkEnd {
+    enum Kind { None, DataIn, DataOut, FlowIn, FlowOut } kind = None;
+    BBNode* node = nullptr;
+    InputPin* input = nullptr;
+    Pin* output = nullptr;
+    std::size_t flow = 0;
+    bool variable = false;
+};
+
+LinkEnd Resolve(Blackboard& board, int32_t id) {
+    LinkEnd end;
+    if (id < 0)
+        return end;
+    auto data = [&](BBNode& node) {
+        for (InputPin& pin : node.inputs) {
+            if (pin.id == id) {
+                end = {LinkEnd::DataIn, &node, &pin, nullptr, 0, false};
+                return true;
+            }
+        }
+        for (Pin& pin : node.outputs) {
+            if (pin.id == id) {
+                end = {LinkEnd::DataOut, &node, nullptr, &pin, 0, false};
+                return true;
+            }
+        }
+        return false;
+    };
+    for (auto& [nodeId, node] : board.variableNodes) {
+        if (!node->outputs.empty() && node->outputs[0].id == id) {
+            end = {LinkEnd::DataOut, node.get(), nullptr, &node->outputs[0], 0, true};
+            return end;
+        }
+    }
+    for (auto& [nodeId, node] : board.functionNodes) {
+        if (data(*node))
+            return end;
+        for (std::size_t k = 0; k < node->flowPins.size(); ++k) {
+            const int32_t flowId = node->flowPins[k].id;
+            if (flowId < 0)
+                continue;
+            if (k == 0 && flowId == id)
+                return {LinkEnd::FlowIn, node.get(), nullptr, nullptr, 0, false};
+            if (flowId + 1 == id)
+                return {LinkEnd::FlowOut, node.get(), nullptr, nullptr, k, false};
+        }
+    }
+    for (auto& [nodeId, node] : board.eventNodes) {
+        if (data(*node))
+            return end;
+        for (std::size_t k = 0; k < node->flowPins.size(); ++k) {
+            if (node->flowPins[k].id >= 0 && node->flowPins[k].id == id)
+                return {LinkEnd::FlowOut, node.get(), nullptr, nullptr, k, false};
+        }
+    }
+    return end;
+}
+
+bool TypesMatch(const Pin& output, const InputPin& input, bool byKind) {
+    if (output.expectedTypeId != 0 && output.expectedTypeId == input.typeId)
+        return true;
+    if (!output.value)
+        return false;
+    // Entity ids: an "unsigned long long" output feeds an "int" input (the run converts).
+    if (output.value->typeId == CellType<unsigned long long>::id && input.typeId == CellType<int>::id)
+        return true;
+    if (byKind)
+        return static_cast<uint32_t>(output.value->kind) == input.kind && output.value->typeId == input.typeId;
+    return output.value->typeId == input.typeId;
+}
+
+}  // namespace
+
+bool BlackboardManager::CreateLink(uint16_t boardId, int32_t startId, int32_t endId) {
+    const auto board = GetBoard(boardId);
+    if (!board)
+        return false;
+    const LinkEnd start = Resolve(*board, startId);
+    const LinkEnd end = Resolve(*board, endId);
+    if (start.kind == LinkEnd::None || end.kind == LinkEnd::None || start.node == end.node)
+        return false;
+    std::vector<Link>& list = links[boardId];
+
+    const bool startFlow = start.kind == LinkEnd::FlowIn || start.kind == LinkEnd::FlowOut;
+    const bool endFlow = end.kind == LinkEnd::FlowIn || end.kind == LinkEnd::FlowOut;
+    if (startFlow != endFlow)
+        return false;
+    if (startFlow) {
+        const LinkEnd* source = start.kind == LinkEnd::FlowOut ? &start : &end;
+        const LinkEnd* target = start.kind == LinkEnd::FlowOut ? &end : &start;
+        if (source->kind != LinkEnd::FlowOut || target->kind != LinkEnd::FlowIn)
+            return false;
+        FlowPin& flow = source->node->flowPins[source->flow];
+        if (flow.target)
+            return false;  // a flow output keeps its first target
+        flow.target = target->node;
+        const int32_t sourceId = source == &start ? startId : endId;
+        const int32_t targetId = source == &start ? endId : startId;
+        list.push_back({sourceId, targetId});
+        return true;
+    }
+
+    const LinkEnd* out = start.kind == LinkEnd::DataOut ? &start : &end;
+    const LinkEnd* in = start.kind == LinkEnd::DataOut ? &end : &start;
+    if (out->kind != LinkEnd::DataOut || in->kind != LinkEnd::DataIn)
+        return false;
+    InputPin& input = *in->input;
+    if (!TypesMatch(*out->output, input, false) || out->output->isReference != input.isReference)
+        return false;
+    const auto zero = GetBlackboardData(boardId, 0).lock();
+    if (!zero)
+        return false;
+    Pin* source = out->output;
+    // A canvas variable stands for the prototype instance's variable of its name, whose pin id
+    // the input remembers so that each instance's run re-points it.
+    if (out->variable) {
+        VariableNode* variable = zero->FindVariable(out->node->name);
+        if (!variable || !TypesMatch(variable->outputs[0], input, true))
+            return false;
+        source = &variable->outputs[0];
+    }
+    // A second link into an input replaces the first.
+    if (input.linkedPin) {
+        if (input.linkedPin->linkedPin == &input)
+            input.linkedPin->linkedPin = nullptr;
+        std::erase_if(list, [&](const Link& link) { return link.start == input.id || link.end == input.id; });
+    }
+    source->linkedPin = &input;
+    source->linkedPinId = input.id;
+    input.linkedPin = source;
+    input.linkedPinId = source->id;
+    list.push_back({startId, endId});
+    return true;
+}
+
+void BlackboardManager::DeleteLink(uint16_t boardId, std::size_t index) {
+    const auto board = GetBoard(boardId);
+    auto found = links.find(boardId);
+    if (!board || found == links.end() || index >= found->second.size())
+        return;
+    const Link link = found->second[index];
+    const LinkEnd start = Resolve(*board, link.start);
+    const LinkEnd end = Resolve(*board, link.end);
+    if (start.kind == LinkEnd::FlowOut || end.kind == LinkEnd::FlowOut) {
+        const LinkEnd& source = start.kind == LinkEnd::FlowOut ? start : end;
+        FlowPin& flow = source.node->flowPins[source.flow];
+        flow.target = nullptr;
+        flow.linkId = 0;
+        return;
+    }
+    const LinkEnd* in = start.kind == LinkEnd::DataIn ? &start : (end.kind == LinkEnd::DataIn ? &end : nullptr);
+    if (!in)
+        return;
+    InputPin& input = *in->input;
+    if (input.linkedPin && input.linkedPin->linkedPin == &input) {
+        input.linkedPin->linkedPin = nullptr;
+        input.linkedPin->linkedPinId = -1;
+    }
+    input.linkedPin = nullptr;
+    input.linkedPinId = -1;
+}
+
+// [SECTION] Running -----------------------------------------------------------------------------------
+
+bool BlackboardManager::IsBoardRunnable(uint16_t boardId) const {
+    const auto board = GetBoard(boardId);
+    if (!board) {
+        std::printf("Board Not Found");
+        return false;
+    }
+    for (const auto& [nodeId, node] : board->functionNodes) {
+        for (const InputPin& pin : node->inputs) {
+            if (!pin.linkedPin)
+                return false;
+        }
+    }
+    return true;
+}
+
+void BlackboardManager::RunOverInstances(uint16_t boardId, BBNode* target, bool entryIsOnPlay) {
+    const DataList* found = Instances(boardId);
+    if (!found)
+        return;
+    const DataList list = *found;  // a run may add or remove instances
+    currentDataId = 0;
+    for (std::size_t i = 1; i < list.size(); ++i) {
+        const auto& data = list[i];
+        if (!data->active && !entryIsOnPlay)
+            continue;
+        SetCurrentData(data);
+        if (!target)
+            continue;
+        try {
+            BBNode::RunNext(target);
+        } catch (const FlowAborted&) {
+            // The flow of this instance ends; the next instance runs.
+        }
+    }
+    if (!list.empty())
+        SetCurrentData(list.front());
+}
+
+}  // namespace BK::Manager
