@@ -44,7 +44,9 @@ std::shared_ptr<Blackboard> BlackboardManager::CreateBoard(std::string name, boo
     DataList& list = dataInstances[id];
     if (list.empty())
         list.push_back(std::make_shared<BlackBoardData>(board, dataId));
-    list.back()->AddVariable(CreateEntityIdVariable(board, "EntityID"));
+    auto entityId = CreateEntityIdVariable(board, "EntityID");
+    board->variableNodes[entityId->id] = entityId;  // on the canvas, so that it can be linked
+    list.back()->AddVariable(std::move(entityId));
     board->currentData = list.front();
     return board;
 }
