@@ -12,24 +12,3 @@ Blackboard::~Blackboard() {
 }
 
 }  // namespace BK
-
-#include "serialization/Serializer.h"
-
-namespace BK {
-
-void Blackboard::Serialize() {
-    Serializer& serializer = Serializer::Instance();
-    serializer.WriteString("name", &name);
-    serializer.WriteString("path", &path);
-}
-
-void Blackboard::Deserialize(const rapidjson::Value& value) {
-    if (!value.IsObject())
-        return;
-    if (const auto found = value.FindMember("name"); found != value.MemberEnd() && found->value.IsString())
-        name = found->value.GetString();
-    if (const auto found = value.FindMember("path"); found != value.MemberEnd() && found->value.IsString())
-        path = found->value.GetString();
-}
-
-}  // namespace BK

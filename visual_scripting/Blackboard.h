@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -47,10 +48,24 @@ public:
 class Blackboard : public Serialization::SerializarInterface {
 public:
     Blackboard(uint16_t board, uint16_t data) : boardId(board), dataId(data) {}
-    // The board file (see BoardFile.cpp).
+    // The board file (BoardFile.cpp): nodes with their stored ids, links as pin-id pairs and the
+    // prototype instance's variables. Writing also writes the node-layout file; reading keeps
+    // stored ids where they are free, renumbers the rest (a node's flow pins and the id after
+    // them as one block, so "flow pin + 1" attributes survive), rebuilds the links through the
+    // remap and rewrites the node-layout file when node ids changed.
     void Serialize() override;
     void Deserialize(const rapidjson::Value& value) override;
     ~Blackboard() override;
+
+    // The node-layout file beside the board, "Resources/Imnodes/imnodes-savefile<name>.txt";
+    // empty when the name cannot be a file name.
+    std::string LayoutPath() const;
+    // Writes the canvas text of the layout source (set by the graph editor); nothing without one.
+    void SaveNodeLayout() const;
+    // Rewrites each "[node.<old>]" line through the IdManager's node remap, then empties it.
+    void RemapNodeLayout() const;
+    // The canvas text of a board; the graph editor installs it.
+    static inline std::function<std::string(const Blackboard&)> layoutSource;
 
     uint16_t boardId = 0;
     uint16_t dataId = 0;  // the data id of the board's prototype instance

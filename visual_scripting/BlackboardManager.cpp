@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <exception>
 
+#include "serialization/JsonFile.h"
+#include "serialization/Serializer.h"
 #include "visual_scripting/FunctionNodes.h"
 
 namespace BK::Manager {
@@ -212,6 +214,35 @@ void BlackboardManager::ResetBoards() {
     currentDataId = 0;
     IdManager::Instance().Reset();
     CreateDefaultBoard();
+}
+
+bool BlackboardManager::SaveBoard(uint16_t boardId, const std::string& path) {
+    const auto board = GetBoard(boardId);
+    if (!board || path.empty())
+        return false;
+    const std::string previous = board->path;
+    board->path = path;
+    if (!Serializer::Instance().SaveObject(path, board.get())) {
+        board->path = previous;
+        return false;
+    }
+    std::printf("Saved Board\n");
+    return true;
+}
+
+std::shared_ptr<Blackboard> BlackboardManager::LoadBoard(const std::string& path) {
+    rapidjson::Document document;
+    if (path.empty() || !Serialization::ReadJsonFile(path, document))
+        return nullptr;
+    const auto member = document.FindMember(path.c_str());
+    if (member == document.MemberEnd() || !member->value.IsObject()) {
+        std::printf("Invalid Board: %s holds no board saved as this path\n", path.c_str());
+        return nullptr;
+    }
+    auto board = CreateBoard("New Board", false);
+    if (board)
+        board->Deserialize(member->value);
+    return board;
 }
 
 // [SECTION] Node creation -------------------------------------------------------------------------

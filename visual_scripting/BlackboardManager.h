@@ -72,6 +72,12 @@ public:
     // "DefaultBB" again; the prototypes stay.
     void ResetBoards();
 
+    // Writes the board file (and the node-layout file); prints "Saved Board" when it was written.
+    bool SaveBoard(uint16_t boardId, const std::string& path);
+    // A new board read from the board file; null, with a message and nothing changed, when the
+    // file cannot be read, does not parse or holds no board under `path`.
+    std::shared_ptr<Blackboard> LoadBoard(const std::string& path);
+
     // Variables ----------------------------------------------------------------------------
     // A board variable: a copy of the board's variable of that name (fresh ids), else a new
     // node; when loading, the stored ids are kept where free and the replacements recorded.

@@ -77,7 +77,9 @@ void WriteVariableValue(const std::string& key, const TypeObject& cell) {
         out.WriteString(key, static_cast<const std::string*>(cell.data));
     } else if (IsBytes(type)) {
         const auto* bytes = static_cast<const unsigned char*>(cell.data);
-        const std::vector<int> values(bytes, bytes + cell.size);
+        std::vector<int> values;
+        for (int32_t i = 0; i < cell.size; ++i)
+            values.push_back(static_cast<signed char>(bytes[i]));  // the byte image is signed
         out.WriteIntArray(key, &values);
     }
 }
@@ -113,7 +115,7 @@ bool ReadVariableValue(TypeObject& cell, const std::string& type, const rapidjso
             return false;
         std::vector<unsigned char> bytes;
         for (const auto& byte : var.GetArray()) {
-            if (!byte.IsInt())
+            if (!byte.IsInt() || byte.GetInt() < -128 || byte.GetInt() > 255)
                 return false;
             bytes.push_back(static_cast<unsigned char>(byte.GetInt()));
         }
