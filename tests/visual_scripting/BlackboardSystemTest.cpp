@@ -2,13 +2,18 @@
 // hooks, the entity stamp, play events running "OnPlay" and "OnUpdate" once per instance, and the
 // reset.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "components/BlackboardComponent.h"
+#include "components/ComponentReflection.h"
 #include "components/Components.h"
 #include "components/ObjectComponent.h"
 #include "core/EventBus.h"
 #include "ecs/World.h"
 #include "events/Events.h"
+#include "serialization/Serializer.h"
 #include "visual_scripting/BlackboardManager.h"
 #include "visual_scripting/BlackboardSystem.h"
 #include "visual_scripting/EventNodes.h"
@@ -173,4 +178,45 @@ TEST_F(BlackboardSystemTest, RequestsForUnknownBoardsOrEntitiesAddNothing) {
     const Entity carrier = MakeCarrier(55);
     EXPECT_TRUE(world.GetComponent<BlackboardComponent>(carrier).boardDatas.empty());
     EXPECT_EQ(manager->Boards().size(), 1u);
+}
+
+// A scene keeps each entity's board data: the instance is re-made from the board it names, with
+// the saved values, and the "BB" section brings back "DefaultBB" after a reset.
+TEST_F(BlackboardSystemTest, PerEntityBoardDataIsSavedWithTheSceneAndRestored) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("brask-board-scene-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    Serializer& serializer = Serializer::Instance();
+    serializer.SetWorld(&world);
+    serializer.RegisterObject("BB", manager.get());
+    Reflection::RegisterTypes();
+    Component::RegisterComponentTypes();
+
+    const auto board = manager->CreateBoard("Scene Board", false);
+    manager->AddVariable(board->boardId, "Speed", 1.0f);
+    manager->AddVariable(board->boardId, "Where", Math::Vec3(0));
+    ASSERT_TRUE(manager->SaveBoard(board->boardId, (dir / "Scene.board").string()));
+    const Entity carrier = MakeCarrier(board->boardId);
+    InstanceOf(carrier).FindVariable("Speed")->value->Set(4.5f);
+    InstanceOf(carrier).FindVariable("Where")->value->Set(Math::Vec3(1, 2, 3));
+
+    serializer.SetFile((dir / "Board.scene").string());
+    ASSERT_TRUE(serializer.SaveScene());
+    InstanceOf(carrier).FindVariable("Speed")->value->Set(0.0f);
+    manager->ResetBoards();  // as a scene load does: the board is read again from its file
+    ASSERT_TRUE(serializer.LoadScene());
+
+    ASSERT_TRUE(world.IsAlive(carrier));
+    auto& component = world.GetComponent<BlackboardComponent>(carrier);
+    ASSERT_EQ(component.boardDatas.size(), 1u);
+    const auto data = component.boardDatas[0].lock();
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->FindVariable("Speed")->value->Get<float>(), 4.5f);
+    EXPECT_EQ(data->FindVariable("Where")->value->Get<Math::Vec3>(), Math::Vec3(1, 2, 3));
+    EXPECT_EQ(data->board.lock()->name, "Scene Board");
+    EXPECT_EQ(manager->GetBoard(0)->name, "DefaultBB");
+
+    serializer.UnregisterObject("BB");
+    serializer.SetWorld(nullptr);
+    fs::remove_all(dir);
 }
