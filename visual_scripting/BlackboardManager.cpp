@@ -187,13 +187,18 @@ void BlackboardManager::SetCurrentData(const std::shared_ptr<BlackBoardData>& da
     std::size_t count = previous ? std::min(data->variables.size(), previous->variables.size()) : 0;
     count = zero ? std::min(count, zero->variables.size()) : 0;
     if (count > 0 && previous != data) {
+        // Variables match by position: every instance is a copy of the first and keeps its order.
+        std::vector<std::pair<int32_t, Pin*>> redirect;
+        redirect.reserve(count);
+        for (std::size_t j = 0; j < count; ++j)
+            redirect.emplace_back(zero->variables[j].second->outputs[0].id, &data->variables[j].second->outputs[0]);
         for (auto& [nodeId, node] : board->functionNodes) {
             for (InputPin& input : node->inputs) {
                 if (input.linkedPinId < 0)
                     continue;
-                for (std::size_t j = 0; j < count; ++j) {
-                    if (zero->variables[j].second->outputs[0].id == input.linkedPinId) {
-                        input.linkedPin = &data->variables[j].second->outputs[0];
+                for (const auto& [pinId, pin] : redirect) {
+                    if (pinId == input.linkedPinId) {
+                        input.linkedPin = pin;
                         break;
                     }
                 }

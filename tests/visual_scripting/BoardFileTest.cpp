@@ -113,8 +113,9 @@ TEST_F(BoardFileTest, SavedBoardLoadsBackWithRenumberedIdsAndWorkingLinks) {
     EXPECT_EQ(loaded->functionNodes.size(), 3u);
     for (const auto& [id, node] : loaded->functionNodes) {
         EXPECT_FALSE(original->functionNodes.contains(id)) << node->name;
-        if (node->name == "Branch")
+        if (node->name == "Branch") {
             EXPECT_EQ(node->flowPins[1].id, node->flowPins[0].id + 1);  // one block
+        }
     }
     EXPECT_EQ(manager->Links(loaded->boardId).size(), manager->Links(original->boardId).size());
 
@@ -193,8 +194,9 @@ TEST_F(BoardFileTest, HostileValuesAreBoundedOrRefused) {
         EXPECT_NE(node->name, "Far");
         if (node->name == "Short")
             shortVector = node->value->Get<Math::Vec3>() == Math::Vec3(0);  // wrong byte count refused
-        if (node->name == "Wrong")
+        if (node->name == "Wrong") {
             EXPECT_EQ(node->value->Get<float>(), 0.0f);
+        }
     }
     EXPECT_TRUE(shortVector);
     EXPECT_EQ(board->functionNodes.size(), 1u);
