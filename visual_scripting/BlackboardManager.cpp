@@ -126,6 +126,19 @@ bool BlackboardManager::RemoveBlackboardData(uint16_t boardId, uint16_t dataId) 
     if (found == dataInstances.end())
         return false;
     DataList& list = found->second;
+    // Inputs of the board may point into the instance's variables: point them back at the first
+    // other instance before it goes.
+    if (const auto board = GetBoard(boardId)) {
+        const auto current = board->currentData.lock();
+        if (current && current->dataId == dataId) {
+            for (const auto& other : list) {
+                if (other->dataId != dataId) {
+                    SetCurrentData(other);
+                    break;
+                }
+            }
+        }
+    }
     const auto kept = std::remove_if(
         list.begin(), list.end(), [&](const std::shared_ptr<BlackBoardData>& data) { return data->dataId == dataId; });
     if (kept == list.end())
@@ -186,7 +199,7 @@ void BlackboardManager::SetCurrentData(const std::shared_ptr<BlackBoardData>& da
     const auto zero = GetBlackboardData(currentBoardId, 0).lock();
     std::size_t count = previous ? std::min(data->variables.size(), previous->variables.size()) : 0;
     count = zero ? std::min(count, zero->variables.size()) : 0;
-    if (count > 0 && previous != data) {
+    if (count > 0) {
         // Variables match by position: every instance is a copy of the first and keeps its order.
         std::vector<std::pair<int32_t, Pin*>> redirect;
         redirect.reserve(count);

@@ -220,3 +220,30 @@ TEST_F(BlackboardSystemTest, PerEntityBoardDataIsSavedWithTheSceneAndRestored) {
     serializer.SetWorld(nullptr);
     fs::remove_all(dir);
 }
+
+TEST_F(BlackboardSystemTest, EventNodeCopiesAndTheListenerChecksItsPins) {
+    const uint16_t id = manager->CreateBoard("Events", false)->boardId;
+    const auto& prototype = manager->EventPrototypes().at("OnUpdate");
+    ASSERT_EQ(prototype->outputs.size(), 1u);
+    EXPECT_FALSE(prototype->model->IsActive());
+    const auto node = manager->CreateEventNode(id, "OnUpdate");
+    ASSERT_EQ(node->outputs.size(), 1u);
+    EXPECT_EQ(node->outputs[0].name, "");
+    EXPECT_NE(node->outputs[0].value, prototype->outputs[0].value);
+    EXPECT_FALSE(node->model->IsActive());  // placed inactive while the boards do not run
+
+    node->SetActive(true);
+    BlackboardUpdateEvent update;
+    update.deltaTime = 0.25f;
+    EventBus::Publish(update);
+    EXPECT_EQ(node->outputs[0].value->Get<float>(), 0.25f);
+    EXPECT_EQ(prototype->outputs[0].value->Get<float>(), 0.0f);  // prototypes never react
+
+    // A pin of another type is not written; no pin is indexed past the list.
+    node->outputs[0].value->SetType<int>();
+    node->outputs[0].value->Set<int>(5);
+    EventBus::Publish(update);
+    EXPECT_EQ(node->outputs[0].value->Get<int>(), 5);
+    node->outputs.clear();
+    EventBus::Publish(update);
+}

@@ -1,8 +1,10 @@
 // Variable nodes, boards and instances, links, function nodes and runs over instances.
 #include <gtest/gtest.h>
 
+#include <list>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 #include "visual_scripting/BlackboardManager.h"
 
@@ -368,4 +370,50 @@ TEST_F(BoardTest, ResetLeavesOnlyTheDefaultBoard) {
     EXPECT_EQ(manager->boardCounter, 0);
     EXPECT_FALSE(manager->FunctionPrototypes().empty());
     EXPECT_EQ(manager->CreateBoard("C", false)->boardId, 1);
+}
+
+// Inputs re-pointed to an entity's variables must not outlive the entity's instance.
+TEST_F(BoardTest, RemovingTheCurrentInstanceLeavesNoInputPointingIntoIt) {
+    const auto board = manager->CreateBoard("Removal", false);
+    const uint16_t id = board->boardId;
+    auto count = manager->AddVariable(id, "C", 0);
+    const auto increment = manager->CreateFunctionNode(id, "Increment Int");
+    ASSERT_TRUE(manager->CreateLink(id, count->outputs[0].id, increment->inputs[0].id));
+    const auto kept = manager->CreateBlackboardData(board, 1);
+    const auto removed = manager->CreateBlackboardData(board, 2);  // current now
+    const uint16_t removedId = removed->dataId;
+    ASSERT_EQ(board->currentData.lock(), removed);
+    std::weak_ptr<BlackBoardNS::BlackBoardData> gone = removed;
+    ASSERT_TRUE(manager->RemoveBlackboardData(id, removedId));
+    ASSERT_TRUE(gone.expired() == false);  // the test still holds it
+    EXPECT_NE(increment->inputs[0].linkedPin, &removed->FindVariable("C")->outputs[0]);
+    EXPECT_EQ(increment->inputs[0].linkedPin, &count->outputs[0]);  // the first instance's
+    manager->RunOverInstances(id, increment.get(), false);
+    EXPECT_EQ(kept->FindVariable("C")->value->Get<int>(), 1);
+}
+
+TEST(FunctionObject, InvokeCloneAndUnboundModels) {
+    using Model = FunctionObject::FunctionModel<std::tuple<float, float, Math::Vec3>>;
+    Model tuple(+[]() { return std::tuple<float, float, Math::Vec3>(1.0f, 2.0f, Math::Vec3(3)); });
+    const std::list<Pin> results = tuple.Invoke();
+    ASSERT_EQ(results.size(), 3u);
+    auto result = results.begin();
+    EXPECT_EQ(result->value->kind, KindFloat);
+    EXPECT_EQ((++result)->value->Get<float>(), 2.0f);
+    EXPECT_EQ((++result)->value->size, 12);
+
+    // Never bound: the body receives null pointers.
+    FunctionObject::FunctionModel<bool, float*> isNull(+[](float* value) { return value == nullptr; });
+    EXPECT_TRUE(isNull.Invoke().front().value->Get<bool>());
+    auto clone = isNull.Clone();
+    EXPECT_TRUE(clone->Invoke().front().value->Get<bool>());
+
+    // A pointer result is the address itself; the string result outlives the body's string.
+    FunctionObject::FunctionModel<std::string> text(+[]() { return std::string("kept text that is long enough"); });
+    EXPECT_EQ(text.Invoke().front().value->Get<std::string>(), "kept text that is long enough");
+    FunctionObject::FunctionModel<int*> pointer(+[]() { return static_cast<int*>(nullptr); });
+    const Pin null = std::move(pointer.Invoke().front());
+    EXPECT_EQ(null.value->kind, KindOther);
+    EXPECT_EQ(null.value->size, 8);
+    EXPECT_EQ(null.value->typeId, CellType<int>::id);
 }
