@@ -499,6 +499,126 @@ void BlackboardManager::DeleteLink(uint16_t boardId, std::size_t index) {
     input.linkedPinId = -1;
 }
 
+// [SECTION] Node deletion and lookup ---------------------------------------------------------------
+
+namespace {
+
+template <class F>
+void ForEachNode(Blackboard& board, F&& visit) {
+    for (auto& [id, node] : board.variableNodes)
+        visit(*node);
+    for (auto& [id, node] : board.functionNodes)
+        visit(*node);
+    for (auto& [id, node] : board.eventNodes)
+        visit(*node);
+}
+
+template <class Pins, class P>
+bool Holds(const Pins& pins, const P* pin) {
+    for (const auto& own : pins) {
+        if (&own == pin)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void BlackboardManager::UnlinkNode(uint16_t boardId, BBNode& node) {
+    const auto board = GetBoard(boardId);
+    if (!board)
+        return;
+    const auto& table = IdManager::Instance().PinTable();
+    auto owned = [&](int32_t id) {
+        const auto found = table.find(id);
+        return found != table.end() && found->second.used && found->second.owner == node.id;
+    };
+    std::vector<Link>& list = links[boardId];
+    for (std::size_t i = list.size(); i-- > 0;) {
+        if (owned(list[i].start) || owned(list[i].end)) {
+            DeleteLink(boardId, i);
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+    auto clear = [&](BBNode& other) {
+        if (&other == &node)
+            return;
+        for (InputPin& input : other.inputs) {
+            if (input.linkedPin && Holds(node.outputs, input.linkedPin)) {
+                input.linkedPin = nullptr;
+                input.linkedPinId = -1;
+            }
+        }
+        for (Pin& output : other.outputs) {
+            if (output.linkedPin && Holds(node.inputs, output.linkedPin)) {
+                output.linkedPin = nullptr;
+                output.linkedPinId = -1;
+            }
+        }
+        for (FlowPin& flow : other.flowPins) {
+            if (flow.target == &node) {
+                flow.target = nullptr;
+                flow.linkId = 0;
+            }
+        }
+    };
+    ForEachNode(*board, clear);
+    if (const DataList* list = Instances(boardId)) {
+        for (const auto& data : *list) {
+            for (auto& [id, variable] : data->variables)
+                clear(*variable);
+        }
+    }
+    for (InputPin& input : node.inputs) {
+        if (input.linkedPin && input.linkedPin->linkedPin == &input) {
+            input.linkedPin->linkedPin = nullptr;
+            input.linkedPin->linkedPinId = -1;
+        }
+        input.linkedPin = nullptr;
+        input.linkedPinId = -1;
+    }
+    for (FlowPin& flow : node.flowPins) {
+        flow.target = nullptr;
+        flow.linkId = 0;
+    }
+}
+
+void BlackboardManager::DeleteNode(int32_t nodeId) {
+    const auto board = GetBoard(currentBoardId);
+    if (!board)
+        return;
+    const uint16_t id = currentBoardId;
+    if (const auto found = board->eventNodes.find(nodeId); found != board->eventNodes.end()) {
+        UnlinkNode(id, *found->second);
+        board->eventNodes.erase(found);
+    }
+    if (const auto found = board->variableNodes.find(nodeId); found != board->variableNodes.end()) {
+        UnlinkNode(id, *found->second);
+        const auto current = GetBlackboardData(id, currentDataId).lock();
+        if (current && current->FindVariable(found->second->name) == found->second.get())
+            found->second->active = false;
+        else
+            board->variableNodes.erase(found);
+    }
+    if (const auto found = board->functionNodes.find(nodeId); found != board->functionNodes.end()) {
+        UnlinkNode(id, *found->second);
+        board->functionNodes.erase(found);
+    }
+}
+
+BBNode* BlackboardManager::FindNode(int32_t nodeId, uint16_t boardId) const {
+    const auto board = GetBoard(boardId);
+    if (!board)
+        return nullptr;
+    if (const auto found = board->variableNodes.find(nodeId); found != board->variableNodes.end())
+        return found->second.get();
+    if (const auto found = board->functionNodes.find(nodeId); found != board->functionNodes.end())
+        return found->second.get();
+    if (const auto found = board->eventNodes.find(nodeId); found != board->eventNodes.end())
+        return found->second.get();
+    return nullptr;
+}
+
 // [SECTION] Running -----------------------------------------------------------------------------------
 
 bool BlackboardManager::IsBoardRunnable(uint16_t boardId) const {

@@ -111,6 +111,16 @@ public:
     void DeleteLink(uint16_t boardId, std::size_t index);
     std::vector<Link>& Links(uint16_t boardId) { return links[boardId]; }
 
+    // Node deletion and lookup ---------------------------------------------------------------------
+    // Removes the node from the current board with all its links; a canvas variable that is a
+    // variable of the current instance is only hidden (made inactive).
+    void DeleteNode(int32_t nodeId);
+    // Removes every link of the board touching the node and every reference other pins, flow
+    // outputs and instance variables hold to it or its pins.
+    void UnlinkNode(uint16_t boardId, BBNode& node);
+    // The board's node with that id, of any kind, or null.
+    BBNode* FindNode(int32_t nodeId, uint16_t boardId) const;
+
     // Running ------------------------------------------------------------------------------------
     // False ("Board Not Found") for an unknown board; false while a function-node input is unlinked.
     bool IsBoardRunnable(uint16_t boardId) const;

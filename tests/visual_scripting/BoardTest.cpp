@@ -417,3 +417,35 @@ TEST(FunctionObject, InvokeCloneAndUnboundModels) {
     EXPECT_EQ(null.value->size, 8);
     EXPECT_EQ(null.value->typeId, CellType<int>::id);
 }
+
+TEST_F(BoardTest, DeletedNodeLeavesNoLinkOrReferenceBehind) {
+    const auto board = manager->CreateBoard("Deletion", false);
+    const uint16_t id = board->boardId;
+    auto value = manager->AddVariable(id, "F", 1.0f);
+    const auto first = manager->CreateFunctionNode(id, "Addition Float");
+    const auto middle = manager->CreateFunctionNode(id, "Addition Float");
+    const auto last = manager->CreateFunctionNode(id, "Addition Float");
+    ASSERT_TRUE(manager->CreateLink(id, value->outputs[0].id, middle->inputs[0].id));
+    ASSERT_TRUE(manager->CreateLink(id, first->outputs[0].id, middle->inputs[1].id));
+    ASSERT_TRUE(manager->CreateLink(id, middle->outputs[0].id, last->inputs[0].id));
+    ASSERT_TRUE(manager->CreateLink(id, FlowOut(*first), FlowIn(*middle)));
+    ASSERT_TRUE(manager->CreateLink(id, FlowOut(*middle), FlowIn(*last)));
+    ASSERT_EQ(manager->Links(id).size(), 5u);
+    const int32_t middleId = middle->id;
+
+    manager->currentBoardId = id;
+    manager->DeleteNode(middleId);
+    EXPECT_EQ(manager->FindNode(middleId, id), nullptr);
+    EXPECT_TRUE(manager->Links(id).empty());
+    EXPECT_EQ(last->inputs[0].linkedPin, nullptr);
+    EXPECT_EQ(first->flowPins[0].target, nullptr);
+    EXPECT_EQ(first->outputs[0].linkedPin, nullptr);
+    EXPECT_EQ(value->outputs[0].linkedPin, nullptr);
+    EXPECT_EQ(manager->FindNode(last->id, id), last.get());
+
+    // The canvas node that is the current instance's variable is only hidden.
+    value->active = true;
+    manager->DeleteNode(value->id);
+    EXPECT_EQ(manager->FindNode(value->id, id), value.get());
+    EXPECT_FALSE(value->active);
+}
