@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <exception>
 
+#include "components/BlackboardComponent.h"
+#include "core/EventBus.h"
+#include "ecs/World.h"
+#include "events/Events.h"
 #include "serialization/JsonFile.h"
 #include "serialization/Serializer.h"
 #include "visual_scripting/FunctionNodes.h"
@@ -13,9 +17,20 @@ namespace BK::Manager {
 
 using BlackBoardNS::BlackBoardData;
 
-BlackboardManager::BlackboardManager(BKCS::World* ofWorld) : world(ofWorld) {}
+BlackboardManager::BlackboardManager(BKCS::World* ofWorld) : world(ofWorld) {
+    Subscribe<OnEnter>(this, [this](const OnEnter* event) {
+        return event && OnContact("Blackboard OnCollisionEnter", event->_entity1, event->_entity2);
+    });
+    Subscribe<OnExit>(this, [this](const OnExit* event) {
+        return event && OnContact("Blackboard OnCollisionExit", event->_entity1, event->_entity2);
+    });
+    Subscribe<Within>(this, [this](const Within* event) {
+        return event && OnContact("Blackboard OnCollisionWithin", event->_entity1, event->_entity2);
+    });
+}
 
 BlackboardManager::~BlackboardManager() {
+    Unsubscribe(this);
     // Boards first: their nodes' links point into instance variables and back.
     boards.clear();
     dataInstances.clear();
@@ -634,6 +649,39 @@ bool BlackboardManager::IsBoardRunnable(uint16_t boardId) const {
         }
     }
     return true;
+}
+
+bool BlackboardManager::OnContact(const char* nodeName, Entity first, Entity second) {
+    if (!world)
+        return false;
+    std::vector<std::shared_ptr<EventNode>> nodes;
+    for (const Entity entity : {first, second}) {
+        if (!world->IsAlive(entity))
+            continue;
+        auto [component, found] = world->TryGetComponent<Component::BlackboardComponent>(entity);
+        if (!found || !component)
+            continue;
+        for (const auto& reference : component->boardDatas) {
+            const auto data = reference.lock();
+            const auto board = data ? data->board.lock() : nullptr;
+            if (!board)
+                continue;
+            for (const auto& [id, node] : board->eventNodes) {
+                if (node->active && node->name == nodeName &&
+                    std::find(nodes.begin(), nodes.end(), node) == nodes.end())
+                    nodes.push_back(node);
+            }
+        }
+    }
+    for (const auto& node : nodes) {
+        for (std::size_t i = 0; i < 2 && i < node->outputs.size(); ++i) {
+            TypeObject* cell = node->outputs[i].value;
+            if (cell && cell->typeId == CellType<unsigned long long>::id && cell->size == 8)
+                cell->Set<unsigned long long>(i == 0 ? first : second);
+        }
+        node->Run();
+    }
+    return false;
 }
 
 void BlackboardManager::RunOverInstances(uint16_t boardId, BBNode* target, bool entryIsOnPlay) {

@@ -48,7 +48,7 @@ public:
     }
 
     bool OnEvent(const T* event) {
-        if (!active || !owner || !event || !Detail::BoardRunnable(owner->boardId))
+        if (!active || !owner || !owner->active || !event || !Detail::BoardRunnable(owner->boardId))
             return false;
         if (!owner->outputs.empty()) {
             auto* descriptor = Reflection::EnsureRegistered<T>();
@@ -83,7 +83,9 @@ std::shared_ptr<EventNode> MakeEventNode(std::string name, int32_t group, int32_
     return node;
 }
 
-// The event-node kinds that start boards: "OnUpdate", "OnFixedUpdate" and "OnPlay".
+// The event-node kinds that start boards: "OnUpdate", "OnFixedUpdate", "OnPlay" and the trigger
+// contacts "Blackboard OnCollisionEnter", "...Exit" and "...Within" (run by the board manager's
+// contact handlers with the two entities in outputs 0 and 1).
 void RegisterEventNodes(Manager::BlackboardManager& manager);
 
 }  // namespace BK::VisualScripting

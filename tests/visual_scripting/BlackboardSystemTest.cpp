@@ -247,3 +247,38 @@ TEST_F(BlackboardSystemTest, EventNodeCopiesAndTheListenerChecksItsPins) {
     node->outputs.clear();
     EventBus::Publish(update);
 }
+
+// One contact runs each contact node once per instance of its board, also when both entities
+// carry the board; an inactive node does not run.
+TEST_F(BlackboardSystemTest, TriggerContactRunsTheBoardsOfBothEntitiesOnce) {
+    const uint16_t id = manager->CreateBoard("Contact", false)->boardId;
+    auto hits = manager->AddVariable(id, "Hits", 0);
+    const auto contact = manager->CreateEventNode(id, "Blackboard OnCollisionEnter");
+    const auto increment = manager->CreateFunctionNode(id, "Increment Int");
+    ASSERT_TRUE(contact && increment);
+    ASSERT_TRUE(manager->CreateLink(id, hits->outputs[0].id, increment->inputs[0].id));
+    ASSERT_TRUE(manager->CreateLink(id, contact->flowPins[0].id, increment->flowPins[0].id));
+    const Entity first = MakeCarrier(id);
+    const Entity second = MakeCarrier(id);
+    const Entity bare = world.CreateEntity();
+
+    OnEnter enter;
+    enter._entity1 = first;
+    enter._entity2 = bare;
+    EventBus::Publish(enter);
+    EXPECT_EQ(contact->outputs.at(0).value->Get<unsigned long long>(), first);
+    EXPECT_EQ(contact->outputs.at(1).value->Get<unsigned long long>(), bare);
+    EXPECT_EQ(InstanceOf(first).FindVariable("Hits")->value->Get<int>(), 1);
+    EXPECT_EQ(InstanceOf(second).FindVariable("Hits")->value->Get<int>(), 1);
+
+    enter._entity2 = second;
+    EventBus::Publish(enter);
+    EXPECT_EQ(InstanceOf(first).FindVariable("Hits")->value->Get<int>(), 2);
+
+    contact->active = false;
+    EventBus::Publish(enter);
+    OnExit exit;           // no exit node on the board
+    exit._entity1 = 4999;  // an id that is not alive is skipped
+    EventBus::Publish(exit);
+    EXPECT_EQ(InstanceOf(first).FindVariable("Hits")->value->Get<int>(), 2);
+}
