@@ -1,6 +1,7 @@
 // Graph nodes: the node base with its data inputs, data outputs and flow outputs, and the node
-// kinds: board variables (VariableNode), function nodes (a body behind a FunctionConcept) and
-// event nodes (entry points bound to an engine event). A node runs its work and then, inside its
+// kinds: board variables (VariableNode), function nodes (a body behind a FunctionConcept), event
+// nodes (entry points bound to an engine event), and the calls (TriggerNode) and entry points
+// (MethodNode) of board methods. A node runs its work and then, inside its
 // own call, the node its chosen flow pin points to.
 //
 // Runs are bounded: a flow deeper than MaxRunDepth (a cycle, a method calling itself) stops with
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -51,6 +53,8 @@ public:
 
     // Runs `target` one level deeper; beyond MaxRunDepth the flow stops with a message.
     static void RunNext(BBNode* target);
+    // How many nodes deep the current flow is; 0 outside any run.
+    static int RunDepth();
 
     std::deque<InputPin> inputs;
     std::deque<Pin> outputs;
@@ -190,6 +194,49 @@ public:
     int32_t group = 0;
     int32_t subgroup = 0;
     uint16_t boardId = 0;
+};
+
+class MethodNode;
+using MethodNodeLists = std::map<std::string, std::vector<std::weak_ptr<MethodNode>>>;
+
+// A call of a board method: its typed inputs take the arguments; running it runs every method
+// node of its name (over the instances of the method node's board), then its own flow.
+class TriggerNode : public BBNode {
+public:
+    explicit TriggerNode(std::string nodeName) : BBNode(std::move(nodeName)) {}
+    // A placed copy of the method's prototype: its inputs (no ids, no links), the method lists.
+    explicit TriggerNode(const TriggerNode& prototype);
+    // Also returns the id after the last flow pin's, which creation reserves for it.
+    ~TriggerNode() override;
+    void Run() override;
+
+    // Appends an input of type T named `pinName`; no id.
+    template <class T>
+    void AddInput(const std::string& pinName) {
+        InputPin& pin = inputs.emplace_back();
+        pin.typeId = TypeIdOf<T>();
+        pin.kind = static_cast<uint32_t>(CellType<T>::kind);
+        pin.size = static_cast<uint32_t>(CellType<T>::size);
+        TypeNameRegistry::Instance().Register(TypeIdOf<T>(), TypeLiteral<T>());
+        pin.name = pinName;
+    }
+
+    MethodNodeLists* methodLists = nullptr;
+    uint64_t nameHash = 0;  // of the name on the prototype, 0 on placed triggers
+};
+
+// An entry point of a board method: output i carries the value of input i of the calling
+// trigger (lent, never owned).
+class MethodNode : public BBNode {
+public:
+    explicit MethodNode(std::string nodeName);
+    ~MethodNode() override = default;
+    // Lends each linked caller input's source cell to the output of the same index, adding
+    // placeholder outputs as needed.
+    void SetInputs(const std::deque<InputPin>& callerInputs);
+    void Run() override;
+
+    uint64_t nameHash = 0;
 };
 
 }  // namespace BK

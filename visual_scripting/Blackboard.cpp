@@ -9,6 +9,8 @@ Blackboard::~Blackboard() {
     functionNodes.clear();
     eventNodes.clear();
     variableNodes.clear();
+    triggerNodes.clear();
+    methodNodes.clear();
 }
 
 }  // namespace BK

@@ -73,6 +73,8 @@ public:
     std::unordered_map<int32_t, std::shared_ptr<FunctionNode>> functionNodes;
     std::unordered_map<int32_t, std::shared_ptr<EventNode>> eventNodes;
     std::unordered_map<int32_t, std::shared_ptr<VariableNode>> variableNodes;
+    std::unordered_map<int32_t, std::shared_ptr<TriggerNode>> triggerNodes;
+    std::unordered_map<int32_t, std::shared_ptr<MethodNode>> methodNodes;
     std::string name;
     std::string path;
 };

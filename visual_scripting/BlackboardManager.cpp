@@ -12,6 +12,7 @@
 #include "serialization/JsonFile.h"
 #include "serialization/Serializer.h"
 #include "visual_scripting/FunctionNodes.h"
+#include "visual_scripting/HashString.h"
 
 namespace BK::Manager {
 
@@ -339,6 +340,79 @@ std::shared_ptr<EventNode> BlackboardManager::CreateEventNode(uint16_t boardId, 
     return node;
 }
 
+std::shared_ptr<TriggerNode> BlackboardManager::CreateMethod(const std::string& name) {
+    if (methodPrototypes.contains(name))
+        return nullptr;
+    auto prototype = std::make_shared<TriggerNode>(name);
+    prototype->methodLists = &methodNodeLists;
+    prototype->nameHash = HashString(name);
+    methodPrototypes.emplace(name, prototype);
+    return prototype;
+}
+
+std::shared_ptr<TriggerNode> BlackboardManager::MakeTriggerNode(const std::string& name) const {
+    const auto prototype = methodPrototypes.find(name);
+    return prototype == methodPrototypes.end() ? nullptr : std::make_shared<TriggerNode>(*prototype->second);
+}
+
+std::shared_ptr<MethodNode> BlackboardManager::MakeMethodNode(const std::string& name) const {
+    const auto prototype = methodPrototypes.find(name);
+    if (prototype == methodPrototypes.end())
+        return nullptr;
+    auto node = std::make_shared<MethodNode>(name);
+    for (const InputPin& input : prototype->second->inputs) {
+        Pin& pin = node->outputs.emplace_back(static_cast<TypeObject*>(nullptr), false);
+        pin.ownsValue = false;
+        pin.name = input.name;
+        pin.expectedTypeId = input.typeId;
+    }
+    return node;
+}
+
+void BlackboardManager::PlaceTriggerNode(const std::shared_ptr<Blackboard>& board,
+                                         const std::shared_ptr<TriggerNode>& node) {
+    node->board = board;
+    board->triggerNodes[node->id] = node;
+}
+
+void BlackboardManager::PlaceMethodNode(const std::shared_ptr<Blackboard>& board,
+                                        const std::shared_ptr<MethodNode>& node) {
+    node->board = board;
+    board->methodNodes[node->id] = node;
+    methodNodeLists[node->name].push_back(node);
+}
+
+std::shared_ptr<TriggerNode> BlackboardManager::CreateTriggerNode(uint16_t boardId, const std::string& name) {
+    const auto board = GetBoard(boardId);
+    auto node = board ? MakeTriggerNode(name) : nullptr;
+    if (!node)
+        return nullptr;
+    IdManager& ids = IdManager::Instance();
+    node->id = ids.AllocateNodeId();
+    for (FlowPin& flow : node->flowPins)
+        flow.id = ids.NewPinId(node->id);
+    ids.NewPinId(node->id);  // the flow output of the last flow pin
+    for (InputPin& pin : node->inputs)
+        pin.id = ids.AllocatePinId(node->id);
+    PlaceTriggerNode(board, node);
+    return node;
+}
+
+std::shared_ptr<MethodNode> BlackboardManager::CreateMethodNode(uint16_t boardId, const std::string& name) {
+    const auto board = GetBoard(boardId);
+    auto node = board ? MakeMethodNode(name) : nullptr;
+    if (!node)
+        return nullptr;
+    IdManager& ids = IdManager::Instance();
+    node->id = ids.AllocateNodeId();
+    for (FlowPin& flow : node->flowPins)
+        flow.id = ids.AllocatePinId(node->id);
+    for (Pin& pin : node->outputs)
+        pin.id = ids.AllocatePinId(node->id);
+    PlaceMethodNode(board, node);
+    return node;
+}
+
 void BlackboardManager::PlaceEventNode(const std::shared_ptr<Blackboard>& board,
                                        const std::shared_ptr<EventNode>& node) {
     node->board = board;
@@ -386,26 +460,52 @@ LinkEnd Resolve(Blackboard& board, int32_t id) {
             return end;
         }
     }
-    for (auto& [nodeId, node] : board.functionNodes) {
-        if (data(*node))
-            return end;
-        for (std::size_t k = 0; k < node->flowPins.size(); ++k) {
-            const int32_t flowId = node->flowPins[k].id;
+    // Function and trigger nodes: flow input = flow pin 0's id, flow output k = flow pin k's id + 1.
+    auto called = [&](BBNode& node) {
+        if (data(node))
+            return true;
+        for (std::size_t k = 0; k < node.flowPins.size(); ++k) {
+            const int32_t flowId = node.flowPins[k].id;
             if (flowId < 0)
                 continue;
-            if (k == 0 && flowId == id)
-                return {LinkEnd::FlowIn, node.get(), nullptr, nullptr, 0, false};
-            if (flowId + 1 == id)
-                return {LinkEnd::FlowOut, node.get(), nullptr, nullptr, k, false};
+            if (k == 0 && flowId == id) {
+                end = {LinkEnd::FlowIn, &node, nullptr, nullptr, 0, false};
+                return true;
+            }
+            if (flowId + 1 == id) {
+                end = {LinkEnd::FlowOut, &node, nullptr, nullptr, k, false};
+                return true;
+            }
         }
+        return false;
+    };
+    // Entry nodes (event and method nodes): flow output k = flow pin k's id, no flow input.
+    auto entry = [&](BBNode& node) {
+        if (data(node))
+            return true;
+        for (std::size_t k = 0; k < node.flowPins.size(); ++k) {
+            if (node.flowPins[k].id >= 0 && node.flowPins[k].id == id) {
+                end = {LinkEnd::FlowOut, &node, nullptr, nullptr, k, false};
+                return true;
+            }
+        }
+        return false;
+    };
+    for (auto& [nodeId, node] : board.triggerNodes) {
+        if (called(*node))
+            return end;
+    }
+    for (auto& [nodeId, node] : board.methodNodes) {
+        if (entry(*node))
+            return end;
+    }
+    for (auto& [nodeId, node] : board.functionNodes) {
+        if (called(*node))
+            return end;
     }
     for (auto& [nodeId, node] : board.eventNodes) {
-        if (data(*node))
+        if (entry(*node))
             return end;
-        for (std::size_t k = 0; k < node->flowPins.size(); ++k) {
-            if (node->flowPins[k].id >= 0 && node->flowPins[k].id == id)
-                return {LinkEnd::FlowOut, node.get(), nullptr, nullptr, k, false};
-        }
     }
     return end;
 }
@@ -526,6 +626,10 @@ void ForEachNode(Blackboard& board, F&& visit) {
         visit(*node);
     for (auto& [id, node] : board.eventNodes)
         visit(*node);
+    for (auto& [id, node] : board.triggerNodes)
+        visit(*node);
+    for (auto& [id, node] : board.methodNodes)
+        visit(*node);
 }
 
 template <class Pins, class P>
@@ -615,9 +719,17 @@ void BlackboardManager::DeleteNode(int32_t nodeId) {
         else
             board->variableNodes.erase(found);
     }
+    if (const auto found = board->triggerNodes.find(nodeId); found != board->triggerNodes.end()) {
+        UnlinkNode(id, *found->second);
+        board->triggerNodes.erase(found);
+    }
     if (const auto found = board->functionNodes.find(nodeId); found != board->functionNodes.end()) {
         UnlinkNode(id, *found->second);
         board->functionNodes.erase(found);
+    }
+    if (const auto found = board->methodNodes.find(nodeId); found != board->methodNodes.end()) {
+        UnlinkNode(id, *found->second);
+        board->methodNodes.erase(found);  // its method-list entry expires with it
     }
 }
 
@@ -630,6 +742,10 @@ BBNode* BlackboardManager::FindNode(int32_t nodeId, uint16_t boardId) const {
     if (const auto found = board->functionNodes.find(nodeId); found != board->functionNodes.end())
         return found->second.get();
     if (const auto found = board->eventNodes.find(nodeId); found != board->eventNodes.end())
+        return found->second.get();
+    if (const auto found = board->triggerNodes.find(nodeId); found != board->triggerNodes.end())
+        return found->second.get();
+    if (const auto found = board->methodNodes.find(nodeId); found != board->methodNodes.end())
         return found->second.get();
     return nullptr;
 }
@@ -689,6 +805,15 @@ void BlackboardManager::RunOverInstances(uint16_t boardId, BBNode* target, bool 
     if (!found)
         return;
     const DataList list = *found;  // a run may add or remove instances
+    // The first instance is current afterwards, also when an aborted flow passes through.
+    struct Restore {
+        BlackboardManager& manager;
+        const DataList& list;
+        ~Restore() {
+            if (!list.empty())
+                manager.SetCurrentData(list.front());
+        }
+    } restore{*this, list};
     currentDataId = 0;
     for (std::size_t i = 1; i < list.size(); ++i) {
         const auto& data = list[i];
@@ -700,11 +825,13 @@ void BlackboardManager::RunOverInstances(uint16_t boardId, BBNode* target, bool 
         try {
             BBNode::RunNext(target);
         } catch (const FlowAborted&) {
-            // The flow of this instance ends; the next instance runs.
+            // The run started by an event ends this instance's flow and goes on with the next
+            // instance; a run inside a flow (a method called by a trigger) ends that whole flow,
+            // so a recursive method cannot fan out once per instance and level.
+            if (BBNode::RunDepth() > 0)
+                throw;
         }
     }
-    if (!list.empty())
-        SetCurrentData(list.front());
 }
 
 }  // namespace BK::Manager

@@ -101,6 +101,21 @@ public:
     std::shared_ptr<FunctionNode> CreateFunctionNode(uint16_t boardId, const std::string& name);
     // An event node placed inactive (active when the boards run).
     std::shared_ptr<EventNode> CreateEventNode(uint16_t boardId, const std::string& name);
+    // Board methods: declared for the whole manager. CreateMethod returns the new prototype, or
+    // null when the name is declared already.
+    std::shared_ptr<TriggerNode> CreateMethod(const std::string& name);
+    // Adds an input to the method and to every trigger and method node of it on every board.
+    template <class T>
+    void AddMethodInput(TriggerNode& method, const std::string& inputName);
+    // A trigger (call) or method node (entry) of a declared method on the board, with fresh ids.
+    std::shared_ptr<TriggerNode> CreateTriggerNode(uint16_t boardId, const std::string& name);
+    std::shared_ptr<MethodNode> CreateMethodNode(uint16_t boardId, const std::string& name);
+    const std::map<std::string, std::shared_ptr<TriggerNode>>& MethodPrototypes() const { return methodPrototypes; }
+    // The same nodes before they get ids (the board loader gives the stored ones), and placing them.
+    std::shared_ptr<TriggerNode> MakeTriggerNode(const std::string& name) const;
+    std::shared_ptr<MethodNode> MakeMethodNode(const std::string& name) const;
+    void PlaceTriggerNode(const std::shared_ptr<Blackboard>& board, const std::shared_ptr<TriggerNode>& node);
+    void PlaceMethodNode(const std::shared_ptr<Blackboard>& board, const std::shared_ptr<MethodNode>& node);
     // Places a prototype copy with the ids given (see BoardFile.cpp); no id is drawn.
     void PlaceFunctionNode(const std::shared_ptr<Blackboard>& board, const std::shared_ptr<FunctionNode>& node);
     void PlaceEventNode(const std::shared_ptr<Blackboard>& board, const std::shared_ptr<EventNode>& node);
@@ -161,7 +176,34 @@ private:
     std::map<std::string, std::shared_ptr<FunctionNode>> functionPrototypes;
     std::map<std::string, std::shared_ptr<EventNode>> eventPrototypes;
     std::map<uint16_t, uint16_t> dataIdCounters;
+    std::map<std::string, std::shared_ptr<TriggerNode>> methodPrototypes;
+    MethodNodeLists methodNodeLists;
 };
+
+template <class T>
+void BlackboardManager::AddMethodInput(TriggerNode& method, const std::string& inputName) {
+    const std::string pinName = inputName + " (" + TypeLiteral<T>() + ")";
+    method.AddInput<T>(pinName);
+    IdManager& ids = IdManager::Instance();
+    // Pins keep their addresses as pins are added, so only the new pins need ids.
+    for (const auto& [boardId, board] : boards) {
+        for (const auto& [nodeId, trigger] : board->triggerNodes) {
+            if (trigger->name != method.name)
+                continue;
+            trigger->template AddInput<T>(pinName);
+            trigger->inputs.back().id = ids.AllocatePinId(trigger->id);
+        }
+        for (const auto& [nodeId, node] : board->methodNodes) {
+            if (node->name != method.name)
+                continue;
+            Pin& pin = node->outputs.emplace_back(static_cast<TypeObject*>(nullptr), false);
+            pin.ownsValue = false;
+            pin.name = pinName;
+            pin.expectedTypeId = TypeIdOf<T>();
+            pin.id = ids.AllocatePinId(node->id);
+        }
+    }
+}
 
 template <class T>
 std::shared_ptr<VariableNode> BlackboardManager::CreateVariable(T value, uint16_t boardId, std::string name,

@@ -126,11 +126,56 @@ void Blackboard::Serialize() {
         out.NextArrayElement();
     }
     out.EndArray();
-    // Board methods are not built yet: their sections stay empty.
-    for (const char* empty : {"Method Prototype", "Method Nodes", "Trigger Nodes"}) {
-        out.BeginArray(empty);
-        out.EndArray();
+    out.BeginArray("Method Prototype");
+    if (manager) {
+        for (const auto& [methodName, prototype] : manager->MethodPrototypes()) {
+            out.WriteString("Method Name", &methodName);
+            out.BeginArray("MethodInput");
+            for (const InputPin& input : prototype->inputs) {
+                const int type = static_cast<int>(input.typeId);
+                out.WriteInt("MethodInputType", &type);
+                // The plain name: the pin name without its " (type)" suffix.
+                const std::string plain = input.name.substr(0, input.name.rfind(" ("));
+                out.WriteString("MethodInputName", &plain);
+                out.NextArrayElement();
+            }
+            out.EndArray();
+            out.NextArrayElement();
+        }
     }
+    out.EndArray();
+    out.BeginArray("Method Nodes");
+    for (const auto& [nodeId, node] : methodNodes) {
+        out.WriteString("Name", &node->name);
+        out.WriteInt("ID", &node->id);
+        out.WriteBool("Active", &node->active);
+        out.BeginArray("Flow links");
+        for (std::size_t i = 0; i < node->flowPins.size(); ++i) {
+            out.WriteInt("Flow Link " + std::to_string(i), &node->flowPins[i].id);
+            out.NextArrayElement();
+        }
+        out.EndArray();
+        out.BeginArray("Outputs");
+        for (std::size_t i = 0; i < node->outputs.size(); ++i) {
+            const Pin& pin = node->outputs[i];
+            out.WriteInt("Output Link " + std::to_string(i), &pin.id);
+            const int type = static_cast<int>(pin.expectedTypeId);
+            out.WriteInt("Type " + std::to_string(i), &type);
+            out.WriteString("Output Name" + std::to_string(i), &pin.name);
+            out.NextArrayElement();
+        }
+        out.EndArray();
+        out.BeginArray("Inputs");
+        out.EndArray();
+        out.NextArrayElement();
+    }
+    out.EndArray();
+    out.BeginArray("Trigger Nodes");
+    for (const auto& [nodeId, node] : triggerNodes) {
+        WriteNode(out, *node);
+        out.NextArrayElement();
+    }
+    out.EndArray();
     out.BeginArray("Board VarMap");
     if (const auto zero = manager ? manager->GetBlackboardData(boardId, 0).lock() : nullptr) {
         for (const auto& [nodeId, variable] : zero->variables) {
@@ -326,6 +371,64 @@ void Blackboard::Deserialize(const rapidjson::Value& value) {
             RestoreDataPins(node->outputs, StoredPinIds(entry, "Outputs", "Output Link "), node->id);
             RestoreDataPins(node->inputs, StoredPinIds(entry, "Inputs", "Input Link "), node->id);
             manager->PlaceFunctionNode(self, node);
+        }
+    }
+
+    if (const rapidjson::Value* list = ArrayMember(value, "Method Prototype")) {
+        for (const rapidjson::Value& entry : list->GetArray()) {
+            if (!entry.IsObject())
+                continue;
+            const auto method = manager->CreateMethod(StringMember(entry, "Method Name"));
+            const rapidjson::Value* inputs = ArrayMember(entry, "MethodInput");
+            if (!method || !inputs)
+                continue;  // a declared method keeps its inputs
+            for (const rapidjson::Value& input : inputs->GetArray()) {
+                if (!input.IsObject())
+                    continue;
+                const auto type = static_cast<TypeId>(static_cast<uint32_t>(IntMember(input, "MethodInputType")));
+                const std::string inputName = StringMember(input, "MethodInputName");
+                VisualScripting::WithValueType(
+                    TypeNameRegistry::Instance().Find(type) ? TypeNameRegistry::Instance()[type] : std::string(),
+                    [&](auto* tag) {
+                        using T = std::remove_pointer_t<decltype(tag)>;
+                        if (CellType<T>::id == type)
+                            manager->AddMethodInput<T>(*method, inputName);
+                    });
+            }
+        }
+    }
+
+    if (const rapidjson::Value* list = ArrayMember(value, "Method Nodes")) {
+        for (const rapidjson::Value& entry : list->GetArray()) {
+            if (!entry.IsObject())
+                continue;
+            const std::string methodName = StringMember(entry, "Name");
+            manager->CreateMethod(methodName);
+            auto node = manager->MakeMethodNode(methodName);
+            if (!node)
+                continue;
+            node->id = RestoreNodeId(IntMember(entry, "ID", -1));
+            node->active = BoolMember(entry, "Active");
+            RestoreFlowPins(*node, StoredPinIds(entry, "Flow links", "Flow Link "), false);
+            RestoreDataPins(node->outputs, StoredPinIds(entry, "Outputs", "Output Link "), node->id);
+            manager->PlaceMethodNode(self, node);
+        }
+    }
+
+    if (const rapidjson::Value* list = ArrayMember(value, "Trigger Nodes")) {
+        for (const rapidjson::Value& entry : list->GetArray()) {
+            if (!entry.IsObject())
+                continue;
+            const std::string methodName = StringMember(entry, "Name");
+            manager->CreateMethod(methodName);
+            auto node = manager->MakeTriggerNode(methodName);
+            if (!node)
+                continue;
+            node->id = RestoreNodeId(IntMember(entry, "ID", -1));
+            node->active = BoolMember(entry, "Active");
+            RestoreFlowPins(*node, StoredPinIds(entry, "Flow links", "Flow Link "), true);
+            RestoreDataPins(node->inputs, StoredPinIds(entry, "Inputs", "Input Link "), node->id);
+            manager->PlaceTriggerNode(self, node);
         }
     }
 

@@ -204,3 +204,46 @@ TEST_F(BoardFileTest, HostileValuesAreBoundedOrRefused) {
     EXPECT_TRUE(manager->Links(board->boardId).empty());
     EXPECT_FALSE(manager->SaveBoard(board->boardId, ""));
 }
+
+TEST_F(BoardFileTest, MethodsTriggersAndMethodNodesRoundTrip) {
+    auto board = manager->CreateBoard("Calls", false);
+    const uint16_t id = board->boardId;
+    auto amount = manager->AddVariable(id, "Amount", 5);
+    auto total = manager->AddVariable(id, "Total", 0);
+    auto method = manager->CreateMethod("Store");
+    manager->AddMethodInput<int>(*method, "value");
+    auto trigger = manager->CreateTriggerNode(id, "Store");
+    auto entry = manager->CreateMethodNode(id, "Store");
+    auto set = manager->CreateFunctionNode(id, "Set Int");
+    ASSERT_TRUE(manager->CreateLink(id, amount->outputs[0].id, trigger->inputs[0].id));
+    ASSERT_TRUE(manager->CreateLink(id, total->outputs[0].id, set->inputs[0].id));
+    ASSERT_TRUE(manager->CreateLink(id, entry->outputs[0].id, set->inputs[1].id));
+    ASSERT_TRUE(manager->CreateLink(id, entry->flowPins[0].id, set->flowPins[0].id));
+    ASSERT_TRUE(manager->SaveBoard(id, "Calls.board"));
+
+    // Another run of the program: nothing declared, no ids taken.
+    manager.reset();
+    IdManager::Instance().Reset();
+    manager = std::make_unique<BlackboardManager>(&world);
+    BlackboardManager::Install(manager.get());
+    manager->CreateDefaultBoard();
+    manager->RegisterFunctionNodes();
+    auto loaded = manager->LoadBoard("Calls.board");
+    ASSERT_TRUE(loaded);
+    ASSERT_TRUE(manager->MethodPrototypes().contains("Store"));
+    const auto& inputs = manager->MethodPrototypes().at("Store")->inputs;
+    ASSERT_EQ(inputs.size(), 1u);
+    EXPECT_EQ(inputs[0].name, "value (int)");
+    EXPECT_EQ(inputs[0].typeId, CellType<int>::id);
+    ASSERT_EQ(loaded->triggerNodes.size(), 1u);
+    ASSERT_EQ(loaded->methodNodes.size(), 1u);
+    EXPECT_EQ(manager->Links(loaded->boardId).size(), 4u);
+
+    const auto data = manager->CreateBlackboardData(loaded, 3);
+    manager->RunOverInstances(loaded->boardId, loaded->triggerNodes.begin()->second.get(), false);
+    EXPECT_EQ(data->FindVariable("Total")->value->Get<int>(), 5);
+
+    // Saving and loading again keeps the plain input name.
+    ASSERT_TRUE(manager->SaveBoard(loaded->boardId, "Calls.board"));
+    EXPECT_NE(ReadText(dir / "Calls.board").find("\"MethodInputName\": \"value\""), std::string::npos);
+}

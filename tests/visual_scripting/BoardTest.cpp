@@ -449,3 +449,76 @@ TEST_F(BoardTest, DeletedNodeLeavesNoLinkOrReferenceBehind) {
     EXPECT_EQ(manager->FindNode(value->id, id), value.get());
     EXPECT_FALSE(value->active);
 }
+
+// A trigger lends the calling instance's variables to the method, runs the method over the
+// method board's instances and points its inputs back at the prototype instance afterwards.
+TEST_F(BoardTest, TriggersRepointPerInstanceAndMethodsRunOverTheirBoard) {
+    const auto board = manager->CreateBoard("Methods", false);
+    const uint16_t id = board->boardId;
+    auto amount = manager->AddVariable(id, "Amount", 0);
+    auto total = manager->AddVariable(id, "Total", 0);
+    const auto method = manager->CreateMethod("Store");
+    ASSERT_TRUE(method);
+    EXPECT_FALSE(manager->CreateMethod("Store"));  // declared once
+    const auto trigger = manager->CreateTriggerNode(id, "Store");
+    const auto entry = manager->CreateMethodNode(id, "Store");
+    manager->AddMethodInput<int>(*method, "value");
+    ASSERT_EQ(trigger->inputs.size(), 1u);
+    EXPECT_EQ(trigger->inputs[0].name, "value (int)");
+    ASSERT_EQ(entry->outputs.size(), 1u);
+    EXPECT_EQ(entry->outputs[0].expectedTypeId, CellType<int>::id);
+    EXPECT_NE(entry->outputs[0].id, -1);
+
+    const auto set = manager->CreateFunctionNode(id, "Set Int");
+    ASSERT_TRUE(manager->CreateLink(id, amount->outputs[0].id, trigger->inputs[0].id));
+    ASSERT_TRUE(manager->CreateLink(id, total->outputs[0].id, set->inputs[0].id));
+    ASSERT_TRUE(manager->CreateLink(id, entry->outputs[0].id, set->inputs[1].id));
+    ASSERT_TRUE(manager->CreateLink(id, entry->flowPins[0].id, set->flowPins[0].id));
+    EXPECT_FALSE(
+        manager->CreateLink(id, entry->outputs[0].id, manager->CreateFunctionNode(id, "Branch")->inputs[0].id));
+
+    const auto a = manager->CreateBlackboardData(board, 1);
+    const auto b = manager->CreateBlackboardData(board, 2);
+    a->FindVariable("Amount")->value->Set(3);
+    b->FindVariable("Amount")->value->Set(7);
+    manager->RunOverInstances(id, trigger.get(), false);
+
+    // Called from b last: every instance's Total holds b's Amount.
+    EXPECT_EQ(a->FindVariable("Total")->value->Get<int>(), 7);
+    EXPECT_EQ(b->FindVariable("Total")->value->Get<int>(), 7);
+    EXPECT_EQ(total->value->Get<int>(), 0);
+    EXPECT_EQ(entry->outputs[0].value, b->FindVariable("Amount")->value);
+    EXPECT_FALSE(entry->outputs[0].ownsValue);
+    EXPECT_EQ(trigger->inputs[0].linkedPin, &amount->outputs[0]);
+
+    // A method node that is gone leaves the list at the next call.
+    manager->currentBoardId = id;
+    manager->DeleteNode(entry->id);
+    manager->RunOverInstances(id, trigger.get(), false);
+    EXPECT_EQ(a->FindVariable("Total")->value->Get<int>(), 7);
+}
+
+TEST_F(BoardTest, RecursiveMethodStopsAtTheDepthLimit) {
+    const auto board = manager->CreateBoard("Recursion", false);
+    const uint16_t id = board->boardId;
+    auto count = manager->AddVariable(id, "N", 0);
+    manager->CreateMethod("Again");
+    const auto trigger = manager->CreateTriggerNode(id, "Again");
+    const auto entry = manager->CreateMethodNode(id, "Again");
+    const auto increment = manager->CreateFunctionNode(id, "Increment Int");
+    const auto inner = manager->CreateTriggerNode(id, "Again");
+    ASSERT_TRUE(manager->CreateLink(id, count->outputs[0].id, increment->inputs[0].id));
+    ASSERT_TRUE(manager->CreateLink(id, entry->flowPins[0].id, increment->flowPins[0].id));
+    ASSERT_TRUE(manager->CreateLink(id, increment->flowPins[0].id + 1, inner->flowPins[0].id));
+    // Two instances: each level would run the method twice without the whole flow ending.
+    const auto data = manager->CreateBlackboardData(board, 1);
+    const auto other = manager->CreateBlackboardData(board, 2);
+    testing::internal::CaptureStdout();
+    manager->RunOverInstances(id, trigger.get(), false);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("deep"), std::string::npos);
+    EXPECT_GT(data->FindVariable("N")->value->Get<int>(), 0);
+    EXPECT_LE(data->FindVariable("N")->value->Get<int>() + other->FindVariable("N")->value->Get<int>(),
+              2 * MaxRunDepth);
+    EXPECT_EQ(BBNode::RunDepth(), 0);
+    EXPECT_EQ(board->currentData.lock(), manager->Instances(id)->front());
+}
