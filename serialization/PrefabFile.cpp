@@ -256,7 +256,7 @@ bool Serializer::LoadObject(std::string path, Serialization::SerializarInterface
         return true;
     }
     Document own(rapidjson::kObjectType);
-    const bool read = Serialization::ReadJsonFile(path, own, true);
+    const bool read = Serialization::ReadJsonFile(path, own);  // board files are only read
     if (read && object) {
         const auto member = own.FindMember(path.c_str());
         if (member != own.MemberEnd())

@@ -94,7 +94,7 @@ public:
     // breaks the format or needs more entities than are free creates nothing.
     Entity LoadPrefab();
     bool SaveObject(std::string path, Serialization::SerializarInterface* object);
-    // False when the file cannot be opened for reading and writing or is not a JSON object;
+    // False when the file cannot be opened for reading or is not a JSON object;
     // true otherwise, also when it holds no member named path.
     bool LoadObject(std::string path, Serialization::SerializarInterface* object);
 

@@ -4,9 +4,12 @@
 #include "core/engine/EngineModules.h"
 #include "core/engine/GameWindow.h"
 #include "scripting/ScriptingModule.h"
+#include "visual_scripting/VisualScriptingModule.h"
 
 int main() {
     std::setvbuf(stdout, nullptr, _IONBF, 0);  // engine and script output keep their order
+    // In the system table's order: the board system, then the script systems.
+    BK::VisualScripting::RegisterVisualScriptingModule();
     BK::Engine::RegisterEngineModule(BK::Scripting::ScriptingModule());
     return BK::Engine::GameWindow::Instance()->Run();
 }

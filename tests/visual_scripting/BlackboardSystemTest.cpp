@@ -1,0 +1,284 @@
+// The board system over a real world: instances per entity through the board component and its
+// hooks, the entity stamp, play events running "OnPlay" and "OnUpdate" once per instance, and the
+// reset.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "components/BlackboardComponent.h"
+#include "components/ComponentReflection.h"
+#include "components/Components.h"
+#include "components/ObjectComponent.h"
+#include "core/EventBus.h"
+#include "ecs/World.h"
+#include "events/Events.h"
+#include "serialization/Serializer.h"
+#include "visual_scripting/BlackboardManager.h"
+#include "visual_scripting/BlackboardSystem.h"
+#include "visual_scripting/EventNodes.h"
+#include "visual_scripting/VisualScriptingModule.h"
+
+using namespace BK;
+using BK::Component::BlackboardComponent;
+using BK::Component::ObjectComponent;
+using BK::Manager::BlackboardManager;
+
+namespace {
+
+class BlackboardSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        IdManager::Instance().Reset();
+        Component::RegisterAllComponents(world);
+        manager = std::make_unique<BlackboardManager>(&world);
+        BlackboardManager::Install(manager.get());
+        manager->CreateDefaultBoard();
+        manager->RegisterFunctionNodes();
+        TypeNameRegistry::Instance().Register(CellType<unsigned long long>::id, "unsigned long long");
+        VisualScripting::RegisterEventNodes(*manager);
+        VisualScripting::InstallBoardHooks();
+        system = world.RegisterSystem<System::BlackboardSystem>();
+        Signature signature;
+        signature.set(world.GetComponentType<ObjectComponent>());
+        signature.set(world.GetComponentType<BlackboardComponent>());
+        world.SetSystemSignature<System::BlackboardSystem>(signature);
+        world.InitSystems();
+    }
+    void TearDown() override {
+        world.DestroyAllEntities();
+        world.ExitSystems();
+        VisualScripting::ClearBoardHooks();
+        manager.reset();
+        IdManager::Instance().Reset();
+    }
+
+    Entity MakeCarrier(uint16_t boardId) {
+        const Entity entity = world.CreateEntity();
+        world.AddComponent(entity, ObjectComponent{});
+        world.AddComponent(entity, BlackboardComponent{});
+        AddBlackboardToComponentEvent add;
+        add.entity = entity;
+        add.boardId = boardId;
+        EventBus::Publish(add);
+        return entity;
+    }
+
+    BlackBoardNS::BlackBoardData& InstanceOf(Entity entity, std::size_t index = 0) {
+        auto& component = world.GetComponent<BlackboardComponent>(entity);
+        return *component.boardDatas.at(index).lock();
+    }
+
+    BKCS::World world;
+    std::unique_ptr<BlackboardManager> manager;
+    std::shared_ptr<System::BlackboardSystem> system;
+};
+
+}  // namespace
+
+TEST_F(BlackboardSystemTest, TwoCarriersRunTheBoardOncePerInstance) {
+    const auto board = manager->CreateBoard("Counter", false);
+    const uint16_t id = board->boardId;
+    auto count = manager->AddVariable(id, "Count", 0);
+    auto seen = manager->AddVariable(id, "Seen", 0);
+    auto entityId = manager->Instances(id)->front()->FindVariable("EntityID");
+    const auto onUpdate = manager->CreateEventNode(id, "OnUpdate");
+    const auto increment = manager->CreateFunctionNode(id, "Increment Int");
+    const auto copyId = manager->CreateFunctionNode(id, "Set Int");
+    ASSERT_TRUE(onUpdate && increment && copyId);
+    ASSERT_TRUE(manager->CreateLink(id, count->outputs[0].id, increment->inputs[0].id));
+    ASSERT_TRUE(manager->CreateLink(id, onUpdate->flowPins[0].id, increment->flowPins[0].id));
+    ASSERT_TRUE(manager->CreateLink(id, seen->outputs[0].id, copyId->inputs[0].id));
+    ASSERT_TRUE(manager->CreateLink(id, entityId->outputs[0].id, copyId->inputs[1].id));
+    ASSERT_TRUE(manager->CreateLink(id, increment->flowPins[0].id + 1, copyId->flowPins[0].id));
+
+    const Entity first = MakeCarrier(id);
+    const Entity second = MakeCarrier(id);
+    ASSERT_EQ(manager->Instances(id)->size(), 3u);
+
+    // Stopped: the binding is inactive, the update event is not published.
+    system->Update(0.016f);
+    EXPECT_EQ(InstanceOf(first).FindVariable("EntityID")->value->Get<int>(), static_cast<int>(first));
+    EXPECT_EQ(InstanceOf(second).FindVariable("EntityID")->value->Get<int>(), static_cast<int>(second));
+    EXPECT_EQ(InstanceOf(first).FindVariable("Count")->value->Get<int>(), 0);
+
+    ScenePlayEvent play;
+    EventBus::Publish(play);
+    system->Update(0.5f);
+    system->Update(0.5f);
+    for (const Entity entity : {first, second}) {
+        EXPECT_EQ(InstanceOf(entity).FindVariable("Count")->value->Get<int>(), 2);
+        EXPECT_EQ(InstanceOf(entity).FindVariable("Seen")->value->Get<int>(), static_cast<int>(entity));
+        EXPECT_EQ(InstanceOf(entity).owner, entity);
+    }
+    EXPECT_EQ(count->value->Get<int>(), 0);                        // the prototype instance is never run
+    EXPECT_EQ(onUpdate->outputs.at(0).value->Get<float>(), 0.5f);  // the event's member
+
+    // Destroying a carrier removes its instance from the manager.
+    world.DestroyEntity(first);
+    EXPECT_EQ(manager->Instances(id)->size(), 2u);
+}
+
+TEST_F(BlackboardSystemTest, CopiedComponentGetsItsOwnInstancesStampedAgain) {
+    const uint16_t id = manager->CreateBoard("Copy", false)->boardId;
+    manager->AddVariable(id, "Value", 1.5f);
+    const Entity source = MakeCarrier(id);
+    system->Update(0.0f);
+    const Entity copy = world.DuplicateEntity(source);
+    ASSERT_NE(copy, NoEntity);
+    system->Update(0.0f);
+    EXPECT_EQ(manager->Instances(id)->size(), 3u);
+    InstanceOf(copy).FindVariable("Value")->value->Set(9.0f);
+    EXPECT_EQ(InstanceOf(source).FindVariable("Value")->value->Get<float>(), 1.5f);
+    EXPECT_EQ(InstanceOf(copy).FindVariable("EntityID")->value->Get<int>(), static_cast<int>(copy));
+}
+
+TEST_F(BlackboardSystemTest, OnPlayRunsOncePerInstanceAndPauseStopsUpdates) {
+    const uint16_t id = manager->CreateBoard("Play", false)->boardId;
+    auto plays = manager->AddVariable(id, "Plays", 0);
+    const auto onPlay = manager->CreateEventNode(id, "OnPlay");
+    const auto increment = manager->CreateFunctionNode(id, "Increment Int");
+    ASSERT_TRUE(manager->CreateLink(id, plays->outputs[0].id, increment->inputs[0].id));
+    ASSERT_TRUE(manager->CreateLink(id, increment->flowPins[0].id, onPlay->flowPins[0].id));
+    const Entity a = MakeCarrier(id);
+    const Entity b = MakeCarrier(id);
+    InstanceOf(b).active = false;  // "OnPlay" runs inactive instances too
+
+    ScenePlayEvent play;
+    EventBus::Publish(play);
+    EXPECT_EQ(InstanceOf(a).FindVariable("Plays")->value->Get<int>(), 1);
+    EXPECT_EQ(InstanceOf(b).FindVariable("Plays")->value->Get<int>(), 1);
+
+    ScenePauseEvent pause;
+    EventBus::Publish(pause);
+    EXPECT_FALSE(system->running);
+    BlackboardStartEvent start;  // the game keeps its bindings: only the update stops
+    EventBus::Publish(start);
+    EXPECT_EQ(InstanceOf(a).FindVariable("Plays")->value->Get<int>(), 2);
+}
+
+TEST_F(BlackboardSystemTest, SceneResetLeavesOnlyTheDefaultBoard) {
+    const uint16_t id = manager->CreateBoard("Gone", false)->boardId;
+    const Entity carrier = MakeCarrier(id);
+    SceneResetBBEvent reset;
+    EventBus::Publish(reset);
+    ASSERT_EQ(manager->Boards().size(), 1u);
+    EXPECT_EQ(manager->GetBoard(0)->name, "DefaultBB");
+    EXPECT_TRUE(world.GetComponent<BlackboardComponent>(carrier).boardDatas.at(0).expired());
+    system->Update(0.0f);  // expired references are skipped
+}
+
+TEST_F(BlackboardSystemTest, RequestsForUnknownBoardsOrEntitiesAddNothing) {
+    const Entity plain = world.CreateEntity();
+    world.AddComponent(plain, ObjectComponent{});
+    AddBlackboardToComponentEvent add;
+    add.entity = plain;
+    add.boardId = 0;
+    EventBus::Publish(add);
+    const Entity carrier = MakeCarrier(55);
+    EXPECT_TRUE(world.GetComponent<BlackboardComponent>(carrier).boardDatas.empty());
+    EXPECT_EQ(manager->Boards().size(), 1u);
+}
+
+// A scene keeps each entity's board data: the instance is re-made from the board it names, with
+// the saved values, and the "BB" section brings back "DefaultBB" after a reset.
+TEST_F(BlackboardSystemTest, PerEntityBoardDataIsSavedWithTheSceneAndRestored) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("brask-board-scene-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    Serializer& serializer = Serializer::Instance();
+    serializer.SetWorld(&world);
+    serializer.RegisterObject("BB", manager.get());
+    Reflection::RegisterTypes();
+    Component::RegisterComponentTypes();
+
+    const auto board = manager->CreateBoard("Scene Board", false);
+    manager->AddVariable(board->boardId, "Speed", 1.0f);
+    manager->AddVariable(board->boardId, "Where", Math::Vec3(0));
+    ASSERT_TRUE(manager->SaveBoard(board->boardId, (dir / "Scene.board").string()));
+    const Entity carrier = MakeCarrier(board->boardId);
+    InstanceOf(carrier).FindVariable("Speed")->value->Set(4.5f);
+    InstanceOf(carrier).FindVariable("Where")->value->Set(Math::Vec3(1, 2, 3));
+
+    serializer.SetFile((dir / "Board.scene").string());
+    ASSERT_TRUE(serializer.SaveScene());
+    InstanceOf(carrier).FindVariable("Speed")->value->Set(0.0f);
+    manager->ResetBoards();  // as a scene load does: the board is read again from its file
+    ASSERT_TRUE(serializer.LoadScene());
+
+    ASSERT_TRUE(world.IsAlive(carrier));
+    auto& component = world.GetComponent<BlackboardComponent>(carrier);
+    ASSERT_EQ(component.boardDatas.size(), 1u);
+    const auto data = component.boardDatas[0].lock();
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->FindVariable("Speed")->value->Get<float>(), 4.5f);
+    EXPECT_EQ(data->FindVariable("Where")->value->Get<Math::Vec3>(), Math::Vec3(1, 2, 3));
+    EXPECT_EQ(data->board.lock()->name, "Scene Board");
+    EXPECT_EQ(manager->GetBoard(0)->name, "DefaultBB");
+
+    serializer.UnregisterObject("BB");
+    serializer.SetWorld(nullptr);
+    fs::remove_all(dir);
+}
+
+TEST_F(BlackboardSystemTest, EventNodeCopiesAndTheListenerChecksItsPins) {
+    const uint16_t id = manager->CreateBoard("Events", false)->boardId;
+    const auto& prototype = manager->EventPrototypes().at("OnUpdate");
+    ASSERT_EQ(prototype->outputs.size(), 1u);
+    EXPECT_FALSE(prototype->model->IsActive());
+    const auto node = manager->CreateEventNode(id, "OnUpdate");
+    ASSERT_EQ(node->outputs.size(), 1u);
+    EXPECT_EQ(node->outputs[0].name, "");
+    EXPECT_NE(node->outputs[0].value, prototype->outputs[0].value);
+    EXPECT_FALSE(node->model->IsActive());  // placed inactive while the boards do not run
+
+    node->SetActive(true);
+    BlackboardUpdateEvent update;
+    update.deltaTime = 0.25f;
+    EventBus::Publish(update);
+    EXPECT_EQ(node->outputs[0].value->Get<float>(), 0.25f);
+    EXPECT_EQ(prototype->outputs[0].value->Get<float>(), 0.0f);  // prototypes never react
+
+    // A pin of another type is not written; no pin is indexed past the list.
+    node->outputs[0].value->SetType<int>();
+    node->outputs[0].value->Set<int>(5);
+    EventBus::Publish(update);
+    EXPECT_EQ(node->outputs[0].value->Get<int>(), 5);
+    node->outputs.clear();
+    EventBus::Publish(update);
+}
+
+// One contact runs each contact node once per instance of its board, also when both entities
+// carry the board; an inactive node does not run.
+TEST_F(BlackboardSystemTest, TriggerContactRunsTheBoardsOfBothEntitiesOnce) {
+    const uint16_t id = manager->CreateBoard("Contact", false)->boardId;
+    auto hits = manager->AddVariable(id, "Hits", 0);
+    const auto contact = manager->CreateEventNode(id, "Blackboard OnCollisionEnter");
+    const auto increment = manager->CreateFunctionNode(id, "Increment Int");
+    ASSERT_TRUE(contact && increment);
+    ASSERT_TRUE(manager->CreateLink(id, hits->outputs[0].id, increment->inputs[0].id));
+    ASSERT_TRUE(manager->CreateLink(id, contact->flowPins[0].id, increment->flowPins[0].id));
+    const Entity first = MakeCarrier(id);
+    const Entity second = MakeCarrier(id);
+    const Entity bare = world.CreateEntity();
+
+    OnEnter enter;
+    enter._entity1 = first;
+    enter._entity2 = bare;
+    EventBus::Publish(enter);
+    EXPECT_EQ(contact->outputs.at(0).value->Get<unsigned long long>(), first);
+    EXPECT_EQ(contact->outputs.at(1).value->Get<unsigned long long>(), bare);
+    EXPECT_EQ(InstanceOf(first).FindVariable("Hits")->value->Get<int>(), 1);
+    EXPECT_EQ(InstanceOf(second).FindVariable("Hits")->value->Get<int>(), 1);
+
+    enter._entity2 = second;
+    EventBus::Publish(enter);
+    EXPECT_EQ(InstanceOf(first).FindVariable("Hits")->value->Get<int>(), 2);
+
+    contact->active = false;
+    EventBus::Publish(enter);
+    OnExit exit;           // no exit node on the board
+    exit._entity1 = 4999;  // an id that is not alive is skipped
+    EventBus::Publish(exit);
+    EXPECT_EQ(InstanceOf(first).FindVariable("Hits")->value->Get<int>(), 2);
+}

@@ -1,0 +1,249 @@
+// Board files and node-layout files: save, load back with renumbered ids and intact links, the
+// layout rewrite, and files that are refused.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "ecs/World.h"
+#include "serialization/Serializer.h"
+#include "visual_scripting/BlackboardManager.h"
+#include "visual_scripting/EventNodes.h"
+
+using namespace BK;
+using BK::Manager::BlackboardManager;
+namespace fs = std::filesystem;
+
+namespace {
+
+class BoardFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous = fs::current_path();
+        dir = fs::temp_directory_path() / ("brask-board-file-" + std::to_string(getpid()));
+        fs::create_directories(dir / "Resources" / "Imnodes");
+        fs::current_path(dir);
+        Serializer::Instance().SetWorld(&world);
+        IdManager::Instance().Reset();
+        manager = std::make_unique<BlackboardManager>(&world);
+        BlackboardManager::Install(manager.get());
+        manager->CreateDefaultBoard();
+        manager->RegisterFunctionNodes();
+        VisualScripting::RegisterEventNodes(*manager);
+        Blackboard::layoutSource = [](const Blackboard& board) {
+            std::string text = "[editor]\npanning=0,0\n";
+            for (const auto& [id, node] : board.functionNodes)
+                text += "\n[node." + std::to_string(id) + "]\norigin=1,2\n";
+            return text;
+        };
+    }
+    void TearDown() override {
+        Blackboard::layoutSource = nullptr;
+        manager.reset();
+        IdManager::Instance().Reset();
+        Serializer::Instance().SetWorld(nullptr);
+        fs::current_path(previous);
+        fs::remove_all(dir);
+    }
+
+    // A board: Score += Step on each "OnUpdate" when Enabled, with a Vec3 and a string to keep.
+    std::shared_ptr<Blackboard> BuildBoard(const std::string& name) {
+        auto board = manager->CreateBoard(name, false);
+        const uint16_t id = board->boardId;
+        auto enabled = manager->AddVariable(id, "Enabled", true);
+        auto score = manager->AddVariable(id, "Score", 1.0f);
+        auto step = manager->AddVariable(id, "Step", 2.5f);
+        manager->AddVariable(id, "Where", Math::Vec3(1, 0, -2));
+        manager->AddVariable(id, "Label", std::string("hello"));
+        manager->AddVariable(id, "Wide", 7L);
+        auto onUpdate = manager->CreateEventNode(id, "OnUpdate");
+        auto branch = manager->CreateFunctionNode(id, "Branch");
+        auto add = manager->CreateFunctionNode(id, "Addition Float");
+        auto set = manager->CreateFunctionNode(id, "Set Float");
+        EXPECT_TRUE(manager->CreateLink(id, enabled->outputs[0].id, branch->inputs[0].id));
+        EXPECT_TRUE(manager->CreateLink(id, onUpdate->flowPins[0].id, branch->flowPins[0].id));
+        EXPECT_TRUE(manager->CreateLink(id, branch->flowPins[1].id + 1, add->flowPins[0].id));
+        EXPECT_TRUE(manager->CreateLink(id, score->outputs[0].id, add->inputs[0].id));
+        EXPECT_TRUE(manager->CreateLink(id, step->outputs[0].id, add->inputs[1].id));
+        EXPECT_TRUE(manager->CreateLink(id, add->flowPins[0].id + 1, set->flowPins[0].id));
+        EXPECT_TRUE(manager->CreateLink(id, score->outputs[0].id, set->inputs[0].id));
+        EXPECT_TRUE(manager->CreateLink(id, add->outputs[0].id, set->inputs[1].id));
+        return board;
+    }
+
+    // Runs the board's "OnUpdate" node for its instances; the Score of the first entity's.
+    float RunOnce(const std::shared_ptr<Blackboard>& board) {
+        EXPECT_EQ(board->eventNodes.size(), 1u);
+        board->eventNodes.begin()->second->Run();
+        return manager->Instances(board->boardId)->at(1)->FindVariable("Score")->value->Get<float>();
+    }
+
+    static std::string ReadText(const fs::path& path) {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    fs::path previous;
+    fs::path dir;
+    BKCS::World world;
+    std::unique_ptr<BlackboardManager> manager;
+};
+
+}  // namespace
+
+TEST_F(BoardFileTest, SavedBoardLoadsBackWithRenumberedIdsAndWorkingLinks) {
+    auto original = BuildBoard("Mover");
+    manager->CreateBlackboardData(original, 4);
+    EXPECT_FLOAT_EQ(RunOnce(original), 3.5f);
+
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(manager->SaveBoard(original->boardId, "Mover.board"));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Saved Board"), std::string::npos);
+    const fs::path layout = dir / "Resources" / "Imnodes" / "imnodes-savefileMover.txt";
+    ASSERT_TRUE(fs::exists(layout));
+
+    // Every stored id is taken by the original: all of them are renumbered.
+    auto loaded = manager->LoadBoard("Mover.board");
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->name, "Mover");
+    EXPECT_EQ(loaded->functionNodes.size(), 3u);
+    for (const auto& [id, node] : loaded->functionNodes) {
+        EXPECT_FALSE(original->functionNodes.contains(id)) << node->name;
+        if (node->name == "Branch") {
+            EXPECT_EQ(node->flowPins[1].id, node->flowPins[0].id + 1);  // one block
+        }
+    }
+    EXPECT_EQ(manager->Links(loaded->boardId).size(), manager->Links(original->boardId).size());
+
+    const auto zero = manager->Instances(loaded->boardId)->front();
+    EXPECT_EQ(zero->FindVariable("Where")->value->Get<Math::Vec3>(), Math::Vec3(1, 0, -2));
+    EXPECT_EQ(zero->FindVariable("Label")->value->Get<std::string>(), "hello");
+    EXPECT_EQ(zero->FindVariable("Wide")->value->Get<long>(), 7L);  // long values are written
+    EXPECT_TRUE(zero->FindVariable("EntityID"));
+
+    manager->CreateBlackboardData(loaded, 9);
+    EXPECT_FLOAT_EQ(RunOnce(loaded), 3.5f);
+    EXPECT_FLOAT_EQ(RunOnce(loaded), 6.0f);
+
+    // The layout names the new node ids.
+    const std::string text = ReadText(layout);
+    for (const auto& [id, node] : loaded->functionNodes)
+        EXPECT_NE(text.find("[node." + std::to_string(id) + "]"), std::string::npos) << text;
+    EXPECT_TRUE(IdManager::Instance().GetNodeRemap().empty());
+}
+
+TEST_F(BoardFileTest, FreeIdsAreKeptAndTheLayoutIsLeftAlone) {
+    auto original = BuildBoard("Keep");
+    ASSERT_TRUE(manager->SaveBoard(original->boardId, "Keep.board"));
+    std::map<int32_t, std::string> stored;
+    for (const auto& [id, node] : original->functionNodes)
+        stored[id] = node->name;
+    const fs::path layout = dir / "Resources" / "Imnodes" / "imnodes-savefileKeep.txt";
+    const std::string before = ReadText(layout);
+
+    // A fresh process: nothing holds the ids.
+    manager->ResetBoards();
+    auto loaded = manager->LoadBoard("Keep.board");
+    ASSERT_TRUE(loaded);
+    for (const auto& [id, name] : stored) {
+        ASSERT_TRUE(loaded->functionNodes.contains(id));
+        EXPECT_EQ(loaded->functionNodes.at(id)->name, name);
+    }
+    EXPECT_EQ(ReadText(layout), before);
+}
+
+TEST_F(BoardFileTest, BadFilesAreRefusedAndChangeNothing) {
+    const struct {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"unparsable", "{ \"Bad.board\": { "},
+        {"wrong root", "{ \"Other.board\": { \"name\": \"X\" } }"},
+        {"root not an object", "{ \"Bad.board\": [1, 2] }"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream("Bad.board") << c.text;
+        const std::size_t boards = manager->Boards().size();
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(manager->LoadBoard("Bad.board")) << c.name;
+        EXPECT_FALSE(testing::internal::GetCapturedStdout().empty()) << c.name;
+        EXPECT_EQ(manager->Boards().size(), boards) << c.name;
+    }
+    EXPECT_FALSE(manager->LoadBoard("Missing.board"));
+}
+
+TEST_F(BoardFileTest, HostileValuesAreBoundedOrRefused) {
+    std::ofstream("Hostile.board") << R"({ "Hostile.board": {
+        "name": "../escape", "path": "Hostile.board",
+        "Variable Nodes": [
+            { "Name": "Far", "ID": 2000000000, "Active": true, "type": "int", "var": 1, "Output Link": 2000000000 },
+            { "Name": "Short", "ID": 40, "Active": true, "type": "Vec3", "var": [1, 2, 3], "Output Link": 41 },
+            { "Name": "Wrong", "ID": 42, "Active": true, "type": "float", "var": "text", "Output Link": 43 } ],
+        "Function Nodes": [ { "Name": "No Such Node", "ID": 50 },
+            { "Name": "Branch", "ID": 51, "Active": true, "Flow links": [ { "Flow Link 0": 1999999999 } ] } ],
+        "Links": [ { "Start Link": 2000000000, "End Link": 43 }, { "Start Link": "x" } ] } })";
+    const auto board = manager->LoadBoard("Hostile.board");
+    ASSERT_TRUE(board);
+    EXPECT_LT(IdManager::Instance().PinTable().size(), 1000u);  // far ids never grew the table
+    bool shortVector = false;
+    for (const auto& [id, node] : board->variableNodes) {
+        EXPECT_NE(node->name, "Far");
+        if (node->name == "Short")
+            shortVector = node->value->Get<Math::Vec3>() == Math::Vec3(0);  // wrong byte count refused
+        if (node->name == "Wrong") {
+            EXPECT_EQ(node->value->Get<float>(), 0.0f);
+        }
+    }
+    EXPECT_TRUE(shortVector);
+    EXPECT_EQ(board->functionNodes.size(), 1u);
+    EXPECT_TRUE(board->LayoutPath().empty());  // the name is no file name
+    EXPECT_TRUE(manager->Links(board->boardId).empty());
+    EXPECT_FALSE(manager->SaveBoard(board->boardId, ""));
+}
+
+TEST_F(BoardFileTest, MethodsTriggersAndMethodNodesRoundTrip) {
+    auto board = manager->CreateBoard("Calls", false);
+    const uint16_t id = board->boardId;
+    auto amount = manager->AddVariable(id, "Amount", 5);
+    auto total = manager->AddVariable(id, "Total", 0);
+    auto method = manager->CreateMethod("Store");
+    manager->AddMethodInput<int>(*method, "value");
+    auto trigger = manager->CreateTriggerNode(id, "Store");
+    auto entry = manager->CreateMethodNode(id, "Store");
+    auto set = manager->CreateFunctionNode(id, "Set Int");
+    ASSERT_TRUE(manager->CreateLink(id, amount->outputs[0].id, trigger->inputs[0].id));
+    ASSERT_TRUE(manager->CreateLink(id, total->outputs[0].id, set->inputs[0].id));
+    ASSERT_TRUE(manager->CreateLink(id, entry->outputs[0].id, set->inputs[1].id));
+    ASSERT_TRUE(manager->CreateLink(id, entry->flowPins[0].id, set->flowPins[0].id));
+    ASSERT_TRUE(manager->SaveBoard(id, "Calls.board"));
+
+    // Another run of the program: nothing declared, no ids taken.
+    manager.reset();
+    IdManager::Instance().Reset();
+    manager = std::make_unique<BlackboardManager>(&world);
+    BlackboardManager::Install(manager.get());
+    manager->CreateDefaultBoard();
+    manager->RegisterFunctionNodes();
+    auto loaded = manager->LoadBoard("Calls.board");
+    ASSERT_TRUE(loaded);
+    ASSERT_TRUE(manager->MethodPrototypes().contains("Store"));
+    const auto& inputs = manager->MethodPrototypes().at("Store")->inputs;
+    ASSERT_EQ(inputs.size(), 1u);
+    EXPECT_EQ(inputs[0].name, "value (int)");
+    EXPECT_EQ(inputs[0].typeId, CellType<int>::id);
+    ASSERT_EQ(loaded->triggerNodes.size(), 1u);
+    ASSERT_EQ(loaded->methodNodes.size(), 1u);
+    EXPECT_EQ(manager->Links(loaded->boardId).size(), 4u);
+
+    const auto data = manager->CreateBlackboardData(loaded, 3);
+    manager->RunOverInstances(loaded->boardId, loaded->triggerNodes.begin()->second.get(), false);
+    EXPECT_EQ(data->FindVariable("Total")->value->Get<int>(), 5);
+
+    // Saving and loading again keeps the plain input name.
+    ASSERT_TRUE(manager->SaveBoard(loaded->boardId, "Calls.board"));
+    EXPECT_NE(ReadText(dir / "Calls.board").find("\"MethodInputName\": \"value\""), std::string::npos);
+}

@@ -1,0 +1,266 @@
+// Value cells, the type-name registry, the string hash, pins and the IdManager.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "visual_scripting/HashString.h"
+#include "visual_scripting/IdManager.h"
+#include "visual_scripting/Pin.h"
+#include "visual_scripting/TypeObject.h"
+
+using namespace BK;
+
+namespace {
+
+struct Row {
+    TypeId id;
+    int32_t kind;
+    int32_t size;
+    const char* display;
+};
+
+template <class T>
+void ExpectRow(const Row& row) {
+    SCOPED_TRACE(row.display);
+    EXPECT_EQ(CellType<T>::id, row.id);
+    Pin pin(T{});
+    ASSERT_NE(pin.value, nullptr);
+    EXPECT_EQ(pin.value->typeId, row.id);
+    EXPECT_EQ(pin.value->kind, row.kind);
+    EXPECT_EQ(pin.value->size, row.size);
+    EXPECT_TRUE(pin.ownsValue);
+    EXPECT_EQ(pin.id, -1);
+    EXPECT_EQ(TypeNameRegistry::Instance()[row.id], row.display);
+}
+
+}  // namespace
+
+TEST(TypeObject, EveryValueTypeHasItsFixedIdKindSizeAndName) {
+    ExpectRow<bool>({0xc894953d, 4, 1, "bool"});
+    ExpectRow<char>({0xa84c031d, 8, 1, "char"});
+    ExpectRow<short>({0xba226bd5, 8, 2, "short"});
+    ExpectRow<int>({0x95e97e5e, 0, 4, "int"});
+    ExpectRow<long>({0xc2ecdf53, 1, 4, "long"});
+    ExpectRow<unsigned char>({0x002ac4a6, 8, 1, "unsigned char"});
+    ExpectRow<unsigned short>({0xe280bb54, 8, 2, "unsigned short"});
+    ExpectRow<unsigned int>({0xf0981eeb, 8, 4, "unsigned int"});
+    ExpectRow<unsigned long>({0x3aa0f67c, 8, 4, "unsigned long"});
+    ExpectRow<long long>({0x63bc72a7, 8, 8, "long long"});
+    ExpectRow<unsigned long long>({0x4ccbc7e2, 8, 8, "unsigned long long"});
+    ExpectRow<float>({0xa6c45d85, 2, 4, "float"});
+    ExpectRow<double>({0xa0eb0f08, 3, 8, "double"});
+    ExpectRow<long double>({0xe095c704, 8, 8, "long double"});
+    ExpectRow<std::string>({0x17c16538, 5, 32, "std::string"});
+    ExpectRow<Math::Vec2>({0x2c0f4275, 8, 8, "Vec2"});
+    ExpectRow<Math::Vec3>({0x2b0f40e2, 8, 12, "Vec3"});
+    ExpectRow<Math::Vec4>({0x260f3903, 8, 16, "Vec4"});
+    ExpectRow<Math::Mat2>({0x2888f4dd, 8, 16, "Mat2"});
+    ExpectRow<Math::Mat3>({0x2788f34a, 8, 36, "Mat3"});
+    ExpectRow<Math::Mat4>({0x2288eb6b, 8, 64, "Mat4"});
+    ExpectRow<Math::Quat>({0x579b281e, 8, 16, "Quat"});
+    ExpectRow<FlowReturn>({0xbd16050f, 6, 1, "FlowReturn"});
+}
+
+TEST(TypeObject, PointeeOnlyTypesHaveTheirIdsAndShortNames) {
+    EXPECT_EQ(TypeIdOf<Color>(), 0x3d7e6258u);
+    EXPECT_EQ(TypeIdOf<Component::TransformComponent>(), 0x190ac7b6u);
+    EXPECT_EQ(TypeIdOf<Component::LightComponent>(), 0x82ee442au);
+    EXPECT_EQ(TypeIdOf<Component::UIButtonComponent>(), 0x1c74555eu);
+
+    Pin pin(static_cast<Component::TransformComponent*>(nullptr));
+    EXPECT_EQ(pin.value->typeId, 0x190ac7b6u);
+    EXPECT_EQ(pin.value->kind, 8);
+    EXPECT_EQ(pin.value->size, 8);
+    EXPECT_FALSE(pin.isReference);
+    void* stored = reinterpret_cast<void*>(1);
+    std::memcpy(&stored, pin.value->data, sizeof stored);
+    EXPECT_EQ(stored, nullptr);
+    EXPECT_EQ(TypeNameRegistry::Instance()[0x190ac7b6u], "TransformComponent");
+}
+
+TEST(TypeObject, FixedWidthsHoldOnEveryPlatform) {
+    TypeObject big(static_cast<long>(-5));
+    EXPECT_EQ(big.size, 4);
+    EXPECT_EQ(big.Get<long>(), -5);
+    TypeObject unsignedLong(static_cast<unsigned long>(4000000000u));
+    EXPECT_EQ(unsignedLong.Get<unsigned long>(), 4000000000ul);
+    TypeObject extended(static_cast<long double>(2.5));
+    EXPECT_EQ(extended.size, 8);
+    EXPECT_EQ(extended.Get<long double>(), 2.5L);
+}
+
+TEST(TypeObject, RegistryShortensNamesAndSubscriptLeavesEmptyEntries) {
+    TypeNameRegistry& registry = TypeNameRegistry::Instance();
+    EXPECT_TRUE(registry.Find(0xc2ecdf53u));  // created holding "long"
+    EXPECT_EQ(registry[0xc2ecdf53u], "long");
+    registry.Register(1, "BK::Math::Quat");
+    EXPECT_EQ(registry[1], "Quat");
+    registry.Register(1, "BK::Component::UIButtonComponent");
+    EXPECT_EQ(registry[1], "UIButtonComponent");
+    registry.Register(2, "BK::Color");
+    EXPECT_EQ(registry[2], "BK::Color");
+    EXPECT_FALSE(registry.Find(3));
+    EXPECT_EQ(registry[3], "");
+    EXPECT_TRUE(registry.Find(3));
+}
+
+TEST(TypeObject, DeepCopyOwnsItsValueIncludingStrings) {
+    TypeObject text(std::string("hello"));
+    TypeObject copy(text);
+    text.Set<std::string>("changed");
+    EXPECT_EQ(copy.Get<std::string>(), "hello");
+    EXPECT_EQ(copy.kind, 5);
+
+    TypeObject vector(Math::Vec3(1, 2, 3));
+    TypeObject other(vector);
+    vector.Set(Math::Vec3(0));
+    EXPECT_EQ(other.Get<Math::Vec3>(), Math::Vec3(1, 2, 3));
+}
+
+TEST(TypeObject, CopyValueRefusesCellsOfAnotherType) {
+    TypeObject target(1.0f);
+    TypeObject wrong(7);
+    EXPECT_FALSE(target.CopyValueFrom(wrong));
+    EXPECT_EQ(target.Get<float>(), 1.0f);
+    TypeObject right(4.5f);
+    EXPECT_TRUE(target.CopyValueFrom(right));
+    EXPECT_EQ(target.Get<float>(), 4.5f);
+}
+
+TEST(HashString, GivesTheFixedValues) {
+    struct Case {
+        std::string text;
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"abc", 0xfcf02e2ec0f626aaull},
+        {"abcdefgh", 0x01bf5a9cd415f747ull},
+        {"abcdefghi", 0x8738c86abe7fdad1ull},
+        {std::string("\xC3\xA9"), 0xd3e9f70d2f48d217ull},
+        {std::string("\xC3\x41"), 0xd3e9f70d2f48d217ull},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HashString(c.text), c.hash) << c.text;
+    EXPECT_NE(HashString(std::string("a\0b", 3)), HashString("a"));
+}
+
+TEST(Pin, MoveHandsOverTheCellAndDropsIdAndPeer) {
+    InputPin input;
+    auto* source = new Pin(3);
+    source->id = 12;
+    source->linkedPinId = 7;
+    source->linkedPin = &input;
+    TypeObject* cell = source->value;
+    Pin moved(std::move(*source));
+    EXPECT_EQ(moved.id, -1);
+    EXPECT_EQ(moved.linkedPinId, 7);
+    EXPECT_EQ(moved.linkedPin, nullptr);
+    EXPECT_EQ(moved.value, cell);
+    EXPECT_TRUE(moved.ownsValue);
+    EXPECT_FALSE(source->ownsValue);
+    delete source;  // frees only the name: the cell is the moved pin's
+    EXPECT_EQ(moved.value->Get<int>(), 3);
+
+    Pin lent(cell, false);
+    lent.ownsValue = false;
+    Pin movedLent(std::move(lent));
+    EXPECT_FALSE(movedLent.ownsValue);
+}
+
+TEST(Pin, FlowReturnAndCopyPins) {
+    Pin flow(FlowReturn{1});
+    EXPECT_EQ(flow.value->kind, 6);
+    EXPECT_EQ(flow.value->size, 1);
+    EXPECT_EQ(static_cast<uint8_t*>(flow.value->data)[0], 1);
+
+    Pin original(2.5f);
+    original.isReference = true;
+    original.name = "x";
+    original.id = 4;
+    Pin copy(original);
+    EXPECT_NE(copy.value, original.value);
+    EXPECT_EQ(copy.value->Get<float>(), 2.5f);
+    EXPECT_EQ(copy.id, -1);
+    EXPECT_TRUE(copy.isReference);
+    EXPECT_EQ(copy.name, "x");
+
+    Pin empty(static_cast<TypeObject*>(nullptr), false);
+    EXPECT_EQ(empty.value, nullptr);  // destroying it frees only the name
+}
+
+class IdManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override { ids.Reset(); }
+    void TearDown() override {
+        ids.Reset();
+        ids.ClearPinRemap();
+        ids.ClearNodeRemap();
+    }
+    IdManager& ids = IdManager::Instance();
+};
+
+TEST_F(IdManagerTest, CountsFromTwoAndOneAndReusesInOrder) {
+    EXPECT_EQ(ids.AllocateNodeId(), 2);
+    EXPECT_EQ(ids.AllocateNodeId(), 3);
+    EXPECT_EQ(ids.AllocateNodeId(), 4);
+    EXPECT_EQ(ids.AllocatePinId(2), 1);
+    EXPECT_EQ(ids.AllocatePinId(2), 2);
+    EXPECT_EQ(ids.NewPinId(2), 3);
+
+    for (int i = 5; i <= 7; ++i)
+        ids.AllocateNodeId();
+    ids.FreeNodeId(7);
+    ids.FreeNodeId(5);
+    EXPECT_EQ(ids.AllocateNodeId(), 7);  // oldest freed first
+    EXPECT_EQ(ids.AllocateNodeId(), 5);
+    EXPECT_EQ(ids.AllocateNodeId(), 8);
+    ids.FreeNodeId(-1);
+    ids.FreeNodeId(100);  // above the counter: never issued
+    EXPECT_EQ(ids.AllocateNodeId(), 9);
+}
+
+TEST_F(IdManagerTest, PinIdsReuseSmallestFirst) {
+    for (int i = 1; i <= 10; ++i)
+        ASSERT_EQ(ids.AllocatePinId(2), i);
+    ids.FreePinId(10);
+    ids.FreePinId(4);
+    ids.FreePinId(-1);
+    EXPECT_EQ(ids.AllocatePinId(2), 4);
+    EXPECT_EQ(ids.AllocatePinId(2), 10);
+    EXPECT_EQ(ids.AllocatePinId(2), 11);
+    const PinIdState none = ids.GetPinIdState(-1);
+    EXPECT_TRUE(none.used);
+    EXPECT_EQ(none.owner, -1);
+}
+
+TEST_F(IdManagerTest, StateOfAnUnknownIdEntersLowerIdsAsFree) {
+    const PinIdState state = ids.GetPinIdState(5);
+    EXPECT_FALSE(state.used);
+    EXPECT_EQ(ids.PinTable().size(), 5u);
+    ids.ClaimPinId(5, 9);
+    EXPECT_TRUE(ids.GetPinIdState(5).used);
+    EXPECT_EQ(ids.GetPinIdState(5).owner, 9);
+    EXPECT_EQ(ids.AllocatePinId(9), 1);
+}
+
+TEST_F(IdManagerTest, ReserveQueuesSkippedIdsAndRefusesTakenOnes) {
+    ids.AllocateNodeId();
+    ids.AllocateNodeId();  // counter 3
+    EXPECT_TRUE(ids.ReserveNodeId(7));
+    EXPECT_EQ(ids.NodeCounter(), 7);
+    EXPECT_FALSE(ids.ReserveNodeId(3));
+    ids.FreeNodeId(3);
+    EXPECT_TRUE(ids.ReserveNodeId(3));
+    EXPECT_EQ(ids.AllocateNodeId(), 4);  // 4, 5, 6 were queued
+    EXPECT_FALSE(ids.ReserveNodeId(-5));
+}
+
+TEST_F(IdManagerTest, FirstRemapStaysAndResetKeepsRemaps) {
+    ids.AddPinRemap(12, 40);
+    ids.AddPinRemap(12, 41);
+    EXPECT_EQ(ids.FindPinRemap(12), 40);
+    ids.Reset();
+    EXPECT_EQ(ids.FindPinRemap(12), 40);
+    EXPECT_FALSE(ids.FindPinRemap(13).has_value());
+}

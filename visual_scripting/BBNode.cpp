@@ -1,0 +1,249 @@
+// Node construction, destruction (ids back to the IdManager) and the runs of function and event
+// nodes.
+#include "visual_scripting/BBNode.h"
+
+#include <cstdio>
+
+#include "visual_scripting/BlackboardManager.h"
+#include "visual_scripting/HashString.h"
+#include "visual_scripting/IdManager.h"
+
+namespace BK {
+
+namespace {
+int runDepth = 0;  // main thread only
+}
+
+BBNode::BBNode(std::string nodeName) : name(std::move(nodeName)) {
+    AddFlowPin();
+}
+
+BBNode::~BBNode() {
+    IdManager& ids = IdManager::Instance();
+    ids.FreeNodeId(id);
+    for (const FlowPin& flow : flowPins)
+        ids.FreePinId(flow.id);
+    for (const Pin& pin : outputs)
+        ids.FreePinId(pin.id);
+    for (const InputPin& pin : inputs)
+        ids.FreePinId(pin.id);
+}
+
+int BBNode::RunDepth() {
+    return runDepth;
+}
+
+void BBNode::RunNext(BBNode* target) {
+    if (!target)
+        return;
+    if (runDepth >= MaxRunDepth) {
+        std::printf("Board flow stopped at node %s: more than %d nodes deep\n", target->name.c_str(), MaxRunDepth);
+        throw FlowAborted("flow too deep");
+    }
+    ++runDepth;
+    struct Leave {
+        ~Leave() { --runDepth; }
+    } leave;
+    try {
+        target->Run();
+    } catch (const FlowAborted&) {
+        throw;
+    } catch (const std::exception& error) {
+        std::printf("Board node %s failed: %s\n", target->name.c_str(), error.what());
+        throw FlowAborted(error.what());
+    }
+}
+
+VariableNode::VariableNode(TypeObject* cell, std::string nodeName, bool copy) : BBNode(std::move(nodeName)) {
+    Pin& pin = outputs.emplace_back(cell, copy);
+    value = pin.value;
+    pin.ownsValue = copy;
+}
+
+FunctionNode::FunctionNode(const FunctionNode& prototype)
+    : BBNode(prototype.name),
+      function(prototype.function ? prototype.function->Clone() : nullptr),
+      category(prototype.category),
+      subcategory(prototype.subcategory) {
+    for (const InputPin& pin : prototype.inputs) {
+        InputPin& copy = inputs.emplace_back(pin);
+        copy.id = -1;
+        copy.linkedPinId = -1;
+    }
+    for (const Pin& pin : prototype.outputs)
+        outputs.emplace_back(pin);
+    flowPins.resize(prototype.flowPins.size());
+}
+
+FunctionNode::~FunctionNode() {
+    if (!flowPins.empty() && flowPins.back().id != -1)
+        IdManager::Instance().FreePinId(flowPins.back().id + 1);
+}
+
+void FunctionNode::Run() {
+    if (!function)
+        return;
+    if (!inputs.empty()) {
+        function->SetInputs(&inputs);
+        // A method node's output has no value until a trigger lends it one.
+        for (const InputPin& pin : inputs) {
+            if (!pin.linkedPin || !pin.linkedPin->value)
+                return;
+        }
+    }
+    int flowIndex = -1;
+    if (!function->InvokeInto(outputs, flowIndex)) {
+        std::printf("Return count is not the same as function returns. Node Name: %s\n", name.c_str());
+        return;
+    }
+    if (flowIndex >= 0) {
+        LazyRegister<FlowReturn>();
+        if (static_cast<std::size_t>(flowIndex) < flowPins.size())
+            RunNext(flowPins[static_cast<std::size_t>(flowIndex)].target);
+        return;
+    }
+    if (!flowPins.empty())
+        RunNext(flowPins[0].target);
+}
+
+EventNode::EventNode(const EventNode& prototype)
+    : BBNode(prototype.name), group(prototype.group), subgroup(prototype.subgroup) {
+    if (prototype.model)
+        model = prototype.model->Clone(this);
+    TypeNameRegistry& registry = TypeNameRegistry::Instance();
+    for (const Pin& pin : prototype.outputs) {
+        if (!pin.value)
+            continue;
+        const std::string& type = registry[pin.value->typeId];
+        // Event members are plain numbers: copy the pins whose type is one of them.
+        static const char* const numbers[] = {"bool",
+                                              "int",
+                                              "short",
+                                              "char",
+                                              "long",
+                                              "long long",
+                                              "unsigned int",
+                                              "unsigned short",
+                                              "unsigned char",
+                                              "unsigned long",
+                                              "unsigned long long",
+                                              "float",
+                                              "double",
+                                              "long double"};
+        for (const char* number : numbers) {
+            if (type == number) {
+                outputs.emplace_back(pin.value, true);
+                break;
+            }
+        }
+    }
+}
+
+void EventNode::Run() {
+    auto* manager = Manager::BlackboardManager::Current();
+    if (!manager)
+        return;
+    manager->RunOverInstances(boardId, flowPins.empty() ? nullptr : flowPins[0].target, name == "OnPlay");
+}
+
+TriggerNode::TriggerNode(const TriggerNode& prototype) : BBNode(prototype.name), methodLists(prototype.methodLists) {
+    for (const InputPin& pin : prototype.inputs) {
+        InputPin& copy = inputs.emplace_back(pin);
+        copy.id = -1;
+        copy.linkedPinId = -1;
+    }
+}
+
+TriggerNode::~TriggerNode() {
+    if (!flowPins.empty() && flowPins.back().id != -1)
+        IdManager::Instance().FreePinId(flowPins.back().id + 1);
+}
+
+namespace {
+
+// Re-points each input whose source is an output of a variable of `from` to output 0 of the
+// variable at the same position in `to` (instances list their variables in the same order).
+void Repoint(std::deque<InputPin>& pins, const BlackBoardNS::BlackBoardData& from,
+             const BlackBoardNS::BlackBoardData& to) {
+    for (InputPin& pin : pins) {
+        if (!pin.linkedPin)
+            continue;
+        for (std::size_t i = 0; i < from.variables.size() && i < to.variables.size(); ++i) {
+            const auto& outputs = from.variables[i].second->outputs;
+            bool found = false;
+            for (const Pin& output : outputs)
+                found |= &output == pin.linkedPin;
+            if (found) {
+                pin.linkedPin = &to.variables[i].second->outputs[0];
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void TriggerNode::Run() {
+    auto* manager = Manager::BlackboardManager::Current();
+    if (!methodLists) {
+        std::printf("Trigger does not have a pointer to method list");
+    } else if (manager) {
+        const auto ownBoard = board.lock();
+        const auto current = ownBoard ? ownBoard->currentData.lock() : nullptr;
+        const auto zero = ownBoard ? manager->GetBlackboardData(ownBoard->boardId, 0).lock() : nullptr;
+        // Afterwards (also when the flow is aborted) the inputs read the prototype instance again
+        // and the calling instance is current.
+        struct Restore {
+            std::deque<InputPin>& pins;
+            std::shared_ptr<BlackBoardNS::BlackBoardData> current, zero;
+            Manager::BlackboardManager& boards;
+            ~Restore() {
+                if (zero && current) {
+                    Repoint(pins, *current, *zero);
+                    boards.SetCurrentData(current);
+                }
+            }
+        } restore{inputs, current, zero, *manager};
+        if (const auto list = methodLists->find(name); list != methodLists->end()) {
+            auto& methods = list->second;
+            for (std::size_t i = 0; i < methods.size();) {
+                const auto method = methods[i].lock();
+                if (!method) {
+                    methods.erase(methods.begin() + static_cast<std::ptrdiff_t>(i));
+                    continue;
+                }
+                ++i;
+                if (zero && current)
+                    Repoint(inputs, *zero, *current);
+                method->SetInputs(inputs);
+                if (const auto methodBoard = method->board.lock()) {
+                    manager->RunOverInstances(methodBoard->boardId,
+                                              method->flowPins.empty() ? nullptr : method->flowPins[0].target, false);
+                }
+            }
+        }
+    }
+    if (!flowPins.empty())
+        RunNext(flowPins[0].target);
+}
+
+MethodNode::MethodNode(std::string nodeName) : BBNode(std::move(nodeName)), nameHash(HashString(name)) {}
+
+void MethodNode::SetInputs(const std::deque<InputPin>& callerInputs) {
+    while (outputs.size() < callerInputs.size())
+        outputs.emplace_back(static_cast<TypeObject*>(nullptr), false).ownsValue = false;
+    for (std::size_t i = 0; i < callerInputs.size(); ++i) {
+        if (callerInputs[i].linkedPin)
+            outputs[i].value = callerInputs[i].linkedPin->value;
+    }
+}
+
+void MethodNode::Run() {
+    if (flowPins.empty()) {
+        std::printf("MethodNode %s doesn't have any flow nodes", name.c_str());
+        return;
+    }
+    RunNext(flowPins[0].target);
+}
+
+}  // namespace BK

@@ -1,0 +1,837 @@
+// The board manager: boards, instances, node placement, links and runs over instances.
+#include "visual_scripting/BlackboardManager.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+
+#include "components/BlackboardComponent.h"
+#include "core/EventBus.h"
+#include "ecs/World.h"
+#include "events/Events.h"
+#include "serialization/JsonFile.h"
+#include "serialization/Serializer.h"
+#include "visual_scripting/FunctionNodes.h"
+#include "visual_scripting/HashString.h"
+
+namespace BK::Manager {
+
+using BlackBoardNS::BlackBoardData;
+
+BlackboardManager::BlackboardManager(BKCS::World* ofWorld) : world(ofWorld) {
+    Subscribe<OnEnter>(this, [this](const OnEnter* event) {
+        return event && OnContact("Blackboard OnCollisionEnter", event->_entity1, event->_entity2);
+    });
+    Subscribe<OnExit>(this, [this](const OnExit* event) {
+        return event && OnContact("Blackboard OnCollisionExit", event->_entity1, event->_entity2);
+    });
+    Subscribe<Within>(this, [this](const Within* event) {
+        return event && OnContact("Blackboard OnCollisionWithin", event->_entity1, event->_entity2);
+    });
+}
+
+BlackboardManager::~BlackboardManager() {
+    Unsubscribe(this);
+    // Boards first: their nodes' links point into instance variables and back.
+    boards.clear();
+    dataInstances.clear();
+}
+
+void BlackboardManager::Deserialize(const rapidjson::Value&) {
+    if (boards.empty())
+        CreateDefaultBoard();
+}
+
+// [SECTION] Boards and instances ----------------------------------------------------------------
+
+std::shared_ptr<Blackboard> BlackboardManager::CreateBoard(std::string name, bool keepId) {
+    if (!keepId) {
+        // The counter never wraps onto "DefaultBB" (board 0).
+        if (boardCounter == UINT16_MAX) {
+            std::printf("No board id is left for board %s\n", name.c_str());
+            return nullptr;
+        }
+        ++boardCounter;
+    }
+    const uint16_t id = boardCounter;
+    uint16_t& counter = dataIdCounters.try_emplace(id, 0).first->second;
+    const uint16_t dataId = counter++;
+    auto board = std::make_shared<Blackboard>(id, dataId);
+    board->name = std::move(name);
+    boards[id] = board;
+    DataList& list = dataInstances[id];
+    if (list.empty())
+        list.push_back(std::make_shared<BlackBoardData>(board, dataId));
+    auto entityId = CreateEntityIdVariable(board, "EntityID");
+    board->variableNodes[entityId->id] = entityId;  // on the canvas, so that it can be linked
+    list.back()->AddVariable(std::move(entityId));
+    board->currentData = list.front();
+    return board;
+}
+
+std::shared_ptr<Blackboard> BlackboardManager::GetBoard(uint16_t id) const {
+    const auto found = boards.find(id);
+    return found == boards.end() ? nullptr : found->second;
+}
+
+void BlackboardManager::CreateDefaultBoard() {
+    if (auto board = CreateBoard("DefaultBB", true))
+        currentBoardId = board->boardId;
+}
+
+const BlackboardManager::DataList* BlackboardManager::Instances(uint16_t boardId) const {
+    const auto found = dataInstances.find(boardId);
+    return found == dataInstances.end() ? nullptr : &found->second;
+}
+
+std::weak_ptr<BlackBoardData> BlackboardManager::GetBlackboardData(uint16_t boardId, uint16_t dataId) const {
+    if (const DataList* list = Instances(boardId)) {
+        for (const auto& data : *list) {
+            if (data->dataId == dataId)
+                return data;
+        }
+    }
+    return {};
+}
+
+std::shared_ptr<BlackBoardData> BlackboardManager::CreateBlackboardData(const std::shared_ptr<Blackboard>& board,
+                                                                        uint64_t entity) {
+    if (!board)
+        return nullptr;
+    DataList& list = dataInstances[board->boardId];
+    std::shared_ptr<BlackBoardData> data;
+    if (!list.empty()) {
+        data = std::make_shared<BlackBoardData>(*list.front());
+        data->dataId = static_cast<uint16_t>(list.back()->dataId + 1);
+        if (VariableNode* entityId = data->FindVariable("EntityID"); entityId && entityId->value)
+            entityId->value->Set<int>(static_cast<int>(entity));
+    } else {
+        data = std::make_shared<BlackBoardData>(board, 0);
+    }
+    data->board = board;
+    data->owner = entity;
+    list.push_back(data);
+    currentDataId = data->dataId;
+    SetCurrentData(data);
+    return data;
+}
+
+std::shared_ptr<BlackBoardData> BlackboardManager::CloneBlackboardData(const std::weak_ptr<BlackBoardData>& source,
+                                                                       uint64_t entity) {
+    const auto from = source.lock();
+    if (!from)
+        return nullptr;
+    const auto board = from->board.lock();
+    if (!board)
+        return nullptr;
+    DataList& list = dataInstances[board->boardId];
+    if (list.empty())
+        return nullptr;
+    auto data = std::make_shared<BlackBoardData>(*from);
+    data->dataId = static_cast<uint16_t>(list.back()->dataId + 1);
+    data->board = board;
+    data->owner = entity;
+    list.push_back(data);
+    currentDataId = data->dataId;
+    SetCurrentData(data);
+    return data;
+}
+
+bool BlackboardManager::RemoveBlackboardData(uint16_t boardId, uint16_t dataId) {
+    const auto found = dataInstances.find(boardId);
+    if (found == dataInstances.end())
+        return false;
+    DataList& list = found->second;
+    // Inputs of the board may point into the instance's variables: point them back at the first
+    // other instance before it goes.
+    if (const auto board = GetBoard(boardId)) {
+        const auto current = board->currentData.lock();
+        if (current && current->dataId == dataId) {
+            for (const auto& other : list) {
+                if (other->dataId != dataId) {
+                    SetCurrentData(other);
+                    break;
+                }
+            }
+        }
+    }
+    const auto kept = std::remove_if(
+        list.begin(), list.end(), [&](const std::shared_ptr<BlackBoardData>& data) { return data->dataId == dataId; });
+    if (kept == list.end())
+        return false;
+    list.erase(kept, list.end());
+    return true;
+}
+
+std::shared_ptr<VariableNode> BlackboardManager::CreateEntityIdVariable(const std::shared_ptr<Blackboard>& board,
+                                                                        std::string name) {
+    auto node = std::make_shared<VariableNode>(-1, std::move(name));
+    node->board = board;
+    node->active = false;
+    IdManager& ids = IdManager::Instance();
+    if (ids.ReserveNodeId(0)) {
+        node->id = 0;
+    } else {
+        node->id = ids.AllocateNodeId();
+        ids.AddNodeRemap(0, node->id);
+    }
+    Pin& pin = node->outputs[0];
+    if (!ids.GetPinIdState(0).used) {
+        pin.id = 0;
+        ids.ClaimPinId(0, node->id);
+    } else {
+        pin.id = ids.AllocatePinId(node->id);
+        ids.AddPinRemap(0, pin.id);
+    }
+    return node;
+}
+
+std::shared_ptr<VariableNode> BlackboardManager::CloneVariableNode(std::shared_ptr<VariableNode> source) {
+    if (!source)
+        return nullptr;
+    auto node = std::make_shared<VariableNode>(source->value, source->name, true);
+    node->board = source->board;
+    node->flowPins[0].id = -1;
+    IdManager& ids = IdManager::Instance();
+    node->id = ids.AllocateNodeId();
+    node->active = true;
+    for (InputPin& pin : node->inputs)
+        pin.id = ids.AllocatePinId(node->id);
+    for (Pin& pin : node->outputs)
+        pin.id = ids.AllocatePinId(node->id);
+    return node;
+}
+
+void BlackboardManager::SetCurrentData(const std::shared_ptr<BlackBoardData>& data) {
+    if (!data)
+        return;
+    const auto board = data->board.lock();
+    if (!board)
+        return;
+    currentBoardId = board->boardId;
+    if (board->currentData.expired())
+        board->currentData = GetBlackboardData(board->boardId, 0);
+    const auto previous = board->currentData.lock();
+    const auto zero = GetBlackboardData(currentBoardId, 0).lock();
+    std::size_t count = previous ? std::min(data->variables.size(), previous->variables.size()) : 0;
+    count = zero ? std::min(count, zero->variables.size()) : 0;
+    if (count > 0) {
+        // Variables match by position: every instance is a copy of the first and keeps its order.
+        std::vector<std::pair<int32_t, Pin*>> redirect;
+        redirect.reserve(count);
+        for (std::size_t j = 0; j < count; ++j)
+            redirect.emplace_back(zero->variables[j].second->outputs[0].id, &data->variables[j].second->outputs[0]);
+        for (auto& [nodeId, node] : board->functionNodes) {
+            for (InputPin& input : node->inputs) {
+                if (input.linkedPinId < 0)
+                    continue;
+                for (const auto& [pinId, pin] : redirect) {
+                    if (pinId == input.linkedPinId) {
+                        input.linkedPin = pin;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    board->currentData = data;
+    currentDataId = data->dataId;
+}
+
+void BlackboardManager::ResetBoards() {
+    boards.clear();
+    dataInstances.clear();
+    dataIdCounters.clear();
+    links.clear();
+    boardCounter = 0;
+    currentBoardId = 0;
+    currentDataId = 0;
+    IdManager::Instance().Reset();
+    CreateDefaultBoard();
+}
+
+bool BlackboardManager::SaveBoard(uint16_t boardId, const std::string& path) {
+    const auto board = GetBoard(boardId);
+    if (!board || path.empty())
+        return false;
+    const std::string previous = board->path;
+    board->path = path;
+    if (!Serializer::Instance().SaveObject(path, board.get())) {
+        board->path = previous;
+        return false;
+    }
+    std::printf("Saved Board\n");
+    return true;
+}
+
+std::shared_ptr<Blackboard> BlackboardManager::LoadBoard(const std::string& path) {
+    rapidjson::Document document;
+    if (path.empty() || !Serialization::ReadJsonFile(path, document))
+        return nullptr;
+    const auto member = document.FindMember(path.c_str());
+    if (member == document.MemberEnd() || !member->value.IsObject()) {
+        std::printf("Invalid Board: %s holds no board saved as this path\n", path.c_str());
+        return nullptr;
+    }
+    auto board = CreateBoard("New Board", false);
+    if (board)
+        board->Deserialize(member->value);
+    return board;
+}
+
+// [SECTION] Node creation -------------------------------------------------------------------------
+
+void BlackboardManager::RegisterFunctionNodes() {
+    VisualScripting::RegisterCoreFunctionNodes(*this);
+}
+
+void BlackboardManager::RegisterEventNode(std::shared_ptr<EventNode> prototype) {
+    if (!prototype)
+        return;
+    const std::string name = prototype->name;
+    auto& entry = eventPrototypes.try_emplace(name, std::move(prototype)).first->second;
+    entry->SetActive(false);
+}
+
+void BlackboardManager::GiveFunctionNodeIds(FunctionNode& node) {
+    IdManager& ids = IdManager::Instance();
+    node.id = ids.AllocateNodeId();
+    for (FlowPin& flow : node.flowPins)
+        flow.id = ids.NewPinId(node.id);
+    ids.NewPinId(node.id);  // the flow output of the last flow pin
+    for (InputPin& pin : node.inputs)
+        pin.id = ids.AllocatePinId(node.id);
+    for (Pin& pin : node.outputs)
+        pin.id = ids.AllocatePinId(node.id);
+}
+
+std::shared_ptr<FunctionNode> BlackboardManager::CreateFunctionNode(uint16_t boardId, const std::string& name) {
+    const auto board = GetBoard(boardId);
+    const auto prototype = functionPrototypes.find(name);
+    if (!board || prototype == functionPrototypes.end())
+        return nullptr;
+    auto node = std::make_shared<FunctionNode>(*prototype->second);
+    GiveFunctionNodeIds(*node);
+    PlaceFunctionNode(board, node);
+    return node;
+}
+
+void BlackboardManager::PlaceFunctionNode(const std::shared_ptr<Blackboard>& board,
+                                          const std::shared_ptr<FunctionNode>& node) {
+    node->board = board;
+    board->functionNodes[node->id] = node;
+}
+
+std::shared_ptr<EventNode> BlackboardManager::CreateEventNode(uint16_t boardId, const std::string& name) {
+    const auto board = GetBoard(boardId);
+    const auto prototype = eventPrototypes.find(name);
+    if (!board || prototype == eventPrototypes.end())
+        return nullptr;
+    auto node = std::make_shared<EventNode>(*prototype->second);
+    IdManager& ids = IdManager::Instance();
+    node->id = ids.AllocateNodeId();
+    for (FlowPin& flow : node->flowPins)
+        flow.id = ids.AllocatePinId(node->id);
+    for (InputPin& pin : node->inputs)
+        pin.id = ids.AllocatePinId(node->id);
+    for (Pin& pin : node->outputs)
+        pin.id = ids.AllocatePinId(node->id);
+    PlaceEventNode(board, node);
+    return node;
+}
+
+std::shared_ptr<TriggerNode> BlackboardManager::CreateMethod(const std::string& name) {
+    if (methodPrototypes.contains(name))
+        return nullptr;
+    auto prototype = std::make_shared<TriggerNode>(name);
+    prototype->methodLists = &methodNodeLists;
+    prototype->nameHash = HashString(name);
+    methodPrototypes.emplace(name, prototype);
+    return prototype;
+}
+
+std::shared_ptr<TriggerNode> BlackboardManager::MakeTriggerNode(const std::string& name) const {
+    const auto prototype = methodPrototypes.find(name);
+    return prototype == methodPrototypes.end() ? nullptr : std::make_shared<TriggerNode>(*prototype->second);
+}
+
+std::shared_ptr<MethodNode> BlackboardManager::MakeMethodNode(const std::string& name) const {
+    const auto prototype = methodPrototypes.find(name);
+    if (prototype == methodPrototypes.end())
+        return nullptr;
+    auto node = std::make_shared<MethodNode>(name);
+    for (const InputPin& input : prototype->second->inputs) {
+        Pin& pin = node->outputs.emplace_back(static_cast<TypeObject*>(nullptr), false);
+        pin.ownsValue = false;
+        pin.name = input.name;
+        pin.expectedTypeId = input.typeId;
+    }
+    return node;
+}
+
+void BlackboardManager::PlaceTriggerNode(const std::shared_ptr<Blackboard>& board,
+                                         const std::shared_ptr<TriggerNode>& node) {
+    node->board = board;
+    board->triggerNodes[node->id] = node;
+}
+
+void BlackboardManager::PlaceMethodNode(const std::shared_ptr<Blackboard>& board,
+                                        const std::shared_ptr<MethodNode>& node) {
+    node->board = board;
+    board->methodNodes[node->id] = node;
+    methodNodeLists[node->name].push_back(node);
+}
+
+std::shared_ptr<TriggerNode> BlackboardManager::CreateTriggerNode(uint16_t boardId, const std::string& name) {
+    const auto board = GetBoard(boardId);
+    auto node = board ? MakeTriggerNode(name) : nullptr;
+    if (!node)
+        return nullptr;
+    IdManager& ids = IdManager::Instance();
+    node->id = ids.AllocateNodeId();
+    for (FlowPin& flow : node->flowPins)
+        flow.id = ids.NewPinId(node->id);
+    ids.NewPinId(node->id);  // the flow output of the last flow pin
+    for (InputPin& pin : node->inputs)
+        pin.id = ids.AllocatePinId(node->id);
+    PlaceTriggerNode(board, node);
+    return node;
+}
+
+std::shared_ptr<MethodNode> BlackboardManager::CreateMethodNode(uint16_t boardId, const std::string& name) {
+    const auto board = GetBoard(boardId);
+    auto node = board ? MakeMethodNode(name) : nullptr;
+    if (!node)
+        return nullptr;
+    IdManager& ids = IdManager::Instance();
+    node->id = ids.AllocateNodeId();
+    for (FlowPin& flow : node->flowPins)
+        flow.id = ids.AllocatePinId(node->id);
+    for (Pin& pin : node->outputs)
+        pin.id = ids.AllocatePinId(node->id);
+    PlaceMethodNode(board, node);
+    return node;
+}
+
+void BlackboardManager::PlaceEventNode(const std::shared_ptr<Blackboard>& board,
+                                       const std::shared_ptr<EventNode>& node) {
+    node->board = board;
+    node->boardId = board->boardId;
+    node->SetActive(running);
+    board->eventNodes[node->id] = node;
+}
+
+// [SECTION] Links -----------------------------------------------------------------------------------
+
+namespace {
+
+// One end of a link, resolved from an attribute id.
+struct LinkEnd {
+    enum Kind { None, DataIn, DataOut, FlowIn, FlowOut } kind = None;
+    BBNode* node = nullptr;
+    InputPin* input = nullptr;
+    Pin* output = nullptr;
+    std::size_t flow = 0;
+    bool variable = false;
+};
+
+LinkEnd Resolve(Blackboard& board, int32_t id) {
+    LinkEnd end;
+    if (id < 0)
+        return end;
+    auto data = [&](BBNode& node) {
+        for (InputPin& pin : node.inputs) {
+            if (pin.id == id) {
+                end = {LinkEnd::DataIn, &node, &pin, nullptr, 0, false};
+                return true;
+            }
+        }
+        for (Pin& pin : node.outputs) {
+            if (pin.id == id) {
+                end = {LinkEnd::DataOut, &node, nullptr, &pin, 0, false};
+                return true;
+            }
+        }
+        return false;
+    };
+    for (auto& [nodeId, node] : board.variableNodes) {
+        if (!node->outputs.empty() && node->outputs[0].id == id) {
+            end = {LinkEnd::DataOut, node.get(), nullptr, &node->outputs[0], 0, true};
+            return end;
+        }
+    }
+    // Function and trigger nodes: flow input = flow pin 0's id, flow output k = flow pin k's id + 1.
+    auto called = [&](BBNode& node) {
+        if (data(node))
+            return true;
+        for (std::size_t k = 0; k < node.flowPins.size(); ++k) {
+            const int32_t flowId = node.flowPins[k].id;
+            if (flowId < 0)
+                continue;
+            if (k == 0 && flowId == id) {
+                end = {LinkEnd::FlowIn, &node, nullptr, nullptr, 0, false};
+                return true;
+            }
+            if (flowId + 1 == id) {
+                end = {LinkEnd::FlowOut, &node, nullptr, nullptr, k, false};
+                return true;
+            }
+        }
+        return false;
+    };
+    // Entry nodes (event and method nodes): flow output k = flow pin k's id, no flow input.
+    auto entry = [&](BBNode& node) {
+        if (data(node))
+            return true;
+        for (std::size_t k = 0; k < node.flowPins.size(); ++k) {
+            if (node.flowPins[k].id >= 0 && node.flowPins[k].id == id) {
+                end = {LinkEnd::FlowOut, &node, nullptr, nullptr, k, false};
+                return true;
+            }
+        }
+        return false;
+    };
+    for (auto& [nodeId, node] : board.triggerNodes) {
+        if (called(*node))
+            return end;
+    }
+    for (auto& [nodeId, node] : board.methodNodes) {
+        if (entry(*node))
+            return end;
+    }
+    for (auto& [nodeId, node] : board.functionNodes) {
+        if (called(*node))
+            return end;
+    }
+    for (auto& [nodeId, node] : board.eventNodes) {
+        if (entry(*node))
+            return end;
+    }
+    return end;
+}
+
+bool TypesMatch(const Pin& output, const InputPin& input, bool byKind) {
+    if (output.expectedTypeId != 0 && output.expectedTypeId == input.typeId)
+        return true;
+    if (!output.value)
+        return false;
+    // Entity ids: an "unsigned long long" output feeds an "int" input (the run converts).
+    if (output.value->typeId == CellType<unsigned long long>::id && input.typeId == CellType<int>::id)
+        return true;
+    if (byKind)
+        return static_cast<uint32_t>(output.value->kind) == input.kind && output.value->typeId == input.typeId;
+    return output.value->typeId == input.typeId;
+}
+
+}  // namespace
+
+bool BlackboardManager::CreateLink(uint16_t boardId, int32_t startId, int32_t endId) {
+    const auto board = GetBoard(boardId);
+    if (!board)
+        return false;
+    const LinkEnd start = Resolve(*board, startId);
+    const LinkEnd end = Resolve(*board, endId);
+    if (start.kind == LinkEnd::None || end.kind == LinkEnd::None || start.node == end.node)
+        return false;
+    std::vector<Link>& list = links[boardId];
+
+    const bool startFlow = start.kind == LinkEnd::FlowIn || start.kind == LinkEnd::FlowOut;
+    const bool endFlow = end.kind == LinkEnd::FlowIn || end.kind == LinkEnd::FlowOut;
+    if (startFlow != endFlow)
+        return false;
+    if (startFlow) {
+        const LinkEnd* source = start.kind == LinkEnd::FlowOut ? &start : &end;
+        const LinkEnd* target = start.kind == LinkEnd::FlowOut ? &end : &start;
+        if (source->kind != LinkEnd::FlowOut || target->kind != LinkEnd::FlowIn)
+            return false;
+        FlowPin& flow = source->node->flowPins[source->flow];
+        if (flow.target)
+            return false;  // a flow output keeps its first target
+        flow.target = target->node;
+        const int32_t sourceId = source == &start ? startId : endId;
+        const int32_t targetId = source == &start ? endId : startId;
+        list.push_back({sourceId, targetId});
+        return true;
+    }
+
+    const LinkEnd* out = start.kind == LinkEnd::DataOut ? &start : &end;
+    const LinkEnd* in = start.kind == LinkEnd::DataOut ? &end : &start;
+    if (out->kind != LinkEnd::DataOut || in->kind != LinkEnd::DataIn)
+        return false;
+    InputPin& input = *in->input;
+    if (!TypesMatch(*out->output, input, false) || out->output->isReference != input.isReference)
+        return false;
+    const auto zero = GetBlackboardData(boardId, 0).lock();
+    if (!zero)
+        return false;
+    Pin* source = out->output;
+    // A canvas variable stands for the prototype instance's variable of its name, whose pin id
+    // the input remembers so that each instance's run re-points it.
+    if (out->variable) {
+        VariableNode* variable = zero->FindVariable(out->node->name);
+        if (!variable || !TypesMatch(variable->outputs[0], input, true))
+            return false;
+        source = &variable->outputs[0];
+    }
+    // A second link into an input replaces the first.
+    if (input.linkedPin) {
+        if (input.linkedPin->linkedPin == &input)
+            input.linkedPin->linkedPin = nullptr;
+        std::erase_if(list, [&](const Link& link) { return link.start == input.id || link.end == input.id; });
+    }
+    source->linkedPin = &input;
+    source->linkedPinId = input.id;
+    input.linkedPin = source;
+    input.linkedPinId = source->id;
+    list.push_back({startId, endId});
+    return true;
+}
+
+void BlackboardManager::DeleteLink(uint16_t boardId, std::size_t index) {
+    const auto board = GetBoard(boardId);
+    auto found = links.find(boardId);
+    if (!board || found == links.end() || index >= found->second.size())
+        return;
+    const Link link = found->second[index];
+    const LinkEnd start = Resolve(*board, link.start);
+    const LinkEnd end = Resolve(*board, link.end);
+    if (start.kind == LinkEnd::FlowOut || end.kind == LinkEnd::FlowOut) {
+        const LinkEnd& source = start.kind == LinkEnd::FlowOut ? start : end;
+        FlowPin& flow = source.node->flowPins[source.flow];
+        flow.target = nullptr;
+        flow.linkId = 0;
+        return;
+    }
+    const LinkEnd* in = start.kind == LinkEnd::DataIn ? &start : (end.kind == LinkEnd::DataIn ? &end : nullptr);
+    if (!in)
+        return;
+    InputPin& input = *in->input;
+    if (input.linkedPin && input.linkedPin->linkedPin == &input) {
+        input.linkedPin->linkedPin = nullptr;
+        input.linkedPin->linkedPinId = -1;
+    }
+    input.linkedPin = nullptr;
+    input.linkedPinId = -1;
+}
+
+// [SECTION] Node deletion and lookup ---------------------------------------------------------------
+
+namespace {
+
+template <class F>
+void ForEachNode(Blackboard& board, F&& visit) {
+    for (auto& [id, node] : board.variableNodes)
+        visit(*node);
+    for (auto& [id, node] : board.functionNodes)
+        visit(*node);
+    for (auto& [id, node] : board.eventNodes)
+        visit(*node);
+    for (auto& [id, node] : board.triggerNodes)
+        visit(*node);
+    for (auto& [id, node] : board.methodNodes)
+        visit(*node);
+}
+
+template <class Pins, class P>
+bool Holds(const Pins& pins, const P* pin) {
+    for (const auto& own : pins) {
+        if (&own == pin)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void BlackboardManager::UnlinkNode(uint16_t boardId, BBNode& node) {
+    const auto board = GetBoard(boardId);
+    if (!board)
+        return;
+    const auto& table = IdManager::Instance().PinTable();
+    auto owned = [&](int32_t id) {
+        const auto found = table.find(id);
+        return found != table.end() && found->second.used && found->second.owner == node.id;
+    };
+    std::vector<Link>& list = links[boardId];
+    for (std::size_t i = list.size(); i-- > 0;) {
+        if (owned(list[i].start) || owned(list[i].end)) {
+            DeleteLink(boardId, i);
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+    auto clear = [&](BBNode& other) {
+        if (&other == &node)
+            return;
+        for (InputPin& input : other.inputs) {
+            if (input.linkedPin && Holds(node.outputs, input.linkedPin)) {
+                input.linkedPin = nullptr;
+                input.linkedPinId = -1;
+            }
+        }
+        for (Pin& output : other.outputs) {
+            if (output.linkedPin && Holds(node.inputs, output.linkedPin)) {
+                output.linkedPin = nullptr;
+                output.linkedPinId = -1;
+            }
+        }
+        for (FlowPin& flow : other.flowPins) {
+            if (flow.target == &node) {
+                flow.target = nullptr;
+                flow.linkId = 0;
+            }
+        }
+    };
+    ForEachNode(*board, clear);
+    if (const DataList* list = Instances(boardId)) {
+        for (const auto& data : *list) {
+            for (auto& [id, variable] : data->variables)
+                clear(*variable);
+        }
+    }
+    for (InputPin& input : node.inputs) {
+        if (input.linkedPin && input.linkedPin->linkedPin == &input) {
+            input.linkedPin->linkedPin = nullptr;
+            input.linkedPin->linkedPinId = -1;
+        }
+        input.linkedPin = nullptr;
+        input.linkedPinId = -1;
+    }
+    for (FlowPin& flow : node.flowPins) {
+        flow.target = nullptr;
+        flow.linkId = 0;
+    }
+}
+
+void BlackboardManager::DeleteNode(int32_t nodeId) {
+    const auto board = GetBoard(currentBoardId);
+    if (!board)
+        return;
+    const uint16_t id = currentBoardId;
+    if (const auto found = board->eventNodes.find(nodeId); found != board->eventNodes.end()) {
+        UnlinkNode(id, *found->second);
+        board->eventNodes.erase(found);
+    }
+    if (const auto found = board->variableNodes.find(nodeId); found != board->variableNodes.end()) {
+        UnlinkNode(id, *found->second);
+        const auto current = GetBlackboardData(id, currentDataId).lock();
+        if (current && current->FindVariable(found->second->name) == found->second.get())
+            found->second->active = false;
+        else
+            board->variableNodes.erase(found);
+    }
+    if (const auto found = board->triggerNodes.find(nodeId); found != board->triggerNodes.end()) {
+        UnlinkNode(id, *found->second);
+        board->triggerNodes.erase(found);
+    }
+    if (const auto found = board->functionNodes.find(nodeId); found != board->functionNodes.end()) {
+        UnlinkNode(id, *found->second);
+        board->functionNodes.erase(found);
+    }
+    if (const auto found = board->methodNodes.find(nodeId); found != board->methodNodes.end()) {
+        UnlinkNode(id, *found->second);
+        board->methodNodes.erase(found);  // its method-list entry expires with it
+    }
+}
+
+BBNode* BlackboardManager::FindNode(int32_t nodeId, uint16_t boardId) const {
+    const auto board = GetBoard(boardId);
+    if (!board)
+        return nullptr;
+    if (const auto found = board->variableNodes.find(nodeId); found != board->variableNodes.end())
+        return found->second.get();
+    if (const auto found = board->functionNodes.find(nodeId); found != board->functionNodes.end())
+        return found->second.get();
+    if (const auto found = board->eventNodes.find(nodeId); found != board->eventNodes.end())
+        return found->second.get();
+    if (const auto found = board->triggerNodes.find(nodeId); found != board->triggerNodes.end())
+        return found->second.get();
+    if (const auto found = board->methodNodes.find(nodeId); found != board->methodNodes.end())
+        return found->second.get();
+    return nullptr;
+}
+
+// [SECTION] Running -----------------------------------------------------------------------------------
+
+bool BlackboardManager::IsBoardRunnable(uint16_t boardId) const {
+    const auto board = GetBoard(boardId);
+    if (!board) {
+        std::printf("Board Not Found");
+        return false;
+    }
+    for (const auto& [nodeId, node] : board->functionNodes) {
+        for (const InputPin& pin : node->inputs) {
+            if (!pin.linkedPin)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool BlackboardManager::OnContact(const char* nodeName, Entity first, Entity second) {
+    if (!world)
+        return false;
+    std::vector<std::shared_ptr<EventNode>> nodes;
+    for (const Entity entity : {first, second}) {
+        if (!world->IsAlive(entity))
+            continue;
+        auto [component, found] = world->TryGetComponent<Component::BlackboardComponent>(entity);
+        if (!found || !component)
+            continue;
+        for (const auto& reference : component->boardDatas) {
+            const auto data = reference.lock();
+            const auto board = data ? data->board.lock() : nullptr;
+            if (!board)
+                continue;
+            for (const auto& [id, node] : board->eventNodes) {
+                if (node->active && node->name == nodeName &&
+                    std::find(nodes.begin(), nodes.end(), node) == nodes.end())
+                    nodes.push_back(node);
+            }
+        }
+    }
+    for (const auto& node : nodes) {
+        for (std::size_t i = 0; i < 2 && i < node->outputs.size(); ++i) {
+            TypeObject* cell = node->outputs[i].value;
+            if (cell && cell->typeId == CellType<unsigned long long>::id && cell->size == 8)
+                cell->Set<unsigned long long>(i == 0 ? first : second);
+        }
+        node->Run();
+    }
+    return false;
+}
+
+void BlackboardManager::RunOverInstances(uint16_t boardId, BBNode* target, bool entryIsOnPlay) {
+    const DataList* found = Instances(boardId);
+    if (!found)
+        return;
+    const DataList list = *found;  // a run may add or remove instances
+    // The first instance is current afterwards, also when an aborted flow passes through.
+    struct Restore {
+        BlackboardManager& manager;
+        const DataList& list;
+        ~Restore() {
+            if (!list.empty())
+                manager.SetCurrentData(list.front());
+        }
+    } restore{*this, list};
+    currentDataId = 0;
+    for (std::size_t i = 1; i < list.size(); ++i) {
+        const auto& data = list[i];
+        if (!data->active && !entryIsOnPlay)
+            continue;
+        SetCurrentData(data);
+        if (!target)
+            continue;
+        try {
+            BBNode::RunNext(target);
+        } catch (const FlowAborted&) {
+            // The run started by an event ends this instance's flow and goes on with the next
+            // instance; a run inside a flow (a method called by a trigger) ends that whole flow,
+            // so a recursive method cannot fan out once per instance and level.
+            if (BBNode::RunDepth() > 0)
+                throw;
+        }
+    }
+}
+
+}  // namespace BK::Manager
