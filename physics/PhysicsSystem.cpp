@@ -21,6 +21,7 @@
 #include "gameplay/ParentChildTransformSystem.h"
 #include "gameplay/TransformSystem.h"
 #include "managers/TimeManager.h"
+#include "rendering/DebugRendererSystem.h"
 
 namespace BK::System {
 
@@ -151,8 +152,10 @@ Math::Vec3 PhysicsSystem::WorldScale(Entity entity) {
 }
 
 void PhysicsSystem::Update(float dt) {
-    if (!playing || !scene)
+    if (!playing || !scene) {
+        DrawColliderOutlines();
         return;
+    }
     const float timeScale = timeManager ? timeManager->timeScale : 1.0f;
     if (std::fabs(timeScale) < 1e-5f)
         return;
@@ -161,8 +164,10 @@ void PhysicsSystem::Update(float dt) {
         Push(entity);
     scene->simulate(dt);
     scene->fetchResults(true);  // the events are published here, on this thread
-    if (!scene)
-        return;  // a handler stopped the scene
+    if (!scene) {               // a handler stopped the scene
+        DrawColliderOutlines();
+        return;
+    }
     auto transforms = mWorld->GetSystem<TransformSystem>();
     auto worlds = mWorld->GetSystem<ParentChildTransformSystem>();
     for (Entity entity : BKCS::EntitySet(mEntities)) {
@@ -177,6 +182,86 @@ void PhysicsSystem::Update(float dt) {
     BlackboardFixedUpdateEvent fixed;
     fixed.fixedTime = dt;
     Publish(fixed);
+    if (playing && scene)
+        DrawActorOutlines();
+    else
+        DrawColliderOutlines();
+}
+
+// [SECTION] Collider outlines ---------------------------------------------------------------------
+
+namespace {
+
+constexpr Math::Vec4 OutlineColour(0.0f, 1.0f, 0.0f, 1.0f);
+
+Math::Quat ToQuat(const PxQuat& q) {
+    return Math::Quat(q.w, q.x, q.y, q.z);
+}
+Math::Vec3 ToVec3(const PxVec3& v) {
+    return Math::Vec3(v.x, v.y, v.z);
+}
+
+// The entity's world translation, rotation and scale.
+void WorldPlacement(const TransformComponent& transform, Math::Vec3& translation, Math::Quat& rotation,
+                    Math::Vec3& scale) {
+    Math::Mat3 rotationMatrix;
+    Math::DecomposeTransform(transform.worldMatrix, translation, rotationMatrix, scale);
+    rotation = glm::quat_cast(rotationMatrix);
+}
+
+}  // namespace
+
+void PhysicsSystem::DrawActorOutlines() {
+    const auto debug = mWorld->GetSystem<DebugRendererSystem>();
+    if (!debug)
+        return;
+    std::vector<PxShape*> shapes;
+    for (const Entity entity : mEntities) {
+        if (!mWorld->Entities().IsActive(entity) || !mWorld->HasComponent<PhysicsComponent>(entity))
+            continue;
+        const PxRigidActor* actor = mWorld->GetComponent<PhysicsComponent>(entity).actor;
+        if (!actor)
+            continue;
+        Math::Vec3 translation, scale;
+        Math::Quat rotation;
+        WorldPlacement(mWorld->GetComponent<TransformComponent>(entity), translation, rotation, scale);
+        const Math::Quat actorRotation = ToQuat(actor->getGlobalPose().q);
+        shapes.resize(actor->getNbShapes());
+        actor->getShapes(shapes.data(), static_cast<PxU32>(shapes.size()));
+        for (const PxShape* shape : shapes) {
+            const PxTransform local = shape->getLocalPose();
+            const Math::Vec3 centre = translation + actorRotation * ToVec3(local.p);
+            PxSphereGeometry sphere;
+            PxBoxGeometry box;
+            if (shape->getSphereGeometry(sphere))
+                debug->AddSphere(centre, sphere.radius, OutlineColour);
+            else if (shape->getBoxGeometry(box))
+                debug->AddBox(centre, ToVec3(box.halfExtents), glm::eulerAngles(rotation * ToQuat(local.q)),
+                              OutlineColour);
+        }
+    }
+}
+
+void PhysicsSystem::DrawColliderOutlines() {
+    const auto debug = mWorld->GetSystem<DebugRendererSystem>();
+    if (!debug)
+        return;
+    for (const Entity entity : mEntities) {
+        if (!mWorld->Entities().IsActive(entity) || !mWorld->HasComponent<PhysicsComponent>(entity))
+            continue;
+        const PhysicsComponent& component = mWorld->GetComponent<PhysicsComponent>(entity);
+        Math::Vec3 translation, scale;
+        Math::Quat rotation;
+        WorldPlacement(mWorld->GetComponent<TransformComponent>(entity), translation, rotation, scale);
+        for (const Component::BoxCollider& box : component.m_boxes) {
+            const Math::Vec3 halfExtents = ToVec3(box.geometry.halfExtents) * scale;
+            debug->AddBox(translation + rotation * ToVec3(box.offset.p), halfExtents,
+                          glm::eulerAngles(rotation * ToQuat(box.offset.q)), OutlineColour);
+        }
+        for (const Component::SphereCollider& sphere : component.m_spheres)
+            debug->AddSphere(translation + rotation * ToVec3(sphere.offset.p), sphere.geometry.radius * scale.x,
+                             OutlineColour);
+    }
 }
 
 void PhysicsSystem::Push(Entity entity) {

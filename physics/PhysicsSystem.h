@@ -96,6 +96,10 @@ public:
     std::shared_ptr<const Manager::TimeManager> timeManager;
 
 private:
+    // Green outlines for the debug renderer (when the world has one): while playing the actors'
+    // box and sphere shapes, otherwise the components' colliders.
+    void DrawActorOutlines();
+    void DrawColliderOutlines();
     void ReleaseScene(bool releaseActors);
     void Push(Entity entity);
     void WriteBack(Entity entity);

@@ -96,8 +96,10 @@ void DebugRendererSystem::Init() {
 }
 
 void DebugRendererSystem::Exit() {
-    glDeleteBuffers(1, &lineVbo);
-    glDeleteVertexArrays(1, &lineVao);
+    if (lineVbo != 0 || lineVao != 0) {  // nothing to delete (and maybe no context) before Init
+        glDeleteBuffers(1, &lineVbo);
+        glDeleteVertexArrays(1, &lineVao);
+    }
     lineVbo = lineVao = 0;
     EventBus::Unsubscribe(this);
 }

@@ -21,6 +21,7 @@
 #include "gameplay/TransformSystem.h"
 #include "managers/TimeManager.h"
 #include "physics/PhysicsSystem.h"
+#include "rendering/DebugRendererSystem.h"
 
 using namespace BK::Component;
 using BK::Math::Vec3;
@@ -442,3 +443,48 @@ TEST_F(PhysicsSystemTest, MeshCollidersMakeDynamicBodiesKinematicAndAreNeverQuer
 }
 
 }  // namespace
+
+// Green outlines queued for the debug renderer: the components' colliders before play (scaled by
+// the entity), the actor's shapes where the body is while playing, none while time stands still.
+TEST_F(PhysicsSystemTest, CollidersAndActorsAreOutlinedForTheDebugRenderer) {
+    const auto debug = world.RegisterSystem<BK::System::DebugRendererSystem>();  // never drawn here
+    const Entity box = Body(Vec3(2, 0, 0), 0);
+    T(box).scale = Vec3(2, 1, 1);
+    local->Update(0);
+    global->Update(0);
+    // The extremes of the queued lines, per axis.
+    auto bounds = [&](Vec3& low, Vec3& high) {
+        low = Vec3(1e9f);
+        high = Vec3(-1e9f);
+        for (const auto& line : debug->lines)
+            for (const Vec3& p : {line.from, line.to}) {
+                low = glm::min(low, p);
+                high = glm::max(high, p);
+            }
+    };
+    Vec3 low, high;
+
+    physics->Update(Step);  // stopped: from the component
+    ASSERT_EQ(debug->lines.size(), 12u);
+    bounds(low, high);
+    EXPECT_NEAR(low.x, 1.0f, 1e-4f) << "half extent 0.5 times scale 2";
+    EXPECT_NEAR(high.x, 3.0f, 1e-4f);
+    EXPECT_NEAR(high.y, 0.5f, 1e-4f);
+    EXPECT_EQ(debug->lines.front().colour, BK::Math::Vec4(0, 1, 0, 1));
+
+    debug->lines.clear();
+    Play();
+    Dynamic(box)->setLinearVelocity(PxVec3(0, 6, 0));
+    Run(10);
+    const size_t perStep = 12;
+    EXPECT_EQ(debug->lines.size(), 10 * perStep) << "one outline of the actor's box per step";
+    debug->lines.erase(debug->lines.begin(), debug->lines.end() - perStep);
+    bounds(low, high);
+    EXPECT_NEAR((low.y + high.y) / 2, T(box).position.y, 1e-3f) << "drawn where the body is";
+    EXPECT_GT(T(box).position.y, 0.5f);
+
+    debug->lines.clear();
+    time->timeScale = 0.0f;
+    Run(1);
+    EXPECT_TRUE(debug->lines.empty()) << "no simulation, no outlines";
+}
