@@ -7,6 +7,7 @@
 
 #include "components/BlackboardComponent.h"
 #include "core/EventBus.h"
+#include "core/Logger.h"
 #include "ecs/World.h"
 #include "events/Events.h"
 #include "serialization/JsonFile.h"
@@ -748,6 +749,49 @@ BBNode* BlackboardManager::FindNode(int32_t nodeId, uint16_t boardId) const {
     if (const auto found = board->methodNodes.find(nodeId); found != board->methodNodes.end())
         return found->second.get();
     return nullptr;
+}
+
+std::vector<int32_t> BlackboardManager::FindVariableNodes(uint16_t boardId, const std::string& name) {
+    std::vector<int32_t> outputIds;
+    const auto board = GetBoard(boardId);
+    if (!board)
+        return outputIds;
+    for (auto entry = board->variableNodes.begin(); entry != board->variableNodes.end();) {
+        const VariableNode& node = *entry->second;
+        if (node.name != name) {
+            ++entry;
+            continue;
+        }
+        if (node.board.lock() && !node.outputs.empty())
+            outputIds.push_back(node.outputs[0].id);
+        entry = board->variableNodes.erase(entry);
+    }
+    return outputIds;
+}
+
+void BlackboardManager::RemoveDataVariable(uint16_t boardId, int32_t variableNodeId) {
+    const auto prototype = GetBlackboardData(boardId, 0).lock();
+    if (!prototype) {
+        std::printf("Blackboard Data bbid#%d bbdid#%d not found", static_cast<int>(boardId), 0);
+        return;
+    }
+    auto& variables = prototype->variables;
+    const auto found = std::find_if(variables.begin(), variables.end(),
+                                    [variableNodeId](const auto& entry) { return entry.first == variableNodeId; });
+    if (found != variables.end())
+        variables.erase(found);
+}
+
+void BlackboardManager::DumpNode(const BBNode& node) {
+    static vesk::logger log;
+    log.Log("\nNode Name: %s with id:%i\n", node.name.c_str(), node.id);
+    for (const FlowPin& pin : node.flowPins)
+        log.Log("Flow Link IDS: %i\n", pin.id);
+    for (const InputPin& pin : node.inputs)
+        log.Log("Input Link IDS: %i\n %i\n", pin.id, pin.linkedPinId);
+    for (const Pin& pin : node.outputs)
+        log.Log("Output Link IDS: %i\n, %i\n", pin.id, pin.linkedPinId);
+    log.Flush();
 }
 
 // [SECTION] Running -----------------------------------------------------------------------------------

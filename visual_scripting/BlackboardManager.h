@@ -136,6 +136,13 @@ public:
     void UnlinkNode(uint16_t boardId, BBNode& node);
     // The board's node with that id, of any kind, or null.
     BBNode* FindNode(int32_t nodeId, uint16_t boardId) const;
+    // Removes every canvas variable node of that name from the board; returns the output-pin ids
+    // of those that still belonged to a live board (the editor then removes their links).
+    std::vector<int32_t> FindVariableNodes(uint16_t boardId, const std::string& name);
+    // Removes the variable with that node id from the board's prototype instance (data id 0).
+    void RemoveDataVariable(uint16_t boardId, int32_t variableNodeId);
+    // Prints the node's name, id and pin ids (the editor's "Debug Info").
+    static void DumpNode(const BBNode& node);
 
     // Running ------------------------------------------------------------------------------------
     // False ("Board Not Found") for an unknown board; false while a function-node input is unlinked.

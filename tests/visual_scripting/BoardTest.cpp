@@ -522,3 +522,36 @@ TEST_F(BoardTest, RecursiveMethodStopsAtTheDepthLimit) {
     EXPECT_EQ(BBNode::RunDepth(), 0);
     EXPECT_EQ(board->currentData.lock(), manager->Instances(id)->front());
 }
+
+TEST_F(BoardTest, VariablesLeaveTheCanvasAndThePrototypeInstanceAndNodesDumpTheirIds) {
+    const auto board = manager->CreateBoard("Variables", false);
+    const uint16_t id = board->boardId;
+    const auto speed = manager->AddVariable(id, "Speed", 2.0f);
+    ASSERT_TRUE(speed);
+    // A canvas node of the same name without a board reference is removed without being reported.
+    auto loose = std::make_shared<VariableNode>(1.0f, "Speed");
+    loose->id = 999999;
+    board->variableNodes[loose->id] = loose;
+
+    ASSERT_TRUE(speed->board.lock());
+    EXPECT_EQ(manager->FindVariableNodes(id, "Speed"), std::vector<int32_t>{speed->outputs[0].id});
+    for (const auto& [nodeId, node] : board->variableNodes)
+        EXPECT_NE(node->name, "Speed") << nodeId;
+
+    const auto prototype = manager->GetBlackboardData(id, 0).lock();
+    ASSERT_TRUE(prototype);
+    ASSERT_NE(prototype->FindVariable("Speed"), nullptr);
+    manager->RemoveDataVariable(id, prototype->FindVariable("Speed")->id);
+    EXPECT_EQ(prototype->FindVariable("Speed"), nullptr);
+    EXPECT_NE(prototype->FindVariable("EntityID"), nullptr) << "the other variables stay";
+
+    testing::internal::CaptureStdout();
+    manager->RemoveDataVariable(4321, 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Blackboard Data bbid#4321 bbdid#0 not found");
+
+    testing::internal::CaptureStdout();
+    BlackboardManager::DumpNode(*speed);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nNode Name: Speed with id:" + std::to_string(speed->id) +
+                                                          "\nOutput Link IDS: " + std::to_string(speed->outputs[0].id) +
+                                                          "\n, -1\n");
+}
