@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "GLBench.h"
 #include "assets/AssetManager.h"
 #include "components/Components.h"
 #include "core/EventBus.h"
@@ -41,55 +42,26 @@ constexpr int Height = 720;
 constexpr int Emitters = 10;
 constexpr int Sprites = 5000;
 
-struct Scene {
-    Platform::Window window;
-    std::shared_ptr<BK::Manager::AssetManager> assets;
-    std::shared_ptr<BK::Manager::FBOManager> fbo;
-    std::shared_ptr<BKCS::World> world;
+struct Scene : GLBench {
     std::shared_ptr<BK::System::ParticleUpdateSystem> simulation;
     std::shared_ptr<BK::System::ParticleRenderSystem> particles;
     std::shared_ptr<BK::System::SpriteRendererSystem> sprites;
     Entity camera = NoEntity;
-    bool ready = false;
 };
 
 Scene& TheScene() {
     static Scene* scene = [] {
         auto* s = new Scene();
-        if (!std::getenv("DISPLAY") || !(s->window.Create("BraskEngine effects benchmark", Width, Height) ||
-                                         s->window.Create("BraskEngine effects benchmark", Width, Height)))
+        if (!s->Open("BraskEngine effects benchmark", Width, Height))
             return s;
-        std::filesystem::current_path(std::filesystem::path(BRASK_SOURCE_DIR) / "SampleGame");
-        s->assets = std::make_shared<BK::Manager::AssetManager>();
-        BK::Manager::AssetManager::Install(s->assets.get());
-        s->assets->LoadDefaultAssets();
-        s->fbo = std::make_shared<BK::Manager::FBOManager>();
-        BK::Manager::FBOManager::Install(s->fbo.get());
-        WindowsResizeEvent resize;
-        resize.width = resize.windowWidth = Width;
-        resize.height = resize.windowHeight = Height;
-        EventBus::Publish(resize);
-
-        BKCS::World& world = *(s->world = std::make_shared<BKCS::World>());
-        Component::RegisterAllComponents(world);
-        auto signature = [&](auto... types) {
-            BKCS::Signature result;
-            (result.set(types), ...);
-            return result;
-        };
-        const auto transformType = world.GetComponentType<Component::TransformComponent>();
-        const auto emitterType = world.GetComponentType<Component::ParticleEmitterComponent>();
-        auto cameras = world.RegisterSystem<BK::System::CameraSystem>();
-        world.SetSystemSignature<BK::System::CameraSystem>(
-            signature(transformType, world.GetComponentType<Component::CameraComponent>()));
-        s->simulation = world.RegisterSystem<BK::System::ParticleUpdateSystem>();
-        world.SetSystemSignature<BK::System::ParticleUpdateSystem>(
-            signature(world.GetComponentType<Component::ObjectComponent>(), transformType, emitterType));
-        s->particles = world.RegisterSystem<BK::System::ParticleRenderSystem>();
-        world.SetSystemSignature<BK::System::ParticleRenderSystem>(signature(transformType, emitterType));
-        s->sprites = world.RegisterSystem<BK::System::SpriteRendererSystem>();
-        world.SetSystemSignature<BK::System::SpriteRendererSystem>(
-            signature(transformType, world.GetComponentType<Component::SpriteComponent>()));
+        BKCS::World& world = *s->world;
+        using namespace Component;
+        auto cameras = world.AddSystem<BK::System::CameraSystem, TransformComponent, CameraComponent>();
+        s->simulation = world.AddSystem<BK::System::ParticleUpdateSystem, ObjectComponent, TransformComponent,
+                                        ParticleEmitterComponent>();
+        s->particles =
+            world.AddSystem<BK::System::ParticleRenderSystem, TransformComponent, ParticleEmitterComponent>();
+        s->sprites = world.AddSystem<BK::System::SpriteRendererSystem, TransformComponent, SpriteComponent>();
         s->simulation->Init();
         s->particles->Init();
         s->sprites->Init();

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "GLBench.h"
 #include "assets/AssetManager.h"
 #include "components/Components.h"
 #include "core/EventBus.h"
@@ -39,51 +40,22 @@ constexpr int Height = 720;
 constexpr int GridSide = 10;  // 10 x 10 x 10 cubes
 
 // Everything both loops draw with, built once.
-struct Scene {
-    Platform::Window window;
-    std::shared_ptr<BK::Manager::AssetManager> assets;
-    std::shared_ptr<BK::Manager::FBOManager> fbo;
-    std::shared_ptr<BKCS::World> world;
+struct Scene : GLBench {
     std::shared_ptr<BK::System::LightingSystem> lighting;
     std::shared_ptr<BK::System::RendererSystem> renderer;
     Entity camera = NoEntity;
-    bool ready = false;
 };
 
 Scene& TheScene() {
     static Scene* scene = [] {
         auto* s = new Scene();
-        if (!std::getenv("DISPLAY") || !(s->window.Create("BraskEngine renderer benchmark", Width, Height) ||
-                                         s->window.Create("BraskEngine renderer benchmark", Width, Height)))
+        if (!s->Open("BraskEngine renderer benchmark", Width, Height))
             return s;
-        std::filesystem::current_path(std::filesystem::path(BRASK_SOURCE_DIR) / "SampleGame");
-        s->assets = std::make_shared<BK::Manager::AssetManager>();
-        BK::Manager::AssetManager::Install(s->assets.get());
-        s->assets->LoadDefaultAssets();
-        s->fbo = std::make_shared<BK::Manager::FBOManager>();
-        BK::Manager::FBOManager::Install(s->fbo.get());
-        WindowsResizeEvent resize;
-        resize.width = resize.windowWidth = Width;
-        resize.height = resize.windowHeight = Height;
-        EventBus::Publish(resize);
-
-        BKCS::World& world = *(s->world = std::make_shared<BKCS::World>());
-        Component::RegisterAllComponents(world);
-        auto signature = [&](auto... types) {
-            BKCS::Signature result;
-            (result.set(types), ...);
-            return result;
-        };
-        const auto transformType = world.GetComponentType<Component::TransformComponent>();
-        auto cameras = world.RegisterSystem<BK::System::CameraSystem>();
-        world.SetSystemSignature<BK::System::CameraSystem>(
-            signature(transformType, world.GetComponentType<Component::CameraComponent>()));
-        s->lighting = world.RegisterSystem<BK::System::LightingSystem>();
-        world.SetSystemSignature<BK::System::LightingSystem>(
-            signature(transformType, world.GetComponentType<Component::LightComponent>()));
-        s->renderer = world.RegisterSystem<BK::System::RendererSystem>();
-        world.SetSystemSignature<BK::System::RendererSystem>(
-            signature(transformType, world.GetComponentType<Component::RendererComponent>()));
+        BKCS::World& world = *s->world;
+        using namespace Component;
+        auto cameras = world.AddSystem<BK::System::CameraSystem, TransformComponent, CameraComponent>();
+        s->lighting = world.AddSystem<BK::System::LightingSystem, TransformComponent, LightComponent>();
+        s->renderer = world.AddSystem<BK::System::RendererSystem, TransformComponent, RendererComponent>();
         s->renderer->Init();
 
         s->camera = world.CreateEntity();

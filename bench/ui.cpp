@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "GLBench.h"
 #include "assets/AssetManager.h"
 #include "components/Components.h"
 #include "core/EventBus.h"
@@ -40,52 +41,26 @@ constexpr int Texts = 200;
 constexpr int Images = 200;
 const std::string Line = "Score 0123456789 abc";  // 20 characters
 
-struct Scene {
-    Platform::Window window;
-    std::shared_ptr<BK::Manager::AssetManager> assets;
-    std::shared_ptr<BK::Manager::FBOManager> fbo;
-    std::shared_ptr<BKCS::World> world;
+struct Scene : GLBench {
     std::shared_ptr<BK::System::UITransformSystem> layout;
     std::shared_ptr<BK::System::UITextRenderSystem> texts;
     std::shared_ptr<BK::System::UIRenderSystem> images;
     Entity camera = NoEntity;
-    bool ready = false;
 };
 
 Scene& TheScene() {
     static Scene* scene = [] {
         auto* s = new Scene();
-        if (!std::getenv("DISPLAY") || !(s->window.Create("BraskEngine UI benchmark", Width, Height) ||
-                                         s->window.Create("BraskEngine UI benchmark", Width, Height)))
+        if (!s->Open("BraskEngine UI benchmark", Width, Height))
             return s;
-        std::filesystem::current_path(std::filesystem::path(BRASK_SOURCE_DIR) / "SampleGame");
-        s->assets = std::make_shared<BK::Manager::AssetManager>();
-        BK::Manager::AssetManager::Install(s->assets.get());
-        s->assets->LoadDefaultAssets();
-        s->fbo = std::make_shared<BK::Manager::FBOManager>();
-        BK::Manager::FBOManager::Install(s->fbo.get());
-
-        BKCS::World& world = *(s->world = std::make_shared<BKCS::World>());
-        Component::RegisterAllComponents(world);
-        auto signature = [&](auto... types) {
-            BKCS::Signature result;
-            (result.set(types), ...);
-            return result;
-        };
-        const auto object = world.GetComponentType<Component::ObjectComponent>();
-        const auto ui = world.GetComponentType<Component::UITransformComponent>();
-        auto cameras = world.RegisterSystem<BK::System::CameraSystem>();
-        world.SetSystemSignature<BK::System::CameraSystem>(
-            signature(world.GetComponentType<Component::TransformComponent>(),
-                      world.GetComponentType<Component::CameraComponent>()));
-        s->layout = world.RegisterSystem<BK::System::UITransformSystem>();
-        world.SetSystemSignature<BK::System::UITransformSystem>(signature(object, ui));
-        s->texts = world.RegisterSystem<BK::System::UITextRenderSystem>();
-        world.SetSystemSignature<BK::System::UITextRenderSystem>(
-            signature(object, ui, world.GetComponentType<Component::UITextComponent>()));
-        s->images = world.RegisterSystem<BK::System::UIRenderSystem>();
-        world.SetSystemSignature<BK::System::UIRenderSystem>(
-            signature(object, ui, world.GetComponentType<Component::UIImageComponent>()));
+        BKCS::World& world = *s->world;
+        using namespace Component;
+        auto cameras = world.AddSystem<BK::System::CameraSystem, TransformComponent, CameraComponent>();
+        s->layout = world.AddSystem<BK::System::UITransformSystem, ObjectComponent, UITransformComponent>();
+        s->texts =
+            world.AddSystem<BK::System::UITextRenderSystem, ObjectComponent, UITransformComponent, UITextComponent>();
+        s->images =
+            world.AddSystem<BK::System::UIRenderSystem, ObjectComponent, UITransformComponent, UIImageComponent>();
         s->layout->Init();
         s->texts->Init();
         s->images->Init();

@@ -145,6 +145,19 @@ public:
         return system;
     }
 
+    // Registers the system with the signature of the listed component types (none: every entity
+    // qualifies, as for the input system).
+    template <class S, class... C>
+    std::shared_ptr<S> AddSystem() {
+        auto system = RegisterSystem<S>();
+        if constexpr (sizeof...(C) > 0) {
+            Signature signature;
+            (signature.set(GetComponentType<C>()), ...);
+            SetSystemSignature<S>(signature);
+        }
+        return system;
+    }
+
     template <class S>
     void SetSystemSignature(Signature signature) {
         systemManager->SetSignature<S>(signature);

@@ -15,15 +15,7 @@ using Component::UIImageComponent;
 using Component::UITransformComponent;
 
 void UIButtonSystem::Init() {
-    auto activate = [this](bool on) {
-        active = on;
-        return false;
-    };
-    EventBus::Subscribe<ScenePlayEvent>(this, [activate](const ScenePlayEvent*) { return activate(true); });
-    // Unpausing gives the playing scene its buttons back.
-    EventBus::Subscribe<SceneUnpauseEvent>(this, [activate](const SceneUnpauseEvent*) { return activate(true); });
-    EventBus::Subscribe<ScenePauseEvent>(this, [activate](const ScenePauseEvent*) { return activate(false); });
-    EventBus::Subscribe<SceneStopEvent>(this, [activate](const SceneStopEvent*) { return activate(false); });
+    Detail::FollowPlayState(this, active);  // unpausing gives the playing scene its buttons back
     EventBus::Subscribe<GamepadConnect>(this, [this](const GamepadConnect*) { return OnGamepadConnect(); });
     EventBus::Subscribe<GamepadDisconnect>(this, [this](const GamepadDisconnect*) { return OnGamepadDisconnect(); });
 }

@@ -31,15 +31,7 @@ Asset::Sprite* SpriteOfState(const UICheckboxComponent& box) {
 }  // namespace
 
 void UICheckboxSystem::Init() {
-    auto activate = [this](bool on) {
-        active = on;
-        return false;
-    };
-    EventBus::Subscribe<ScenePlayEvent>(this, [activate](const ScenePlayEvent*) { return activate(true); });
-    // Unpausing gives the playing scene its checkboxes back.
-    EventBus::Subscribe<SceneUnpauseEvent>(this, [activate](const SceneUnpauseEvent*) { return activate(true); });
-    EventBus::Subscribe<ScenePauseEvent>(this, [activate](const ScenePauseEvent*) { return activate(false); });
-    EventBus::Subscribe<SceneStopEvent>(this, [activate](const SceneStopEvent*) { return activate(false); });
+    Detail::FollowPlayState(this, active);  // unpausing gives the playing scene its checkboxes back
 }
 
 void UICheckboxSystem::Exit() {

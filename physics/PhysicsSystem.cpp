@@ -213,7 +213,7 @@ void WorldPlacement(const TransformComponent& transform, Math::Vec3& translation
 
 void PhysicsSystem::DrawActorOutlines() {
     const auto debug = mWorld->GetSystem<DebugRendererSystem>();
-    if (!debug)
+    if (!debug || !debug->enabled)  // the overlay drops its lines unseen while off
         return;
     std::vector<PxShape*> shapes;
     for (const Entity entity : mEntities) {
@@ -244,7 +244,7 @@ void PhysicsSystem::DrawActorOutlines() {
 
 void PhysicsSystem::DrawColliderOutlines() {
     const auto debug = mWorld->GetSystem<DebugRendererSystem>();
-    if (!debug)
+    if (!debug || !debug->enabled)  // the overlay drops its lines unseen while off
         return;
     for (const Entity entity : mEntities) {
         if (!mWorld->Entities().IsActive(entity) || !mWorld->HasComponent<PhysicsComponent>(entity))

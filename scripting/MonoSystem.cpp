@@ -453,22 +453,18 @@ void MonoSystem::SubscribeEvents() {
     Subscribe<OnCollisionEnter>(this, collision("OnCollisionEnter"));
     Subscribe<OnCollisionExit>(this, collision("OnCollisionExit"));
 
-    Subscribe<LJoystickEvent>(this, [this](const LJoystickEvent* event) {
-        if (!event)
+    auto stick = [this](const char* method) {
+        return [this, method](const auto* event) {
+            if (!event)
+                return false;
+            float x = event->_x, y = event->_y;
+            void* arguments[] = {&x, &y};
+            CallAllScripts(method, arguments);
             return false;
-        float x = event->_x, y = event->_y;
-        void* arguments[] = {&x, &y};
-        CallAllScripts("LJoystick", arguments);
-        return false;
-    });
-    Subscribe<RJoystickEvent>(this, [this](const RJoystickEvent* event) {
-        if (!event)
-            return false;
-        float x = event->_x, y = event->_y;
-        void* arguments[] = {&x, &y};
-        CallAllScripts("RJoystick", arguments);
-        return false;
-    });
+        };
+    };
+    Subscribe<LJoystickEvent>(this, stick("LJoystick"));
+    Subscribe<RJoystickEvent>(this, stick("RJoystick"));
     auto plain = [this](const char* method) {
         return [this, method](const auto* event) {
             if (event)
@@ -478,22 +474,18 @@ void MonoSystem::SubscribeEvents() {
     };
     Subscribe<LJoystickReleasedEvent>(this, plain("LJoystickRelease"));
     Subscribe<RJoystickReleasedEvent>(this, plain("RJoystickRelease"));
-    Subscribe<LTriggerEvent>(this, [this](const LTriggerEvent* event) {
-        if (!event)
+    auto padTrigger = [this](const char* method) {
+        return [this, method](const auto* event) {
+            if (!event)
+                return false;
+            float value = event->_value;
+            void* arguments[] = {&value};
+            CallAllScripts(method, arguments);
             return false;
-        float value = event->_value;
-        void* arguments[] = {&value};
-        CallAllScripts("LTriggerEnter", arguments);
-        return false;
-    });
-    Subscribe<RTriggerEvent>(this, [this](const RTriggerEvent* event) {
-        if (!event)
-            return false;
-        float value = event->_value;
-        void* arguments[] = {&value};
-        CallAllScripts("RTriggerEnter", arguments);
-        return false;
-    });
+        };
+    };
+    Subscribe<LTriggerEvent>(this, padTrigger("LTriggerEnter"));
+    Subscribe<RTriggerEvent>(this, padTrigger("RTriggerEnter"));
     Subscribe<LTriggerReleasedEvent>(this, plain("LTriggerRelease"));
     Subscribe<RTriggerReleasedEvent>(this, plain("RTriggerRelease"));
 }

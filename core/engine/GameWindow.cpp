@@ -293,46 +293,30 @@ void GameWindow::SubscribePlayStateHandlers() {
     EventBus::Subscribe<GenerateCameras>(this, [this](const GenerateCameras*) { return OnGenerateCameras(); });
 }
 
-namespace {
-// Registers the system and stores its signature: the listed component types (none: every entity).
-template <class S, class... C>
-std::shared_ptr<S> AddSystem(BKCS::World& world) {
-    auto system = world.RegisterSystem<S>();
-    if constexpr (sizeof...(C) > 0) {
-        Signature signature;
-        (signature.set(world.GetComponentType<C>()), ...);
-        world.SetSystemSignature<S>(signature);
-    }
-    return system;
-}
-}  // namespace
-
 void GameWindow::RegisterComponentsAndSystems() {
     using namespace Component;
     using namespace System;
     RegisterAllComponents(*world);
 
     // The system table, in its order.
-    inputSystem = AddSystem<InputSystem>(*world);
-    prefabSystem = AddSystem<PrefabSystem, PrefabComponent>(*world);
-    transformSystem = AddSystem<TransformSystem, TransformComponent>(*world);
-    parentChildTransformSystem = AddSystem<ParentChildTransformSystem, TransformComponent>(*world);
+    inputSystem = world->AddSystem<InputSystem>();
+    prefabSystem = world->AddSystem<PrefabSystem, PrefabComponent>();
+    transformSystem = world->AddSystem<TransformSystem, TransformComponent>();
+    parentChildTransformSystem = world->AddSystem<ParentChildTransformSystem, TransformComponent>();
     particleUpdateSystem =
-        AddSystem<ParticleUpdateSystem, ObjectComponent, TransformComponent, ParticleEmitterComponent>(*world);
-    physicsSystem = AddSystem<PhysicsSystem, ObjectComponent, TransformComponent, PhysicsComponent>(*world);
-    cameraSystem = AddSystem<CameraSystem, TransformComponent, CameraComponent>(*world);
+        world->AddSystem<ParticleUpdateSystem, ObjectComponent, TransformComponent, ParticleEmitterComponent>();
+    physicsSystem = world->AddSystem<PhysicsSystem, ObjectComponent, TransformComponent, PhysicsComponent>();
+    cameraSystem = world->AddSystem<CameraSystem, TransformComponent, CameraComponent>();
     cameraControlSystem =
-        AddSystem<CameraControlSystem, ObjectComponent, TransformComponent, CameraControllerComponent>(*world);
-    uiTransformSystem = AddSystem<UITransformSystem, ObjectComponent, UITransformComponent>(*world);
+        world->AddSystem<CameraControlSystem, ObjectComponent, TransformComponent, CameraControllerComponent>();
+    uiTransformSystem = world->AddSystem<UITransformSystem, ObjectComponent, UITransformComponent>();
     uiButtonSystem =
-        AddSystem<UIButtonSystem, ObjectComponent, UITransformComponent, UIImageComponent, UIButtonComponent>(*world);
-    uiCheckboxSystem =
-        AddSystem<UICheckboxSystem, ObjectComponent, UITransformComponent, UIImageComponent, UICheckboxComponent>(
-            *world);
-    uiSliderSystem =
-        AddSystem<UISliderSystem, ObjectComponent, UITransformComponent, UIImageComponent, UISliderThumbComponent>(
-            *world);
-    lightingSystem = AddSystem<LightingSystem, TransformComponent, LightComponent>(*world);
+        world->AddSystem<UIButtonSystem, ObjectComponent, UITransformComponent, UIImageComponent, UIButtonComponent>();
+    uiCheckboxSystem = world->AddSystem<UICheckboxSystem, ObjectComponent, UITransformComponent, UIImageComponent,
+                                        UICheckboxComponent>();
+    uiSliderSystem = world->AddSystem<UISliderSystem, ObjectComponent, UITransformComponent, UIImageComponent,
+                                      UISliderThumbComponent>();
+    lightingSystem = world->AddSystem<LightingSystem, TransformComponent, LightComponent>();
 
     // The layers above the engine context add their hooks and systems here, the board and script
     // systems' place in the table.
@@ -343,17 +327,17 @@ void GameWindow::RegisterComponentsAndSystems() {
             OnRelease([this, stop = module.stop] { stop(*this); });
     }
 
-    videoUpdateSystem = AddSystem<VideoUpdateSystem, TransformComponent, VideoRendererComponent>(*world);
-    rendererSystem = AddSystem<RendererSystem, TransformComponent, RendererComponent>(*world);
-    trailRendererSystem = AddSystem<TrailRendererSystem, TransformComponent, TrailRendererComponent>(*world);
-    particleRenderSystem = AddSystem<ParticleRenderSystem, TransformComponent, ParticleEmitterComponent>(*world);
-    spriteRendererSystem = AddSystem<SpriteRendererSystem, TransformComponent, SpriteComponent>(*world);
-    videoRendererSystem = AddSystem<VideoRendererSystem, TransformComponent, VideoRendererComponent>(*world);
-    uiTextRenderSystem = AddSystem<UITextRenderSystem, ObjectComponent, UITransformComponent, UITextComponent>(*world);
-    uiRenderSystem = AddSystem<UIRenderSystem, ObjectComponent, UITransformComponent, UIImageComponent>(*world);
+    videoUpdateSystem = world->AddSystem<VideoUpdateSystem, TransformComponent, VideoRendererComponent>();
+    rendererSystem = world->AddSystem<RendererSystem, TransformComponent, RendererComponent>();
+    trailRendererSystem = world->AddSystem<TrailRendererSystem, TransformComponent, TrailRendererComponent>();
+    particleRenderSystem = world->AddSystem<ParticleRenderSystem, TransformComponent, ParticleEmitterComponent>();
+    spriteRendererSystem = world->AddSystem<SpriteRendererSystem, TransformComponent, SpriteComponent>();
+    videoRendererSystem = world->AddSystem<VideoRendererSystem, TransformComponent, VideoRendererComponent>();
+    uiTextRenderSystem = world->AddSystem<UITextRenderSystem, ObjectComponent, UITransformComponent, UITextComponent>();
+    uiRenderSystem = world->AddSystem<UIRenderSystem, ObjectComponent, UITransformComponent, UIImageComponent>();
     debugRendererSystem =
-        AddSystem<DebugRendererSystem, ObjectComponent, TransformComponent, RendererComponent>(*world);
-    audioSystem = AddSystem<AudioSystem, ObjectComponent, TransformComponent, AudioEmitterComponent>(*world);
+        world->AddSystem<DebugRendererSystem, ObjectComponent, TransformComponent, RendererComponent>();
+    audioSystem = world->AddSystem<AudioSystem, ObjectComponent, TransformComponent, AudioEmitterComponent>();
     OnRelease([this] { ReleaseSystems(); });
 
     // What the systems need of the managers.

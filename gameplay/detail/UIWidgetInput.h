@@ -6,12 +6,28 @@
 #include "assets/AssetManager.h"
 #include "components/UIImageComponent.h"
 #include "components/UITransformComponent.h"
+#include "core/EventBus.h"
 #include "core/MathTypes.h"
+#include "events/SceneEvents.h"
 #include "gameplay/UITransformSystem.h"
 #include "input/InputManager.h"
 #include "platform/Input.h"
 
 namespace BK::System::Detail {
+
+// `active` follows the scene: on at play and unpause, off at pause and stop (widgets react only
+// while the scene plays). The subscriptions are the owner's.
+template <class Owner>
+void FollowPlayState(Owner* owner, bool& active) {
+    auto set = [flag = &active](bool on) {
+        *flag = on;
+        return false;
+    };
+    EventBus::Subscribe<ScenePlayEvent>(owner, [set](const ScenePlayEvent*) { return set(true); });
+    EventBus::Subscribe<SceneUnpauseEvent>(owner, [set](const SceneUnpauseEvent*) { return set(true); });
+    EventBus::Subscribe<ScenePauseEvent>(owner, [set](const ScenePauseEvent*) { return set(false); });
+    EventBus::Subscribe<SceneStopEvent>(owner, [set](const SceneStopEvent*) { return set(false); });
+}
 
 constexpr int32_t LeftMouseButton = 0x01;  // VK_LBUTTON
 

@@ -448,6 +448,7 @@ TEST_F(PhysicsSystemTest, MeshCollidersMakeDynamicBodiesKinematicAndAreNeverQuer
 // the entity), the actor's shapes where the body is while playing, none while time stands still.
 TEST_F(PhysicsSystemTest, CollidersAndActorsAreOutlinedForTheDebugRenderer) {
     const auto debug = world.RegisterSystem<BK::System::DebugRendererSystem>();  // never drawn here
+    debug->enabled = true;  // the overlay is on: while off nothing is queued
     const Entity box = Body(Vec3(2, 0, 0), 0);
     T(box).scale = Vec3(2, 1, 1);
     local->Update(0);
