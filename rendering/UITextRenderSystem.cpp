@@ -324,6 +324,10 @@ void UITextRenderSystem::DrawText(const UITextComponent& text, const UITransform
         y -= static_cast<float>(top) * sy;
 
     const int32_t outlineWidth = static_cast<int32_t>(std::min(text.outline_width, MaxOutlineWidth));
+    // Every glyph's quad goes up in one upload; rewriting one small buffer per glyph made the driver
+    // copy the buffer for each draw still pending on it.
+    glyphQuads.clear();
+    glyphTextures.clear();
     for (char c : text.text) {
         const Glyph* g = glyphOf(c);
         if (!g)
@@ -332,19 +336,23 @@ void UITextRenderSystem::DrawText(const UITextComponent& text, const UITransform
         const float bottom = y - static_cast<float>(g->size[1] - g->bearing[1]) * sy - Margin * sy;
         const float right = left + static_cast<float>(g->size[0] + 2 * Margin) * sx;
         const float upper = bottom + static_cast<float>(g->size[1] + 2 * Margin) * sy;
-        const float vertices[6][4] = {
-            {left, upper, 0, 0}, {left, bottom, 0, 1},  {right, bottom, 1, 1},
-            {left, upper, 0, 0}, {right, bottom, 1, 1}, {right, upper, 1, 0},
-        };
+        glyphQuads.insert(glyphQuads.end(), {left, upper, 0, 0, left,  bottom, 0, 1, right, bottom, 1, 1,
+                                             left, upper, 0, 0, right, bottom, 1, 1, right, upper,  1, 0});
         uint32_t texture = g->texture;
         if (outline) {
             auto found = g->outlineTextures.find(outlineWidth);
             texture = found != g->outlineTextures.end() ? found->second : 0;
         }
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(vertices), vertices);
-        glDrawArrays(GL_TRIANGLES, 0, 6);
+        glyphTextures.push_back(texture);
         x += static_cast<float>(g->advance >> 6) * sx;
+    }
+    if (!glyphTextures.empty()) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(glyphQuads.size() * sizeof(float)), glyphQuads.data(),
+                     GL_STREAM_DRAW);
+        for (size_t i = 0; i < glyphTextures.size(); ++i) {
+            glBindTexture(GL_TEXTURE_2D, glyphTextures[i]);
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(i * 6), 6);
+        }
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindVertexArray(0);

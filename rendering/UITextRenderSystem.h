@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/TypeName.h"
 #include "ecs/Entity.h"
@@ -78,6 +79,9 @@ public:
     std::map<int32_t, Font> fonts;            // owns the glyph textures, kept while the system lives
     uint32_t quadVao = 0;
     uint32_t quadVbo = 0;
+    // Scratch of DrawText, kept so that a frame allocates nothing: six (x, y, u, v) per glyph.
+    std::vector<float> glyphQuads;
+    std::vector<uint32_t> glyphTextures;
 };
 
 }  // namespace BK::System
