@@ -1,35 +1,19 @@
 // The internal calls: the C# methods of namespace BK without a C# body and the engine functions
-// behind them. One table (BK_INTERNAL_CALLS) is the source of truth; the registration walks it
-// and a test checks it against the declarations in the script project's BraskEngine.cs.
-// Depends on scripting/MonoSystem.h.
+// behind them. Each class family keeps its table beside its bodies (scripting/calls/); the
+// registration walks them all, and a test checks the set against the internal-call methods of
+// the compiled script assembly. Depends on scripting/calls/CallSupport.h.
 #pragma once
 
-#include <cstddef>
+#include <vector>
 
-// CALL(runtime name, engine function): the name is "BK." + class + "::" + method.
-#define BK_INTERNAL_CALLS(CALL)                                              \
-    CALL("BK.Input::GetKeyDown", BK::Scripting::Calls::GetKeyDown)           \
-    CALL("BK.Input::GetKeyTriggered", BK::Scripting::Calls::GetKeyTriggered) \
-    CALL("BK.Input::GetKeyUp", BK::Scripting::Calls::GetKeyUp)               \
-    CALL("BK.Input::GetKeyReleased", BK::Scripting::Calls::GetKeyReleased)
+#include "scripting/calls/CallSupport.h"
 
 namespace BK::Scripting {
 
-namespace Calls {
-// C# bool is one byte across the boundary.
-unsigned char GetKeyDown(int key);
-unsigned char GetKeyTriggered(int key);
-unsigned char GetKeyUp(int key);
-unsigned char GetKeyReleased(int key);
-}  // namespace Calls
+using Calls::InternalCall;
 
-struct InternalCall {
-    const char* name;
-    const void* function;
-};
-
-// Every entry of the table, in its order.
-const InternalCall* InternalCallTable(std::size_t& count);
+// Every entry, each name and each function once.
+const std::vector<InternalCall>& InternalCallTable();
 // Hands the runtime the whole table; run after every load of the script assembly.
 void RegisterInternalCalls();
 

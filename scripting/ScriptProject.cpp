@@ -37,8 +37,8 @@ bool WriteBytes(const std::string& nativePath, const std::string& bytes) {
 
 // The project's own entries, never mirrored.
 bool IsEngineEntry(const std::string& name) {
-    static const char* const names[] = {"Mono.csproj", "BraskEngine.cs", "Math.cs", "_engine", "msbuild", "bin",
-                                        "obj",         "Properties"};
+    static const char* const names[] = {
+        "Mono.csproj", "BraskEngine.cs", "Math.cs", "Engine", "_engine", "msbuild", "bin", "obj", "Properties"};
     return std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
 
@@ -46,12 +46,16 @@ bool IsEngineEntry(const std::string& name) {
 
 std::vector<std::string> CompileList(const std::string& projectFolder) {
     std::vector<std::string> files;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(Platform::NativePath(projectFolder), error)) {
-        const std::string name = entry.path().filename().string();
-        if (entry.is_regular_file(error) && name.size() > 3 && name.ends_with(".cs"))
-            files.push_back(name);
-    }
+    const auto collect = [&files](const std::string& folder, const std::string& prefix) {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(Platform::NativePath(folder), error)) {
+            const std::string name = entry.path().filename().string();
+            if (entry.is_regular_file(error) && name.size() > 3 && name.ends_with(".cs"))
+                files.push_back(prefix + name);
+        }
+    };
+    collect(projectFolder, "");
+    collect(projectFolder + EngineSources, EngineSources);
     std::sort(files.begin(), files.end());
     return files;
 }

@@ -13,7 +13,11 @@ namespace BK::Scripting {
 inline constexpr const char* ProjectFolder = "..\\Mono\\Mono\\";
 inline constexpr const char* ScriptMirror = "Resources\\Scripts\\";
 
-// The file names of the project's compile list: the *.cs files directly in the folder, sorted.
+// The engine's API classes, one C# file per class, in this sub-folder of the project.
+inline constexpr const char* EngineSources = "Engine\\";
+
+// The file names of the project's compile list, sorted: the *.cs files directly in the folder
+// and those of the engine's sub-folder (as "Engine\\<name>").
 std::vector<std::string> CompileList(const std::string& projectFolder);
 // Rewrites the project file's compile list (the lines that begin with four blanks and "<Compi")
 // with CompileList and the final "Properties\AssemblyInfo.cs" item; CR LF line ends. Every other

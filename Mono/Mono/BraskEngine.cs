@@ -1,12 +1,13 @@
-// The engine side of the C# scripting API: the behaviour base class every script derives from,
-// the game manager the engine calls when a scene stops, and the key queries of the input state.
-// Methods marked InternalCall have their bodies in the engine (registered by name at load).
+// The engine side of the C# scripting API: the behaviour base class every script derives from
+// and the game manager the engine calls when a scene stops. The classes whose methods are engine
+// functions (internal calls, registered by name at load) are in Engine/, one file per class.
 using System;
 using System.Runtime.CompilerServices;
 
 namespace BK
 {
-    public class BraskBehaviour
+    // The internal calls of the class are in Engine/BraskBehaviour.cs.
+    public partial class BraskBehaviour
     {
         // The entity this script belongs to, set by the engine before "Init".
         public int entity = -1;
@@ -46,19 +47,5 @@ namespace BK
         public static void ClearVideoAudio()
         {
         }
-    }
-
-    public class Input
-    {
-        // Key codes up to 4096 are keys (Windows virtual-key codes) and mouse buttons (1 left,
-        // 2 right, 4 middle); codes above 4096 are gamepad buttons (VK_PAD_*).
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern static bool GetKeyDown(int key);
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern static bool GetKeyTriggered(int key);
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern static bool GetKeyUp(int key);
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern static bool GetKeyReleased(int key);
     }
 }

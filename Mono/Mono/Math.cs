@@ -1,5 +1,5 @@
-// The vector types scripts use for positions, directions and colours; field layouts match the
-// engine's 32-bit float vectors so that they cross the internal calls by value.
+// The value types scripts pass to the engine: vectors, quaternions, colours and matrices; their
+// layouts match the engine's 32-bit float types so that they cross the internal calls by value.
 using System;
 
 namespace BK
@@ -32,5 +32,47 @@ namespace BK
         public static Vector4 operator +(Vector4 a, Vector4 b) { return new Vector4(a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w); }
         public static Vector4 operator *(Vector4 a, float s) { return new Vector4(a.x * s, a.y * s, a.z * s, a.w * s); }
         public override string ToString() { return "(" + x + ", " + y + ", " + z + ", " + w + ")"; }
+    }
+
+    // x, y, z, w: the engine's quaternion memory order.
+    public struct Quaternion
+    {
+        public float x, y, z, w;
+        public Quaternion(float x, float y, float z, float w) { this.x = x; this.y = y; this.z = z; this.w = w; }
+        public static Quaternion Identity { get { return new Quaternion(0, 0, 0, 1); } }
+        public override string ToString() { return "(" + x + ", " + y + ", " + z + ", " + w + ")"; }
+    }
+
+    // Red, green, blue, alpha.
+    public struct Color
+    {
+        public float r, g, b, a;
+        public Color(float r, float g, float b, float a) { this.r = r; this.g = g; this.b = b; this.a = a; }
+        public override string ToString() { return "(" + r + ", " + g + ", " + b + ", " + a + ")"; }
+    }
+
+    // Matrices are stored column after column, as the engine's.
+    public struct Matrix2
+    {
+        public Vector2 c0, c1;
+    }
+
+    public struct Matrix3
+    {
+        public Vector3 c0, c1, c2;
+    }
+
+    public struct Matrix4
+    {
+        public Vector4 c0, c1, c2, c3;
+        public static Matrix4 Identity
+        {
+            get
+            {
+                Matrix4 m = new Matrix4();
+                m.c0.x = 1; m.c1.y = 1; m.c2.z = 1; m.c3.w = 1;
+                return m;
+            }
+        }
     }
 }

@@ -6,9 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,6 +48,7 @@ TEST_F(ScriptProject, TheCompileListIsTheSortedSourceFilesInPlaceOfTheFirstItemG
     Write(folder / "Player.cs", "");
     Write(folder / "BraskEngine.cs", "");
     Write(folder / "Math.cs", "");
+    Write(folder / "Engine" / "Input.cs", "");
     Write(folder / "readme.txt", "");
     Write(folder / "Enemies" / "Boss.cs", "");
     Write(folder / "Mono.csproj",
@@ -61,6 +60,7 @@ TEST_F(ScriptProject, TheCompileListIsTheSortedSourceFilesInPlaceOfTheFirstItemG
     EXPECT_EQ(Read(folder / "Mono.csproj"),
               "<Project>\r\n  <ItemGroup>\r\n"
               "    <Compile Include=\"BraskEngine.cs\" /> \r\n"
+              "    <Compile Include=\"Engine\\Input.cs\" /> \r\n"
               "    <Compile Include=\"Math.cs\" /> \r\n"
               "    <Compile Include=\"Player.cs\" /> \r\n"
               "    <Compile Include=\"Properties\\AssemblyInfo.cs\" />\r\n"
@@ -72,7 +72,7 @@ TEST_F(ScriptProject, TheCompileListIsTheSortedSourceFilesInPlaceOfTheFirstItemG
 TEST_F(ScriptProject, TheShippedProjectListsItsOwnSources) {
     const fs::path shipped = fs::path(BRASK_SOURCE_DIR) / "Mono" / "Mono";
     EXPECT_THAT(BK::Scripting::CompileList(shipped.string() + "/"),
-                ElementsAre("BraskEngine.cs", "Math.cs", "Pulse.cs"));
+                ElementsAre("BraskEngine.cs", "Engine\\Input.cs", "Math.cs", "Pulse.cs"));
     const std::string project = Read(shipped / "Mono.csproj");
     EXPECT_NE(project.find("    <Compile Include=\"Pulse.cs\" /> \r\n"), std::string::npos);
     EXPECT_TRUE(fs::exists(shipped / "_engine" / "MainThing.cs"));
@@ -81,8 +81,9 @@ TEST_F(ScriptProject, TheShippedProjectListsItsOwnSources) {
 
 TEST_F(ScriptProject, TheMirrorTakesUserFilesOnlyAndIsEmptiedButForItsIgnoreFile) {
     const fs::path project = folder / "Mono" / "Mono";
-    for (const char* file : {"Mono.csproj", "BraskEngine.cs", "Math.cs", "Player.cs", "_engine/MainThing.cs",
-                             "msbuild/msbuild", "obj/x.cs", "Enemies/Boss.cs", "Enemies/obj/Kept.cs", ".gitignore"})
+    for (const char* file :
+         {"Mono.csproj", "BraskEngine.cs", "Math.cs", "Engine/Input.cs", "Player.cs", "_engine/MainThing.cs",
+          "msbuild/msbuild", "obj/x.cs", "Enemies/Boss.cs", "Enemies/obj/Kept.cs", ".gitignore"})
         Write(project / file, "x");
     const fs::path mirror = folder / "Game" / "Resources" / "Scripts";
     Write(mirror / ".gitignore", "*\n");
@@ -117,33 +118,6 @@ TEST(ScriptTemplate, EachBackQuoteBecomesTheNameButTheFirstAndOneAfterAReplaceme
     for (const Case& c : {Case{"class ` {}", "class P {}"}, Case{"``", "`P"}, Case{"a``b", "aP`b"},
                           Case{"a```b", "aP`Pb"}, Case{"", ""}, Case{"x`", "xP"}, Case{"`", "`"}})
         EXPECT_EQ(BK::Scripting::ApplyScriptTemplate(c.text, "P"), c.expected) << c.text;
-}
-
-TEST(InternalCalls, TheTableAndTheCSharpDeclarationsMatch) {
-    // Every "extern static" method of BraskEngine.cs, as "BK.<class>::<method>".
-    const std::string source = Read(fs::path(BRASK_SOURCE_DIR) / "Mono" / "Mono" / "BraskEngine.cs");
-    std::set<std::string> declared;
-    std::string currentClass;
-    const std::regex classLine(R"(\bclass\s+(\w+))"), externLine(R"(\bextern\s+static\s+\w+\s+(\w+)\s*\()");
-    std::istringstream lines(source);
-    for (std::string line; std::getline(lines, line);) {
-        std::smatch match;
-        if (std::regex_search(line, match, classLine))
-            currentClass = match[1];
-        else if (std::regex_search(line, match, externLine))
-            declared.insert("BK." + currentClass + "::" + std::string(match[1]));
-    }
-    std::size_t count = 0;
-    const BK::Scripting::InternalCall* table = BK::Scripting::InternalCallTable(count);
-    std::set<std::string> registered;
-    std::set<const void*> functions;
-    for (std::size_t i = 0; i < count; ++i) {
-        registered.insert(table[i].name);
-        functions.insert(table[i].function);
-    }
-    EXPECT_EQ(registered.size(), count) << "a name is registered twice";
-    EXPECT_EQ(functions.size(), count) << "a function is registered twice";
-    EXPECT_EQ(declared, registered);
 }
 
 }  // namespace

@@ -1,0 +1,68 @@
+// Shared conversions and lookups of the internal calls.
+#include "scripting/calls/CallSupport.h"
+
+#include "core/engine/GameWindow.h"
+#include "scripting/MonoSystem.h"
+
+namespace BK::Scripting::Calls {
+
+Engine::GameWindow* EngineContext() {
+    return Engine::GameWindow::Instance();
+}
+
+BKCS::World* CallWorld() {
+    return Engine::GameWindow::Instance()->GetWorld();
+}
+
+void Report(const char* call, const std::string& text) {
+    std::printf("%s: %s\n", call, text.c_str());
+}
+
+bool Alive(int32_t id, const char* call, bool quiet) {
+    const BKCS::World* world = CallWorld();
+    if (world && id >= 0 && id < static_cast<int32_t>(MaxEntities) && world->IsAlive(ToEntity(id)))
+        return true;
+    if (!quiet)
+        Report(call, world ? "entity " + std::to_string(id) + " is not alive" : std::string("no world is running"));
+    return false;
+}
+
+Utf8::Utf8(MonoString* text) {
+    if (!text)
+        return;
+    MonoError error;
+    char* utf8 = mono_string_to_utf8_checked(text, &error);
+    if (!mono_error_ok(&error)) {
+        mono_error_cleanup(&error);
+        return;
+    }
+    text_ = utf8;
+    mono_free(utf8);
+    null_ = false;
+}
+
+namespace {
+
+MonoDomain* ScriptDomain() {
+    System::MonoSystem* host = System::MonoSystem::Current();
+    return host ? host->scriptDomain : nullptr;
+}
+
+}  // namespace
+
+MonoString* NewString(const std::string& text) {
+    MonoDomain* domain = ScriptDomain();
+    return domain ? mono_string_new_len(domain, text.data(), static_cast<unsigned int>(text.size())) : nullptr;
+}
+
+MonoArray* NewIdArray(const BKCS::Entity* entities, std::size_t count) {
+    MonoDomain* domain = ScriptDomain();
+    if (!domain)
+        return nullptr;
+    MonoArray* array = mono_array_new(domain, mono_get_int32_class(), count);
+    for (std::size_t i = 0; i < count; ++i)
+        mono_array_set(array, int32_t, i, ToId(entities[i]));
+    return array;
+}
+
+}  // namespace BK::Scripting::Calls

@@ -1,0 +1,8 @@
+// Internal calls of this family.
+#include "scripting/calls/CallFamilies.h"
+
+namespace BK::Scripting::Calls {
+
+void AddPhysicsAudioCalls(std::vector<InternalCall>&) {}
+
+}  // namespace BK::Scripting::Calls
