@@ -436,6 +436,17 @@ void GetCursorScreenPosition(int32_t& x, int32_t& y) {
     y = cy;
 }
 
+bool WarpCursor(int32_t x, int32_t y) {
+    if (SDL_WarpMouseGlobal(x, y) != 0) {
+        return false;
+    }
+    KeyboardMouse& keys = Keys();
+    keys.cursorKnown = true;
+    keys.cursorX = x;
+    keys.cursorY = y;
+    return true;
+}
+
 bool StartGamepads() {
     Gamepads& pads = Pads();
     if (pads.started || pads.failed) {

@@ -1,7 +1,7 @@
 // Platform input state: the keyboard, mouse and gamepads as the engine polls them, kept by this
 // layer from the SDL event stream (Window::PumpEvents hands it every event), so real X input and
-// events injected by tests behave the same. Stands in for GetAsyncKeyState, GetCursorPos and
-// XInput 1.4. Keys are Windows virtual-key codes (one table from SDL scancodes); SDL game
+// events injected by tests behave the same. Stands in for GetAsyncKeyState, GetCursorPos,
+// SetCursorPos and XInput 1.4. Keys are Windows virtual-key codes (one table from SDL scancodes); SDL game
 // controllers are presented as XInput-style state, vibration and a VK_PAD_* keystroke queue with
 // auto-repeat. Depends on SDL2 (events, game controller) in Input.cpp only. Main thread only.
 //
@@ -29,9 +29,13 @@ int32_t GenericVirtualKeyFromScancode(int32_t scancode);
 // 1 (left), 2 (right), 4 (middle), 5 and 6 (extra buttons). Codes outside 0..255 are never held.
 bool IsKeyHeld(int32_t virtualKey);
 
-// The cursor in screen coordinates from the last mouse event; before the first one, where the
-// display puts the pointer.
+// The cursor in screen coordinates from the last mouse event or warp; before the first one, where
+// the display puts the pointer.
 void GetCursorScreenPosition(int32_t& x, int32_t& y);
+// SetCursorPos: moves the pointer to a screen position. The state holds the new position at once,
+// as after a real move; the motion the server reports later confirms it (or corrects it, when a
+// grab keeps the pointer elsewhere). False, and nothing changed, when SDL refuses.
+bool WarpCursor(int32_t x, int32_t y);
 
 // Gamepads (XInput style) -----------------------------------------------------------------------
 

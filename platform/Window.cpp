@@ -273,6 +273,22 @@ void Window::ScreenToClient(int32_t& x, int32_t& y) const {
     }
 }
 
+void Window::ClientToScreen(int32_t& x, int32_t& y) const {
+    if (window_) {
+        int wx = 0;
+        int wy = 0;
+        SDL_GetWindowPosition(AsWindow(window_), &wx, &wy);
+        x += wx;
+        y += wy;
+    }
+}
+
+void Window::SetCursorScreenPosition(int32_t x, int32_t y) {
+    if (window_) {
+        Input::WarpCursor(x, y);
+    }
+}
+
 WindowEvent Window::Translate(const void* nativeEvent) {
     const SDL_Event& event = *static_cast<const SDL_Event*>(nativeEvent);
     WindowEvent out;

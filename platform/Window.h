@@ -66,6 +66,9 @@ public:
     // conversion of a screen point to client coordinates.
     void GetCursorScreenPosition(int32_t& x, int32_t& y) const;
     void ScreenToClient(int32_t& x, int32_t& y) const;
+    void ClientToScreen(int32_t& x, int32_t& y) const;
+    // Moves the cursor to a screen point (Input::WarpCursor); nothing without a window.
+    void SetCursorScreenPosition(int32_t x, int32_t y);
 
     // Removes every pending event, feeds it to the input state and hands it to the handler, in order.
     void PumpEvents(const std::function<void(const WindowEvent&)>& handler);

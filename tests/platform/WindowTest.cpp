@@ -236,6 +236,52 @@ TEST_F(WindowTest, CursorPositionMapsToClientCoordinates) {
     EXPECT_EQ(y, 30);
 }
 
+TEST_F(WindowTest, AWarpedCursorShowsInTheInputStateAtOnce) {
+    window_->SetWindowed(320, 200);
+    PumpUntilClientSize(*window_, 320, 200);
+    int wx = 0;
+    int wy = 0;
+    SDL_GetWindowPosition(Native(), &wx, &wy);
+
+    struct Case {
+        int32_t clientX, clientY;
+    };
+    for (const Case c : {Case{10, 12}, Case{250, 170}, Case{0, 0}}) {
+        int32_t x = c.clientX;
+        int32_t y = c.clientY;
+        window_->ClientToScreen(x, y);
+        EXPECT_EQ(x, wx + c.clientX);
+        EXPECT_EQ(y, wy + c.clientY);
+        window_->SetCursorScreenPosition(x, y);
+        // No event pumped in between: the state itself knows the move.
+        int32_t readX = -1;
+        int32_t readY = -1;
+        window_->GetCursorScreenPosition(readX, readY);
+        EXPECT_EQ(readX, x) << c.clientX << ", " << c.clientY;
+        EXPECT_EQ(readY, y) << c.clientX << ", " << c.clientY;
+        window_->ScreenToClient(readX, readY);
+        EXPECT_EQ(readX, c.clientX);
+        EXPECT_EQ(readY, c.clientY);
+    }
+    // The pointer itself moved, and the motion it reports back agrees with the state.
+    int32_t x = 0;
+    int32_t y = 0;
+    int gx = -1;
+    int gy = -1;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        Pump(*window_);
+        SDL_GetGlobalMouseState(&gx, &gy);
+        window_->GetCursorScreenPosition(x, y);
+        if (gx == wx && gy == wy && x == wx && y == wy)
+            break;
+        SDL_Delay(5);
+    }
+    EXPECT_EQ(gx, wx);
+    EXPECT_EQ(gy, wy);
+    EXPECT_EQ(x, wx);
+    EXPECT_EQ(y, wy);
+}
+
 TEST_F(WindowTest, ConfinesAndHidesTheCursor) {
     window_->ClipCursor(true);
     EXPECT_TRUE(SDL_GetWindowFlags(Native()) & SDL_WINDOW_MOUSE_GRABBED);
@@ -416,6 +462,10 @@ TEST(WindowWithoutDisplay, CallsAreHarmlessBeforeCreate) {
     window.ScreenToClient(x, y);
     EXPECT_EQ(x, 5);
     EXPECT_EQ(y, 7);
+    window.ClientToScreen(x, y);
+    EXPECT_EQ(x, 5);
+    EXPECT_EQ(y, 7);
+    window.SetCursorScreenPosition(1, 2);
     window.GetClientSize(x, y);
     EXPECT_EQ(x, 0);
     EXPECT_EQ(y, 0);
