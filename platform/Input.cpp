@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <deque>
@@ -437,6 +438,23 @@ void GetCursorScreenPosition(int32_t& x, int32_t& y) {
 }
 
 bool WarpCursor(int32_t x, int32_t y) {
+    // The server keeps the pointer on the displays, and a pointer put off our window sends us no
+    // motion that would correct the state: clamp here as the server does.
+    SDL_Rect screen{};
+    for (int display = 0; display < SDL_GetNumVideoDisplays(); ++display) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(display, &bounds) == 0) {
+            if (screen.w == 0) {
+                screen = bounds;
+            } else {
+                SDL_UnionRect(&screen, &bounds, &screen);
+            }
+        }
+    }
+    if (screen.w > 0 && screen.h > 0) {
+        x = std::clamp(x, screen.x, screen.x + screen.w - 1);
+        y = std::clamp(y, screen.y, screen.y + screen.h - 1);
+    }
     if (SDL_WarpMouseGlobal(x, y) != 0) {
         return false;
     }

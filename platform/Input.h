@@ -32,9 +32,10 @@ bool IsKeyHeld(int32_t virtualKey);
 // The cursor in screen coordinates from the last mouse event or warp; before the first one, where
 // the display puts the pointer.
 void GetCursorScreenPosition(int32_t& x, int32_t& y);
-// SetCursorPos: moves the pointer to a screen position. The state holds the new position at once,
-// as after a real move; the motion the server reports later confirms it (or corrects it, when a
-// grab keeps the pointer elsewhere). False, and nothing changed, when SDL refuses.
+// SetCursorPos: moves the pointer to a screen position, kept on the displays. The state holds the
+// new position at once, as after a real move; the motion the server reports later confirms it (or
+// corrects it, when a grab keeps the pointer elsewhere). False, and nothing changed, when SDL
+// refuses.
 bool WarpCursor(int32_t x, int32_t y);
 
 // Gamepads (XInput style) -----------------------------------------------------------------------

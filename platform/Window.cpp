@@ -278,8 +278,11 @@ void Window::ClientToScreen(int32_t& x, int32_t& y) const {
         int wx = 0;
         int wy = 0;
         SDL_GetWindowPosition(AsWindow(window_), &wx, &wy);
-        x += wx;
-        y += wy;
+        // Points from scripts may be anything; the sum saturates instead of overflowing.
+        constexpr int64_t Low = std::numeric_limits<int32_t>::min();
+        constexpr int64_t High = std::numeric_limits<int32_t>::max();
+        x = static_cast<int32_t>(std::clamp<int64_t>(int64_t{x} + wx, Low, High));
+        y = static_cast<int32_t>(std::clamp<int64_t>(int64_t{y} + wy, Low, High));
     }
 }
 

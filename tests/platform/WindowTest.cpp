@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -263,12 +264,34 @@ TEST_F(WindowTest, AWarpedCursorShowsInTheInputStateAtOnce) {
         EXPECT_EQ(readX, c.clientX);
         EXPECT_EQ(readY, c.clientY);
     }
-    // The pointer itself moved, and the motion it reports back agrees with the state.
+    // Points off the displays stop at their edge, as the pointer does; the conversion saturates.
+    SDL_Rect screen;
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0) << SDL_GetError();
+    for (const Case c :
+         {Case{1000000, -1000000}, Case{std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()}}) {
+        int32_t x = c.clientX;
+        int32_t y = c.clientY;
+        window_->ClientToScreen(x, y);
+        if (c.clientX == std::numeric_limits<int32_t>::max()) {
+            EXPECT_EQ(x, std::numeric_limits<int32_t>::max());
+            EXPECT_EQ(y, std::numeric_limits<int32_t>::min() + wy);
+        }
+        window_->SetCursorScreenPosition(x, y);
+        window_->GetCursorScreenPosition(x, y);
+        EXPECT_EQ(x, screen.x + screen.w - 1) << c.clientX;
+        EXPECT_EQ(y, screen.y) << c.clientY;
+    }
+
+    // The pointer itself moved, and the motion it reports back agrees with the state. Tests of
+    // other folders may move the shared pointer meanwhile, so the warp is repeated now and then.
+    window_->SetCursorScreenPosition(wx, wy);
     int32_t x = 0;
     int32_t y = 0;
     int gx = -1;
     int gy = -1;
     for (int attempt = 0; attempt < 200; ++attempt) {
+        if (attempt % 50 == 49)
+            window_->SetCursorScreenPosition(wx, wy);
         Pump(*window_);
         SDL_GetGlobalMouseState(&gx, &gy);
         window_->GetCursorScreenPosition(x, y);
