@@ -5,10 +5,12 @@
 // model of known size; light colour and intensity unclamped; and every call of the family on an
 // entity without the component and on ids that are not entities.
 #include <assimp/scene.h>
+#include <epoxy/gl.h>
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
 #include <rapidjson/document.h>
 #include <assimp/Exporter.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include <cstdio>
 #include <set>
@@ -18,11 +20,16 @@
 
 #include "EngineScriptFixture.h"
 #include "assets/AssetManager.h"
+#include "components/CameraComponent.h"
 #include "components/LightComponent.h"
 #include "components/ParticleEmitterComponent.h"
 #include "components/RendererComponent.h"
 #include "components/TransformComponent.h"
 #include "gameplay/ParticleUpdateSystem.h"
+#include "rendering/CameraSystem.h"
+#include "rendering/FBOManager.h"
+#include "rendering/LightingSystem.h"
+#include "rendering/RendererSystem.h"
 #include "scripting/calls/CallFamilies.h"
 #include "serialization/Serializer.h"
 
@@ -187,6 +194,7 @@ namespace BK
     public class Rendering : BraskBehaviour
     {
         public static int target = -1;
+        public static int lamp = -1;
 
         static string R(float f) { return f.ToString("R", CultureInfo.InvariantCulture); }
         static string S(Color c) { return R(c.r) + " " + R(c.g) + " " + R(c.b) + " " + R(c.a); }
@@ -244,6 +252,19 @@ namespace BK
             Renderer.SetTint(target, new Color(0.5f, -2, 3.5f, 0.25f));
             Renderer.SetEmissiveIntensity(target, -4.5f);
             Log.Add(S(Renderer.GetRendererHalfExtents(target)));
+        }
+
+        void PaintRed() { Renderer.SetTint(target, new Color(1, 0, 0, 1)); }
+        void GreenLight()
+        {
+            Renderer.SetTint(target, new Color(1, 1, 1, 1));
+            Light.SetColor(lamp, new Color(0, 1, 0, 1));
+        }
+        void Glow()
+        {
+            Light.SetIntensity(lamp, 0);
+            Renderer.SetEmissiveMap(target, "Resources\\Textures\\default.bkt");
+            Renderer.SetEmissiveIntensity(target, 1);
         }
 
         void LightSetThenGet()
@@ -304,11 +325,11 @@ protected:
         return entity;
     }
 
-    void SetTarget(BKCS::Entity entity) {
+    void SetTarget(BKCS::Entity entity, const char* name = "target") {
         if (script == BKCS::NoEntity)
             script = AddScripted("Driver", {"Rendering"});
         MonoClass* monoClass = mono_object_get_class(Object(script, "Rendering"));
-        MonoClassField* field = mono_class_get_field_from_name(monoClass, "target");
+        MonoClassField* field = mono_class_get_field_from_name(monoClass, name);
         MonoVTable* table = mono_class_vtable(Host().scriptDomain, monoClass);
         int32_t id = static_cast<int32_t>(entity);
         mono_field_static_set_value(table, field, &id);
@@ -503,6 +524,60 @@ TEST_F(RenderingCalls, HalfExtentsOfTheDefaultCubeNoRendererAndNoMesh) {
         for (float value : half)
             EXPECT_NEAR(value, expected[i], 1e-6f) << log[i];
     }
+}
+
+TEST_F(RenderingCalls, TintLightColourAndEmissionChangeTheDrawnScene) {
+    // A unit cube at the origin, seen from (0, 0, 3), lit head-on by a directional light.
+    const BKCS::Entity camera = World().CreateEntity();
+    World().AddComponent(camera, TransformComponent());
+    BK::Component::CameraComponent lens;
+    lens.view = glm::lookAt(Vec3(0, 0, 3), Vec3(0), Vec3(0, 1, 0));
+    lens.projection = glm::perspective(glm::radians(70.0f), 16.0f / 9.0f, 0.01f, 2000.0f);
+    World().AddComponent(camera, lens);
+    World().GetComponent<TransformComponent>(camera).worldMatrix = glm::inverse(lens.view);
+    Engine().cameraSystem->activeCamera = camera;
+    Engine().rendererSystem->fogEnable = false;
+
+    const BKCS::Entity lamp = Target(false, false, true);
+    World().GetComponent<TransformComponent>(lamp).worldMatrix =
+        BK::Math::Mat4(glm::vec4(-1, 0, 0, 0), glm::vec4(0, 1, 0, 0), glm::vec4(0, 0, -1, 0), glm::vec4(0, 0, 0, 1));
+    World().GetComponent<LightComponent>(lamp).lightType = 0;
+    World().GetComponent<LightComponent>(lamp).intensity = 2.0f;
+    SetTarget(lamp, "lamp");
+    Target(true, false, false);
+
+    const auto centre = [&] {
+        Engine().lightingSystem->Update(0.0f);
+        Engine().rendererSystem->Update(0.0f);
+        const BK::Framebuffer<1>& scene = *Engine().fboManager->GetFramebuffer(0);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, scene.fbo);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        unsigned char pixel[4] = {};
+        glReadPixels(scene.width / 2, scene.height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        return std::vector<int>{pixel[0], pixel[1], pixel[2]};
+    };
+    // The sky's ambient light is bluish; the lamp adds the same to every channel of a white cube.
+    const std::vector<int> white = centre();
+    ASSERT_GT(white[0], 60);
+
+    Call("PaintRed");
+    const std::vector<int> red = centre();
+    EXPECT_NEAR(red[0], white[0], 3);
+    EXPECT_LT(red[1], 10);
+    EXPECT_LT(red[2], 10);
+
+    // A green lamp keeps the green it lit and takes away its red and blue; the sky's share stays.
+    Call("GreenLight");
+    const std::vector<int> green = centre();
+    EXPECT_NEAR(green[1], white[1], 3);
+    EXPECT_LT(green[0], white[0] - 30);
+    EXPECT_LT(green[2], white[2] - 30);
+
+    Call("Glow");
+    for (int channel : centre())
+        EXPECT_GE(channel, 250);
 }
 
 TEST_F(RenderingCalls, LightColourAndIntensityAreStoredUnclamped) {
