@@ -190,7 +190,7 @@ void StandInModel(Asset::Mesh& mesh) {
         return;
     }
     std::printf("Model \"%s\" could not be loaded; the default cube stands in.\n", mesh.path.c_str());
-    mesh.LoadFrom(AssetManager::DefaultModelPath);
+    mesh.standsIn = mesh.LoadFrom(AssetManager::DefaultModelPath);
 }
 
 }  // namespace

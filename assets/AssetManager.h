@@ -6,8 +6,8 @@
 // with ".bkt" and continues with the copy; a ".fbx" model request imports the file with Assimp and
 // writes one ".bkm" (Assimp "assbin") per mesh, named after the mesh, beside it, the first standing
 // for the request. A texture, sprite or model that cannot be loaded prints a message and is filled
-// from the matching default asset instead, keeping its own path (a texture or sprite is marked
-// standsIn, so that a user whose role has another default can put that in); requests never
+// from the matching default asset instead, keeping its own path and marked standsIn (so that a
+// user whose role has another default can put that in, or keep what it had); requests never
 // yield null.
 //
 // The engine context installs the live instance (Current()) for the components' asset requests.

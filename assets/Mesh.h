@@ -53,6 +53,9 @@ public:
     std::vector<uint32_t> indices;  // three per triangle
     Math::Vec3 center{0.0f};
     Math::Vec3 halfExtents{0.0f};
+    // The file at path could not be loaded and the default cube was loaded instead, so that a
+    // user can tell a stand-in from the model it asked for.
+    bool standsIn = false;
     uint32_t vao = 0;
     uint32_t vbo = 0;
     uint32_t ebo = 0;

@@ -1,8 +1,304 @@
-// Internal calls of this family.
+// BK.Renderer, BK.ParticleEmitter and BK.Light: a renderer's tint, mesh, texture maps and
+// emissive intensity; an emitter's play flag and every spawn setting; a light's colour and
+// intensity. Every call checks the id and the component (a bad one prints a message naming the
+// call and gives a neutral result). Asset setters load through the AssetManager and keep the
+// asset in use when the path does not load; the path fields stay as they are, saving writes the
+// path of the asset in use.
+// Depends on scripting/calls/CallSupport.h, assets/AssetManager.h and the three components.
+//
+// Sections: shared helpers, BK.Renderer, BK.ParticleEmitter, BK.Light, registration.
+#include <string>
+
+#include "assets/AssetManager.h"
+#include "components/LightComponent.h"
+#include "components/ParticleEmitterComponent.h"
+#include "components/RendererComponent.h"
+#include "core/engine/GameWindow.h"
 #include "scripting/calls/CallFamilies.h"
 
 namespace BK::Scripting::Calls {
 
-void AddRenderingCalls(std::vector<InternalCall>&) {}
+namespace {
+
+using Component::LightComponent;
+using Component::ParticleEmitterComponent;
+using Component::RendererComponent;
+
+// ---------------------------------------------------------------------------------------------
+// Shared helpers
+
+// How a field crosses the boundary: as itself, except bool, which is one byte.
+template <class Field>
+struct Wire {
+    using Type = Field;
+    static Type Out(const Field& field) { return field; }
+    static Field In(const Type& value) { return value; }
+};
+
+template <>
+struct Wire<bool> {
+    using Type = Bool;
+    static Type Out(bool field) { return ToBool(field); }
+    static bool In(Type value) { return value != 0; }
+};
+
+template <class Field>
+using WireOf = typename Wire<Field>::Type;
+
+// The setting's value as a call returns it, and the value every getter returns without a
+// component (every field type here is zero when value-initialised).
+template <class Component, class Field>
+WireOf<Field> GetField(int32_t id, Field Component::*member, const char* call) {
+    return Guarded(call, WireOf<Field>{}, [&] {
+        const Component* component = Find<Component>(id, call);
+        return component ? Wire<Field>::Out(component->*member) : WireOf<Field>{};
+    });
+}
+
+template <class Component, class Field>
+void SetField(int32_t id, Field Component::*member, const WireOf<Field>& value, const char* call) {
+    Guarded(call, [&] {
+        if (Component* component = Find<Component>(id, call))
+            component->*member = Wire<Field>::In(value);
+    });
+}
+
+Manager::AssetManager* Assets(const char* call) {
+    Engine::GameWindow* engine = EngineContext();
+    Manager::AssetManager* assets = engine ? engine->assetManager.get() : nullptr;
+    if (!assets)
+        Report(call, "no asset manager is running");
+    return assets;
+}
+
+// The script's path as text; false (with a message) for a null string.
+bool PathOf(MonoString* path, const char* call, std::string& text) {
+    const Utf8 utf8(path);
+    if (utf8.Null()) {
+        Report(call, "the path is null; the asset in use stays");
+        return false;
+    }
+    text = utf8.Text();
+    return true;
+}
+
+// The texture at the path, or null when it did not load (the asset manager caches a stand-in
+// for it, which must not replace the asset in use).
+Asset::Texture* LoadTexture(MonoString* path, const char* call) {
+    std::string text;
+    if (!PathOf(path, call, text))
+        return nullptr;
+    Manager::AssetManager* assets = Assets(call);
+    if (!assets)
+        return nullptr;
+    Asset::Texture* texture = assets->GetTexture(text);
+    if (!texture || texture->standsIn || texture->id == 0) {
+        Report(call, "texture \"" + text + "\" could not be loaded; the texture in use stays");
+        return nullptr;
+    }
+    return texture;
+}
+
+Asset::Mesh* LoadModel(MonoString* path, const char* call) {
+    std::string text;
+    if (!PathOf(path, call, text))
+        return nullptr;
+    Manager::AssetManager* assets = Assets(call);
+    if (!assets)
+        return nullptr;
+    Asset::Mesh* mesh = assets->GetModel(text);
+    if (!mesh || mesh->standsIn || mesh->vertices.empty()) {
+        Report(call, "model \"" + text + "\" could not be loaded; the mesh in use stays");
+        return nullptr;
+    }
+    return mesh;
+}
+
+template <class Component, class Loaded>
+void SetAsset(int32_t id, Loaded* Component::*member, MonoString* path, Loaded* (*load)(MonoString*, const char*),
+              const char* call) {
+    Guarded(call, [&] {
+        Component* component = Find<Component>(id, call);
+        if (!component)
+            return;
+        if (Loaded* asset = load(path, call))
+            component->*member = asset;
+    });
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// BK.Renderer
+
+namespace Renderer {
+
+void SetTint(int32_t id, Colour color) {
+    SetField(id, &RendererComponent::color, color, "BK.Renderer::SetTint");
+}
+
+void SetMesh(int32_t id, MonoString* path) {
+    SetAsset(id, &RendererComponent::mesh, path, LoadModel, "BK.Renderer::SetMesh");
+}
+
+void SetAlbedoMap(int32_t id, MonoString* path) {
+    SetAsset(id, &RendererComponent::albedoMap, path, LoadTexture, "BK.Renderer::SetAlbedoMap");
+}
+
+void SetNormalMap(int32_t id, MonoString* path) {
+    SetAsset(id, &RendererComponent::normalMap, path, LoadTexture, "BK.Renderer::SetNormalMap");
+}
+
+void SetMRAMap(int32_t id, MonoString* path) {
+    SetAsset(id, &RendererComponent::mraMap, path, LoadTexture, "BK.Renderer::SetMRAMap");
+}
+
+void SetEmissiveMap(int32_t id, MonoString* path) {
+    SetAsset(id, &RendererComponent::emissiveMap, path, LoadTexture, "BK.Renderer::SetEmissiveMap");
+}
+
+void SetEmissiveIntensity(int32_t id, float intensity) {
+    SetField(id, &RendererComponent::emissiveIntensity, intensity, "BK.Renderer::SetEmissiveIntensity");
+}
+
+// An entity without the component is no error here: its answer is the unit cube's half size,
+// quietly. A component without a mesh has none.
+Vector3 GetRendererHalfExtents(int32_t id) {
+    constexpr const char* call = "BK.Renderer::GetRendererHalfExtents";
+    const Vector3 unitCube(0.5f);
+    return Guarded(call, unitCube, [&] {
+        if (!Alive(id, call))
+            return unitCube;
+        const auto [renderer, found] = CallWorld()->TryGetComponent<RendererComponent>(ToEntity(id));
+        if (!found)
+            return unitCube;
+        return renderer->mesh ? renderer->mesh->halfExtents : Vector3(0.0f);
+    });
+}
+
+}  // namespace Renderer
+
+// ---------------------------------------------------------------------------------------------
+// BK.ParticleEmitter
+
+// The settings a script reads and writes, one getter and one setter each: name, member.
+#define BK_PARTICLE_SETTINGS(X)               \
+    X(StartColorMin, startColorMin)           \
+    X(StartColorMax, startColorMax)           \
+    X(EndColorMin, endColorMin)               \
+    X(EndColorMax, endColorMax)               \
+    X(StartScaleMin, startScaleMin)           \
+    X(StartScaleMax, startScaleMax)           \
+    X(EndScaleMin, endScaleMin)               \
+    X(EndScaleMax, endScaleMax)               \
+    X(StartSpeedMin, startSpeedMin)           \
+    X(StartSpeedMax, startSpeedMax)           \
+    X(EndSpeedMin, endSpeedMin)               \
+    X(EndSpeedMax, endSpeedMax)               \
+    X(StartRadiusMin, startRadiusMin)         \
+    X(StartRadiusMax, startRadiusMax)         \
+    X(EndRadiusMin, endRadiusMin)             \
+    X(EndRadiusMax, endRadiusMax)             \
+    X(LifetimeMin, lifetimeMin)               \
+    X(LifetimeMax, lifetimeMax)               \
+    X(StartingRotationMin, rotationMin)       \
+    X(StartingRotationMax, rotationMax)       \
+    X(AngularVelocityMin, angularVelocityMin) \
+    X(AngularVelocityMax, angularVelocityMax) \
+    X(SpawnRate, spawnRate)                   \
+    X(XFrames, xFrames)                       \
+    X(YFrames, yFrames)                       \
+    X(LocalSimSpace, localSimulationSpace)    \
+    X(AdditiveBlend, additiveBlend)           \
+    X(UniformScale, uniformScaling)
+
+namespace ParticleEmitter {
+
+// Spawning stops and starts; particles already alive live on.
+void Play(int32_t id) {
+    SetField(id, &ParticleEmitterComponent::playing, Bool{1}, "BK.ParticleEmitter::Play");
+}
+
+void Stop(int32_t id) {
+    SetField(id, &ParticleEmitterComponent::playing, Bool{0}, "BK.ParticleEmitter::Stop");
+}
+
+#define BK_PARTICLE_ACCESSORS(Name, member)                                                      \
+    WireOf<decltype(ParticleEmitterComponent::member)> Get##Name(int32_t id) {                   \
+        return GetField(id, &ParticleEmitterComponent::member, "BK.ParticleEmitter::Get" #Name); \
+    }                                                                                            \
+    void Set##Name(int32_t id, WireOf<decltype(ParticleEmitterComponent::member)> value) {       \
+        SetField(id, &ParticleEmitterComponent::member, value, "BK.ParticleEmitter::Set" #Name); \
+    }
+BK_PARTICLE_SETTINGS(BK_PARTICLE_ACCESSORS)
+#undef BK_PARTICLE_ACCESSORS
+
+void SetXYFrames(int32_t id, int32_t x, int32_t y) {
+    constexpr const char* call = "BK.ParticleEmitter::SetXYFrames";
+    Guarded(call, [&] {
+        if (ParticleEmitterComponent* emitter = Find<ParticleEmitterComponent>(id, call)) {
+            emitter->xFrames = x;
+            emitter->yFrames = y;
+        }
+    });
+}
+
+void SetTexture(int32_t id, MonoString* path) {
+    SetAsset(id, &ParticleEmitterComponent::texture, path, LoadTexture, "BK.ParticleEmitter::SetTexture");
+}
+
+}  // namespace ParticleEmitter
+
+// ---------------------------------------------------------------------------------------------
+// BK.Light
+
+namespace Light {
+
+void SetColor(int32_t id, Colour color) {
+    SetField(id, &LightComponent::color, color, "BK.Light::SetColor");
+}
+
+void SetIntensity(int32_t id, float intensity) {
+    SetField(id, &LightComponent::intensity, intensity, "BK.Light::SetIntensity");
+}
+
+Colour GetColor(int32_t id) {
+    return GetField(id, &LightComponent::color, "BK.Light::GetColor");
+}
+
+float GetIntensity(int32_t id) {
+    return GetField(id, &LightComponent::intensity, "BK.Light::GetIntensity");
+}
+
+}  // namespace Light
+
+// ---------------------------------------------------------------------------------------------
+// Registration
+
+void AddRenderingCalls(std::vector<InternalCall>& table) {
+    table.insert(table.end(), {
+                                  BK_CALL(Renderer, SetTint),
+                                  BK_CALL(Renderer, SetMesh),
+                                  BK_CALL(Renderer, SetAlbedoMap),
+                                  BK_CALL(Renderer, SetNormalMap),
+                                  BK_CALL(Renderer, SetMRAMap),
+                                  BK_CALL(Renderer, SetEmissiveMap),
+                                  BK_CALL(Renderer, SetEmissiveIntensity),
+                                  BK_CALL(Renderer, GetRendererHalfExtents),
+                                  BK_CALL(ParticleEmitter, Play),
+                                  BK_CALL(ParticleEmitter, Stop),
+                                  BK_CALL(ParticleEmitter, SetXYFrames),
+                                  BK_CALL(ParticleEmitter, SetTexture),
+                                  BK_CALL(Light, SetColor),
+                                  BK_CALL(Light, SetIntensity),
+                                  BK_CALL(Light, GetColor),
+                                  BK_CALL(Light, GetIntensity),
+                              });
+#define BK_PARTICLE_ENTRIES(Name, member) BK_CALL(ParticleEmitter, Get##Name), BK_CALL(ParticleEmitter, Set##Name),
+    table.insert(table.end(), {BK_PARTICLE_SETTINGS(BK_PARTICLE_ENTRIES)});
+#undef BK_PARTICLE_ENTRIES
+}
+
+#undef BK_PARTICLE_SETTINGS
 
 }  // namespace BK::Scripting::Calls

@@ -148,6 +148,7 @@ TEST_F(ModelAssets, ABkmLoadsRecentredOnItsBoundsAndScaledByAThousandth) {
     AssetManager assets;
     BK::Asset::Mesh* mesh = assets.GetModel("Resources\\Models\\slab.bkm");
     ASSERT_EQ(mesh->vertices.size(), 4u);
+    EXPECT_FALSE(mesh->standsIn);
     ExpectNear(mesh->center, Vec3(0.0f), 1e-6f, "centre");
     ExpectNear(mesh->halfExtents, Vec3(1.0f, 0.05f, 0.005f), 1e-6f, "half extents");
     ExpectNear(mesh->vertices[0].position, Vec3(-1.0f, -0.05f, -0.005f), 1e-6f, "first corner");
@@ -313,6 +314,7 @@ TEST_F(ModelAssets, AModelThatCannotBeLoadedPrintsItsMessageAndTheCubeStandsIn) 
         EXPECT_NE(output.find("the default cube stands in"), std::string::npos) << c.path << "\n" << output;
         ASSERT_NE(mesh, nullptr) << c.path;
         EXPECT_EQ(mesh->path, c.path);  // the request's own path is kept for saving
+        EXPECT_TRUE(mesh->standsIn) << c.path;
         EXPECT_EQ(mesh->vertices.size(), 24u) << c.path;
         EXPECT_EQ(mesh->indices.size(), 36u) << c.path;
         ExpectNear(mesh->halfExtents, Vec3(0.5f), 1e-6f, c.path);
