@@ -39,6 +39,7 @@ PhysicsComponent& PhysicsComponent::operator=(PhysicsComponent&& other) noexcept
     actor = std::exchange(other.actor, nullptr);
     material = std::exchange(other.material, nullptr);
     actorEntity = other.actorEntity;
+    contacts = std::exchange(other.contacts, nullptr);
     dirty = other.dirty;
     TakeSettings(std::move(other));
     return *this;

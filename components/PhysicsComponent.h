@@ -62,6 +62,9 @@ struct PhysicsComponent : Serialization::SerializarInterface, BKCS::BaseComponen
     Physics::Actor* actor = nullptr;
     Physics::Material* material = nullptr;
     Entity actorEntity = BKCS::NoEntity;  // the actor's user data, set when the actor is made
+    // The points of the collision being reported to the entity's scripts; null outside those
+    // calls (the script host sets and clears it). Never copied.
+    const std::vector<physx::PxContactPairPoint>* contacts = nullptr;
     bool lockAxisX = false;
     bool lockAxisY = false;
     bool lockAxisZ = false;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "components/MonoComponent.h"
+#include "components/PhysicsComponent.h"
 #include "core/EventBus.h"
 #include "ecs/World.h"
 #include "events/EditorEvents.h"
@@ -390,6 +391,14 @@ void MonoSystem::CallAllScripts(const char* methodName, void** arguments) {
     }
 }
 
+void MonoSystem::PointContacts(Entity entity, const std::vector<physx::PxContactPairPoint>* contacts) {
+    // Looked up each time: the scripts in between may add or remove components and entities.
+    if (!mWorld || !mWorld->IsAlive(entity))
+        return;
+    if (auto [component, found] = mWorld->TryGetComponent<Component::PhysicsComponent>(entity); found)
+        component->contacts = contacts;
+}
+
 void MonoSystem::CallScripts(Entity entity, const char* methodName, void** arguments) {
     if (!mWorld || !mWorld->IsAlive(entity))
         return;
@@ -444,8 +453,11 @@ void MonoSystem::SubscribeEvents() {
             EntityPair pair{event->entity1, event->entity2};
             int32_t count = static_cast<int32_t>(event->contacts.size());
             void* arguments[] = {&pair, &count};
-            CallScripts(event->entity1, method, arguments);
-            CallScripts(event->entity2, method, arguments);
+            for (const Entity entity : {event->entity1, event->entity2}) {
+                PointContacts(entity, &event->contacts);
+                CallScripts(entity, method, arguments);
+                PointContacts(entity, nullptr);
+            }
             return false;
         };
     };

@@ -13,12 +13,14 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "components/hooks/ScriptInstance.h"
 #include "core/Installed.h"
 #include "core/TypeName.h"
 #include "ecs/Entity.h"
 #include "ecs/System.h"
+#include "platform/PhysicsTypes.h"
 
 namespace BK::Manager {
 class FileManager;
@@ -102,6 +104,9 @@ private:
     void RunStartPasses();
     // The assembly's entry point, once after each load.
     void RunEntryPoint();
+    // Points the entity's physics component (when it has one) at the contacts of the collision
+    // its scripts are told about; null clears it.
+    void PointContacts(BKCS::Entity entity, const std::vector<physx::PxContactPairPoint>* contacts);
     // Calls the method on every enabled script of the entity (a forwarded event).
     void CallScripts(BKCS::Entity entity, const char* methodName, void** arguments);
     // Calls the method on every enabled script of every active member entity.
