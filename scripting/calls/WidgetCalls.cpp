@@ -38,7 +38,7 @@ Asset::Sprite* Widget::LoadSprite(MonoString* path, const char* call, std::strin
         Report(call, "the path is null; the image stays");
         return nullptr;
     }
-    Manager::AssetManager* assets = EngineContext()->assetManager.get();
+    Manager::AssetManager* assets = EngineContext() ? EngineContext()->assetManager.get() : nullptr;
     if (!assets) {
         Report(call, "no asset manager is running");
         return nullptr;
