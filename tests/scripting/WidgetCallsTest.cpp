@@ -17,8 +17,11 @@
 #include "components/UICheckboxComponent.h"
 #include "components/UIImageComponent.h"
 #include "components/UISliderComponent.h"
+#include "components/UISliderThumbComponent.h"
 #include "components/UITextComponent.h"
 #include "components/UITransformComponent.h"
+#include "gameplay/UISliderSystem.h"
+#include "gameplay/UITransformSystem.h"
 #include "rendering/FBOManager.h"
 #include "rendering/RendererSystem.h"
 #include "rendering/UITextRenderSystem.h"
@@ -175,6 +178,9 @@ namespace BK
                 Log.Add(F(UISlider.GetPercent(entity)));
             }
         }
+
+        void SliderPastTheEnd() { UISlider.SetPercent(entity, 2); }
+        void SliderQuarter() { UISlider.SetPercent(entity, 0.25f); }
 
         void Texts()
         {
@@ -475,6 +481,53 @@ TEST_F(WidgetCalls, SetPercentClampsAndAsksTheSliderToPlaceItsThumb) {
     EXPECT_EQ(Calls(), (std::vector<std::string>{"1", "0", "0.25", "0", "1", "0.75"}));
     EXPECT_EQ(Get<UISliderComponent>(entity).percentage, 0.75f);
     EXPECT_TRUE(Get<UISliderComponent>(entity).percentageSet);
+}
+
+TEST_F(WidgetCalls, TheThumbMovesToASetPercentAtTheSlidersNextStep) {
+    const BKCS::Entity slider = AddScripted("Slider", {"Widgets"});
+    World().AddComponent(slider, UITransformComponent{});
+    UIImageComponent track;
+    track.sprite = Loaded(Idle);  // 256 pixels wide
+    World().AddComponent(slider, track);
+    World().AddComponent(slider, UISliderComponent{});
+    const BKCS::Entity thumb = World().CreateEntity();
+    World().AddComponent(thumb, ObjectComponent{});
+    World().AddComponent(thumb, UITransformComponent{});
+    UIImageComponent knob;
+    knob.sprite = Loaded(Checked);
+    World().AddComponent(thumb, knob);
+    World().AddComponent(thumb, UISliderThumbComponent{});
+    World().SetParent(slider, thumb);
+    // The widget systems of a playing scene, without the rest of play.
+    auto& layout = *Engine().uiTransformSystem;
+    auto& sliders = *Engine().uiSliderSystem;
+    layout.OnScenePlay();
+    sliders.OnScenePlay();
+    auto step = [&] {
+        layout.Update(0.0f);
+        sliders.Update(0.0f);
+        layout.Update(0.0f);
+    };
+    step();
+    const auto& trackUi = Get<UITransformComponent>(slider);
+    const float half = BK::System::UITransformSystem::HalfImageFactor * 256.0f * trackUi.screenScale.x;
+    ASSERT_GT(half, 0.0f) << "the layout has an image area";
+    const float left = trackUi.screenPosition.x - half, right = trackUi.screenPosition.x + half;
+
+    const struct {
+        const char* method;
+        float percentage;
+        float x;
+    } cases[] = {{"SliderPastTheEnd", 1.0f, right}, {"SliderQuarter", 0.25f, left + 0.25f * (right - left)}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Run(slider, "Widgets", c.method));
+        step();
+        EXPECT_NEAR(Get<UITransformComponent>(thumb).screenPosition.x, c.x, 1e-3) << c.method;
+        EXPECT_FLOAT_EQ(Get<UISliderComponent>(slider).percentage, c.percentage) << c.method;
+        EXPECT_FALSE(Get<UISliderComponent>(slider).percentageSet) << c.method;
+    }
+    sliders.OnSceneStop();
+    layout.OnScenePauseOrStop();
 }
 
 TEST_F(WidgetCalls, TextColoursAlphaAndText) {
