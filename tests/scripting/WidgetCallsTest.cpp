@@ -2,6 +2,7 @@
 // on the components, the image and font setters with good and bad paths, button, checkbox and
 // slider states, the graphics settings, and every entity call on bad ids and on an entity
 // without the components.
+#include <epoxy/gl.h>
 #include <gmock/gmock.h>
 
 #include <cmath>
@@ -197,6 +198,9 @@ namespace BK
         void FontMissing() { UIText.SetFont(entity, "NoSuchFont"); }
         void FontNull() { UIText.SetFont(entity, null); }
 
+        void BloomOff() { GraphicsSettings.SetBloomActive(false); }
+        void BloomOn() { GraphicsSettings.SetBloomActive(true); GraphicsSettings.SetBloomSamples(4); }
+
         void Settings()
         {
             GraphicsSettings.SetSkyboxRotation(123.5f); L("SkyboxRotation", F(GraphicsSettings.GetSkyboxRotation()));
@@ -243,6 +247,24 @@ protected:
 
     static BK::Asset::Sprite* Loaded(const char* path) { return Engine().assetManager->GetSprite(path); }
 };
+
+// The middle pixel of a framebuffer, RGBA.
+std::vector<int> MiddlePixel(const BK::Framebuffer<1>& framebuffer) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer.fbo);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    unsigned char pixel[4] = {};
+    glReadPixels(framebuffer.width / 2, framebuffer.height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    return {pixel[0], pixel[1], pixel[2], pixel[3]};
+}
+
+void Fill(BK::Framebuffer<1>& framebuffer, float r, float g, float b, float a) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.fbo);
+    glClearColor(r, g, b, a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
 
 void ExpectColor(const BK::Color& color, float r, float g, float b, float a) {
     EXPECT_FLOAT_EQ(color.red, r);
@@ -591,6 +613,24 @@ TEST_F(WidgetCalls, GraphicsSettingsReadBackUnclampedAndLandOnTheRendererAndPost
     EXPECT_FALSE(post.bloom);
     EXPECT_EQ(post.bloomSamples, -3);
     EXPECT_EQ(post.bloomOffsetSize, 10.25f);
+}
+
+// Bloom off composes the final image as a plain copy of the scene; bloom on does not.
+TEST_F(WidgetCalls, BloomSwitchedOffByAScriptMakesTheFinalImageACopyOfTheScene) {
+    const BKCS::Entity entity = AddScripted("Settings", {"Widgets"});
+    auto& post = *Engine().fboManager;
+    post.presentToWindow = false;
+    const std::vector<int> scene = {204, 230, 255, 255};
+    auto compose = [&] {
+        Fill(*post.GetFramebuffer(0), 0.8f, 0.9f, 1.0f, 1.0f);
+        Fill(*post.GetFramebuffer(2), 0.0f, 0.0f, 0.0f, 1.0f);
+        post.PostProcess();
+        return MiddlePixel(*post.GetFramebuffer(1));
+    };
+    ASSERT_TRUE(Run(entity, "Widgets", "BloomOff"));
+    EXPECT_EQ(compose(), scene);
+    ASSERT_TRUE(Run(entity, "Widgets", "BloomOn"));
+    EXPECT_NE(compose(), scene);
 }
 
 }  // namespace
