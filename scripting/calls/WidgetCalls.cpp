@@ -1,8 +1,350 @@
-// Internal calls of this family.
+// BK.UITransform, BK.UIImage, BK.UIButton, BK.UIText, BK.UICheckbox and BK.UISlider; the world
+// classes of the family are in WidgetWorldCalls.cpp.
+//
+// [SECTION] Sprite loading shared with the world calls
+// [SECTION] UIImage: the image
+// [SECTION] UIButton: states and sprites
+// [SECTION] UIText
+// [SECTION] UICheckbox, UISlider
+// [SECTION] Registration
+#include "assets/AssetManager.h"
+#include "components/UIButtonComponent.h"
+#include "components/UICheckboxComponent.h"
+#include "components/UIImageComponent.h"
+#include "components/UISliderComponent.h"
+#include "components/UITextComponent.h"
+#include "components/UITransformComponent.h"
+#include "core/engine/GameWindow.h"
+#include "gameplay/UIButtonSystem.h"
+#include "rendering/UITextRenderSystem.h"
 #include "scripting/calls/CallFamilies.h"
+#include "scripting/calls/WidgetFields.h"
 
 namespace BK::Scripting::Calls {
 
-void AddWidgetCalls(std::vector<InternalCall>&) {}
+using Component::UIButtonComponent;
+using Component::UICheckboxComponent;
+using Component::UIImageComponent;
+using Component::UISliderComponent;
+using Component::UITextComponent;
+using Component::UITransformComponent;
+using Widget::Lookup;
+
+// [SECTION] Sprite loading shared with the world calls
+
+Asset::Sprite* Widget::LoadSprite(MonoString* path, const char* call, std::string& text) {
+    const Utf8 utf8(path);
+    if (utf8.Null()) {
+        Report(call, "the path is null; the image stays");
+        return nullptr;
+    }
+    Manager::AssetManager* assets = EngineContext() ? EngineContext()->assetManager.get() : nullptr;
+    if (!assets) {
+        Report(call, "no asset manager is running");
+        return nullptr;
+    }
+    Asset::Sprite* sprite = assets->GetSprite(utf8.Text());
+    if (!sprite || sprite->standsIn || sprite->id == 0) {
+        Report(call, "\"" + utf8.Text() + "\" could not be loaded; the image stays");
+        return nullptr;
+    }
+    text = utf8.Text();
+    return sprite;
+}
+
+// [SECTION] UIImage: the image
+
+namespace UIImage {
+
+void SetImage(int32_t id, MonoString* path) {
+    constexpr const char* call = "BK.UIImage::SetImage";
+    Guarded(call, [&] {
+        auto* image = Find<UIImageComponent>(id, call);
+        std::string text;
+        Asset::Sprite* sprite = image ? Widget::LoadSprite(path, call, text) : nullptr;
+        if (!sprite)
+            return;
+        image->imagePath = text;
+        image->sprite = sprite;
+    });
+}
+
+}  // namespace UIImage
+
+// [SECTION] UIButton: states and sprites
+
+namespace UIButton {
+namespace {
+
+Bool InState(int32_t id, int state, const char* call) {
+    return Guarded(call, Bool{0}, [&] {
+        const auto* button = Find<UIButtonComponent>(id, call);
+        return ToBool(button && button->state == state);
+    });
+}
+
+// The button system's state operations take the image the button shows and the button.
+using StateOperation = void (*)(UIImageComponent&, UIButtonComponent&);
+void ChangeState(int32_t id, StateOperation operation, const char* call) {
+    Guarded(call, [&] {
+        auto* button = Find<UIButtonComponent>(id, call);
+        auto* image = button ? Find<UIImageComponent>(id, call) : nullptr;
+        if (image)
+            operation(*image, *button);
+    });
+}
+
+using SpriteSlot = Asset::Sprite* UIButtonComponent::*;
+using PathSlot = std::string UIButtonComponent::*;
+
+void SetSprite(int32_t id, MonoString* path, PathSlot pathSlot, SpriteSlot spriteSlot, const char* call) {
+    Guarded(call, [&] {
+        auto* button = Find<UIButtonComponent>(id, call);
+        std::string text;
+        Asset::Sprite* sprite = button ? Widget::LoadSprite(path, call, text) : nullptr;
+        if (!sprite)
+            return;
+        button->*pathSlot = text;
+        button->*spriteSlot = sprite;
+    });
+}
+
+// The path the sprite was loaded under (a ".dds" request reads back as its ".bkt" copy).
+MonoString* SpritePath(int32_t id, SpriteSlot spriteSlot, const char* call) {
+    return Guarded(call, static_cast<MonoString*>(nullptr), [&]() -> MonoString* {
+        const auto* button = Find<UIButtonComponent>(id, call);
+        if (!button)
+            return nullptr;
+        const Asset::Sprite* sprite = button->*spriteSlot;
+        return NewString(sprite ? sprite->path : std::string());
+    });
+}
+
+}  // namespace
+
+Bool IsIdle(int32_t id) {
+    return InState(id, 0, "BK.UIButton::IsIdle");
+}
+Bool IsHovering(int32_t id) {
+    return InState(id, 1, "BK.UIButton::IsHovering");
+}
+Bool IsClicked(int32_t id) {
+    return InState(id, 2, "BK.UIButton::IsClicked");
+}
+Bool IsReleased(int32_t id) {
+    return InState(id, 3, "BK.UIButton::IsReleased");
+}
+
+void SetIdle(int32_t id) {
+    ChangeState(id, &System::UIButtonSystem::SetIdle, "BK.UIButton::SetIdle");
+}
+void SetHovering(int32_t id) {
+    ChangeState(id, &System::UIButtonSystem::SetHovering, "BK.UIButton::SetHovering");
+}
+void SetClicked(int32_t id) {
+    ChangeState(id, &System::UIButtonSystem::SetClicked, "BK.UIButton::SetClicked");
+}
+void SetReleased(int32_t id) {
+    ChangeState(id, &System::UIButtonSystem::SetReleased, "BK.UIButton::SetReleased");
+}
+
+void SetIdleSprite(int32_t id, MonoString* path) {
+    SetSprite(id, path, &UIButtonComponent::idleSpritePath, &UIButtonComponent::idleSprite,
+              "BK.UIButton::SetIdleSprite");
+}
+void SetHoverSprite(int32_t id, MonoString* path) {
+    SetSprite(id, path, &UIButtonComponent::hoverSpritePath, &UIButtonComponent::hoverSprite,
+              "BK.UIButton::SetHoverSprite");
+}
+void SetClickedSprite(int32_t id, MonoString* path) {
+    SetSprite(id, path, &UIButtonComponent::clickedSpritePath, &UIButtonComponent::clickedSprite,
+              "BK.UIButton::SetClickedSprite");
+}
+
+MonoString* GetIdleSprite(int32_t id) {
+    return SpritePath(id, &UIButtonComponent::idleSprite, "BK.UIButton::GetIdleSprite");
+}
+MonoString* GetHoverSprite(int32_t id) {
+    return SpritePath(id, &UIButtonComponent::hoverSprite, "BK.UIButton::GetHoverSprite");
+}
+MonoString* GetClickedSprite(int32_t id) {
+    return SpritePath(id, &UIButtonComponent::clickedSprite, "BK.UIButton::GetClickedSprite");
+}
+
+}  // namespace UIButton
+
+// [SECTION] UIText
+
+namespace UIText {
+
+void SetText(int32_t id, MonoString* text) {
+    constexpr const char* call = "BK.UIText::SetText";
+    Guarded(call, [&] {
+        auto* component = Widget::Reach<UITextComponent>(id, call, Lookup::Guarded);
+        if (!component)
+            return;
+        const Utf8 utf8(text);
+        if (utf8.Null()) {
+            Report(call, "the text is null; the text stays");
+            return;
+        }
+        component->text = utf8.Text();
+    });
+}
+
+// The text renderer names the font and loads it; a font it cannot open leaves an empty entry
+// behind, and the text keeps the font it had.
+void SetFont(int32_t id, MonoString* font) {
+    constexpr const char* call = "BK.UIText::SetFont";
+    Guarded(call, [&] {
+        auto* component = Widget::Reach<UITextComponent>(id, call, Lookup::Guarded);
+        if (!component)
+            return;
+        const Utf8 name(font);
+        if (name.Text().empty()) {
+            Report(call, name.Null() ? "the font is null; the font stays" : "the font is empty; the font stays");
+            return;
+        }
+        const auto renderer = CallWorld()->GetSystem<System::UITextRenderSystem>();
+        if (!renderer) {
+            Report(call, "no UI text renderer is running");
+            return;
+        }
+        const std::string previousPath = component->font_path;
+        const int previousKey = component->fontKey;
+        renderer->SetFont(ToEntity(id), name.Text());
+        const auto loaded = renderer->fonts.find(component->fontKey);
+        if (loaded == renderer->fonts.end() || loaded->second.glyphs.empty()) {
+            Report(call, "\"" + name.Text() + "\" could not be loaded; the font stays");
+            component->font_path = previousPath;
+            component->fontKey = previousKey;
+        }
+    });
+}
+
+void SetColor(int32_t id, Colour color) {
+    constexpr const char* call = "BK.UIText::SetColor";
+    Guarded(call, [&] {
+        if (auto* component = Widget::Reach<UITextComponent>(id, call, Lookup::Guarded))
+            component->text_color = color;
+    });
+}
+
+void SetOutlineColor(int32_t id, Colour color) {
+    constexpr const char* call = "BK.UIText::SetOutlineColor";
+    Guarded(call, [&] {
+        if (auto* component = Widget::Reach<UITextComponent>(id, call, Lookup::Guarded))
+            component->outline_color = color;
+    });
+}
+
+void SetAlpha(int32_t id, float alpha) {
+    constexpr const char* call = "BK.UIText::SetAlpha";
+    Guarded(call, [&] {
+        if (auto* component = Widget::Reach<UITextComponent>(id, call, Lookup::Guarded))
+            component->text_color.alpha = component->outline_color.alpha = Widget::Fraction(alpha);
+    });
+}
+
+}  // namespace UIText
+
+// [SECTION] UICheckbox, UISlider
+
+namespace UICheckbox {
+
+Bool GetChecked(int32_t id) {
+    constexpr const char* call = "BK.UICheckbox::GetChecked";
+    return Guarded(call, Bool{0}, [&] {
+        const auto* box = Widget::Reach<UICheckboxComponent>(id, call, Lookup::Guarded);
+        return ToBool(box && box->checked);
+    });
+}
+
+// The hover variants of the state are dropped; the checkbox system shows the new state's sprite.
+void SetChecked(int32_t id, Bool checked) {
+    constexpr const char* call = "BK.UICheckbox::SetChecked";
+    Guarded(call, [&] {
+        auto* box = Widget::Reach<UICheckboxComponent>(id, call, Lookup::Guarded);
+        if (!box)
+            return;
+        box->checked = checked != 0;
+        box->spriteDirty = true;
+        box->state = box->checked ? 2 : 0;
+    });
+}
+
+}  // namespace UICheckbox
+
+namespace UISlider {
+
+float GetPercent(int32_t id) {
+    constexpr const char* call = "BK.UISlider::GetPercent";
+    return Guarded(call, 0.0f, [&] {
+        const auto* slider = Widget::Reach<UISliderComponent>(id, call, Lookup::Guarded);
+        return slider ? slider->percentage : 0.0f;
+    });
+}
+
+// The slider system places the thumb at the new value on its next update.
+void SetPercent(int32_t id, float percent) {
+    constexpr const char* call = "BK.UISlider::SetPercent";
+    Guarded(call, [&] {
+        auto* slider = Widget::Reach<UISliderComponent>(id, call, Lookup::Guarded);
+        if (!slider)
+            return;
+        slider->percentage = Widget::Fraction(percent);
+        slider->percentageSet = true;
+    });
+}
+
+}  // namespace UISlider
+
+// [SECTION] Registration
+
+void AddWidgetCalls(std::vector<InternalCall>& table) {
+    using Transform = Widget::Fields<"UITransform", Lookup::Guarded>;
+    Transform::Add<"Position", &UITransformComponent::position>(table);
+    Transform::Add<"Scale", &UITransformComponent::scale>(table);
+    Transform::Add<"Rotation", &UITransformComponent::rotation>(table);
+    Transform::Add<"Layer", &UITransformComponent::layer>(table);
+
+    using Image = Widget::Fields<"UIImage", Lookup::Direct>;
+    Image::Add<"Tint", &UIImageComponent::tintColor>(table);
+    Image::Add<"XFrames", &UIImageComponent::xFrames>(table);
+    Image::Add<"YFrames", &UIImageComponent::yFrames>(table);
+    Image::Add<"CurrentFrame", &UIImageComponent::currentFrame>(table);
+    Image::Add<"StartFrame", &UIImageComponent::startFrame>(table);
+    Image::Add<"EndFrame", &UIImageComponent::endFrame>(table);
+    Image::Add<"SecondsPerFrame", &UIImageComponent::secondsPerFrame>(table);
+
+    table.insert(table.end(), {
+                                  BK_CALL(UIImage, SetImage),
+                                  BK_CALL(UIButton, IsClicked),
+                                  BK_CALL(UIButton, IsIdle),
+                                  BK_CALL(UIButton, IsHovering),
+                                  BK_CALL(UIButton, IsReleased),
+                                  BK_CALL(UIButton, SetClicked),
+                                  BK_CALL(UIButton, SetIdle),
+                                  BK_CALL(UIButton, SetHovering),
+                                  BK_CALL(UIButton, SetReleased),
+                                  BK_CALL(UIButton, SetIdleSprite),
+                                  BK_CALL(UIButton, GetIdleSprite),
+                                  BK_CALL(UIButton, SetHoverSprite),
+                                  BK_CALL(UIButton, GetHoverSprite),
+                                  BK_CALL(UIButton, SetClickedSprite),
+                                  BK_CALL(UIButton, GetClickedSprite),
+                                  BK_CALL(UIText, SetText),
+                                  BK_CALL(UIText, SetFont),
+                                  BK_CALL(UIText, SetColor),
+                                  BK_CALL(UIText, SetOutlineColor),
+                                  BK_CALL(UIText, SetAlpha),
+                                  BK_CALL(UICheckbox, GetChecked),
+                                  BK_CALL(UICheckbox, SetChecked),
+                                  BK_CALL(UISlider, GetPercent),
+                                  BK_CALL(UISlider, SetPercent),
+                              });
+
+    Widget::AddWidgetWorldCalls(table);
+}
 
 }  // namespace BK::Scripting::Calls
