@@ -331,8 +331,10 @@ struct Accessors {
 void AddComponent_Physics(int32_t id) {
     constexpr const char* call = "BK.BraskBehaviour::AddComponent_Physics";
     Guarded(call, [&] {
-        if (!Alive(id, call))
+        if (!Alive(id, call, true)) {
+            std::printf("PhysicsComponent runtime addition to %d failed!\n", id);
             return;
+        }
         const BKCS::Entity entity = ToEntity(id);
         // A second component would replace nothing and leak the first one's actor: refuse it.
         if (CallWorld()->HasComponent<PhysicsComponent>(entity)) {
