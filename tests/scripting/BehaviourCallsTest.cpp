@@ -538,6 +538,11 @@ TEST_F(BehaviourCalls, ClonesCopyTheSubtreeWithFreshUnstartedScripts) {
     ASSERT_TRUE(scripts.scripts.contains("LifeA"));
     EXPECT_NE(scripts.scripts.at("LifeA").object,
               World().GetComponent<MonoComponent>(original).scripts.at("LifeA").object);
+    // The script host starts the copy (and only the copy) at its next update.
+    Host().playing = true;
+    Host().Update(0.0f);
+    Host().playing = false;
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"LifeA Init Original", "LifeA Start Original"}));
 }
 
 TEST_F(BehaviourCalls, NamesTagsRootsAndChildSearches) {
@@ -563,9 +568,11 @@ TEST_F(BehaviourCalls, ActivationRunsTheFirstTimeCallsScriptByScriptThenOnlyWake
     const BKCS::Entity sleeper = AddUnstarted("Sleeper", {"LifeB", "LifeA"});
     const BKCS::Entity kid = AddUnstarted("SleeperKid", {"LifeA"}, sleeper);
     World().SetEntityActive(sleeper, false);
+    // An entry without object is passed over with a warning; the others are still notified.
+    World().GetComponent<MonoComponent>(sleeper).scripts["Ghost"] = {};
     const BKCS::Entity driver = AddScripted("Driver", {"Entities"});
 
-    Run(driver, "Entities", "Wake");
+    EXPECT_THAT(Printed([&] { Run(driver, "Entities", "Wake"); }), HasSubstr("WARNING: Empty MonoClas Object Found\n"));
     EXPECT_EQ(Calls(),
               (std::vector<std::string>{"LifeA Init Sleeper", "LifeA Start Sleeper", "LifeA OnWake Sleeper",
                                         "LifeB Init Sleeper", "LifeB Start Sleeper", "LifeB OnWake Sleeper",
