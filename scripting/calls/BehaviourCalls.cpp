@@ -6,7 +6,8 @@
 // Depends on the world, the global-variable, file, hierarchy and scene managers, the serializer's
 // prefab loading, the transform and physics systems and the script host.
 //
-// Sections: global variables, script flags, components, entities, prefabs, entity tree, table.
+// Sections: shared helpers, global variables, script flags, components, entities, prefabs,
+// entity tree, table.
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -553,51 +554,46 @@ int32_t Spawn(MonoString* fileString, const Placement& placement, const char* ca
     return ToId(root);
 }
 
-template <class Body>
-int32_t GuardedSpawn(const char* call, Body&& body) {
-    return Guarded(call, -1, std::forward<Body>(body));
-}
-
 }  // namespace
 
 int32_t SpawnPrefab(MonoString* file) {
     constexpr const char* call = "BK.BraskBehaviour::SpawnPrefab";
-    return GuardedSpawn(call, [&] { return Spawn(file, {}, call); });
+    return Guarded(call, -1, [&] { return Spawn(file, {}, call); });
 }
 
 int32_t SpawnPrefabWithPosition(MonoString* file, Vector3 position) {
     constexpr const char* call = "BK.BraskBehaviour::SpawnPrefabWithPosition";
-    return GuardedSpawn(call, [&] { return Spawn(file, {&position, nullptr, nullptr}, call); });
+    return Guarded(call, -1, [&] { return Spawn(file, {&position, nullptr, nullptr}, call); });
 }
 
 int32_t SpawnPrefabWithRotation(MonoString* file, Quaternion rotation) {
     constexpr const char* call = "BK.BraskBehaviour::SpawnPrefabWithRotation";
-    return GuardedSpawn(call, [&] { return Spawn(file, {nullptr, &rotation, nullptr}, call); });
+    return Guarded(call, -1, [&] { return Spawn(file, {nullptr, &rotation, nullptr}, call); });
 }
 
 int32_t SpawnPrefabWithScale(MonoString* file, Vector3 scale) {
     constexpr const char* call = "BK.BraskBehaviour::SpawnPrefabWithScale";
-    return GuardedSpawn(call, [&] { return Spawn(file, {nullptr, nullptr, &scale}, call); });
+    return Guarded(call, -1, [&] { return Spawn(file, {nullptr, nullptr, &scale}, call); });
 }
 
 int32_t SpawnPrefabWithPositionRotation(MonoString* file, Vector3 position, Quaternion rotation) {
     constexpr const char* call = "BK.BraskBehaviour::SpawnPrefabWithPositionRotation";
-    return GuardedSpawn(call, [&] { return Spawn(file, {&position, &rotation, nullptr}, call); });
+    return Guarded(call, -1, [&] { return Spawn(file, {&position, &rotation, nullptr}, call); });
 }
 
 int32_t SpawnPrefabWithPositionScale(MonoString* file, Vector3 position, Vector3 scale) {
     constexpr const char* call = "BK.BraskBehaviour::SpawnPrefabWithPositionScale";
-    return GuardedSpawn(call, [&] { return Spawn(file, {&position, nullptr, &scale}, call); });
+    return Guarded(call, -1, [&] { return Spawn(file, {&position, nullptr, &scale}, call); });
 }
 
 int32_t SpawnPrefabWithRotationScale(MonoString* file, Quaternion rotation, Vector3 scale) {
     constexpr const char* call = "BK.BraskBehaviour::SpawnPrefabWithRotationScale";
-    return GuardedSpawn(call, [&] { return Spawn(file, {nullptr, &rotation, &scale}, call); });
+    return Guarded(call, -1, [&] { return Spawn(file, {nullptr, &rotation, &scale}, call); });
 }
 
 int32_t SpawnPrefabWithPositionRotationScale(MonoString* file, Vector3 position, Quaternion rotation, Vector3 scale) {
     constexpr const char* call = "BK.BraskBehaviour::SpawnPrefabWithPositionRotationScale";
-    return GuardedSpawn(call, [&] { return Spawn(file, {&position, &rotation, &scale}, call); });
+    return Guarded(call, -1, [&] { return Spawn(file, {&position, &rotation, &scale}, call); });
 }
 
 // [SECTION] Entity tree ----------------------------------------------------------------------
