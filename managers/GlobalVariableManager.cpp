@@ -118,6 +118,14 @@ const std::string& GlobalVariableManager::Get(const std::string& name) const {
     return missing;
 }
 
+bool GlobalVariableManager::Has(const std::string& name) const {
+    for (const GlobalVariable& variable : variables) {
+        if (variable.name == name)
+            return true;
+    }
+    return false;
+}
+
 void GlobalVariableManager::Set(const std::string& name, const std::string& value) {
     for (GlobalVariable& variable : variables) {
         if (variable.name != name)

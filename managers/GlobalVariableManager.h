@@ -52,6 +52,8 @@ public:
     // The value of the first variable named exactly `name`; an unknown name prints
     // "Missing Global Variable Name : <name>" and gives a shared empty text.
     const std::string& Get(const std::string& name) const;
+    // Whether a variable named exactly `name` exists, whatever its text; prints nothing.
+    bool Has(const std::string& name) const;
     // Replaces the value of the first variable named `name`; an unknown name prints the same
     // message and adds nothing. A value the file cannot hold is refused with a message.
     void Set(const std::string& name, const std::string& value);

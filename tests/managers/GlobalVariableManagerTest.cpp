@@ -132,6 +132,19 @@ TEST_F(GlobalVariableManagerTest, GetAndSetReachTheFirstVariableOfTheName) {
     EXPECT_EQ(ReadAll(path_), "Score int 11\nName string Bob\nScore int 99\n");
 }
 
+TEST_F(GlobalVariableManagerTest, PresenceDependsOnTheNameNotTheText) {
+    WriteFile("Score int 10\n");
+    GlobalVariableManager manager(path_.string());
+    manager.variables.push_back({"Blank", "string", ""});  // as the editor's buffers can leave one
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(manager.Has("Score"));
+    EXPECT_TRUE(manager.Has("Blank"));
+    EXPECT_FALSE(manager.Has("score"));
+    EXPECT_FALSE(manager.Has(""));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    manager.variables.pop_back();  // not writable: keep the file write at destruction clean
+}
+
 TEST_F(GlobalVariableManagerTest, DestructionRewritesTheFileEvenWhenNothingChanged) {
     WriteFile("A int 1\r\nB");
     { GlobalVariableManager manager(path_.string()); }
