@@ -16,11 +16,14 @@
 #include "../input/InputTestSupport.h"
 #include "components/BlackboardComponent.h"
 #include "components/ObjectComponent.h"
+#include "components/PhysicsComponent.h"
+#include "components/TransformComponent.h"
 #include "core/EventBus.h"
 #include "core/engine/EngineModules.h"
 #include "core/engine/GameWindow.h"
 #include "ecs/World.h"
 #include "events/Events.h"
+#include "physics/PhysicsSystem.h"
 #include "visual_scripting/BlackboardManager.h"
 #include "visual_scripting/VisualScriptingModule.h"
 
@@ -47,6 +50,9 @@ const std::map<std::string, std::string> counters = {
     {"LJoyStick", "StickRuns"},
     {"LJoyStickRelease", "StickReleases"},
     {"Gamepad Connect", "Connects"},
+    {"Blackboard OnCollisionEnter", "Enters"},
+    {"Blackboard OnCollisionExit", "Exits"},
+    {"Blackboard OnCollisionWithin", "Withins"},
 };
 
 class EventNodesInEngine : public ::testing::Test {
@@ -56,6 +62,7 @@ protected:
     static inline std::string windowId;
     static inline std::shared_ptr<BK::BlackBoardNS::BlackBoardData> instance;
     static inline std::shared_ptr<BK::EventNode> stick;
+    static inline std::shared_ptr<BK::EventNode> enter;
 
     static void SetUpTestSuite() {
         if (!std::getenv("DISPLAY"))
@@ -97,6 +104,8 @@ protected:
             EXPECT_TRUE(node->model->IsActive()) << node->name << ": the loader switches bindings on while playing";
             if (node->name == "LJoyStick")
                 stick = node;
+            if (node->name == "Blackboard OnCollisionEnter")
+                enter = node;
         }
         BKCS::World& world = *engine->GetWorld();
         const BKCS::Entity carrier = world.CreateEntity();
@@ -112,6 +121,7 @@ protected:
     static void TearDownTestSuite() {
         instance.reset();
         stick.reset();
+        enter.reset();
         if (engine) {
             engine->Shutdown();
             engine->Quit();
@@ -241,6 +251,51 @@ TEST_F(EventNodesInEngine, AVirtualPadRunsButtonStickAndConnectNodesWithItsValue
     EXPECT_EQ(Count("StickReleases"), 1);
     EXPECT_FLOAT_EQ(stick->outputs[0].value->Get<float>(), 1.0f) << "a release leaves the stick's pins";
     pad.Detach();
+}
+
+// A ball rolling through a trigger while the game plays: the enter and exit nodes run once each
+// with the trigger and the ball in their pins; nothing publishes "within".
+TEST_F(EventNodesInEngine, ABodyCrossingATriggerRunsEnterAndExitOnceWithThePair) {
+    using namespace BK::Component;
+    BKCS::World& world = *engine->GetWorld();
+    const auto body = [&](const BK::Math::Vec3& at, uint32_t colType) {
+        const BKCS::Entity e = world.CreateEntity();
+        world.AddComponent(e, ObjectComponent{});
+        TransformComponent transform;
+        transform.position = at;
+        world.AddComponent(e, transform);
+        PhysicsComponent physics;
+        physics.colType = colType;
+        physics.linearDamping = 0.0f;
+        if (colType == 3) {
+            BoxCollider box;
+            box.geometry = physx::PxBoxGeometry(1.0f, 1.0f, 1.0f);
+            physics.m_boxes.push_back(box);
+        } else {
+            SphereCollider sphere;
+            sphere.geometry = physx::PxSphereGeometry(0.25f);
+            physics.m_spheres.push_back(sphere);
+        }
+        world.AddComponent(e, physics);
+        engine->physicsSystem->CreateActor(e);
+        return e;
+    };
+    const BKCS::Entity trigger = body({0, 50, 0}, 3);
+    const BKCS::Entity ball = body({-4, 50, 0}, 0);
+    auto* actor = static_cast<physx::PxRigidDynamic*>(world.GetComponent<PhysicsComponent>(ball).actor);
+    ASSERT_TRUE(actor);
+    actor->setLinearVelocity(physx::PxVec3(6, 0, 0));
+
+    ASSERT_TRUE(FramesUntil([] { return Count("Exits") == 1; }));
+    Steps(10);
+    EXPECT_EQ(Count("Enters"), 1);
+    EXPECT_EQ(Count("Exits"), 1);
+    EXPECT_EQ(Count("Withins"), 0);
+    ASSERT_TRUE(enter);
+    EXPECT_EQ(enter->outputs.at(0).value->Get<unsigned long long>(), trigger);
+    EXPECT_EQ(enter->outputs.at(1).value->Get<unsigned long long>(), ball);
+    world.DestroyEntity(ball);
+    world.DestroyEntity(trigger);
 }
 
 }  // namespace
