@@ -1,6 +1,7 @@
 // Boards: a chain of 100 "Addition Float" nodes run 10,000 times beside the same arithmetic in
 // plain C++ (the cost of a typed, linked graph node), and an empty board run once per entity for
-// 5000 entity instances. Prints nanoseconds per node and the ratio, and the per-entity run time.
+// 5000 entity instances, and a key press reaching bound event nodes. Prints nanoseconds per node
+// and the ratio, the per-entity run time, and the cost per bound event node and per event.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -9,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "core/EventBus.h"
+#include "events/KeyEvents.h"
 #include "visual_scripting/BlackboardManager.h"
+#include "visual_scripting/EventNodes.h"
 
 namespace {
 
@@ -19,13 +23,17 @@ constexpr int Nodes = 100;
 constexpr int Runs = 10000;
 constexpr int Entities = 5000;
 
+constexpr int BoundBoards = 1000;
+
 struct Boards {
-    Boards() {
+    explicit Boards(bool eventNodes = false) {
         BK::IdManager::Instance().Reset();
         manager = std::make_unique<BlackboardManager>(nullptr);
         BlackboardManager::Install(manager.get());
         manager->CreateDefaultBoard();
         manager->RegisterFunctionNodes();
+        if (eventNodes)
+            BK::VisualScripting::RegisterEventNodes(*manager);
     }
     ~Boards() { manager.reset(); }
     std::unique_ptr<BlackboardManager> manager;
@@ -87,6 +95,43 @@ void BM_EmptyBoardPerEntity(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptyBoardPerEntity)->Unit(benchmark::kMillisecond);
 
+// One key press delivered to 1000 boards, each holding a bound "Input A Triggered" node, beside
+// the same event reaching only the inactive prototypes that are always subscribed, and beside a
+// delivery with no event nodes at all.
+void BM_KeyPressToBoundNodes(benchmark::State& state) {
+    Boards boards(true);
+    auto& manager = *boards.manager;
+    std::vector<std::shared_ptr<BK::EventNode>> nodes;
+    for (int i = 0; i < BoundBoards; ++i) {
+        const auto board = manager.CreateBoard("Board" + std::to_string(i), false);
+        manager.CreateBlackboardData(board, static_cast<uint64_t>(i));
+        nodes.push_back(manager.CreateEventNode(board->boardId, "Input A Triggered"));
+        nodes.back()->SetActive(true);
+    }
+    const ATriggered press;
+    for (auto _ : state)
+        EventBus::Publish(press);
+    state.counters["per bound node"] =
+        benchmark::Counter(BoundBoards, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_KeyPressToBoundNodes)->Unit(benchmark::kMillisecond);
+
+void BM_KeyPressToPrototypesOnly(benchmark::State& state) {
+    Boards boards(true);
+    const ATriggered press;
+    for (auto _ : state)
+        EventBus::Publish(press);
+}
+BENCHMARK(BM_KeyPressToPrototypesOnly)->Unit(benchmark::kMillisecond);
+
+void BM_KeyPressWithoutEventNodes(benchmark::State& state) {
+    Boards boards;
+    const ATriggered press;
+    for (auto _ : state)
+        EventBus::Publish(press);
+}
+BENCHMARK(BM_KeyPressWithoutEventNodes)->Unit(benchmark::kMillisecond);
+
 // Each benchmark's real time per iteration in nanoseconds, from its run or its mean.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
@@ -117,6 +162,11 @@ int main(int argc, char** argv) {
     if (plainPerNode > 0)
         std::printf("  graph / plain           %8.2fx  (target <= 30x)\n", perNode / plainPerNode);
     std::printf("  empty board, %d entities %8.3f ms  (target < 1 ms)\n", Entities, t["BM_EmptyBoardPerEntity"] / 1e6);
+    std::printf("\nEvent nodes (one key press):\n");
+    std::printf("  per bound node (%d boards) %8.1f ns  (target < 1000 ns)\n", BoundBoards,
+                t["BM_KeyPressToBoundNodes"] / BoundBoards);
+    std::printf("  per event, prototypes only  %8.1f ns\n", t["BM_KeyPressToPrototypesOnly"]);
+    std::printf("  per event, no event nodes   %8.1f ns\n", t["BM_KeyPressWithoutEventNodes"]);
     benchmark::Shutdown();
     return 0;
 }

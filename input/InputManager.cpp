@@ -174,20 +174,27 @@ bool InputManager::IsTriggered(KeyCode key) {
 template <class Down, class Released, class Pressed, class DoubleClick>
 void InputManager::PollButton(KeyCode button, DoubleClickWindow& window) {
     const auto bit = static_cast<std::size_t>(button);
+    // The modifiers as held now: the keyboard poll that records them runs after this one.
     auto publish = [this](auto event) {
-        event.shift = Shift();
-        event.ctrl = Ctrl();
-        event.alt = Alt();
+        event.shift = Held(Keys::LSHIFT) || Held(Keys::RSHIFT);
+        event.ctrl = Held(Keys::LCONTROL) || Held(Keys::RCONTROL);
+        event.alt = Held(Keys::MENU);
         EventBus::Publish(event);
     };
-    if (Held(button)) {
+    // A press the window reported since the last poll counts as held in this step, so a click
+    // that comes and goes between two polls still runs down, pressed and released once each.
+    const bool latched = latchedPresses_[bit];
+    latchedPresses_[bit] = false;
+    const bool held = Held(button);
+    if (held || latched) {
         publish(Down{});
     }
-    if (!Held(button) && wasDown_[bit]) {
+    if (!held && wasDown_[bit]) {
         wasDown_[bit] = false;
         publish(Released{});
     }
-    if (IsTriggered(button)) {
+    const bool pressed = held ? IsTriggered(button) : latched && !wasDown_[bit];
+    if (pressed) {
         if (window.open && window.timer < DoubleClickTime) {
             publish(DoubleClick{});
             window.open = false;
@@ -196,6 +203,15 @@ void InputManager::PollButton(KeyCode button, DoubleClickWindow& window) {
             window.open = true;
             window.timer = 0.0f;
         }
+    }
+    if (latched && !held) {
+        publish(Released{});
+    }
+}
+
+void InputManager::NoteButtonPress(KeyCode button) {
+    if (button >= 0 && button < KeyStates) {
+        latchedPresses_[static_cast<std::size_t>(button)] = true;
     }
 }
 

@@ -52,6 +52,10 @@ public:
     void UpdateKeyboard();
     void UpdateGamepad();
 
+    // The window reported a press of a mouse button: the next poll sees it even when the button
+    // is up again by then. The poll is the only source of button events.
+    void NoteButtonPress(KeyCode button);
+
     // The edge test: true once per press (sets the key's was-down bit). Codes outside 0..269
     // have no state and are never triggered.
     bool IsTriggered(KeyCode key);
@@ -89,6 +93,7 @@ private:
     bool Alt() const;
 
     std::bitset<KeyStates> wasDown_;
+    std::bitset<KeyStates> latchedPresses_;
     CursorPoint previousCursor_;
     int32_t dx_ = 0;
     int32_t dy_ = 0;

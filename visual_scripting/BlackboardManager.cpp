@@ -19,17 +19,10 @@ namespace BK::Manager {
 
 using BlackBoardNS::BlackBoardData;
 
-BlackboardManager::BlackboardManager(BKCS::World* ofWorld) : world(ofWorld) {
-    Subscribe<OnEnter>(this, [this](const OnEnter* event) {
-        return event && OnContact("Blackboard OnCollisionEnter", event->_entity1, event->_entity2);
-    });
-    Subscribe<OnExit>(this, [this](const OnExit* event) {
-        return event && OnContact("Blackboard OnCollisionExit", event->_entity1, event->_entity2);
-    });
-    Subscribe<Within>(this, [this](const Within* event) {
-        return event && OnContact("Blackboard OnCollisionWithin", event->_entity1, event->_entity2);
-    });
-}
+// Trigger contacts reach boards only through the bindings of their collision nodes: one run per
+// bound node of a runnable board for each contact, with the two entities in its pins (a second
+// road from the manager would run the boards of the pair twice, and ignore the node's binding).
+BlackboardManager::BlackboardManager(BKCS::World* ofWorld) : world(ofWorld) {}
 
 BlackboardManager::~BlackboardManager() {
     Unsubscribe(this);
@@ -809,39 +802,6 @@ bool BlackboardManager::IsBoardRunnable(uint16_t boardId) const {
         }
     }
     return true;
-}
-
-bool BlackboardManager::OnContact(const char* nodeName, Entity first, Entity second) {
-    if (!world)
-        return false;
-    std::vector<std::shared_ptr<EventNode>> nodes;
-    for (const Entity entity : {first, second}) {
-        if (!world->IsAlive(entity))
-            continue;
-        auto [component, found] = world->TryGetComponent<Component::BlackboardComponent>(entity);
-        if (!found || !component)
-            continue;
-        for (const auto& reference : component->boardDatas) {
-            const auto data = reference.lock();
-            const auto board = data ? data->board.lock() : nullptr;
-            if (!board)
-                continue;
-            for (const auto& [id, node] : board->eventNodes) {
-                if (node->active && node->name == nodeName &&
-                    std::find(nodes.begin(), nodes.end(), node) == nodes.end())
-                    nodes.push_back(node);
-            }
-        }
-    }
-    for (const auto& node : nodes) {
-        for (std::size_t i = 0; i < 2 && i < node->outputs.size(); ++i) {
-            TypeObject* cell = node->outputs[i].value;
-            if (cell && cell->typeId == CellType<unsigned long long>::id && cell->size == 8)
-                cell->Set<unsigned long long>(i == 0 ? first : second);
-        }
-        node->Run();
-    }
-    return false;
 }
 
 void BlackboardManager::RunOverInstances(uint16_t boardId, BBNode* target, bool entryIsOnPlay) {

@@ -152,11 +152,6 @@ public:
     // afterwards. An aborted or throwing flow ends that instance's run only.
     void RunOverInstances(uint16_t boardId, BBNode* target, bool entryIsOnPlay);
 
-    // Trigger contacts: for the first and then the second entity, every node of that name on the
-    // boards of the entity's instances gets the two entities in outputs 0 and 1 and runs, each
-    // node once per contact. Always false, so the event goes on to its other listeners.
-    bool OnContact(const char* nodeName, Entity first, Entity second);
-
     // Read access --------------------------------------------------------------------------------
     const std::unordered_map<uint16_t, std::shared_ptr<Blackboard>>& Boards() const { return boards; }
     const DataList* Instances(uint16_t boardId) const;

@@ -1,7 +1,10 @@
-// Event-node pins by member type, and the board life-cycle event nodes.
+// Event-node pins by member type, and the catalogue of event-node kinds.
 #include "visual_scripting/EventNodes.h"
 
 #include <cstring>
+#include <vector>
+
+#include "visual_scripting/EventNodeCatalogue.h"
 
 #include "visual_scripting/BlackboardManager.h"
 
@@ -82,42 +85,21 @@ bool BoardRunnable(uint16_t boardId) {
 
 }  // namespace Detail
 
-namespace {
-
-// The binding of a trigger-contact node: the board manager's contact handlers run these nodes
-// for the boards of the two entities only, so the binding itself listens to nothing (a second
-// path would run the node twice for one contact).
-class ContactBinding final : public EventConcept {
-public:
-    void SetActive(bool on) override { active = on; }
-    bool IsActive() const override { return active; }
-    std::unique_ptr<EventConcept> Clone(EventNode*) const override { return std::make_unique<ContactBinding>(); }
-
-private:
-    bool active = false;
-};
-
-std::shared_ptr<EventNode> MakeContactNode(std::string name, int32_t group, int32_t subgroup) {
-    auto node = std::make_shared<EventNode>(std::move(name), group, subgroup);
-    node->model = std::make_unique<ContactBinding>();
-    node->AddOutputPin<unsigned long long>(0, "_entity1");
-    node->AddOutputPin<unsigned long long>(0, "_entity2");
-    return node;
+std::span<const EventNodeKind> EventNodeCatalogue() {
+    static const std::vector<EventNodeKind> kinds = [] {
+        std::vector<EventNodeKind> all;
+        for (const auto slice : {MouseEventNodes(), LifecycleEventNodes(), GamepadEventNodes(), KeyEventNodes()})
+            all.insert(all.end(), slice.begin(), slice.end());
+        return all;
+    }();
+    return kinds;
 }
 
-}  // namespace
-
 void RegisterEventNodes(Manager::BlackboardManager& manager) {
-    constexpr int32_t others = 2;
-    constexpr int32_t otherSubgroup = 3;
     // Entity pins are typed "unsigned long long": the name must be known before the pins are made.
     TypeNameRegistry::Instance().Register(CellType<unsigned long long>::id, "unsigned long long");
-    manager.RegisterEventNode(MakeEventNode<BlackboardUpdateEvent>("OnUpdate", others, otherSubgroup));
-    manager.RegisterEventNode(MakeEventNode<BlackboardFixedUpdateEvent>("OnFixedUpdate", others, otherSubgroup));
-    manager.RegisterEventNode(MakeEventNode<BlackboardStartEvent>("OnPlay", others, otherSubgroup));
-    manager.RegisterEventNode(MakeContactNode("Blackboard OnCollisionEnter", others, otherSubgroup));
-    manager.RegisterEventNode(MakeContactNode("Blackboard OnCollisionExit", others, otherSubgroup));
-    manager.RegisterEventNode(MakeContactNode("Blackboard OnCollisionWithin", others, otherSubgroup));
+    for (const EventNodeKind& kind : EventNodeCatalogue())
+        manager.RegisterEventNode(kind.Make());
 }
 
 }  // namespace BK::VisualScripting

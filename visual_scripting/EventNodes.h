@@ -83,9 +83,8 @@ std::shared_ptr<EventNode> MakeEventNode(std::string name, int32_t group, int32_
     return node;
 }
 
-// The event-node kinds that start boards: "OnUpdate", "OnFixedUpdate", "OnPlay" and the trigger
-// contacts "Blackboard OnCollisionEnter", "...Exit" and "...Within" (run by the board manager's
-// contact handlers with the two entities in outputs 0 and 1).
+// Registers a prototype of every kind of the catalogue (visual_scripting/EventNodeCatalogue.h),
+// in its order; each prototype's binding is off.
 void RegisterEventNodes(Manager::BlackboardManager& manager);
 
 }  // namespace BK::VisualScripting

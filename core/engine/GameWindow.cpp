@@ -412,17 +412,18 @@ void GameWindow::OnMouseScroll(int16_t delta) {
     EventBus::Publish(event);
 }
 
+// Button events come from the input manager's poll alone, once per fixed step with that step's
+// modifiers; the window's messages only make sure the poll sees a click that ends before it.
 void GameWindow::OnLButtonDown() {
-    LMouseDownEvent event;
-    EventBus::Publish(event);
+    if (inputManager)
+        inputManager->NoteButtonPress(Keys::LeftMouseButton);
 }
+void GameWindow::OnLButtonUp() {}
 
-void GameWindow::OnLButtonUp() {
-    LMouseReleasedEvent event;
-    EventBus::Publish(event);
+void GameWindow::OnRButtonDown() {
+    if (inputManager)
+        inputManager->NoteButtonPress(Keys::RightMouseButton);
 }
-
-void GameWindow::OnRButtonDown() {}
 void GameWindow::OnRButtonUp() {}
 
 void GameWindow::OnMButtonDown() {

@@ -170,7 +170,7 @@ TEST_F(InputManagerTest, AModifierCountsFromTheMomentItsBitIsSet) {
     EXPECT_FALSE(find(release, 0xBA, "down")->shift);
 }
 
-TEST_F(InputManagerTest, MouseButtonsGiveDownPressedThenReleasedWithThePreviousStepsModifiers) {
+TEST_F(InputManagerTest, MouseButtonsGiveDownPressedThenReleasedWithThatStepsModifiers) {
     NameLog names;
     names.Listen<LMouseDownEvent>();
     names.Listen<LMousePressedEvent>();
@@ -192,7 +192,7 @@ TEST_F(InputManagerTest, MouseButtonsGiveDownPressedThenReleasedWithThePreviousS
     Step();
     EXPECT_EQ(names.names, (std::vector<std::string>{"LMouseDownEvent", "LMousePressedEvent", "LMouseDownEvent",
                                                      "LMouseReleasedEvent"}));
-    EXPECT_EQ(shifts, (std::vector<bool>{false, true})) << "the mouse is polled before the keyboard";
+    EXPECT_EQ(shifts, (std::vector<bool>{true, true})) << "the modifiers held when the mouse is polled";
     EventBus::Unsubscribe(&owner);
 }
 

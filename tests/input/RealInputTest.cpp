@@ -84,6 +84,7 @@ protected:
         }
         ASSERT_TRUE(created_) << window_->LastError();
         ASSERT_FALSE(windowId_.empty()) << "xdotool did not find the window";
+        pollTarget_ = &manager;
         Pump();
         InputTest::ReleaseAll();
         manager.timeManager = time;
@@ -111,6 +112,7 @@ protected:
             Pump();
         }
         world.ExitSystems();
+        pollTarget_ = nullptr;
     }
 
     static void Xdotool(const std::string& arguments) {
@@ -127,6 +129,10 @@ protected:
         window_->PumpEvents([](const Platform::WindowEvent& event) {
             if (event.type == Platform::WindowEventType::MouseButtonUp) {
                 ++mouseUpMessages_;
+            }
+            // As the engine context does: the poll is told of every press.
+            if (event.type == Platform::WindowEventType::MouseButtonDown && event.a == 1 && pollTarget_) {
+                pollTarget_->NoteButtonPress(1);
             }
         });
     }
@@ -174,6 +180,7 @@ protected:
     static bool created_;
     static std::string windowId_;
     static int mouseUpMessages_;
+    static inline BK::Manager::InputManager* pollTarget_ = nullptr;
 
     KeyLog keys;  // subscribed before the input system, which consumes the records
     NameLog names;
@@ -257,10 +264,11 @@ TEST_F(RealInput, MouseMovesAndClicksOnTheWindowReachListeners) {
     ASSERT_TRUE(PumpUntil([] { return !Held(1); }));
     Step();
 
-    // A click that comes and goes between two polls is seen by the window messages only.
+    // A click that comes and goes between two polls still gives its three events, once.
     const int upsBefore = mouseUpMessages_;
     ToWindow("click", "1");
     ASSERT_TRUE(PumpUntil([upsBefore] { return mouseUpMessages_ > upsBefore; }));
+    EXPECT_EQ(Step(), (Names{"LMouseDownEvent", "LMousePressedEvent", "LMouseReleasedEvent"}));
     EXPECT_EQ(Step(), Names{});
 }
 

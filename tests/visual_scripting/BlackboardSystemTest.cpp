@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
+#include <vector>
 
 #include "components/BlackboardComponent.h"
 #include "components/ComponentReflection.h"
@@ -16,6 +18,7 @@
 #include "serialization/Serializer.h"
 #include "visual_scripting/BlackboardManager.h"
 #include "visual_scripting/BlackboardSystem.h"
+#include "visual_scripting/EventNodeCatalogue.h"
 #include "visual_scripting/EventNodes.h"
 #include "visual_scripting/VisualScriptingModule.h"
 
@@ -248,9 +251,9 @@ TEST_F(BlackboardSystemTest, EventNodeCopiesAndTheListenerChecksItsPins) {
     EventBus::Publish(update);
 }
 
-// One contact runs each contact node once per instance of its board, also when both entities
-// carry the board; an inactive node does not run.
-TEST_F(BlackboardSystemTest, TriggerContactRunsTheBoardsOfBothEntitiesOnce) {
+// One contact runs each bound contact node once per instance of its board, also when both
+// entities carry the board; a node whose binding is off, or that is inactive, does not run.
+TEST_F(BlackboardSystemTest, TriggerContactRunsEachBoundNodeOncePerInstance) {
     const uint16_t id = manager->CreateBoard("Contact", false)->boardId;
     auto hits = manager->AddVariable(id, "Hits", 0);
     const auto contact = manager->CreateEventNode(id, "Blackboard OnCollisionEnter");
@@ -261,24 +264,153 @@ TEST_F(BlackboardSystemTest, TriggerContactRunsTheBoardsOfBothEntitiesOnce) {
     const Entity first = MakeCarrier(id);
     const Entity second = MakeCarrier(id);
     const Entity bare = world.CreateEntity();
+    const auto hitsOf = [&](Entity entity) { return InstanceOf(entity).FindVariable("Hits")->value->Get<int>(); };
 
     OnEnter enter;
     enter._entity1 = first;
     enter._entity2 = bare;
     EventBus::Publish(enter);
+    EXPECT_EQ(hitsOf(first), 0) << "placed while the boards do not run: its binding is off";
+
+    contact->SetActive(true);
+    EventBus::Publish(enter);
     EXPECT_EQ(contact->outputs.at(0).value->Get<unsigned long long>(), first);
     EXPECT_EQ(contact->outputs.at(1).value->Get<unsigned long long>(), bare);
-    EXPECT_EQ(InstanceOf(first).FindVariable("Hits")->value->Get<int>(), 1);
-    EXPECT_EQ(InstanceOf(second).FindVariable("Hits")->value->Get<int>(), 1);
+    EXPECT_EQ(hitsOf(first), 1);
+    EXPECT_EQ(hitsOf(second), 1);
 
     enter._entity2 = second;
     EventBus::Publish(enter);
-    EXPECT_EQ(InstanceOf(first).FindVariable("Hits")->value->Get<int>(), 2);
+    EXPECT_EQ(hitsOf(first), 2) << "both entities hold the board: still one run per instance";
+    EXPECT_EQ(hitsOf(second), 2);
 
     contact->active = false;
     EventBus::Publish(enter);
-    OnExit exit;           // no exit node on the board
-    exit._entity1 = 4999;  // an id that is not alive is skipped
+    OnExit exit;  // no exit node on the board
+    exit._entity1 = first;
     EventBus::Publish(exit);
-    EXPECT_EQ(InstanceOf(first).FindVariable("Hits")->value->Get<int>(), 2);
+    EXPECT_EQ(hitsOf(first), 2);
+}
+
+// The event-node catalogue, row by row from the same tables the engine builds its kinds from:
+// each kind's place and pins, and that a node made from it on a board has its own binding,
+// off until switched on, which then runs the board once per published event.
+namespace {
+
+enum class Pins { None, Modifiers, Wheel, Step, Entities, Stick, Trigger };
+
+struct CatalogueRow {
+    const char* name;
+    int32_t group;
+    int32_t subgroup;
+    void (*publish)();
+};
+
+template <class T>
+void PublishDefault() {
+    EventBus::Publish(T{});
+}
+
+#define BK_CATALOGUE_ROW(Event, Name, Group, Subgroup) CatalogueRow{Name, Group, Subgroup, &PublishDefault<Event>},
+#define BK_CATALOGUE_KEY_ROWS(Stem)                                      \
+    BK_CATALOGUE_ROW(Stem##Down, "Input " #Stem " Down", 1, 2)           \
+    BK_CATALOGUE_ROW(Stem##Triggered, "Input " #Stem " Triggered", 1, 0) \
+    BK_CATALOGUE_ROW(Stem##Released, "Input " #Stem " Released", 1, 1)
+const CatalogueRow catalogueRows[] = {BK_MOUSE_EVENT_NODES(BK_CATALOGUE_ROW) BK_LIFECYCLE_EVENT_NODES(
+    BK_CATALOGUE_ROW) BK_GAMEPAD_EVENT_NODES(BK_CATALOGUE_ROW) BK_KEY_EVENT_NODE_KEYS(BK_CATALOGUE_KEY_ROWS)};
+#undef BK_CATALOGUE_KEY_ROWS
+#undef BK_CATALOGUE_ROW
+
+Pins PinsOf(const std::string& name) {
+    static const std::map<std::string, Pins> pins = {
+        {"Left Mouse Down", Pins::Modifiers},
+        {"Left Mouse Released", Pins::Modifiers},
+        {"Left Mouse Triggered", Pins::Modifiers},
+        {"Right Mouse Down", Pins::Modifiers},
+        {"Right Mouse Released", Pins::Modifiers},
+        {"Right Mouse Triggered", Pins::Modifiers},
+        {"Left Mouse Double Click Event", Pins::Modifiers},
+        {"Right Mouse Double Click Event", Pins::Modifiers},
+        {"Mouse Scrolled Event", Pins::Wheel},
+        {"OnUpdate", Pins::Step},
+        {"OnFixedUpdate", Pins::Step},
+        {"Blackboard OnCollisionEnter", Pins::Entities},
+        {"Blackboard OnCollisionExit", Pins::Entities},
+        {"Blackboard OnCollisionWithin", Pins::Entities},
+        {"LJoyStick", Pins::Stick},
+        {"RJoyStick", Pins::Stick},
+        {"LJoyStickTrigger", Pins::Trigger},
+        {"RJoyStickTrigger", Pins::Trigger},
+    };
+    const auto found = pins.find(name);
+    return found == pins.end() ? Pins::None : found->second;
+}
+
+// The type ids of the pins a kind must have, in order.
+std::vector<TypeId> PinTypes(Pins pins) {
+    const TypeId b = CellType<bool>::id, f = CellType<float>::id, e = CellType<unsigned long long>::id;
+    switch (pins) {
+        case Pins::Modifiers:
+            return {b, b, b};  // alt, ctrl, shift: the members' name order
+        case Pins::Wheel:
+            return {f, f};
+        case Pins::Step:
+            return {f};
+        case Pins::Entities:
+            return {e, e};
+        case Pins::Stick:
+            return {f, f};
+        case Pins::Trigger:
+            return {f};
+        case Pins::None:
+            return {};
+    }
+    return {};
+}
+
+}  // namespace
+
+TEST_F(BlackboardSystemTest, EveryCatalogueKindHasItsPlacePinsAndItsOwnBindingOnABoard) {
+    const auto catalogue = VisualScripting::EventNodeCatalogue();
+    ASSERT_EQ(catalogue.size(), std::size(catalogueRows));
+    EXPECT_EQ(catalogue.size(), 151u);
+    EXPECT_EQ(manager->EventPrototypes().size(), catalogue.size()) << "every name is distinct";
+
+    const uint16_t id = manager->CreateBoard("Catalogue", false)->boardId;
+    auto runs = manager->AddVariable(id, "Runs", 0);
+    const Entity carrier = MakeCarrier(id);
+    const auto runsNow = [&] { return InstanceOf(carrier).FindVariable("Runs")->value->Get<int>(); };
+
+    for (std::size_t k = 0; k < catalogue.size(); ++k) {
+        const CatalogueRow& row = catalogueRows[k];
+        SCOPED_TRACE(row.name);
+        EXPECT_STREQ(catalogue[k].name, row.name) << "registration order";
+        const auto prototype = manager->EventPrototypes().find(row.name);
+        ASSERT_NE(prototype, manager->EventPrototypes().end());
+        EXPECT_EQ(prototype->second->group, row.group);
+        EXPECT_EQ(prototype->second->subgroup, row.subgroup);
+        EXPECT_FALSE(prototype->second->model->IsActive()) << "prototypes never run";
+
+        const auto node = manager->CreateEventNode(id, row.name);
+        ASSERT_TRUE(node);
+        const std::vector<TypeId> types = PinTypes(PinsOf(row.name));
+        ASSERT_EQ(node->outputs.size(), types.size());
+        for (std::size_t pin = 0; pin < types.size(); ++pin) {
+            EXPECT_EQ(node->outputs[pin].value->typeId, types[pin]) << "pin " << pin;
+            EXPECT_NE(node->outputs[pin].value, prototype->second->outputs[pin].value) << "own cells";
+        }
+        ASSERT_NE(node->model.get(), prototype->second->model.get());
+        EXPECT_FALSE(node->model->IsActive()) << "placed off while the boards do not run";
+
+        const auto increment = manager->CreateFunctionNode(id, "Increment Int");
+        ASSERT_TRUE(manager->CreateLink(id, runs->outputs[0].id, increment->inputs[0].id));
+        ASSERT_TRUE(manager->CreateLink(id, node->flowPins[0].id, increment->flowPins[0].id));
+        const int before = runsNow();
+        row.publish();
+        EXPECT_EQ(runsNow(), before) << "its binding is off";
+        node->SetActive(true);
+        row.publish();
+        EXPECT_EQ(runsNow(), before + 1) << "one run per published event";
+        node->SetActive(false);
+    }
 }
