@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "visual_scripting/BlackboardManager.h"
+#include "visual_scripting/nodes/NodeFamilies.h"
 
 namespace BK::VisualScripting {
 
@@ -75,6 +76,10 @@ void RegisterCoreFunctionNodes(Manager::BlackboardManager& manager) {
     manager.RegisterFunctionNode("Multiply Float", &MultiplyFloat, CategoryBasic, SubMul);
     manager.RegisterFunctionNode("Divide Int", &DivideInt, CategoryBasic, SubDiv);
     manager.RegisterFunctionNode("Divide Float", &DivideFloat, CategoryBasic, SubDiv);
+    for (auto* family : {Nodes::RegisterBasicNodes, Nodes::RegisterVectorNodes, Nodes::RegisterMatrixNodes,
+                         Nodes::RegisterEntityNodes, Nodes::RegisterAudioNodes, Nodes::RegisterComponentNodes,
+                         Nodes::RegisterInputUINodes, Nodes::RegisterGameNodes})
+        family(manager);
 }
 
 }  // namespace BK::VisualScripting

@@ -1,0 +1,9 @@
+// Function nodes of this family.
+#include "visual_scripting/BlackboardManager.h"
+#include "visual_scripting/nodes/NodeFamilies.h"
+
+namespace BK::VisualScripting::Nodes {
+
+void RegisterGameNodes(Manager::BlackboardManager&) {}
+
+}  // namespace BK::VisualScripting::Nodes

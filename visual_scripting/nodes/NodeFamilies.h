@@ -1,0 +1,18 @@
+// The function-node catalogue by family, one file of rows each; RegisterCoreFunctionNodes calls
+// them in palette order. Depends on visual_scripting/FunctionNodes.h.
+#pragma once
+
+#include "visual_scripting/FunctionNodes.h"
+
+namespace BK::VisualScripting::Nodes {
+
+void RegisterBasicNodes(Manager::BlackboardManager& manager);      // values of every basic type
+void RegisterVectorNodes(Manager::BlackboardManager& manager);     // vectors and quaternions
+void RegisterMatrixNodes(Manager::BlackboardManager& manager);     // matrices
+void RegisterEntityNodes(Manager::BlackboardManager& manager);     // entities and the hierarchy
+void RegisterAudioNodes(Manager::BlackboardManager& manager);      // clips and channels
+void RegisterComponentNodes(Manager::BlackboardManager& manager);  // component access, copy, break
+void RegisterInputUINodes(Manager::BlackboardManager& manager);    // input, window, scene, UI, particles
+void RegisterGameNodes(Manager::BlackboardManager& manager);       // the game's own nodes
+
+}  // namespace BK::VisualScripting::Nodes
