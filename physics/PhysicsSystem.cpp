@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "components/ObjectComponent.h"
@@ -78,6 +79,7 @@ bool PhysicsSystem::OnScenePlay() {
         scene = physics->createScene(desc);
     }
     unreached.clear();
+    matrixInputs.clear();
     // Over a copy: building may change nothing in the set, but a handler might.
     const BKCS::EntitySet members = mEntities;
     for (Entity entity : members)
@@ -111,6 +113,7 @@ void PhysicsSystem::ReleaseScene(bool releaseActors) {
         dispatcher = nullptr;
     }
     unreached.clear();
+    matrixInputs.clear();
     if (!mWorld)
         return;
     for (Entity entity : mEntities) {
@@ -151,6 +154,47 @@ Math::Vec3 PhysicsSystem::WorldScale(Entity entity) {
     return scale;
 }
 
+namespace {
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+}  // namespace
+
+// An entity without parent and children has matrices that depend on its own transform alone: when
+// the transform and both matrices are bit for bit what the last update left, an update would
+// compute the same matrices again (a resting body's every step).
+bool PhysicsSystem::MatricesCurrent(Entity entity) const {
+    if (entity >= matrixInputs.size() || !matrixInputs[entity].known)
+        return false;
+    const BKCS::EntityManager& entities = mWorld->Entities();
+    if (entities.GetParent(entity) != BKCS::NoEntity || entities.HasChildren(entity))
+        return false;
+    const MatrixInputs& last = matrixInputs[entity];
+    const TransformComponent& transform = mWorld->GetComponent<TransformComponent>(entity);
+    return SameBits(transform.position, last.position) && SameBits(transform.rotation, last.rotation) &&
+           SameBits(transform.scale, last.scale) && SameBits(transform.modelMatrix, last.modelMatrix) &&
+           SameBits(transform.worldMatrix, last.worldMatrix);
+}
+
+void PhysicsSystem::RememberMatrices(Entity entity) {
+    if (entity >= matrixInputs.size())
+        matrixInputs.resize(entity + 1);
+    MatrixInputs& last = matrixInputs[entity];
+    const BKCS::EntityManager& entities = mWorld->Entities();
+    last.known = entities.GetParent(entity) == BKCS::NoEntity && !entities.HasChildren(entity);
+    if (!last.known)
+        return;
+    const TransformComponent& transform = mWorld->GetComponent<TransformComponent>(entity);
+    last.position = transform.position;
+    last.rotation = transform.rotation;
+    last.scale = transform.scale;
+    last.modelMatrix = transform.modelMatrix;
+    last.worldMatrix = transform.worldMatrix;
+}
+
 void PhysicsSystem::Update(float dt) {
     if (!playing || !scene) {
         DrawColliderOutlines();
@@ -174,10 +218,15 @@ void PhysicsSystem::Update(float dt) {
         if (!mWorld->Entities().IsActive(entity) || !mWorld->HasComponent<PhysicsComponent>(entity))
             continue;
         WriteBack(entity);
+        const bool both = transforms && worlds;
+        if (both && MatricesCurrent(entity))
+            continue;
         if (transforms)
             transforms->UpdateModelMatrixRecursive(entity);
         if (worlds)
             worlds->UpdateWorldMatrix(entity);
+        if (both)
+            RememberMatrices(entity);
     }
     BlackboardFixedUpdateEvent fixed;
     fixed.fixedTime = dt;
@@ -311,7 +360,8 @@ void PhysicsSystem::Push(Entity entity) {
     // Shape sizes follow the world scale: boxes first, then spheres, by index.
     const Math::Vec3 scale = WorldScale(entity);
     const PxU32 shapeCount = actor.getNbShapes();
-    std::vector<PxShape*> shapes(shapeCount);
+    std::vector<PxShape*>& shapes = pushShapes;  // kept from step to step
+    shapes.resize(shapeCount);
     actor.getShapes(shapes.data(), shapeCount);
     auto usable = [](float value) { return std::isfinite(value) && value > 0.0f; };
     // A world scale decomposed from a rotating matrix wobbles in its last bits; such a change
@@ -396,6 +446,10 @@ void PublishContact(Entity first, Entity second, std::vector<PxContactPairPoint>
 
 void PhysicsSystem::ContactReportCallback::onContact(const PxContactPairHeader& header, const PxContactPair* pairs,
                                                      PxU32 count) {
+    // Without a subscriber no handler runs, so none can subscribe before the last event either.
+    if (!EventBus::HasSubscribers<OnCollisionEnter>() && !EventBus::HasSubscribers<OnCollisionPersist>() &&
+        !EventBus::HasSubscribers<OnCollisionExit>())
+        return;
     // Every point first: a handler may release the actors, after which the pairs are not read.
     std::vector<std::vector<PxContactPairPoint>> points(count);
     std::vector<PxPairFlags> events(count);

@@ -121,7 +121,23 @@ private:
     template <class Hit, class Test>
     std::vector<Hit> Query(Test&& test);
 
+    // Whether the entity's matrices are what an update would make of its transform now.
+    bool MatricesCurrent(Entity entity) const;
+    void RememberMatrices(Entity entity);
+
     BKCS::EntitySet unreached;  // of this play run
+    // A member's transform and matrices as its last matrix update left them, by entity (known
+    // only for an entity without parent and children).
+    struct MatrixInputs {
+        Math::Vec3 position;
+        Math::Quat rotation;
+        Math::Vec3 scale;
+        Math::Mat4 modelMatrix;
+        Math::Mat4 worldMatrix;
+        bool known = false;
+    };
+    std::vector<MatrixInputs> matrixInputs;
+    std::vector<physx::PxShape*> pushShapes;
 };
 
 }  // namespace BK::System
