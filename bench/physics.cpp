@@ -102,7 +102,15 @@ void BulletSteps(benchmark::State& state) {
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
     world.setGravity(btVector3(0, 0, 0));
-    // The solver settings our layer uses (the pair averages are process-wide already).
+    // Materials of a pair combine by their average, as in our layer (set here too, so that this
+    // side alone, run with a filter, simulates the same world).
+    gCalculateCombinedFrictionCallback = [](const btCollisionObject* body0, const btCollisionObject* body1) {
+        return (body0->getFriction() + body1->getFriction()) * btScalar(0.5);
+    };
+    gCalculateCombinedRestitutionCallback = [](const btCollisionObject* body0, const btCollisionObject* body1) {
+        return (body0->getRestitution() + body1->getRestitution()) * btScalar(0.5);
+    };
+    // The solver settings our layer uses.
     world.getSolverInfo().m_restitutionVelocityThreshold = 2.0f;
     world.getSolverInfo().m_splitImpulse = 1;
     world.getSolverInfo().m_splitImpulsePenetrationThreshold = 1e30f;
