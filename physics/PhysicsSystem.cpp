@@ -147,10 +147,13 @@ PxTransform PhysicsSystem::LocalPose(Entity entity) {
 }
 
 Math::Vec3 PhysicsSystem::WorldScale(Entity entity) {
-    Math::Vec3 translation, scale;
-    Math::Mat3 rotation;
-    Math::DecomposeTransform(mWorld->GetComponent<TransformComponent>(entity).worldMatrix, translation, rotation,
-                             scale);
+    // DecomposeTransform's scale, without the rotation nobody here reads (every step, every body).
+    const Math::Mat4& m = mWorld->GetComponent<TransformComponent>(entity).worldMatrix;
+    Math::Vec3 scale;
+    for (int i = 0; i < 3; ++i) {
+        const Math::Vec4& column = m[i];
+        scale[i] = std::sqrt(column.x * column.x + column.y * column.y + column.z * column.z + column.w * column.w);
+    }
     return scale;
 }
 

@@ -396,11 +396,12 @@ void SceneState::GatherTouches() {
         record.pointCount += static_cast<size_t>(count);
     }
 
-    // Found and persists in Bullet's pair order, then lost.
+    // Found and persists in Bullet's pair order, then lost. The points are final now.
     reportOfActors.clear();
-    staged.clear();
     pendingPairs.clear();
-    auto report = [this](const TouchRecord& record, PxPairFlag::Enum status) {
+    pairReports.clear();
+    bool regroup = false;
+    auto report = [this, &regroup](const TouchRecord& record, PxPairFlag::Enum status) {
         if (!(record.pairFlags & status))
             return;
         if (record.trigger) {
@@ -426,18 +427,21 @@ void SceneState::GatherTouches() {
             added = inserted;
         }
         if (added) {
-            pendingContacts.emplace_back();
-            pendingContacts.back().header.actors[0] = record.actors[0];
-            pendingContacts.back().header.actors[1] = record.actors[1];
+            ContactReport& contact = pendingContacts.emplace_back();
+            contact.header.actors[0] = record.actors[0];
+            contact.header.actors[1] = record.actors[1];
+            contact.first = pendingPairs.size();
+        } else {
+            regroup = true;  // this pair joins a report whose pairs are not the last ones
         }
-        PxContactPair pair;
+        PxContactPair& pair = pendingPairs.emplace_back();
         pair.shapes[0] = record.shapes[0];
         pair.shapes[1] = record.shapes[1];
         pair.events = status;
-        if (status == PxPairFlag::eNOTIFY_TOUCH_LOST)
-            staged.push_back({slot, pair, 0, 0});
-        else
-            staged.push_back({slot, pair, record.pointFirst, record.pointCount});
+        const bool lost = status == PxPairFlag::eNOTIFY_TOUCH_LOST;
+        pair.points = pendingPoints.data() + (lost ? pendingPoints.size() : record.pointFirst);
+        pair.contactCount = lost ? 0 : static_cast<PxU8>(std::min<size_t>(record.pointCount, 255));
+        pairReports.push_back(slot);
         ++pendingContacts[slot].count;
     };
     for (size_t index : touchedNow) {
@@ -455,21 +459,21 @@ void SceneState::GatherTouches() {
             EraseTouch(i);  // the last record moves here and is looked at next
         }
     }
-    // Group the pairs by report and hand each pair its points.
+    if (!regroup)
+        return;
+    // Each report's pairs side by side, in the order they came.
     size_t next = 0;
     for (ContactReport& contact : pendingContacts) {
         contact.first = next;
         next += contact.count;
         contact.count = 0;
     }
-    pendingPairs.resize(next);
-    for (StagedPair& entry : staged) {
-        ContactReport& contact = pendingContacts[entry.report];
-        PxContactPair& pair = pendingPairs[contact.first + contact.count++];
-        pair = entry.pair;
-        pair.points = pendingPoints.data() + entry.pointFirst;
-        pair.contactCount = static_cast<PxU8>(std::min<size_t>(entry.pointCount, 255));
+    regrouped.resize(pendingPairs.size());
+    for (size_t i = 0; i < pendingPairs.size(); ++i) {
+        ContactReport& contact = pendingContacts[pairReports[i]];
+        regrouped[contact.first + contact.count++] = pendingPairs[i];
     }
+    pendingPairs.swap(regrouped);
 }
 
 // [SECTION] Delivery ------------------------------------------------------------------------------

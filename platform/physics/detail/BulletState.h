@@ -108,13 +108,6 @@ struct ContactReport {
     size_t count = 0;
 };
 
-struct StagedPair {
-    size_t report;
-    PxContactPair pair;
-    size_t pointFirst;
-    size_t pointCount;
-};
-
 struct SceneState;
 
 struct FilterCallback : btOverlapFilterCallback {
@@ -170,7 +163,8 @@ struct SceneState {
     std::vector<ContactReport> pendingContacts;
     std::vector<PxContactPair> pendingPairs;
     std::vector<PxContactPairPoint> pendingPoints;
-    std::vector<StagedPair> staged;
+    std::vector<size_t> pairReports;  // each pending pair's report, while they are gathered
+    std::vector<PxContactPair> regrouped;
     std::vector<PxContactPair> delivered;
     std::unordered_map<PairKey, size_t, PairKeyHash> reportOfActors;
     std::vector<PxTriggerPair> pendingTriggers;
