@@ -140,15 +140,22 @@ PxFilterFlags PhysicsSystem::FilterShader(PxFilterObjectAttributes attributes0, 
 // [SECTION] Fixed step ----------------------------------------------------------------------------
 
 PxTransform PhysicsSystem::LocalPose(Entity entity) {
-    const TransformComponent& transform = mWorld->GetComponent<TransformComponent>(entity);
+    return LocalPose(mWorld->GetComponent<TransformComponent>(entity));
+}
+
+PxTransform PhysicsSystem::LocalPose(const TransformComponent& transform) {
     const Math::Quat& q = transform.rotation;
     return PxTransform(PxVec3(transform.position.x, transform.position.y, transform.position.z),
                        PxQuat(q.x, q.y, q.z, q.w));
 }
 
 Math::Vec3 PhysicsSystem::WorldScale(Entity entity) {
+    return WorldScale(mWorld->GetComponent<TransformComponent>(entity));
+}
+
+Math::Vec3 PhysicsSystem::WorldScale(const TransformComponent& transform) {
     // DecomposeTransform's scale, without the rotation nobody here reads (every step, every body).
-    const Math::Mat4& m = mWorld->GetComponent<TransformComponent>(entity).worldMatrix;
+    const Math::Mat4& m = transform.worldMatrix;
     Math::Vec3 scale;
     for (int i = 0; i < 3; ++i) {
         const Math::Vec4& column = m[i];
@@ -169,20 +176,19 @@ bool SameBits(const T& a, const T& b) {
 // An entity without parent and children has matrices that depend on its own transform alone: when
 // the transform and both matrices are bit for bit what the last update left, an update would
 // compute the same matrices again (a resting body's every step).
-bool PhysicsSystem::MatricesCurrent(Entity entity) const {
+bool PhysicsSystem::MatricesCurrent(Entity entity, const TransformComponent& transform) const {
     if (entity >= matrixInputs.size() || !matrixInputs[entity].known)
         return false;
     const BKCS::EntityManager& entities = mWorld->Entities();
     if (entities.GetParent(entity) != BKCS::NoEntity || entities.HasChildren(entity))
         return false;
     const MatrixInputs& last = matrixInputs[entity];
-    const TransformComponent& transform = mWorld->GetComponent<TransformComponent>(entity);
     return SameBits(transform.position, last.position) && SameBits(transform.rotation, last.rotation) &&
            SameBits(transform.scale, last.scale) && SameBits(transform.modelMatrix, last.modelMatrix) &&
            SameBits(transform.worldMatrix, last.worldMatrix);
 }
 
-void PhysicsSystem::RememberMatrices(Entity entity) {
+void PhysicsSystem::RememberMatrices(Entity entity, const TransformComponent& transform) {
     if (entity >= matrixInputs.size())
         matrixInputs.resize(entity + 1);
     MatrixInputs& last = matrixInputs[entity];
@@ -190,7 +196,6 @@ void PhysicsSystem::RememberMatrices(Entity entity) {
     last.known = entities.GetParent(entity) == BKCS::NoEntity && !entities.HasChildren(entity);
     if (!last.known)
         return;
-    const TransformComponent& transform = mWorld->GetComponent<TransformComponent>(entity);
     last.position = transform.position;
     last.rotation = transform.rotation;
     last.scale = transform.scale;
@@ -217,19 +222,23 @@ void PhysicsSystem::Update(float dt) {
     }
     auto transforms = mWorld->GetSystem<TransformSystem>();
     auto worlds = mWorld->GetSystem<ParentChildTransformSystem>();
+    const bool both = transforms && worlds;
     for (Entity entity : BKCS::EntitySet(mEntities)) {
-        if (!mWorld->Entities().IsActive(entity) || !mWorld->HasComponent<PhysicsComponent>(entity))
+        if (!mWorld->Entities().IsActive(entity))
             continue;
-        WriteBack(entity);
-        const bool both = transforms && worlds;
-        if (both && MatricesCurrent(entity))
+        const auto [component, hasComponent] = mWorld->TryGetComponent<PhysicsComponent>(entity);
+        if (!hasComponent)
+            continue;
+        TransformComponent& transform = mWorld->GetComponent<TransformComponent>(entity);
+        WriteBack(entity, *component, transform);
+        if (both && MatricesCurrent(entity, transform))
             continue;
         if (transforms)
             transforms->UpdateModelMatrixRecursive(entity);
         if (worlds)
             worlds->UpdateWorldMatrix(entity);
         if (both)
-            RememberMatrices(entity);
+            RememberMatrices(entity, transform);
     }
     BlackboardFixedUpdateEvent fixed;
     fixed.fixedTime = dt;
@@ -317,9 +326,10 @@ void PhysicsSystem::DrawColliderOutlines() {
 }
 
 void PhysicsSystem::Push(Entity entity) {
-    if (!mWorld->HasComponent<PhysicsComponent>(entity))
+    const auto [found, hasComponent] = mWorld->TryGetComponent<PhysicsComponent>(entity);
+    if (!hasComponent)
         return;
-    PhysicsComponent& component = mWorld->GetComponent<PhysicsComponent>(entity);
+    PhysicsComponent& component = *found;
     const bool active = mWorld->Entities().IsActive(entity);
     if (!component.actor) {
         if (active && component.dirty)
@@ -336,6 +346,7 @@ void PhysicsSystem::Push(Entity entity) {
         actor.setActorFlag(PxActorFlag::eDISABLE_SIMULATION, false);
     if (component.colType > 3)
         return;
+    const TransformComponent& transform = mWorld->GetComponent<TransformComponent>(entity);
 
     if (actor.getAggregate() && actor.getType() == PxActorType::eARTICULATION_LINK) {
         // A link: each joint on the way to the root takes its entity's local pose.
@@ -357,11 +368,11 @@ void PhysicsSystem::Push(Entity entity) {
                 break;  // that entity pushes its own link
         }
     } else {
-        actor.setGlobalPose(LocalPose(entity));
+        actor.setGlobalPose(LocalPose(transform));
     }
 
     // Shape sizes follow the world scale: boxes first, then spheres, by index.
-    const Math::Vec3 scale = WorldScale(entity);
+    const Math::Vec3 scale = WorldScale(transform);
     const PxU32 shapeCount = actor.getNbShapes();
     std::vector<PxShape*>& shapes = pushShapes;  // kept from step to step
     shapes.resize(shapeCount);
@@ -399,12 +410,11 @@ void PhysicsSystem::Push(Entity entity) {
     }
 }
 
-void PhysicsSystem::WriteBack(Entity entity) {
-    PhysicsComponent& component = mWorld->GetComponent<PhysicsComponent>(entity);
+void PhysicsSystem::WriteBack(Entity entity, const PhysicsComponent& component, TransformComponent& own) {
     if (!component.actor || (component.colType != 0 && component.colType != 2))
         return;
-    auto store = [this](Entity target, const PxTransform& pose) {
-        TransformComponent& transform = mWorld->GetComponent<TransformComponent>(target);
+    auto store = [this, entity, &own](Entity target, const PxTransform& pose) {
+        TransformComponent& transform = target == entity ? own : mWorld->GetComponent<TransformComponent>(target);
         transform.rotation = Math::Quat(pose.q.w, pose.q.x, pose.q.y, pose.q.z);
         transform.position = Math::Vec3(pose.p.x, pose.p.y, pose.p.z);
     };

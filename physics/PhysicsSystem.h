@@ -23,7 +23,8 @@ class TimeManager;
 }
 namespace BK::Component {
 struct PhysicsComponent;
-}
+struct TransformComponent;
+}  // namespace BK::Component
 
 namespace BK::System {
 
@@ -102,9 +103,12 @@ private:
     void DrawColliderOutlines();
     void ReleaseScene(bool releaseActors);
     void Push(Entity entity);
-    void WriteBack(Entity entity);
+    // `own` is the entity's transform.
+    void WriteBack(Entity entity, const Component::PhysicsComponent& component, Component::TransformComponent& own);
     physx::PxTransform LocalPose(Entity entity);
+    static physx::PxTransform LocalPose(const Component::TransformComponent& transform);
     Math::Vec3 WorldScale(Entity entity);
+    static Math::Vec3 WorldScale(const Component::TransformComponent& transform);
     void PrepareMaterial(Component::PhysicsComponent& component);
     // The component's shapes (boxes, spheres, then meshes when asked), box and sphere sizes times
     // `scale`, meshes times the world scale. False, with a message and nothing made, when one
@@ -122,8 +126,8 @@ private:
     std::vector<Hit> Query(Test&& test);
 
     // Whether the entity's matrices are what an update would make of its transform now.
-    bool MatricesCurrent(Entity entity) const;
-    void RememberMatrices(Entity entity);
+    bool MatricesCurrent(Entity entity, const Component::TransformComponent& transform) const;
+    void RememberMatrices(Entity entity, const Component::TransformComponent& transform);
 
     BKCS::EntitySet unreached;  // of this play run
     // A member's transform and matrices as its last matrix update left them, by entity (known
