@@ -215,8 +215,12 @@ void PhysicsSystem::Update(float dt) {
     for (Entity entity : members)
         Push(entity);
     scene->simulate(dt);
+    contactReportCallback.listened = EventBus::HasSubscribers<OnCollisionEnter>() ||
+                                     EventBus::HasSubscribers<OnCollisionPersist>() ||
+                                     EventBus::HasSubscribers<OnCollisionExit>();
     scene->fetchResults(true);  // the events are published here, on this thread
-    if (!scene) {               // a handler stopped the scene
+    contactReportCallback.listened = true;
+    if (!scene) {  // a handler stopped the scene
         DrawColliderOutlines();
         return;
     }
@@ -460,6 +464,8 @@ void PublishContact(Entity first, Entity second, std::vector<PxContactPairPoint>
 void PhysicsSystem::ContactReportCallback::onContact(const PxContactPairHeader& header, const PxContactPair* pairs,
                                                      PxU32 count) {
     // Without a subscriber no handler runs, so none can subscribe before the last event either.
+    if (!listened)
+        return;
     if (!EventBus::HasSubscribers<OnCollisionEnter>() && !EventBus::HasSubscribers<OnCollisionPersist>() &&
         !EventBus::HasSubscribers<OnCollisionExit>())
         return;

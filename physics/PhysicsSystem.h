@@ -52,6 +52,9 @@ public:
         void onContact(const physx::PxContactPairHeader& header, const physx::PxContactPair* pairs,
                        physx::PxU32 count) override;
         void onTrigger(physx::PxTriggerPair* pairs, physx::PxU32 count) override;
+        // False while a delivery that began without collision subscribers runs: no handler runs
+        // in it, so none can subscribe before its last report either.
+        bool listened = true;
     };
 
     ~PhysicsSystem() override;

@@ -42,17 +42,11 @@ PxTransform PxTransformInverse(const PxTransform& t) {
 
 namespace detail {
 
-btVector3 ToBt(const PxVec3& v) {
-    return btVector3(v.x, v.y, v.z);
-}
 btQuaternion ToBt(const PxQuat& q) {
     return btQuaternion(q.x, q.y, q.z, q.w);
 }
 btTransform ToBt(const PxTransform& t) {
     return btTransform(ToBt(t.q), ToBt(t.p));
-}
-PxVec3 ToPx(const btVector3& v) {
-    return PxVec3(static_cast<float>(v.x()), static_cast<float>(v.y()), static_cast<float>(v.z()));
 }
 PxTransform ToPx(const btTransform& t) {
     const btQuaternion q = t.getRotation();

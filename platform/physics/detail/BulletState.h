@@ -13,10 +13,14 @@
 
 namespace physx::detail {
 
-btVector3 ToBt(const PxVec3& v);
+inline btVector3 ToBt(const PxVec3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
 btQuaternion ToBt(const PxQuat& q);
 btTransform ToBt(const PxTransform& t);
-PxVec3 ToPx(const btVector3& v);
+inline PxVec3 ToPx(const btVector3& v) {
+    return PxVec3(static_cast<float>(v.x()), static_cast<float>(v.y()), static_cast<float>(v.z()));
+}
 PxTransform ToPx(const btTransform& t);
 
 // Which of an actor's two Bullet objects a collision object is.
