@@ -302,12 +302,13 @@ void PxShape::setGeometry(const PxGeometry& geometry) {
 }
 
 void PxShape::setLocalPose(const PxTransform& pose) {
+    // The pose it has passed this check already (the physics system sets it every step).
+    if (std::memcmp(&pose, &localPose, sizeof pose) == 0)
+        return;
     if (!UsablePose(pose)) {
         std::printf("Physics: a shape's local pose must be finite.\n");
         return;
     }
-    if (std::memcmp(&pose, &localPose, sizeof pose) == 0)
-        return;
     localPose = pose;
     Changed();
 }
