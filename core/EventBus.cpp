@@ -99,6 +99,18 @@ void EventBus::Dispatch(std::type_index type, const Event& event) {
     }
 }
 
+const void* EventBus::ListOf(std::type_index type) {
+    return &ListFor(type);
+}
+
+bool EventBus::Listened(const void* list) {
+    for (const auto& subscription : static_cast<const SubscriberList*>(list)->entries) {
+        if (!subscription->removed)
+            return true;
+    }
+    return false;
+}
+
 void EventBus::Unsubscribe(void* owner) {
     Subscriptions released;
     for (auto& [type, list] : GetTable()) {

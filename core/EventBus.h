@@ -33,9 +33,17 @@ public:
     // Removes every subscription of `owner` from every list, keeping the order of the others.
     static void Unsubscribe(void* owner);
 
+    // Whether a publication of T now would reach anyone: lets a publisher skip building events
+    // nobody receives.
+    template <class T>
+    static bool HasSubscribers();
+
 private:
     static void Append(std::type_index type, EventSubscriber subscriber);
     static void Dispatch(std::type_index type, const Event& event);
+    // T's list, found once: lists stay where they are for the life of the program.
+    static const void* ListOf(std::type_index type);
+    static bool Listened(const void* list);
 };
 
 template <class T, class Handler>
@@ -55,6 +63,12 @@ void EventBus::Publish(const T& event) {
     static_assert(std::is_base_of_v<Event, T> && !std::is_abstract_v<T>,
                   "publish a concrete event structure, not a reference to its base");
     Dispatch(typeid(T), event);
+}
+
+template <class T>
+bool EventBus::HasSubscribers() {
+    static const void* const list = ListOf(typeid(T));
+    return Listened(list);
 }
 
 template <class T, class Handler>

@@ -46,15 +46,30 @@ void ParentChildTransformSystem::Update(float) {
 }
 
 void ParentChildTransformSystem::UpdateWorldMatrix(Entity entity) {
+    // A leaf needs no cycle guard (the physics system asks for every body, every step).
+    if (!mWorld->Entities().HasChildren(entity)) {
+        UpdateOwnWorldMatrix(entity);
+        return;
+    }
     BKCS::EntitySet visited;
     UpdateWorldMatrix(entity, visited);
 }
 
 void ParentChildTransformSystem::UpdateWorldMatrix(Entity entity, BKCS::EntitySet& visited) {
-    using Component::TransformComponent;
     // A cycle in the parent data would otherwise recurse without end.
     if (!visited.insert(entity))
         return;
+    UpdateOwnWorldMatrix(entity);
+    const BKCS::EntityManager& entities = mWorld->Entities();
+    if (!entities.HasChildren(entity))
+        return;
+    const std::vector<Entity> children = entities.GetChildren(entity);
+    for (Entity child : children)
+        UpdateWorldMatrix(child, visited);
+}
+
+void ParentChildTransformSystem::UpdateOwnWorldMatrix(Entity entity) {
+    using Component::TransformComponent;
     const BKCS::EntityManager& entities = mWorld->Entities();
     auto [transform, found] = mWorld->TryGetComponent<TransformComponent>(entity);
     if (found) {
@@ -67,11 +82,6 @@ void ParentChildTransformSystem::UpdateWorldMatrix(Entity entity, BKCS::EntitySe
         }
         transform->worldMatrix = parentWorld * transform->modelMatrix;
     }
-    if (!entities.HasChildren(entity))
-        return;
-    const std::vector<Entity> children = entities.GetChildren(entity);
-    for (Entity child : children)
-        UpdateWorldMatrix(child, visited);
 }
 
 }  // namespace BK::System

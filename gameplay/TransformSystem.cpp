@@ -30,6 +30,11 @@ void TransformSystem::UpdateModelMatrix(Entity entity) {
 }
 
 void TransformSystem::UpdateModelMatrixRecursive(Entity entity) {
+    // A leaf needs no cycle guard (the physics system asks for every body, every step).
+    if (!mWorld->Entities().HasChildren(entity)) {
+        UpdateModelMatrix(entity);
+        return;
+    }
     BKCS::EntitySet visited;
     UpdateModelMatrixRecursive(entity, visited);
 }

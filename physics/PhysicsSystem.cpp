@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "components/ObjectComponent.h"
@@ -78,6 +79,7 @@ bool PhysicsSystem::OnScenePlay() {
         scene = physics->createScene(desc);
     }
     unreached.clear();
+    matrixInputs.clear();
     // Over a copy: building may change nothing in the set, but a handler might.
     const BKCS::EntitySet members = mEntities;
     for (Entity entity : members)
@@ -111,6 +113,7 @@ void PhysicsSystem::ReleaseScene(bool releaseActors) {
         dispatcher = nullptr;
     }
     unreached.clear();
+    matrixInputs.clear();
     if (!mWorld)
         return;
     for (Entity entity : mEntities) {
@@ -137,18 +140,67 @@ PxFilterFlags PhysicsSystem::FilterShader(PxFilterObjectAttributes attributes0, 
 // [SECTION] Fixed step ----------------------------------------------------------------------------
 
 PxTransform PhysicsSystem::LocalPose(Entity entity) {
-    const TransformComponent& transform = mWorld->GetComponent<TransformComponent>(entity);
+    return LocalPose(mWorld->GetComponent<TransformComponent>(entity));
+}
+
+PxTransform PhysicsSystem::LocalPose(const TransformComponent& transform) {
     const Math::Quat& q = transform.rotation;
     return PxTransform(PxVec3(transform.position.x, transform.position.y, transform.position.z),
                        PxQuat(q.x, q.y, q.z, q.w));
 }
 
 Math::Vec3 PhysicsSystem::WorldScale(Entity entity) {
-    Math::Vec3 translation, scale;
-    Math::Mat3 rotation;
-    Math::DecomposeTransform(mWorld->GetComponent<TransformComponent>(entity).worldMatrix, translation, rotation,
-                             scale);
+    return WorldScale(mWorld->GetComponent<TransformComponent>(entity));
+}
+
+Math::Vec3 PhysicsSystem::WorldScale(const TransformComponent& transform) {
+    // DecomposeTransform's scale, without the rotation nobody here reads (every step, every body).
+    const Math::Mat4& m = transform.worldMatrix;
+    Math::Vec3 scale;
+    for (int i = 0; i < 3; ++i) {
+        const Math::Vec4& column = m[i];
+        scale[i] = std::sqrt(column.x * column.x + column.y * column.y + column.z * column.z + column.w * column.w);
+    }
     return scale;
+}
+
+namespace {
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+}  // namespace
+
+// An entity without parent and children has matrices that depend on its own transform alone: when
+// the transform and both matrices are bit for bit what the last update left, an update would
+// compute the same matrices again (a resting body's every step).
+bool PhysicsSystem::MatricesCurrent(Entity entity, const TransformComponent& transform) const {
+    if (entity >= matrixInputs.size() || !matrixInputs[entity].known)
+        return false;
+    const BKCS::EntityManager& entities = mWorld->Entities();
+    if (entities.GetParent(entity) != BKCS::NoEntity || entities.HasChildren(entity))
+        return false;
+    const MatrixInputs& last = matrixInputs[entity];
+    return SameBits(transform.position, last.position) && SameBits(transform.rotation, last.rotation) &&
+           SameBits(transform.scale, last.scale) && SameBits(transform.modelMatrix, last.modelMatrix) &&
+           SameBits(transform.worldMatrix, last.worldMatrix);
+}
+
+void PhysicsSystem::RememberMatrices(Entity entity, const TransformComponent& transform) {
+    if (entity >= matrixInputs.size())
+        matrixInputs.resize(entity + 1);
+    MatrixInputs& last = matrixInputs[entity];
+    const BKCS::EntityManager& entities = mWorld->Entities();
+    last.known = entities.GetParent(entity) == BKCS::NoEntity && !entities.HasChildren(entity);
+    if (!last.known)
+        return;
+    last.position = transform.position;
+    last.rotation = transform.rotation;
+    last.scale = transform.scale;
+    last.modelMatrix = transform.modelMatrix;
+    last.worldMatrix = transform.worldMatrix;
 }
 
 void PhysicsSystem::Update(float dt) {
@@ -163,21 +215,34 @@ void PhysicsSystem::Update(float dt) {
     for (Entity entity : members)
         Push(entity);
     scene->simulate(dt);
+    contactReportCallback.listened = EventBus::HasSubscribers<OnCollisionEnter>() ||
+                                     EventBus::HasSubscribers<OnCollisionPersist>() ||
+                                     EventBus::HasSubscribers<OnCollisionExit>();
     scene->fetchResults(true);  // the events are published here, on this thread
-    if (!scene) {               // a handler stopped the scene
+    contactReportCallback.listened = true;
+    if (!scene) {  // a handler stopped the scene
         DrawColliderOutlines();
         return;
     }
     auto transforms = mWorld->GetSystem<TransformSystem>();
     auto worlds = mWorld->GetSystem<ParentChildTransformSystem>();
+    const bool both = transforms && worlds;
     for (Entity entity : BKCS::EntitySet(mEntities)) {
-        if (!mWorld->Entities().IsActive(entity) || !mWorld->HasComponent<PhysicsComponent>(entity))
+        if (!mWorld->Entities().IsActive(entity))
             continue;
-        WriteBack(entity);
+        const auto [component, hasComponent] = mWorld->TryGetComponent<PhysicsComponent>(entity);
+        if (!hasComponent)
+            continue;
+        TransformComponent& transform = mWorld->GetComponent<TransformComponent>(entity);
+        WriteBack(entity, *component, transform);
+        if (both && MatricesCurrent(entity, transform))
+            continue;
         if (transforms)
             transforms->UpdateModelMatrixRecursive(entity);
         if (worlds)
             worlds->UpdateWorldMatrix(entity);
+        if (both)
+            RememberMatrices(entity, transform);
     }
     BlackboardFixedUpdateEvent fixed;
     fixed.fixedTime = dt;
@@ -265,9 +330,10 @@ void PhysicsSystem::DrawColliderOutlines() {
 }
 
 void PhysicsSystem::Push(Entity entity) {
-    if (!mWorld->HasComponent<PhysicsComponent>(entity))
+    const auto [found, hasComponent] = mWorld->TryGetComponent<PhysicsComponent>(entity);
+    if (!hasComponent)
         return;
-    PhysicsComponent& component = mWorld->GetComponent<PhysicsComponent>(entity);
+    PhysicsComponent& component = *found;
     const bool active = mWorld->Entities().IsActive(entity);
     if (!component.actor) {
         if (active && component.dirty)
@@ -284,6 +350,7 @@ void PhysicsSystem::Push(Entity entity) {
         actor.setActorFlag(PxActorFlag::eDISABLE_SIMULATION, false);
     if (component.colType > 3)
         return;
+    const TransformComponent& transform = mWorld->GetComponent<TransformComponent>(entity);
 
     if (actor.getAggregate() && actor.getType() == PxActorType::eARTICULATION_LINK) {
         // A link: each joint on the way to the root takes its entity's local pose.
@@ -305,13 +372,14 @@ void PhysicsSystem::Push(Entity entity) {
                 break;  // that entity pushes its own link
         }
     } else {
-        actor.setGlobalPose(LocalPose(entity));
+        actor.setGlobalPose(LocalPose(transform));
     }
 
     // Shape sizes follow the world scale: boxes first, then spheres, by index.
-    const Math::Vec3 scale = WorldScale(entity);
+    const Math::Vec3 scale = WorldScale(transform);
     const PxU32 shapeCount = actor.getNbShapes();
-    std::vector<PxShape*> shapes(shapeCount);
+    std::vector<PxShape*>& shapes = pushShapes;  // kept from step to step
+    shapes.resize(shapeCount);
     actor.getShapes(shapes.data(), shapeCount);
     auto usable = [](float value) { return std::isfinite(value) && value > 0.0f; };
     // A world scale decomposed from a rotating matrix wobbles in its last bits; such a change
@@ -346,12 +414,11 @@ void PhysicsSystem::Push(Entity entity) {
     }
 }
 
-void PhysicsSystem::WriteBack(Entity entity) {
-    PhysicsComponent& component = mWorld->GetComponent<PhysicsComponent>(entity);
+void PhysicsSystem::WriteBack(Entity entity, const PhysicsComponent& component, TransformComponent& own) {
     if (!component.actor || (component.colType != 0 && component.colType != 2))
         return;
-    auto store = [this](Entity target, const PxTransform& pose) {
-        TransformComponent& transform = mWorld->GetComponent<TransformComponent>(target);
+    auto store = [this, entity, &own](Entity target, const PxTransform& pose) {
+        TransformComponent& transform = target == entity ? own : mWorld->GetComponent<TransformComponent>(target);
         transform.rotation = Math::Quat(pose.q.w, pose.q.x, pose.q.y, pose.q.z);
         transform.position = Math::Vec3(pose.p.x, pose.p.y, pose.p.z);
     };
@@ -396,6 +463,12 @@ void PublishContact(Entity first, Entity second, std::vector<PxContactPairPoint>
 
 void PhysicsSystem::ContactReportCallback::onContact(const PxContactPairHeader& header, const PxContactPair* pairs,
                                                      PxU32 count) {
+    // Without a subscriber no handler runs, so none can subscribe before the last event either.
+    if (!listened)
+        return;
+    if (!EventBus::HasSubscribers<OnCollisionEnter>() && !EventBus::HasSubscribers<OnCollisionPersist>() &&
+        !EventBus::HasSubscribers<OnCollisionExit>())
+        return;
     // Every point first: a handler may release the actors, after which the pairs are not read.
     std::vector<std::vector<PxContactPairPoint>> points(count);
     std::vector<PxPairFlags> events(count);

@@ -23,7 +23,8 @@ class TimeManager;
 }
 namespace BK::Component {
 struct PhysicsComponent;
-}
+struct TransformComponent;
+}  // namespace BK::Component
 
 namespace BK::System {
 
@@ -51,6 +52,9 @@ public:
         void onContact(const physx::PxContactPairHeader& header, const physx::PxContactPair* pairs,
                        physx::PxU32 count) override;
         void onTrigger(physx::PxTriggerPair* pairs, physx::PxU32 count) override;
+        // False while a delivery that began without collision subscribers runs: no handler runs
+        // in it, so none can subscribe before its last report either.
+        bool listened = true;
     };
 
     ~PhysicsSystem() override;
@@ -102,9 +106,12 @@ private:
     void DrawColliderOutlines();
     void ReleaseScene(bool releaseActors);
     void Push(Entity entity);
-    void WriteBack(Entity entity);
+    // `own` is the entity's transform.
+    void WriteBack(Entity entity, const Component::PhysicsComponent& component, Component::TransformComponent& own);
     physx::PxTransform LocalPose(Entity entity);
+    static physx::PxTransform LocalPose(const Component::TransformComponent& transform);
     Math::Vec3 WorldScale(Entity entity);
+    static Math::Vec3 WorldScale(const Component::TransformComponent& transform);
     void PrepareMaterial(Component::PhysicsComponent& component);
     // The component's shapes (boxes, spheres, then meshes when asked), box and sphere sizes times
     // `scale`, meshes times the world scale. False, with a message and nothing made, when one
@@ -121,7 +128,23 @@ private:
     template <class Hit, class Test>
     std::vector<Hit> Query(Test&& test);
 
+    // Whether the entity's matrices are what an update would make of its transform now.
+    bool MatricesCurrent(Entity entity, const Component::TransformComponent& transform) const;
+    void RememberMatrices(Entity entity, const Component::TransformComponent& transform);
+
     BKCS::EntitySet unreached;  // of this play run
+    // A member's transform and matrices as its last matrix update left them, by entity (known
+    // only for an entity without parent and children).
+    struct MatrixInputs {
+        Math::Vec3 position;
+        Math::Quat rotation;
+        Math::Vec3 scale;
+        Math::Mat4 modelMatrix;
+        Math::Mat4 worldMatrix;
+        bool known = false;
+    };
+    std::vector<MatrixInputs> matrixInputs;
+    std::vector<physx::PxShape*> pushShapes;
 };
 
 }  // namespace BK::System

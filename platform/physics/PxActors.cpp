@@ -42,17 +42,11 @@ PxTransform PxTransformInverse(const PxTransform& t) {
 
 namespace detail {
 
-btVector3 ToBt(const PxVec3& v) {
-    return btVector3(v.x, v.y, v.z);
-}
 btQuaternion ToBt(const PxQuat& q) {
     return btQuaternion(q.x, q.y, q.z, q.w);
 }
 btTransform ToBt(const PxTransform& t) {
     return btTransform(ToBt(t.q), ToBt(t.p));
-}
-PxVec3 ToPx(const btVector3& v) {
-    return PxVec3(static_cast<float>(v.x()), static_cast<float>(v.y()), static_cast<float>(v.z()));
 }
 PxTransform ToPx(const btTransform& t) {
     const btQuaternion q = t.getRotation();
@@ -308,12 +302,13 @@ void PxShape::setGeometry(const PxGeometry& geometry) {
 }
 
 void PxShape::setLocalPose(const PxTransform& pose) {
+    // The pose it has passed this check already (the physics system sets it every step).
+    if (std::memcmp(&pose, &localPose, sizeof pose) == 0)
+        return;
     if (!UsablePose(pose)) {
         std::printf("Physics: a shape's local pose must be finite.\n");
         return;
     }
-    if (std::memcmp(&pose, &localPose, sizeof pose) == 0)
-        return;
     localPose = pose;
     Changed();
 }
@@ -382,7 +377,7 @@ PxTransform PxRigidActor::PartPose() const {
 
 PxTransform PxRigidActor::getGlobalPose() const {
     if (body)
-        return ToPx(body->solid->getWorldTransform());
+        return body->Pose();
     auto* self = const_cast<PxRigidActor*>(this);
     if (PxRigidActor* owner = self->BodyOwner())
         return PxTransformMultiply(owner->getGlobalPose(), PartPose());
@@ -407,7 +402,7 @@ void PxRigidActor::setGlobalPose(const PxTransform& next, bool autowake) {
     }
     // The physics system pushes every pose every step; the pose it read back changes nothing, and
     // must not wake a resting body.
-    const PxTransform current = ToPx(body->solid->getWorldTransform());
+    const PxTransform current = body->Pose();
     if (std::memcmp(&current, &next, sizeof next) == 0)
         return;
     const btTransform transform = ToBt(next);
@@ -814,6 +809,21 @@ PxShape* BodyState::SolidShape(int childIndex) const {
                                                                                : solidParts.front();
 }
 
+PxTransform BodyState::Pose() const {
+    // Compared bit for bit: the conversion gives the same bits for the same bits.
+    const btTransform& current = solid->getWorldTransform();
+    auto same = [](const btVector3& a, const btVector3& b) { return std::memcmp(&a, &b, 3 * sizeof(btScalar)) == 0; };
+    if (!poseKnown || !same(current.getOrigin(), poseSource.getOrigin()) ||
+        !same(current.getBasis()[0], poseSource.getBasis()[0]) ||
+        !same(current.getBasis()[1], poseSource.getBasis()[1]) ||
+        !same(current.getBasis()[2], poseSource.getBasis()[2])) {
+        poseSource = current;
+        pose = ToPx(current);
+        poseKnown = true;
+    }
+    return pose;
+}
+
 PxShape* BodyState::TriggerShape(int childIndex) const {
     if (triggerParts.empty())
         return nullptr;
@@ -987,6 +997,7 @@ void BodyState::RemoveFromWorld() {
     if (trigger)
         world.removeCollisionObject(trigger.get());
     inWorld = false;
+    ++scene->state->membership;
 }
 
 void BodyState::ApplyDamping(float dt) {

@@ -269,81 +269,139 @@ void SceneState::Step(float dt) {
 
 // [SECTION] Touches -------------------------------------------------------------------------------
 
+namespace {
+
+// A trigger counts only real overlap, not Bullet's contact margin.
+bool Overlapping(const btPersistentManifold& manifold) {
+    for (int i = 0; i < manifold.getNumContacts(); ++i) {
+        if (manifold.getContactPoint(i).getDistance() < 0)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TouchRecord* SceneState::LookUpTouch(const btPersistentManifold& manifold, int slot, bool& added) {
+    added = false;
+    const btCollisionObject* object0 = manifold.getBody0();
+    const btCollisionObject* object1 = manifold.getBody1();
+    const btManifoldPoint& first = manifold.getContactPoint(0);
+    // Most pairs touched in the step before through the same manifold in the same slot.
+    if (const size_t known = slotRecords[slot]; known != 0 && known <= touches.size()) {
+        TouchRecord& record = touches[known - 1];
+        if (record.manifold == &manifold && record.objects[0] == object0 && record.objects[1] == object1 &&
+            record.indices[0] == first.m_index0 && record.indices[1] == first.m_index1)
+            return &record;
+    }
+    const auto* body0 = static_cast<const BodyState*>(object0->getUserPointer());
+    const auto* body1 = static_cast<const BodyState*>(object1->getUserPointer());
+    if (!body0 || !body1 || !body0->inWorld || !body1->inWorld)
+        return nullptr;
+    const bool trigger0 = object0->getUserIndex() == TriggerObject;
+    const bool trigger1 = object1->getUserIndex() == TriggerObject;
+    PxShape* shape0 = trigger0 ? body0->TriggerShape(first.m_index0) : body0->SolidShape(first.m_index0);
+    PxShape* shape1 = trigger1 ? body1->TriggerShape(first.m_index1) : body1->SolidShape(first.m_index1);
+    if (!shape0 || !shape1 || !shape0->getActor() || !shape1->getActor())
+        return nullptr;
+    const bool trigger = trigger0 || trigger1;
+    if (trigger && !Overlapping(manifold))
+        return nullptr;
+    // The trigger, when there is one, comes first; otherwise Bullet's order.
+    const bool swap = trigger1;
+    const PairKey key{swap ? shape1 : shape0, swap ? shape0 : shape1};
+    const auto [entry, inserted] = touchIndex.try_emplace(key, touches.size());
+    if (inserted)
+        touches.emplace_back();
+    added = inserted;
+    TouchRecord& record = touches[entry->second];
+    record.shapes[0] = static_cast<PxShape*>(const_cast<void*>(key.a));
+    record.shapes[1] = static_cast<PxShape*>(const_cast<void*>(key.b));
+    record.actors[0] = record.shapes[0]->getActor();
+    record.actors[1] = record.shapes[1]->getActor();
+    // The shader answers once per pair, as in PhysX; a pair that changed kind (a body made
+    // kinematic) was removed from the world and comes back as a new pair.
+    if (inserted || record.trigger != trigger)
+        PairFlags(*body0, trigger0, *body1, trigger1, record.pairFlags);
+    record.trigger = trigger;
+    record.manifold = &manifold;
+    record.objects[0] = object0;
+    record.objects[1] = object1;
+    record.indices[0] = first.m_index0;
+    record.indices[1] = first.m_index1;
+    slotRecords[slot] = entry->second + 1;
+    return &record;
+}
+
+void SceneState::EraseTouch(size_t index) {
+    touchIndex.erase(PairKey{touches[index].shapes[0], touches[index].shapes[1]});
+    if (index + 1 != touches.size()) {
+        touches[index] = touches.back();
+        touchIndex[PairKey{touches[index].shapes[0], touches[index].shapes[1]}] = index;
+    }
+    touches.pop_back();
+}
+
 void SceneState::GatherTouches() {
     // Records touched in this step get this step's stamp; the others were lost.
     ++stamp;
-    std::vector<TouchRecord*> order;  // first-seen order, so reports follow Bullet's pair order
-    order.reserve(touching.size() + 16);
+    touchedNow.clear();
+    pendingPoints.clear();
     const int manifolds = dispatcher.getNumManifolds();
+    if (slotsMembership != membership) {
+        slotRecords.assign(static_cast<size_t>(manifolds), 0);
+        slotsMembership = membership;
+    } else {
+        slotRecords.resize(static_cast<size_t>(manifolds), 0);
+    }
     for (int m = 0; m < manifolds; ++m) {
         const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
         const int count = manifold->getNumContacts();
         if (count == 0)
             continue;
-        const btCollisionObject* object0 = manifold->getBody0();
-        const btCollisionObject* object1 = manifold->getBody1();
-        const auto* body0 = static_cast<const BodyState*>(object0->getUserPointer());
-        const auto* body1 = static_cast<const BodyState*>(object1->getUserPointer());
-        if (!body0 || !body1 || !body0->inWorld || !body1->inWorld)
+        bool added = false;
+        TouchRecord* found = LookUpTouch(*manifold, m, added);
+        if (!found || (found->trigger && !Overlapping(*manifold)))
             continue;
-        const bool trigger0 = object0->getUserIndex() == TriggerObject;
-        const bool trigger1 = object1->getUserIndex() == TriggerObject;
-        const btManifoldPoint& first = manifold->getContactPoint(0);
-        PxShape* shape0 = trigger0 ? body0->TriggerShape(first.m_index0) : body0->SolidShape(first.m_index0);
-        PxShape* shape1 = trigger1 ? body1->TriggerShape(first.m_index1) : body1->SolidShape(first.m_index1);
-        if (!shape0 || !shape1 || !shape0->getActor() || !shape1->getActor())
-            continue;
-        const bool trigger = trigger0 || trigger1;
-        if (trigger) {
-            // A trigger counts only real overlap, not Bullet's contact margin.
-            bool overlapping = false;
-            for (int i = 0; i < count; ++i)
-                overlapping = overlapping || manifold->getContactPoint(i).getDistance() < 0;
-            if (!overlapping)
-                continue;
-        }
-        // The trigger, when there is one, comes first; otherwise Bullet's order.
-        const bool swap = trigger1;
-        PairKey key{swap ? shape1 : shape0, swap ? shape0 : shape1};
-        auto [entry, added] = touching.try_emplace(key);
-        TouchRecord& record = entry->second;
+        TouchRecord& record = *found;
         if (record.stamp != stamp) {
             record.persists = !added && record.stamp == stamp - 1;
             record.stamp = stamp;
-            record.points.clear();
-            record.shapes[0] = static_cast<PxShape*>(const_cast<void*>(key.a));
-            record.shapes[1] = static_cast<PxShape*>(const_cast<void*>(key.b));
-            record.actors[0] = record.shapes[0]->getActor();
-            record.actors[1] = record.shapes[1]->getActor();
-            // The shader answers once per pair, as in PhysX; a pair that changed kind (a body made
-            // kinematic) was removed from the world and comes back as a new pair.
-            if (added || record.trigger != trigger)
-                PairFlags(*body0, trigger0, *body1, trigger1, record.pairFlags);
-            record.trigger = trigger;
-            order.push_back(&record);
+            record.pointFirst = pendingPoints.size();
+            record.pointCount = 0;
+            touchedNow.push_back(static_cast<size_t>(&record - touches.data()));
         }
-        if (trigger || !(record.pairFlags & PxPairFlag::eNOTIFY_CONTACT_POINTS))
+        if (record.trigger || !(record.pairFlags & PxPairFlag::eNOTIFY_CONTACT_POINTS))
             continue;
+        if (record.pointFirst + record.pointCount != pendingPoints.size()) {
+            // A second manifold of the pair after other pairs' points: its points move up first.
+            pendingPoints.reserve(pendingPoints.size() + record.pointCount + static_cast<size_t>(count));
+            const size_t from = record.pointFirst;
+            record.pointFirst = pendingPoints.size();
+            for (size_t i = 0; i < record.pointCount; ++i)
+                pendingPoints.push_back(pendingPoints[from + i]);
+        }
         for (int i = 0; i < count; ++i) {
             const btManifoldPoint& point = manifold->getContactPoint(i);
-            PxContactPairPoint out;
-            // Bullet's normal points from body 1 to body 0: from the second shape to the first.
-            const btVector3 normal = swap ? -point.m_normalWorldOnB : point.m_normalWorldOnB;
+            PxContactPairPoint& out = pendingPoints.emplace_back();
+            // Bullet's normal points from body 1 to body 0: from the second shape to the first
+            // (a contact pair keeps Bullet's order; only a trigger comes first).
+            const btVector3& normal = point.m_normalWorldOnB;
             out.position = ToPx((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * btScalar(0.5));
             out.separation = static_cast<float>(point.getDistance());
             out.normal = ToPx(normal);
             out.impulse = ToPx(normal * point.getAppliedImpulse());
             out.internalFaceIndex0 = out.internalFaceIndex1 = 0xFFFFFFFFu;
-            record.points.push_back(out);
         }
+        record.pointCount += static_cast<size_t>(count);
     }
 
-    // Found and persists in Bullet's pair order, then lost.
+    // Found and persists in Bullet's pair order, then lost. The points are final now.
     reportOfActors.clear();
-    staged.clear();
     pendingPairs.clear();
-    pendingPoints.clear();
-    auto report = [this](const TouchRecord& record, PxPairFlag::Enum status) {
+    pairReports.clear();
+    bool regroup = false;
+    auto report = [this, &regroup](const TouchRecord& record, PxPairFlag::Enum status) {
         if (!(record.pairFlags & status))
             return;
         if (record.trigger) {
@@ -358,52 +416,64 @@ void SceneState::GatherTouches() {
             pendingTriggers.push_back(pair);
             return;
         }
-        // Shape pairs of one actor pair share a header.
-        const auto [slot, added] =
-            reportOfActors.try_emplace(PairKey{record.actors[0], record.actors[1]}, pendingContacts.size());
-        if (added) {
-            pendingContacts.emplace_back();
-            pendingContacts.back().header.actors[0] = record.actors[0];
-            pendingContacts.back().header.actors[1] = record.actors[1];
+        // Shape pairs of one actor pair share a header. Two actors of one shape each have no
+        // other shape pair, so they need no look-up.
+        size_t slot = pendingContacts.size();
+        bool added = true;
+        if (record.actors[0]->getNbShapes() != 1 || record.actors[1]->getNbShapes() != 1) {
+            const auto [entry, inserted] =
+                reportOfActors.try_emplace(PairKey{record.actors[0], record.actors[1]}, pendingContacts.size());
+            slot = entry->second;
+            added = inserted;
         }
-        PxContactPair pair;
+        if (added) {
+            ContactReport& contact = pendingContacts.emplace_back();
+            contact.header.actors[0] = record.actors[0];
+            contact.header.actors[1] = record.actors[1];
+            contact.first = pendingPairs.size();
+        } else {
+            regroup = true;  // this pair joins a report whose pairs are not the last ones
+        }
+        PxContactPair& pair = pendingPairs.emplace_back();
         pair.shapes[0] = record.shapes[0];
         pair.shapes[1] = record.shapes[1];
         pair.events = status;
-        const size_t pointFirst = pendingPoints.size();
-        if (status != PxPairFlag::eNOTIFY_TOUCH_LOST)
-            pendingPoints.insert(pendingPoints.end(), record.points.begin(), record.points.end());
-        staged.push_back({slot->second, pair, pointFirst, pendingPoints.size() - pointFirst});
-        ++pendingContacts[slot->second].count;
+        const bool lost = status == PxPairFlag::eNOTIFY_TOUCH_LOST;
+        pair.points = pendingPoints.data() + (lost ? pendingPoints.size() : record.pointFirst);
+        pair.contactCount = lost ? 0 : static_cast<PxU8>(std::min<size_t>(record.pointCount, 255));
+        pairReports.push_back(slot);
+        ++pendingContacts[slot].count;
     };
-    for (TouchRecord* record : order)
-        report(*record, record->persists ? PxPairFlag::eNOTIFY_TOUCH_PERSISTS : PxPairFlag::eNOTIFY_TOUCH_FOUND);
+    for (size_t index : touchedNow) {
+        const TouchRecord& record = touches[index];
+        report(record, record.persists ? PxPairFlag::eNOTIFY_TOUCH_PERSISTS : PxPairFlag::eNOTIFY_TOUCH_FOUND);
+    }
     // When every remembered pair touched again nothing was lost: no scan.
-    if (order.size() != touching.size()) {
-        for (auto entry = touching.begin(); entry != touching.end();) {
-            if (entry->second.stamp == stamp) {
-                ++entry;
+    if (touchedNow.size() != touches.size()) {
+        for (size_t i = 0; i < touches.size();) {
+            if (touches[i].stamp == stamp) {
+                ++i;
                 continue;
             }
-            report(entry->second, PxPairFlag::eNOTIFY_TOUCH_LOST);
-            entry = touching.erase(entry);
+            report(touches[i], PxPairFlag::eNOTIFY_TOUCH_LOST);
+            EraseTouch(i);  // the last record moves here and is looked at next
         }
     }
-    // The points are final now: group the pairs by report and hand each pair its points.
+    if (!regroup)
+        return;
+    // Each report's pairs side by side, in the order they came.
     size_t next = 0;
     for (ContactReport& contact : pendingContacts) {
         contact.first = next;
         next += contact.count;
         contact.count = 0;
     }
-    pendingPairs.resize(next);
-    for (StagedPair& entry : staged) {
-        ContactReport& contact = pendingContacts[entry.report];
-        PxContactPair& pair = pendingPairs[contact.first + contact.count++];
-        pair = entry.pair;
-        pair.points = pendingPoints.data() + entry.pointFirst;
-        pair.contactCount = static_cast<PxU8>(std::min<size_t>(entry.pointCount, 255));
+    regrouped.resize(pendingPairs.size());
+    for (size_t i = 0; i < pendingPairs.size(); ++i) {
+        ContactReport& contact = pendingContacts[pairReports[i]];
+        regrouped[contact.first + contact.count++] = pendingPairs[i];
     }
+    pendingPairs.swap(regrouped);
 }
 
 // [SECTION] Delivery ------------------------------------------------------------------------------
@@ -417,13 +487,21 @@ void SceneState::Forget(PxRigidActor& actor) {
         if (pair.triggerActor == &actor || pair.otherActor == &actor)
             pair.triggerActor = pair.otherActor = nullptr;
     }
-    std::erase_if(touching, [&actor](const auto& entry) {
-        return entry.second.actors[0] == &actor || entry.second.actors[1] == &actor;
-    });
+    for (size_t i = 0; i < touches.size();) {
+        if (touches[i].actors[0] == &actor || touches[i].actors[1] == &actor)
+            EraseTouch(i);
+        else
+            ++i;
+    }
 }
 
 void SceneState::ForgetShape(const PxShape* shape) {
-    std::erase_if(touching, [shape](const auto& entry) { return entry.first.a == shape || entry.first.b == shape; });
+    for (size_t i = 0; i < touches.size();) {
+        if (touches[i].shapes[0] == shape || touches[i].shapes[1] == shape)
+            EraseTouch(i);
+        else
+            ++i;
+    }
     for (PxContactPair& pair : pendingPairs) {
         if (pair.shapes[0] == shape || pair.shapes[1] == shape)
             pair.shapes[0] = pair.shapes[1] = nullptr;

@@ -246,3 +246,22 @@ TEST_F(EventBusTest, RemovalIsCompletedWhenADispatchEndsByThrowing) {
 }
 
 }  // namespace
+
+TEST_F(EventBusTest, HasSubscribersFollowsSubscriptionsAndRemovalsMidDispatch) {
+    EXPECT_FALSE(EventBus::HasSubscribers<NumberedEvent<7>>());  // a type never subscribed to
+    Record<NumberedEvent<7>>(a);
+    EXPECT_TRUE(EventBus::HasSubscribers<NumberedEvent<7>>());
+    EXPECT_FALSE(EventBus::HasSubscribers<NumberedEvent<8>>());
+    // Removed during a dispatch of their own list, subscriptions stay in it until the dispatch
+    // ends, yet nobody is listening any more.
+    bool listenedInside = true;
+    EventBus::Subscribe<NumberedEvent<7>>(&b, [&](const NumberedEvent<7>*) {
+        EventBus::Unsubscribe(&a);
+        EventBus::Unsubscribe(&b);
+        listenedInside = EventBus::HasSubscribers<NumberedEvent<7>>();
+        return false;
+    });
+    EventBus::Publish(NumberedEvent<7>());
+    EXPECT_FALSE(listenedInside);
+    EXPECT_FALSE(EventBus::HasSubscribers<NumberedEvent<7>>());
+}

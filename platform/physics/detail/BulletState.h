@@ -13,10 +13,14 @@
 
 namespace physx::detail {
 
-btVector3 ToBt(const PxVec3& v);
+inline btVector3 ToBt(const PxVec3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
 btQuaternion ToBt(const PxQuat& q);
 btTransform ToBt(const PxTransform& t);
-PxVec3 ToPx(const btVector3& v);
+inline PxVec3 ToPx(const btVector3& v) {
+    return PxVec3(static_cast<float>(v.x()), static_cast<float>(v.y()), static_cast<float>(v.z()));
+}
 PxTransform ToPx(const btTransform& t);
 
 // Which of an actor's two Bullet objects a collision object is.
@@ -43,6 +47,9 @@ struct BodyState {
     std::vector<PxRigidActor*> Parts() const;
     PxShape* SolidShape(int childIndex) const;
     PxShape* TriggerShape(int childIndex) const;
+    // The solid's world transform as a pose; remembered for the transform it came from, since the
+    // physics system asks for every pose twice a step and a resting body's never changes.
+    PxTransform Pose() const;
     // The Bullet shape of one collider, in its own frame; null for a geometry Bullet cannot carry.
     static std::unique_ptr<btCollisionShape> MakeLeaf(const PxShape& shape);
 
@@ -56,6 +63,9 @@ struct BodyState {
     std::vector<PxShape*> triggerParts;
     btEmptyShape empty;
     bool inWorld = false;
+    mutable btTransform poseSource;
+    mutable PxTransform pose;
+    mutable bool poseKnown = false;
 };
 
 struct PairKey {
@@ -77,15 +87,22 @@ inline PairKey MakeKey(const void* x, const void* y) {
     return x < y ? PairKey{x, y} : PairKey{y, x};
 }
 
-// One touching shape pair of a step: the shapes in their key order, their actors, the points.
+// One touching shape pair: the shapes in their key order, their actors, and this step's points
+// (pendingPoints[pointFirst, pointFirst + pointCount)).
 struct TouchRecord {
     PxShape* shapes[2] = {nullptr, nullptr};
     PxRigidActor* actors[2] = {nullptr, nullptr};
     bool trigger = false;  // shapes[0] is the trigger
     PxPairFlags pairFlags = 0;
-    std::vector<PxContactPairPoint> points;
+    size_t pointFirst = 0;
+    size_t pointCount = 0;
     uint64_t stamp = 0;     // the step that last saw the pair touch
     bool persists = false;  // it touched in the step before too
+    // The manifold the shapes were last looked up from, with what the lookup read: the same
+    // manifold with the same objects and first point indices names the same shapes again.
+    const btPersistentManifold* manifold = nullptr;
+    const btCollisionObject* objects[2] = {nullptr, nullptr};
+    int indices[2] = {0, 0};
 };
 
 // One actor pair's report: its shape pairs are pendingPairs[first, first + count).
@@ -93,13 +110,6 @@ struct ContactReport {
     PxContactPairHeader header;
     size_t first = 0;
     size_t count = 0;
-};
-
-struct StagedPair {
-    size_t report;
-    PxContactPair pair;
-    size_t pointFirst;
-    size_t pointCount;
 };
 
 struct SceneState;
@@ -120,6 +130,10 @@ struct SceneState {
     // A kinematic body reaches its pending target in this step; without one it stands still.
     static void MoveKinematic(PxRigidActor& actor, float dt);
     void GatherTouches();
+    // The record of the manifold's shape pair (found or added) or null when the manifold names no
+    // pair to report; `added` tells a new record.
+    TouchRecord* LookUpTouch(const btPersistentManifold& manifold, int slot, bool& added);
+    void EraseTouch(size_t index);
     void Deliver();
     // Drops every pending report and remembered pair that names the actor or its shapes.
     void Forget(PxRigidActor& actor);
@@ -139,14 +153,22 @@ struct SceneState {
     std::vector<PxArticulation*> articulations;
     float lastDt = 1.0f / 60.0f;
 
-    // The shape pairs touching after the last step (stamped with it).
-    std::unordered_map<PairKey, TouchRecord, PairKeyHash> touching;
+    // The shape pairs touching after the last step (stamped with it), and where each is by key.
+    std::vector<TouchRecord> touches;
+    std::unordered_map<PairKey, size_t, PairKeyHash> touchIndex;
+    std::vector<size_t> touchedNow;  // this step's records in Bullet's pair order
     uint64_t stamp = 0;
+    // Per manifold slot, the record it named last step (plus one; 0 none). Valid while no body
+    // leaves the world: that is when Bullet frees manifolds and shapes are rebuilt.
+    std::vector<size_t> slotRecords;
+    uint64_t membership = 0;  // counts bodies leaving the world
+    uint64_t slotsMembership = 0;
     // The step's reports in flat arrays that keep their capacity from step to step.
     std::vector<ContactReport> pendingContacts;
     std::vector<PxContactPair> pendingPairs;
     std::vector<PxContactPairPoint> pendingPoints;
-    std::vector<StagedPair> staged;
+    std::vector<size_t> pairReports;  // each pending pair's report, while they are gathered
+    std::vector<PxContactPair> regrouped;
     std::vector<PxContactPair> delivered;
     std::unordered_map<PairKey, size_t, PairKeyHash> reportOfActors;
     std::vector<PxTriggerPair> pendingTriggers;
