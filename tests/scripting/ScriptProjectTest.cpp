@@ -72,7 +72,8 @@ TEST_F(ScriptProject, TheCompileListIsTheSortedSourceFilesInPlaceOfTheFirstItemG
 TEST_F(ScriptProject, TheShippedProjectListsItsOwnSources) {
     const fs::path shipped = fs::path(BRASK_SOURCE_DIR) / "Mono" / "Mono";
     EXPECT_THAT(BK::Scripting::CompileList(shipped.string() + "/"),
-                ElementsAre("BraskEngine.cs", "Engine\\Input.cs", "Math.cs", "Pulse.cs"));
+                ElementsAre("BraskEngine.cs", "Engine\\BKMath.cs", "Engine\\Input.cs", "Engine\\TimeManager.cs",
+                            "Engine\\Transform.cs", "Math.cs", "Pulse.cs"));
     const std::string project = Read(shipped / "Mono.csproj");
     EXPECT_NE(project.find("    <Compile Include=\"Pulse.cs\" /> \r\n"), std::string::npos);
     EXPECT_TRUE(fs::exists(shipped / "_engine" / "MainThing.cs"));
