@@ -46,32 +46,42 @@ void ParentChildTransformSystem::Update(float) {
 }
 
 void ParentChildTransformSystem::UpdateWorldMatrix(Entity entity) {
+    // A leaf (the common case of a script moving an entity) needs no record of visited ids.
+    if (!mWorld->Entities().HasChildren(entity)) {
+        ComposeWorldMatrix(entity);
+        return;
+    }
     BKCS::EntitySet visited;
     UpdateWorldMatrix(entity, visited);
 }
 
 void ParentChildTransformSystem::UpdateWorldMatrix(Entity entity, BKCS::EntitySet& visited) {
-    using Component::TransformComponent;
     // A cycle in the parent data would otherwise recurse without end.
     if (!visited.insert(entity))
         return;
+    ComposeWorldMatrix(entity);
     const BKCS::EntityManager& entities = mWorld->Entities();
-    auto [transform, found] = mWorld->TryGetComponent<TransformComponent>(entity);
-    if (found) {
-        Math::Mat4 parentWorld(1.0f);
-        const Entity parent = entities.GetParent(entity);
-        if (parent != NoEntity) {
-            auto [parentTransform, parentFound] = mWorld->TryGetComponent<TransformComponent>(parent);
-            if (parentFound)
-                parentWorld = parentTransform->worldMatrix;
-        }
-        transform->worldMatrix = parentWorld * transform->modelMatrix;
-    }
     if (!entities.HasChildren(entity))
         return;
     const std::vector<Entity> children = entities.GetChildren(entity);
     for (Entity child : children)
         UpdateWorldMatrix(child, visited);
+}
+
+void ParentChildTransformSystem::ComposeWorldMatrix(Entity entity) {
+    using Component::TransformComponent;
+    auto [transform, found] = mWorld->TryGetComponent<TransformComponent>(entity);
+    if (!found)
+        return;
+    const Entity parent = mWorld->Entities().GetParent(entity);
+    if (parent != NoEntity) {
+        auto [parentTransform, parentFound] = mWorld->TryGetComponent<TransformComponent>(parent);
+        if (parentFound) {
+            transform->worldMatrix = parentTransform->worldMatrix * transform->modelMatrix;
+            return;
+        }
+    }
+    transform->worldMatrix = transform->modelMatrix;  // a root's, as in Update
 }
 
 }  // namespace BK::System
