@@ -46,9 +46,9 @@ void ParentChildTransformSystem::Update(float) {
 }
 
 void ParentChildTransformSystem::UpdateWorldMatrix(Entity entity) {
-    // A leaf needs no cycle guard (the physics system asks for every body, every step).
+    // A leaf (the common case of a script moving an entity) needs no record of visited ids.
     if (!mWorld->Entities().HasChildren(entity)) {
-        UpdateOwnWorldMatrix(entity);
+        ComposeWorldMatrix(entity);
         return;
     }
     BKCS::EntitySet visited;
@@ -59,7 +59,7 @@ void ParentChildTransformSystem::UpdateWorldMatrix(Entity entity, BKCS::EntitySe
     // A cycle in the parent data would otherwise recurse without end.
     if (!visited.insert(entity))
         return;
-    UpdateOwnWorldMatrix(entity);
+    ComposeWorldMatrix(entity);
     const BKCS::EntityManager& entities = mWorld->Entities();
     if (!entities.HasChildren(entity))
         return;
@@ -68,20 +68,20 @@ void ParentChildTransformSystem::UpdateWorldMatrix(Entity entity, BKCS::EntitySe
         UpdateWorldMatrix(child, visited);
 }
 
-void ParentChildTransformSystem::UpdateOwnWorldMatrix(Entity entity) {
+void ParentChildTransformSystem::ComposeWorldMatrix(Entity entity) {
     using Component::TransformComponent;
-    const BKCS::EntityManager& entities = mWorld->Entities();
     auto [transform, found] = mWorld->TryGetComponent<TransformComponent>(entity);
-    if (found) {
-        Math::Mat4 parentWorld(1.0f);
-        const Entity parent = entities.GetParent(entity);
-        if (parent != NoEntity) {
-            auto [parentTransform, parentFound] = mWorld->TryGetComponent<TransformComponent>(parent);
-            if (parentFound)
-                parentWorld = parentTransform->worldMatrix;
+    if (!found)
+        return;
+    const Entity parent = mWorld->Entities().GetParent(entity);
+    if (parent != NoEntity) {
+        auto [parentTransform, parentFound] = mWorld->TryGetComponent<TransformComponent>(parent);
+        if (parentFound) {
+            transform->worldMatrix = parentTransform->worldMatrix * transform->modelMatrix;
+            return;
         }
-        transform->worldMatrix = parentWorld * transform->modelMatrix;
     }
+    transform->worldMatrix = transform->modelMatrix;  // a root's, as in Update
 }
 
 }  // namespace BK::System

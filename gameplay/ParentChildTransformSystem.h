@@ -31,8 +31,8 @@ public:
 
 private:
     void UpdateWorldMatrix(Entity entity, BKCS::EntitySet& visited);
-    // The entity's own world matrix from its parent's.
-    void UpdateOwnWorldMatrix(Entity entity);
+    // The entity's world matrix alone, from its parent's.
+    void ComposeWorldMatrix(Entity entity);
 
     // The entities done so far in this update, with the address of their world matrix.
     std::unordered_map<Entity, Math::Mat4*> done_;

@@ -20,13 +20,14 @@ void TransformSystem::UpdateModelMatrix(Entity entity) {
     auto [transform, found] = mWorld->TryGetComponent<Component::TransformComponent>(entity);
     if (!found)
         return;
-    Math::Mat4 translation(1.0f);
-    translation[3] = Math::Vec4(transform->position, 1.0f);
-    Math::Mat4 scale(1.0f);
-    scale[0][0] = transform->scale.x;
-    scale[1][1] = transform->scale.y;
-    scale[2][2] = transform->scale.z;
-    transform->modelMatrix = translation * glm::mat4_cast(transform->rotation) * scale;
+    // translation x rotation x scale, written out: the rotation's columns scaled, the position
+    // as the last column (scripts refresh one entity per call, so this runs often).
+    const Math::Mat3 rotation = glm::mat3_cast(transform->rotation);
+    Math::Mat4& m = transform->modelMatrix;
+    m[0] = Math::Vec4(rotation[0] * transform->scale.x, 0.0f);
+    m[1] = Math::Vec4(rotation[1] * transform->scale.y, 0.0f);
+    m[2] = Math::Vec4(rotation[2] * transform->scale.z, 0.0f);
+    m[3] = Math::Vec4(transform->position, 1.0f);
 }
 
 void TransformSystem::UpdateModelMatrixRecursive(Entity entity) {

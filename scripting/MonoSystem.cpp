@@ -2,7 +2,11 @@
 // rebuild with the scene kept, event forwarding and the scripts' input state.
 #include "scripting/MonoSystem.h"
 
+#include <mono/metadata/attrdefs.h>
+#include <mono/metadata/class.h>
 #include <mono/metadata/debug-helpers.h>
+#include <mono/metadata/loader.h>
+#include <mono/metadata/metadata.h>
 #include <mono/metadata/mono-config.h>
 #include <mono/metadata/mono-debug.h>
 #include <mono/metadata/mono-gc.h>
@@ -71,6 +75,7 @@ void MonoSystem::Exit() {
         mono_domain_unload(scriptDomain);
     scriptDomain = nullptr;
     image = nullptr;
+    foundClasses.clear();
     assembly = nullptr;
     mono_jit_cleanup(rootDomain);
     rootDomain = nullptr;
@@ -87,20 +92,58 @@ MonoMethod* MonoSystem::FindMethod(MonoClass* monoClass, const char* name) {
     return nullptr;
 }
 
+MonoSystem::FoundMethod* MonoSystem::Lookup(const char* className, const char* methodName, MonoClass*& monoClass) {
+    auto found = foundClasses.find(std::string_view(className));
+    if (found == foundClasses.end()) {
+        monoClass = mono_class_from_name(image, "BK", className);
+        if (!monoClass)
+            return nullptr;  // not kept: every call reports it
+        found = foundClasses.emplace(className, FoundClass{monoClass, {}}).first;
+    }
+    FoundClass& entry = found->second;
+    monoClass = entry.monoClass;
+    for (auto& [name, method] : entry.methods)
+        if (name == methodName)
+            return &method;
+    FoundMethod method;
+    method.method = FindMethod(monoClass, methodName);
+    if (method.method) {
+        // Instance methods of classes only, with a body and no virtual dispatch to leave out:
+        // the thunk then calls exactly what a runtime invoke would.
+        MonoMethodSignature* signature = mono_method_signature(method.method);
+        const uint32_t flags = mono_method_get_flags(method.method, nullptr);
+        const bool plain =
+            signature && mono_signature_get_param_count(signature) == 0 && mono_signature_is_instance(signature) &&
+            mono_type_get_type(mono_signature_get_return_type(signature)) == MONO_TYPE_VOID &&
+            !(flags & (MONO_METHOD_ATTR_ABSTRACT | MONO_METHOD_ATTR_VIRTUAL)) && !mono_class_is_valuetype(monoClass);
+        if (plain)
+            method.thunk = reinterpret_cast<Thunk>(mono_method_get_unmanaged_thunk(method.method));
+    }
+    entry.methods.emplace_back(methodName, method);
+    return &entry.methods.back().second;
+}
+
 bool MonoSystem::InvokeMethod(MonoObject* object, const char* className, const char* methodName, void** arguments) {
     if (!image)
         return false;  // no scripts loaded
-    MonoClass* monoClass = mono_class_from_name(image, "BK", className);
+    MonoClass* monoClass = nullptr;
+    const FoundMethod* entry = Lookup(className, methodName, monoClass);
     if (!monoClass) {
         // The engine goes on without the class.
         std::printf("Failed to get MonoClass from %s\n", className);
         return false;
     }
-    MonoMethod* method = FindMethod(monoClass, methodName);
-    if (!method)
+    const FoundMethod found = *entry;  // a call into scripts may add entries
+    if (!found.method)
         return true;
     MonoObject* exception = nullptr;
-    mono_runtime_invoke(method, object, arguments, &exception);
+    if (found.thunk && object && !arguments) {
+        MonoException* thrown = nullptr;
+        found.thunk(object, &thrown);
+        exception = reinterpret_cast<MonoObject*>(thrown);
+    } else {
+        mono_runtime_invoke(found.method, object, arguments, &exception);
+    }
     if (!exception)
         return true;
     std::printf("Exception in MonoSystem::%s", methodName);
@@ -304,6 +347,7 @@ bool MonoSystem::BuildAndLoad() {
     scriptDomain = nullptr;
     assembly = nullptr;
     image = nullptr;
+    foundClasses.clear();
 
     if (editorMode) {
         Scripting::ClearScriptMirror(Scripting::ScriptMirror);

@@ -11,8 +11,12 @@
 #include <mono/metadata/assembly.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "components/hooks/ScriptInstance.h"
@@ -113,6 +117,27 @@ private:
     void CallAllScripts(const char* methodName, void** arguments);
     bool EntityActive(BKCS::Entity entity) const;
     void RecordPad(int32_t code, bool pressed);
+
+    // What InvokeMethod found for a class and method name in the loaded image, so the per-frame
+    // passes look nothing up twice. A method that takes nothing and returns nothing is called
+    // through its unmanaged thunk, much cheaper than a runtime invoke.
+    using Thunk = void (*)(MonoObject* object, MonoException** exception);
+    struct FoundMethod {
+        MonoMethod* method = nullptr;  // none: the class declares no such method
+        Thunk thunk = nullptr;
+    };
+    struct FoundClass {
+        MonoClass* monoClass = nullptr;
+        std::vector<std::pair<std::string, FoundMethod>> methods;
+    };
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    // The class (null when the image lacks it: not kept) and the method entry of the name.
+    FoundMethod* Lookup(const char* className, const char* methodName, MonoClass*& monoClass);
+    // Emptied whenever the image goes: its classes and methods go with it.
+    std::unordered_map<std::string, FoundClass, NameHash, std::equal_to<>> foundClasses;
 };
 
 }  // namespace BK::System

@@ -72,10 +72,11 @@ TEST_F(ScriptProject, TheCompileListIsTheSortedSourceFilesInPlaceOfTheFirstItemG
 TEST_F(ScriptProject, TheShippedProjectListsItsOwnSources) {
     const fs::path shipped = fs::path(BRASK_SOURCE_DIR) / "Mono" / "Mono";
     EXPECT_THAT(BK::Scripting::CompileList(shipped.string() + "/"),
-                ElementsAre("BraskEngine.cs", "Engine\\Audio.cs", "Engine\\BraskBehaviour.cs", "Engine\\Camera.cs",
-                            "Engine\\GraphicsSettings.cs", "Engine\\Input.cs", "Engine\\Light.cs",
+                ElementsAre("BraskEngine.cs", "Engine\\Audio.cs", "Engine\\BKMath.cs", "Engine\\BraskBehaviour.cs",
+                            "Engine\\Camera.cs", "Engine\\GraphicsSettings.cs", "Engine\\Input.cs", "Engine\\Light.cs",
                             "Engine\\ParticleEmitter.cs", "Engine\\Physics.cs", "Engine\\Renderer.cs",
-                            "Engine\\Scene.cs", "Engine\\Sprite.cs", "Engine\\TrailRenderer.cs", "Engine\\UIButton.cs",
+                            "Engine\\Scene.cs", "Engine\\Sprite.cs", "Engine\\TimeManager.cs",
+                            "Engine\\TrailRenderer.cs", "Engine\\Transform.cs", "Engine\\UIButton.cs",
                             "Engine\\UICheckbox.cs", "Engine\\UIImage.cs", "Engine\\UISlider.cs", "Engine\\UIText.cs",
                             "Engine\\UITransform.cs", "Engine\\Video.cs", "Engine\\Window.cs", "Math.cs", "Pulse.cs"));
     const std::string project = Read(shipped / "Mono.csproj");
