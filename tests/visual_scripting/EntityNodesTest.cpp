@@ -7,6 +7,8 @@
 
 #include "EntityNodeFixture.h"
 #include "managers/FileManager.h"
+#include "reflection/Reflection.h"
+#include "serialization/Serializer.h"
 #include "visual_scripting/FunctionNodes.h"
 
 namespace {
@@ -437,6 +439,41 @@ TEST_F(EntityNodes, SpawnPrefabWithoutTheFileSpawnsNothing) {
     RunNode(spawn);
     EXPECT_EQ(Output<int>(spawn, 0), -1);
     EXPECT_TRUE(world.LiveEntities().empty());
+    std::filesystem::remove_all(root);
+}
+
+TEST_F(EntityNodes, SpawnPrefabLoadsTheFileFoundByName) {
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / "brask-spawn-prefab-found";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "Prefabs");
+    // Prefab files are written and read through the components' reflection.
+    static const bool reflected = [] {
+        Reflection::RegisterTypes();
+        BK::Component::RegisterComponentTypes();
+        return true;
+    }();
+    (void)reflected;
+    Serializer& serializer = Serializer::Instance();
+    serializer.SetWorld(&world);
+    struct Detach {
+        Serializer& serializer;
+        ~Detach() { serializer.SetWorld(nullptr); }
+    } detach{serializer};
+    const BKCS::Entity ship = Named("Ship"), gun = Named("Gun");
+    world.SetParent(ship, gun);
+    serializer.SetFile((root / "Prefabs" / "Ship.prefab").string());
+    ASSERT_TRUE(serializer.SavePrefab(ship));
+    BK::Engine::GameWindow::Instance()->fileManager = std::make_shared<BK::Manager::FileManager>(root.string());
+
+    NodePtr spawn = Place("Spawn Prefab");
+    Feed(spawn, 0, std::string("Ship.prefab"));
+    RunNode(spawn);
+    const int spawned = Output<int>(spawn, 0);
+    ASSERT_TRUE(world.IsAlive(static_cast<BKCS::Entity>(spawned)));
+    EXPECT_NE(spawned, Id(ship));
+    EXPECT_EQ(world.GetComponent<ObjectComponent>(spawned).name, "Ship");
+    ASSERT_EQ(world.Entities().GetChildren(spawned).size(), 1u);
+    EXPECT_EQ(world.GetComponent<ObjectComponent>(world.Entities().GetChildren(spawned)[0]).name, "Gun");
     std::filesystem::remove_all(root);
 }
 
