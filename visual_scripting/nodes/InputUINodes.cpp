@@ -82,7 +82,8 @@ std::tuple<float, float, Math::Vec3> MouseScreenValues() {
 // [SECTION] Particles -------------------------------------------------------------------------------
 
 // Each present input writes its fields: a range set from one input takes it as its minimum and
-// a fixed maximum (white, zero).
+// a fixed maximum (white, zero). Colours come as Vec4 (red, green, blue, alpha), the type that
+// carries colours on pins ("Set UI Tint" too): no pin holds a BK::Color.
 void SetParticleEmitter(ParticleEmitterComponent** emitter, Math::Vec4* startColor, Math::Vec4* endColor,
                         Math::Vec3* startScale, Math::Vec3* endScale, float* startSpeed, float* endSpeed,
                         float* lifetime, float* startRadius, float* endRadius, float* spawnRate, int* count,
