@@ -197,6 +197,42 @@ TEST_F(GameNodes, PaletteListsTheFamilyUnderOthersInNameOrder) {
     EXPECT_EQ(shown, expected);
 }
 
+TEST_F(GameNodes, EachKindHasThePinsOfItsBody) {
+    struct Case {
+        const char* name;
+        std::size_t inputs, outputs;
+    };
+    const Case cases[] = {
+        {"Forward", 2, 0},
+        {"Backward", 2, 0},
+        {"Boost", 3, 0},
+        {"Ship Movement", 4, 0},
+        {"Roll Movement", 2, 1},
+        {"ControllerShipInput", 11, 0},
+        {"ControllerShipUpdate", 14, 0},
+        {"PlayerShoot", 11, 0},
+        {"RailShoot", 8, 0},
+        {"ControllerShoot", 7, 1},
+        {"BulletLife", 4, 1},
+        {"Bullet Damage", 5, 0},
+        {"Player Damage", 5, 0},
+        {"Camera Clip", 4, 0},
+        {"Vorn_Pursuit", 8, 0},
+        {"Update VFX", 16, 0},
+        {"Log Zelm", 1, 0},
+    };
+    for (const Case& c : cases) {
+        const auto& prototypes = manager->FunctionPrototypes();
+        const auto found = prototypes.find(c.name);
+        ASSERT_NE(found, prototypes.end()) << c.name;
+        EXPECT_EQ(found->second->inputs.size(), c.inputs) << c.name;
+        EXPECT_EQ(found->second->outputs.size(), c.outputs) << c.name;
+    }
+    EXPECT_TRUE(manager->FunctionPrototypes().at("Log Zelm")->inputs[0].isReference);
+    EXPECT_TRUE(manager->FunctionPrototypes().at("ControllerShipUpdate")->inputs[0].isReference);
+    EXPECT_TRUE(manager->FunctionPrototypes().at("Vorn_Pursuit")->inputs[2].isReference);
+}
+
 // [SECTION] Smoothing ----------------------------------------------------------------------------
 
 TEST_F(GameNodes, SmoothingNodesApproachTheirTargetByTheScaledStep) {
@@ -953,17 +989,25 @@ TEST_F(Shooting, ShootingWithABadShipOrMuzzleSpawnsNothing) {
     }
 }
 
-TEST_F(ShipInputNode, AnActiveCameraWithoutItsComponentLeavesTheSteeringWorking) {
-    ShipInput in;
-    in.x = 0.5f;
-    in.throttle = 1.0f;
-    auto node = Place("ControllerShipInput");
-    const ShipInputPins pins = Wire(node, in);
-    cameras->activeCamera = world.CreateEntity();  // without a camera component
-    testing::internal::CaptureStdout();
-    Run(node);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("ControllerShipInput: entity"), std::string::npos);
-    EXPECT_FLOAT_EQ(Var<float>(pins.horizontal), 0.5f * 10.0f * Dt);
+TEST_F(ShipInputNode, AMissingCameraIsReportedAndTheSteeringStillWorks) {
+    struct Case {
+        Entity camera;
+        const char* message;
+    };
+    const Entity lensless = world.CreateEntity();
+    for (const Case& c : {Case{NoEntity, "ControllerShipInput: there is no active camera"},
+                          Case{lensless, "ControllerShipInput: entity"}}) {
+        ShipInput in;
+        in.x = 0.5f;
+        in.throttle = 1.0f;
+        auto node = Place("ControllerShipInput");
+        const ShipInputPins pins = Wire(node, in);
+        cameras->activeCamera = c.camera;
+        testing::internal::CaptureStdout();
+        Run(node);
+        EXPECT_NE(testing::internal::GetCapturedStdout().find(c.message), std::string::npos) << c.message;
+        EXPECT_FLOAT_EQ(Var<float>(pins.horizontal), 0.5f * 10.0f * Dt);
+    }
 }
 
 }  // namespace

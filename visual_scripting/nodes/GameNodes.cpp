@@ -232,6 +232,10 @@ CameraComponent* ActiveLens(const char* node) {
         std::printf("%s: no camera system is running; the field of view stays.\n", node);
         return nullptr;
     }
+    if (cameras->activeCamera == NoEntity) {
+        std::printf("%s: there is no active camera; the field of view stays.\n", node);
+        return nullptr;
+    }
     const auto camera = LiveEntity(*world, static_cast<int>(cameras->activeCamera), node);
     return camera ? ComponentOf<CameraComponent>(*world, *camera, node) : nullptr;
 }
