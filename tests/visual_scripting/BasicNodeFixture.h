@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
+#include <list>
 #include <map>
 #include <set>
 #include <string>
@@ -98,6 +99,25 @@ protected:
         RunNode(ref);
         return ref;
     }
+    // Output 0 of the kind's function object invoked with no inputs bound (every input absent,
+    // as for a body called outside a board run).
+    template <class R>
+    R Unbound(const std::string& name) {
+        auto node = Place(name);
+        if (!node)
+            return R{};
+        std::list<BK::Pin> results = node->function->Invoke();
+        EXPECT_EQ(results.size(), 1u) << name;
+        return results.empty() ? R{} : results.front().value->template Get<R>();
+    }
+    // The kind's function object run with no inputs bound writes nothing and yields nothing.
+    void ExpectUnboundDoesNothing(const std::string& name) {
+        auto node = Place(name);
+        if (node) {
+            EXPECT_TRUE(node->function->Invoke().empty()) << name;
+        }
+    }
+
     void Link(const std::shared_ptr<BK::FunctionNode>& from, std::size_t output,
               const std::shared_ptr<BK::FunctionNode>& to, std::size_t input) {
         ASSERT_TRUE(manager->CreateLink(board->boardId, from->outputs.at(output).id, to->inputs.at(input).id))

@@ -384,6 +384,27 @@ TEST_F(BasicNodes, BranchFollowsItsCondition) {
     EXPECT_EQ(Variable<int>(trueCount), -1);
 }
 
+TEST_F(BasicNodes, AbsentInputsGiveTheNamedDefaultsOrEndTheRun) {
+    EXPECT_EQ(Unbound<float>("Lerp Float"), -1.0f);
+    EXPECT_FALSE(Unbound<bool>("== Int"));
+    EXPECT_FALSE(Unbound<bool>("!= Float"));
+    EXPECT_FALSE(Unbound<bool>("!= Long"));
+    EXPECT_FALSE(Unbound<bool>("Is Valid Vec3"));
+    EXPECT_FALSE(Unbound<bool>("Is Valid Ref Vec3"));
+    EXPECT_EQ(Unbound<int>("Negate Int"), 0);
+    EXPECT_TRUE(SameFloat(Unbound<float>("Negate Float"), 0.0f));
+    EXPECT_EQ(Unbound<int>("Addition Int"), 0);
+    EXPECT_EQ(Unbound<int>("Increment Int Ref"), 0);
+    for (const char* kind : {"Set Int", "Set Bool", "SetByRef Float", "Clamp Float", "Debug std::string"})
+        ExpectUnboundDoesNothing(kind);
+    for (const char* kind :
+         {"Floor Float", "Floor Double", "Ceil Float", "Not Int", "Not Float", "Not Bool", "Not Long",
+          "Random Int Range", "Random Float Range", "Random Double Range", "Transform Forward", "Transform Up"}) {
+        auto node = Place(kind);
+        EXPECT_THROW(node->function->Invoke(), BK::FlowAborted) << kind;
+    }
+}
+
 TEST_F(BasicNodes, PaletteListsTheBasicKindsInNameOrder) {
     using namespace BK::VisualScripting;
     ExpectPalette(

@@ -182,6 +182,20 @@ TEST_F(MatrixNodes, SettersAndReferencesWriteInPlace) {
     EXPECT_EQ(Variable<int>(counter), 1);
 }
 
+TEST_F(MatrixNodes, AbsentInputsGiveTheNamedDefaults) {
+    for (const char* kind : {"Determinant Matrix2x2", "Determinant Matrix3x3", "Determinant Matrix4x4"})
+        EXPECT_EQ(Unbound<float>(kind), 0.0f) << kind;
+    EXPECT_EQ(Unbound<Mat2>("Transpose Matrix2x2"), Mat2(0.0f));
+    EXPECT_EQ(Unbound<Mat4>("Transpose Matrix4x4"), Mat4(0.0f));
+    EXPECT_EQ(Unbound<Mat3>("Negate Mat3"), Mat3(0.0f));
+    const Quat inverse = Unbound<Quat>("Inverse Matrix");
+    EXPECT_TRUE(std::isnan(inverse.x) && std::isnan(inverse.w));
+    for (const char* kind : {"== Mat2", "== Mat4", "!= Mat3", "!= Mat4"})
+        EXPECT_FALSE(Unbound<bool>(kind)) << kind;
+    for (const char* kind : {"Set Mat2", "Set Mat4", "SetByRef Mat3"})
+        ExpectUnboundDoesNothing(kind);
+}
+
 TEST_F(MatrixNodes, PaletteListsTheMatrixKindsInNameOrder) {
     using namespace BK::VisualScripting;
     ExpectPalette(CategoryMatrix,

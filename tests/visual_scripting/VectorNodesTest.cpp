@@ -302,6 +302,34 @@ TEST_F(VectorNodes, RotationKindsTurnTheTransformInDegrees) {
     }
 }
 
+TEST_F(VectorNodes, AbsentInputsGiveTheNamedDefaults) {
+    EXPECT_EQ(Unbound<Vec3>("Cross Product"), Vec3(0.0f));
+    EXPECT_EQ(Unbound<float>("Dot Product"), 0.0f);
+    EXPECT_EQ(Unbound<float>("Distance"), 0.0f);
+    EXPECT_EQ(Unbound<float>("Vector3 Length"), 0.0f);
+    EXPECT_EQ(Unbound<float>("Vector3 1Length"), 0.0f);
+    EXPECT_TRUE(SameVector(Unbound<Vec3>("Vector3 Normalize"), Vec3(NaN)));
+    EXPECT_EQ(Unbound<Vec3>("Vector3 Reflect"), Vec3(0.0f));
+    EXPECT_EQ(Unbound<Vec4>("Negate Vec4"), Vec4(0.0f));
+    EXPECT_EQ(Unbound<Mat4>("Vector3 Translate"), Mat4(1.0f));
+    Mat4 lastOnly(0.0f);
+    lastOnly[3][3] = 1.0f;
+    EXPECT_EQ(Unbound<Mat4>("Vector3 Scale"), lastOnly);
+    const Mat4 rotated = Unbound<Mat4>("Vector3 Rotate");
+    EXPECT_TRUE(std::isnan(rotated[0][0]) && std::isnan(rotated[2][2]));
+    EXPECT_EQ(rotated[3], Vec4(0, 0, 0, 1));
+    const Quat conjugate = Unbound<Quat>("Conjugate");
+    EXPECT_TRUE(SameVector(Vec4(conjugate.x, conjugate.y, conjugate.z, conjugate.w), Vec4(-0.0f, -0.0f, -0.0f, 0)));
+    EXPECT_EQ(Unbound<Vec3>("Transform Direction"), Vec3(0.0f));
+    EXPECT_FALSE(Unbound<bool>("== Vec3"));
+    EXPECT_FALSE(Unbound<bool>("!= Vec4"));
+    for (const char* kind :
+         {"Set Vec3", "Set Vec3 By Float", "Set Vec4 By Float", "SetByRef Vec2", "Rotate Vector", "Set Rotation"})
+        ExpectUnboundDoesNothing(kind);
+    auto projection = Place("Vector3 Projection");
+    EXPECT_THROW(projection->function->Invoke(), BK::FlowAborted);
+}
+
 TEST_F(VectorNodes, PaletteListsTheVectorKindsInNameOrder) {
     using namespace BK::VisualScripting;
     ExpectPalette(
