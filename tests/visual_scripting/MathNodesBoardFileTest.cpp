@@ -1,0 +1,117 @@
+// A board using a basic-value, a vector and a matrix node saves and loads back computing the same
+// outputs: the kinds are re-created by name with their pin types (Long pins included) and their
+// links to the variables hold.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "ecs/World.h"
+#include "serialization/Serializer.h"
+#include "visual_scripting/BlackboardManager.h"
+#include "visual_scripting/EventNodes.h"
+
+using namespace BK;
+using BK::Manager::BlackboardManager;
+namespace fs = std::filesystem;
+
+namespace {
+
+class MathNodesBoardFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous = fs::current_path();
+        dir = fs::temp_directory_path() / ("brask-math-nodes-" + std::to_string(getpid()));
+        fs::create_directories(dir / "Resources" / "Imnodes");
+        fs::current_path(dir);
+        Serializer::Instance().SetWorld(&world);
+        IdManager::Instance().Reset();
+        manager = std::make_unique<BlackboardManager>(&world);
+        BlackboardManager::Install(manager.get());
+        manager->CreateDefaultBoard();
+        manager->RegisterFunctionNodes();
+        VisualScripting::RegisterEventNodes(*manager);
+    }
+    void TearDown() override {
+        manager.reset();
+        IdManager::Instance().Reset();
+        Serializer::Instance().SetWorld(nullptr);
+        fs::current_path(previous);
+        fs::remove_all(dir);
+    }
+
+    // "OnUpdate" -> "Addition Long" -> "Cross Product" -> "Multiply Matrix2x2", fed by variables.
+    std::shared_ptr<Blackboard> BuildBoard() {
+        auto board = manager->CreateBoard("Maths", false);
+        const uint16_t id = board->boardId;
+        auto count = manager->AddVariable(id, "Count", static_cast<long>(INT32_MAX));
+        auto step = manager->AddVariable(id, "Step", 2L);
+        auto axis = manager->AddVariable(id, "Axis", Math::Vec3(1, 0, 0));
+        auto other = manager->AddVariable(id, "Other", Math::Vec3(0, 2, 0));
+        auto left = manager->AddVariable(id, "Left", Math::Mat2(Math::Vec2(1, 2), Math::Vec2(3, 4)));
+        auto right = manager->AddVariable(id, "Right", Math::Mat2(Math::Vec2(5, 6), Math::Vec2(7, 8)));
+        auto onUpdate = manager->CreateEventNode(id, "OnUpdate");
+        auto add = manager->CreateFunctionNode(id, "Addition Long");
+        auto cross = manager->CreateFunctionNode(id, "Cross Product");
+        auto product = manager->CreateFunctionNode(id, "Multiply Matrix2x2");
+        EXPECT_TRUE(manager->CreateLink(id, onUpdate->flowPins[0].id, add->flowPins[0].id));
+        EXPECT_TRUE(manager->CreateLink(id, add->flowPins[0].id + 1, cross->flowPins[0].id));
+        EXPECT_TRUE(manager->CreateLink(id, cross->flowPins[0].id + 1, product->flowPins[0].id));
+        EXPECT_TRUE(manager->CreateLink(id, count->outputs[0].id, add->inputs[0].id));
+        EXPECT_TRUE(manager->CreateLink(id, step->outputs[0].id, add->inputs[1].id));
+        EXPECT_TRUE(manager->CreateLink(id, axis->outputs[0].id, cross->inputs[0].id));
+        EXPECT_TRUE(manager->CreateLink(id, other->outputs[0].id, cross->inputs[1].id));
+        EXPECT_TRUE(manager->CreateLink(id, left->outputs[0].id, product->inputs[0].id));
+        EXPECT_TRUE(manager->CreateLink(id, right->outputs[0].id, product->inputs[1].id));
+        return board;
+    }
+
+    struct Outputs {
+        long sum = 0;
+        Math::Vec3 cross{0.0f};
+        Math::Mat2 product{0.0f};
+    };
+    Outputs RunOnce(const std::shared_ptr<Blackboard>& board) {
+        EXPECT_EQ(board->eventNodes.size(), 1u);
+        board->eventNodes.begin()->second->Run();
+        Outputs outputs;
+        for (const auto& [id, node] : board->functionNodes) {
+            if (node->name == "Addition Long")
+                outputs.sum = node->outputs[0].value->Get<long>();
+            else if (node->name == "Cross Product")
+                outputs.cross = node->outputs[0].value->Get<Math::Vec3>();
+            else if (node->name == "Multiply Matrix2x2")
+                outputs.product = node->outputs[0].value->Get<Math::Mat2>();
+        }
+        return outputs;
+    }
+
+    fs::path previous;
+    fs::path dir;
+    BKCS::World world;
+    std::unique_ptr<BlackboardManager> manager;
+};
+
+TEST_F(MathNodesBoardFile, SavedBoardLoadsBackWithTheSameOutputs) {
+    auto original = BuildBoard();
+    manager->CreateBlackboardData(original, 1);
+    const Outputs before = RunOnce(original);
+    EXPECT_EQ(before.sum, static_cast<long>(INT32_MIN) + 1);  // wrapped
+    EXPECT_EQ(before.cross, Math::Vec3(0, 0, 2));
+    EXPECT_EQ(before.product, Math::Mat2(Math::Vec2(23, 34), Math::Vec2(31, 46)));
+
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(manager->SaveBoard(original->boardId, "Maths.board"));
+    testing::internal::GetCapturedStdout();
+    auto loaded = manager->LoadBoard("Maths.board");
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->functionNodes.size(), 3u);
+    EXPECT_EQ(manager->Links(loaded->boardId).size(), manager->Links(original->boardId).size());
+    manager->CreateBlackboardData(loaded, 2);
+    const Outputs after = RunOnce(loaded);
+    EXPECT_EQ(after.sum, before.sum);
+    EXPECT_EQ(after.cross, before.cross);
+    EXPECT_EQ(after.product, before.product);
+}
+
+}  // namespace
