@@ -116,15 +116,6 @@ Vec3 GetGlobalPosition(TransformComponent** transform) {
     return target ? Vec3(target->worldMatrix[3]) : Vec3(0.0f);
 }
 
-// The direction turned by the component's rotation; the vector node "Transform Direction"
-// answers the same question.
-Vec3 TransformDirection(TransformComponent** transform, Vec3* direction) {
-    const TransformComponent* target = Designated(transform);
-    if (!target || !direction)
-        return Vec3(0.0f);
-    return glm::mat3_cast(target->rotation) * *direction;
-}
-
 // The turn (degrees, axis) that brings the entity's world Z axis onto the target point. A
 // target at the entity's own position gives NaN, as a zero-length direction does anywhere.
 std::tuple<float, Vec3> LookAtBB(TransformComponent** transform, Vec3* target) {

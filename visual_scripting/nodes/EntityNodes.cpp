@@ -56,6 +56,47 @@ Entity LiveEntity(const int* id, const char* node, BKCS::World*& world) {
     return entity;
 }
 
+void DestroyNamedEntity(BKCS::World& world, Entity entity) {
+    const auto [object, named] = world.TryGetComponent<ObjectComponent>(entity);
+    std::cout << "Deleting Entity : " << (named ? object->name : std::string()) << std::endl;
+    world.QueueDestroy(entity);
+}
+
+Entity SpawnPrefabFile(const std::string& fileName, const char* node) {
+    const Manager::FileManager* files = Engine::GameWindow::Instance()->fileManager.get();
+    if (!files) {
+        std::printf("%s: no file manager to find \"%s\" with; nothing spawned.\n", node, fileName.c_str());
+        return NoEntity;
+    }
+    const auto file = files->FindFile(fileName.c_str()).lock();
+    if (!file)
+        return NoEntity;
+    Serializer& serializer = Serializer::Instance();
+    serializer.SetFile(file->relativePath);
+    return serializer.LoadPrefab();
+}
+
+Entity CloneEntityTree(BKCS::World& world, Entity source) {
+    const Entity copy = world.DuplicateEntity(source);
+    if (copy == NoEntity)
+        return NoEntity;
+    if (world.Entities().HasChildren(source))
+        world.DuplicateChildren(source, copy);
+    if (const auto [boards, found] = world.TryGetComponent<BlackboardComponent>(copy); found) {
+        for (const BoardInstanceRef& reference : boards->boardDatas) {
+            const auto data = reference.lock();
+            if (!data)
+                continue;
+            for (const auto& [nodeId, variable] : data->variables) {
+                if (variable && variable->name == "EntityID" && variable->value &&
+                    variable->value->typeId == CellType<int>::id)
+                    variable->value->Set<int>(static_cast<int>(copy));
+            }
+        }
+    }
+    return copy;
+}
+
 namespace {
 
 using Math::Mat4;
@@ -100,11 +141,8 @@ std::tuple<bool*, std::string*> BreakObjectComp(ObjectComponent**) {
 void DestroyObject(int* id) {
     BKCS::World* world = nullptr;
     const Entity entity = LiveEntity(id, "Destroy Object", world);
-    if (entity == NoEntity)
-        return;
-    const auto [object, named] = world->TryGetComponent<ObjectComponent>(entity);
-    std::cout << "Deleting Entity : " << (named ? object->name : std::string()) << std::endl;
-    world->QueueDestroy(entity);
+    if (entity != NoEntity)
+        DestroyNamedEntity(*world, entity);
 }
 
 bool ContainBlackboard(int* id, std::string* boardName) {
@@ -129,46 +167,13 @@ bool ContainBlackboard(int* id, std::string* boardName) {
 }
 
 int SpawnPrefab(std::string* fileName) {
-    constexpr const char* node = "Spawn Prefab";
-    if (!fileName)
-        return -1;
-    const Manager::FileManager* files = Engine::GameWindow::Instance()->fileManager.get();
-    if (!files) {
-        std::printf("%s: no file manager to find \"%s\" with; nothing spawned.\n", node, fileName->c_str());
-        return -1;
-    }
-    const auto file = files->FindFile(fileName->c_str()).lock();
-    if (!file)
-        return -1;
-    Serializer& serializer = Serializer::Instance();
-    serializer.SetFile(file->relativePath);
-    return ToId(serializer.LoadPrefab());
+    return fileName ? ToId(SpawnPrefabFile(*fileName, "Spawn Prefab")) : -1;
 }
 
 int CloneEntity(int* id) {
     BKCS::World* world = nullptr;
     const Entity source = LiveEntity(id, "Clone Entity", world);
-    if (source == NoEntity)
-        return -1;
-    const Entity copy = world->DuplicateEntity(source);
-    if (copy == NoEntity)
-        return -1;
-    if (world->Entities().HasChildren(source))
-        world->DuplicateChildren(source, copy);
-    // The copy's own instances answer to the copy; its children's instances are left as copied.
-    if (const auto [boards, found] = world->TryGetComponent<BlackboardComponent>(copy); found) {
-        for (const BoardInstanceRef& reference : boards->boardDatas) {
-            const auto data = reference.lock();
-            if (!data)
-                continue;
-            for (const auto& [nodeId, variable] : data->variables) {
-                if (variable && variable->name == "EntityID" && variable->value &&
-                    variable->value->typeId == CellType<int>::id)
-                    variable->value->Set<int>(ToId(copy));
-            }
-        }
-    }
-    return ToId(copy);
+    return source == NoEntity ? -1 : ToId(CloneEntityTree(*world, source));
 }
 
 // The entity alone; "Set Recursive Entity Active" takes its subtree along.

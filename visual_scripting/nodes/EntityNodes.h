@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "ecs/World.h"
 
@@ -18,6 +19,17 @@ BKCS::World* NodeWorld(const char* node);
 // id outside 0..4999 (-1 included) or an entity that is not alive. `world` is set to the
 // world when the entity is live.
 BKCS::Entity LiveEntity(const int* id, const char* node, BKCS::World*& world);
+
+// The steps "Destroy Object", "Spawn Prefab" and "Clone Entity" take, shared with the game nodes
+// that spawn, copy and remove bullets.
+// Prints the entity's name and queues it (with its descendants) for destruction.
+void DestroyNamedEntity(BKCS::World& world, BKCS::Entity entity);
+// The root of the prefab file found by that name under the resource root, loaded; NoEntity when
+// there is no such file or root (without a file manager `node` reports it).
+BKCS::Entity SpawnPrefabFile(const std::string& fileName, const char* node);
+// A copy of the entity with its descendants; the copy's own board instances answer to the copy
+// (its children's instances are left as copied). NoEntity when no entity is free.
+BKCS::Entity CloneEntityTree(BKCS::World& world, BKCS::Entity source);
 
 // A node name as a template argument, so that generated bodies can name their node.
 template <std::size_t N>

@@ -7,10 +7,10 @@
 // looked up on every run; a node missing its world, time manager, input or a component reports
 // it in one line and leaves that part undone.
 //
-// Sections: engine access, shared steps (spawning, cloning, destroying, shot sounds), bodies,
-// the table.
+// Sections: engine access, shared steps (the entity and audio families' spawning, cloning,
+// destroying and playing), bodies, the table.
 // Depends on the board manager, the engine context and its managers, the camera system, the
-// serializer's prefab loader and the event bus.
+// entity and audio families' shared steps.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -21,22 +21,18 @@
 #include <tuple>
 
 #include "components/AudioEmitterComponent.h"
-#include "components/BlackboardComponent.h"
 #include "components/CameraComponent.h"
-#include "components/ObjectComponent.h"
 #include "components/TransformComponent.h"
-#include "core/EventBus.h"
 #include "core/MathHelpers.h"
 #include "core/engine/EngineCalls.h"
 #include "core/engine/GameWindow.h"
 #include "ecs/World.h"
-#include "events/AudioEvents.h"
-#include "managers/FileManager.h"
 #include "managers/TimeManager.h"
 #include "rendering/CameraSystem.h"
-#include "serialization/Serializer.h"
 #include "visual_scripting/Blackboard.h"
 #include "visual_scripting/BlackboardManager.h"
+#include "visual_scripting/nodes/AudioNodes.h"
+#include "visual_scripting/nodes/EntityNodes.h"
 #include "visual_scripting/nodes/NodeFamilies.h"
 
 namespace BK::VisualScripting::Nodes {
@@ -50,14 +46,6 @@ using Math::Quat;
 using Math::Vec3;
 
 // [SECTION] Engine access ------------------------------------------------------------------
-
-BKCS::World* NodeWorld(const char* node) {
-    const Manager::BlackboardManager* boards = Manager::BlackboardManager::Current();
-    BKCS::World* world = boards ? boards->GetWorld() : nullptr;
-    if (!world)
-        std::printf("%s: no world is running; the node does nothing.\n", node);
-    return world;
-}
 
 // The scaled fixed step; nothing (with a message) without a time manager.
 std::optional<float> StepSeconds(const char* node) {
@@ -110,67 +98,20 @@ void Approach(float& value, float target, float rate) {
 
 // [SECTION] Shared steps -------------------------------------------------------------------
 
-// The prefab file found by name under the resource root, loaded; its root or nothing.
+// The shared entity steps, with "nothing" for no entity.
 std::optional<Entity> SpawnPrefab(const std::string& fileName, const char* node) {
-    const Engine::GameWindow* engine = Engine::GameWindow::Instance();
-    if (!engine->fileManager) {
-        std::printf("%s: no file manager is running; no prefab is spawned.\n", node);
-        return std::nullopt;
-    }
-    const std::shared_ptr<Manager::BaseFileObject> file = engine->fileManager->FindFile(fileName.c_str()).lock();
-    if (!file)
-        return std::nullopt;
-    Serializer& serializer = Serializer::Instance();
-    serializer.SetFile(file->relativePath);
-    const Entity root = serializer.LoadPrefab();
-    if (root == NoEntity)
-        return std::nullopt;
-    return root;
+    const Entity root = SpawnPrefabFile(fileName, node);
+    return root == NoEntity ? std::nullopt : std::optional<Entity>(root);
 }
 
-// A copy of the entity with its descendants; the copy's board instances learn its id.
 std::optional<Entity> CloneEntity(BKCS::World& world, Entity source) {
-    const Entity copy = world.DuplicateEntity(source);
-    if (copy == NoEntity)
-        return std::nullopt;
-    if (world.Entities().HasChildren(source))
-        world.DuplicateChildren(source, copy);
-    if (const auto [boards, found] = world.TryGetComponent<Component::BlackboardComponent>(copy); found) {
-        for (const BoardInstanceRef& reference : boards->boardDatas) {
-            const std::shared_ptr<BlackBoardNS::BlackBoardData> data = reference.lock();
-            if (!data)
-                continue;
-            for (const auto& [id, variable] : data->variables) {
-                if (variable && variable->name == "EntityID" && variable->value)
-                    variable->value->Set<int>(static_cast<int>(copy));
-            }
-        }
-    }
-    return copy;
+    const Entity copy = CloneEntityTree(world, source);
+    return copy == NoEntity ? std::nullopt : std::optional<Entity>(copy);
 }
 
-void DestroyObject(BKCS::World& world, Entity entity) {
-    const auto [object, found] = world.TryGetComponent<Component::ObjectComponent>(entity);
-    std::cout << "Deleting Entity : " << (found ? object->name : std::string()) << std::endl;
-    world.QueueDestroy(entity);
-}
-
-// Publishes the request to play the file named `fileName` on the emitter; a name the resource
-// tree lacks leaves the shot silent.
-void PlayShotSound(AudioEmitterComponent* emitter, const char* fileName) {
-    const Engine::GameWindow* engine = Engine::GameWindow::Instance();
-    if (!engine->fileManager)
-        return;
-    const std::shared_ptr<Manager::BaseFileObject> file = engine->fileManager->FindFile(fileName).lock();
-    if (!file)
-        return;
-    PlaySoundEvent event;
-    event.emitter = emitter;
-    event.loadType = 0;
-    event.settingType = 0;
-    event.modeTags = 0x00100000;
-    event.clipPath = file->fullPath;
-    EventBus::Publish(event);
+// A shot's sound, played as the audio nodes play theirs (clip category 0).
+void PlayShotSound(AudioEmitterComponent* emitter, const char* fileName, const char* node) {
+    PlayClipFile(*emitter, fileName, 0, 0x00100000, node);
 }
 
 // Puts the entity at the muzzle's world position with the ship's rotation.
@@ -372,7 +313,7 @@ void PlayerShoot(int* leftMuzzle, int* rightMuzzle, int* leftFlash, int* rightFl
         PlaceAt(*world, *second, *rightTransform, *shipTransform, node);
     }
     if (AudioEmitterComponent* emitter = ComponentOf<AudioEmitterComponent>(*world, *body, node))
-        PlayShotSound(emitter, "RB.wav");
+        PlayShotSound(emitter, "RB.wav", node);
 }
 
 void RailShoot(int* muzzle, int* marker, int* ship, float* timer, float*, float*, std::string* bulletPrefab, float*) {
@@ -397,7 +338,7 @@ void RailShoot(int* muzzle, int* marker, int* ship, float* timer, float*, float*
         if (muzzleTransform && shipTransform)
             PlaceAt(*world, *bullet, *muzzleTransform, *shipTransform, node);
         if (AudioEmitterComponent* emitter = ComponentOf<AudioEmitterComponent>(*world, *body, node))
-            PlayShotSound(emitter, "RG.wav");
+            PlayShotSound(emitter, "RG.wav", node);
         return;
     }
     if (const auto aim = OptionalEntity(*world, *marker, node); aim && muzzleTransform && shipTransform)
@@ -446,7 +387,7 @@ float BulletLife(int* bullet, float* decay, float* life, bool* destroyed) {
             if (!target)
                 return 0.0f;
             std::cout << "Destroyed Bullet ID: " << *bullet << std::endl;
-            DestroyObject(*world, *target);
+            DestroyNamedEntity(*world, *target);
             *destroyed = true;
         }
         return 0.0f;

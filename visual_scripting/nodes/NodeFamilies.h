@@ -2,7 +2,12 @@
 // them in palette order. Depends on visual_scripting/FunctionNodes.h.
 #pragma once
 
+#include "core/MathTypes.h"
 #include "visual_scripting/FunctionNodes.h"
+
+namespace BK::Component {
+struct TransformComponent;
+}
 
 namespace BK::VisualScripting::Nodes {
 
@@ -14,5 +19,9 @@ void RegisterAudioNodes(Manager::BlackboardManager& manager);      // clips and 
 void RegisterComponentNodes(Manager::BlackboardManager& manager);  // component access, copy, break
 void RegisterInputUINodes(Manager::BlackboardManager& manager);    // input, window, scene, UI, particles
 void RegisterGameNodes(Manager::BlackboardManager& manager);       // the game's own nodes
+
+// Shared by the vector node "Transform Direction" and the component node "TransformDirection":
+// the direction turned by the transform's rotation; zero for a missing reference.
+Math::Vec3 TransformDirection(Component::TransformComponent** transform, Math::Vec3* direction);
 
 }  // namespace BK::VisualScripting::Nodes

@@ -113,11 +113,6 @@ Mat4 Translate(Vec3* a) {
 Quat Conjugate(Quat* a) {
     return glm::conjugate(a ? *a : Quat(0.0f, 0.0f, 0.0f, 0.0f));
 }
-Vec3 TransformDirection(TransformComponent** transform, Vec3* b) {
-    if (!transform || !*transform || !b)
-        return Vec3(0.0f);
-    return glm::mat3_cast((*transform)->rotation) * *b;
-}
 // Turns the rotation about the world axis b by c degrees (q multiplies on the left).
 void RotateVector(TransformComponent** transform, Vec3* axis, float* degrees) {
     if (!transform || !*transform || !Present(axis, degrees))
@@ -132,6 +127,12 @@ void SetRotation(TransformComponent** transform, float* x, float* y, float* z) {
 }
 
 }  // namespace
+
+Vec3 TransformDirection(TransformComponent** transform, Vec3* direction) {
+    if (!transform || !*transform || !direction)
+        return Vec3(0.0f);
+    return glm::mat3_cast((*transform)->rotation) * *direction;
+}
 
 void RegisterVectorNodes(Manager::BlackboardManager& manager) {
     auto row = [&](const std::string& name, auto body, int32_t subcategory) {
