@@ -13,6 +13,7 @@
 #include "events/SceneEvents.h"
 #include "events/WindowEvents.h"
 #include "reflection/TypedSerialization.h"
+#include "rendering/GpuPassTimer.h"
 #include "rendering/Uniforms.h"
 
 namespace BK::Manager {
@@ -132,12 +133,14 @@ bool FBOManager::OnSceneStop(const SceneStopEvent*) {
 // Post-processing
 
 template <class Inputs>
-void FBOManager::Pass(Framebuffer<1>& target, const Asset::ShaderProgram* program, Inputs&& inputs) {
+void FBOManager::Pass(Framebuffer<1>& target, const Asset::ShaderProgram* program, const char* name, int repeat,
+                      Inputs&& inputs) {
     target.Clear();
     target.Bind();
     UseProgram(program);
     inputs();
     DrawFullscreenQuad();
+    EndGpuPass(name, repeat);
     target.Unbind();
 }
 
@@ -146,9 +149,11 @@ void FBOManager::PostProcess() {
     Framebuffer<1>& finalImage = *framebuffers[1];
     Framebuffer<1>& rays = *framebuffers[2];
 
+    // What the other renderers drew into the scene since the ray mask.
+    EndGpuPass("effects and UI");
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     if (bloom) {
-        Pass(*framebuffers[3], brightPassProgram, [&] {
+        Pass(*framebuffers[3], brightPassProgram, "bright pass", 0, [&] {
             SetInt(brightPassProgram, "uScreenTexture", 0);
             scene.BindTexture(0, 0);
         });
@@ -161,17 +166,17 @@ void FBOManager::PostProcess() {
         Framebuffer<1>* target = framebuffers[4].get();
         const int32_t passes = std::min(bloomSamples, MaxBloomPasses);
         for (int32_t i = 0; i < passes; ++i) {
-            Pass(*target, blurProgram, [&] { source->BindTexture(0, 0); });
+            Pass(*target, blurProgram, "blur", i + 1, [&] { source->BindTexture(0, 0); });
             std::swap(source, target);
         }
 
         // The ping-pong buffer that does not hold the last blur result takes the rays.
-        Pass(*target, brightPassProgram, [&] {
+        Pass(*target, brightPassProgram, "ray bright pass", 0, [&] {
             SetInt(brightPassProgram, "uScreenTexture", 0);
             rays.BindTexture(0, 0);
         });
 
-        Pass(finalImage, finalProgram, [&] {
+        Pass(finalImage, finalProgram, "composite", 0, [&] {
             SetInt(finalProgram, "uBlur", 0);
             SetInt(finalProgram, "uFinal", 1);
             SetInt(finalProgram, "uRay", 2);
@@ -182,7 +187,7 @@ void FBOManager::PostProcess() {
             target->BindTexture(2, 0);
         });
     } else {
-        Pass(finalImage, screenProgram, [&] { scene.BindTexture(0, 0); });
+        Pass(finalImage, screenProgram, "copy", 0, [&] { scene.BindTexture(0, 0); });
     }
 
     if (presentToWindow) {
@@ -195,6 +200,7 @@ void FBOManager::PostProcess() {
         SetInt(screenProgram, "uScreenTexture", 0);
         finalImage.BindTexture(0, 0);
         finalImage.DrawQuad();
+        EndGpuPass("present");
     } else {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);

@@ -92,9 +92,11 @@ public:
     int32_t clientHeight = StartHeight;
 
 private:
-    // Clear, bind, use the program, draw the quad and unbind; the caller binds the inputs in `inputs`.
+    // Clear, bind, use the program, draw the quad and unbind; the caller binds the inputs in
+    // `inputs`. The pass is timed as `name` (`repeat` for the blur's ping-pong).
     template <class Inputs>
-    void Pass(Framebuffer<1>& target, const Asset::ShaderProgram* program, Inputs&& inputs);
+    void Pass(Framebuffer<1>& target, const Asset::ShaderProgram* program, const char* name, int repeat,
+              Inputs&& inputs);
 };
 
 }  // namespace BK::Manager

@@ -19,6 +19,7 @@
 #include "reflection/TypedSerialization.h"
 #include "rendering/CameraSystem.h"
 #include "rendering/FBOManager.h"
+#include "rendering/GpuPassTimer.h"
 #include "rendering/LightingSystem.h"
 #include "rendering/Uniforms.h"
 
@@ -182,6 +183,7 @@ void RendererSystem::Update(float) {
     const Math::Mat4 projection = cameraComponent->projection;
 
     // 2, 3.
+    BeginGpuFrame();
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_TRUE);
     glCullFace(GL_FRONT);
@@ -217,6 +219,7 @@ void RendererSystem::Update(float) {
             SetMat4(model, mWorld->GetComponent<Component::TransformComponent>(entity).worldMatrix);
             mWorld->GetComponent<Component::RendererComponent>(entity).mesh->Draw();
         }
+        EndGpuPass("shadow");
         shadowFramebuffer.Unbind();
     }
 
@@ -266,7 +269,9 @@ void RendererSystem::Update(float) {
         units.Bind(3, RoleMap(renderer.emissiveMap, defaultBlack));
         renderer.mesh->Draw();
     }
+    EndGpuPass("colour");
     skybox.Draw(projection, view);
+    EndGpuPass("skybox");
     sceneFramebuffer->Unbind();
 
     // 6. Ray mask: the visible meshes in black over the sky. The clears so far used the clear
@@ -285,6 +290,7 @@ void RendererSystem::Update(float) {
         mWorld->GetComponent<Component::RendererComponent>(entity).mesh->Draw();
     }
     skybox.Draw(projection, view);
+    EndGpuPass("ray mask");
     rayFramebuffer->Unbind();
 }
 
