@@ -249,14 +249,16 @@ void PrintSummary(SampleGame& game) {
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_DEPTH_SIZE, &depthBits);
     glBindTexture(GL_TEXTURE_2D, 0);
     const double mib = 1024.0 * 1024.0;
+    // 24-bit depth is stored in 32-bit texels.
+    const int texelBytes = depthBits <= 16 ? 2 : 4;
     const double shadowBytes = static_cast<double>(BK::System::RendererSystem::ShadowMapSize) *
-                               BK::System::RendererSystem::ShadowMapSize * (depthBits / 8);
+                               BK::System::RendererSystem::ShadowMapSize * texelBytes;
     const double resident = static_cast<double>(StatusKilobytes("VmRSS")) * 1024.0;
     std::printf(
-        "\nResident memory: %.1f MiB (peak %.1f MiB); the shadow map, %d x %d at %d bits of depth: %.1f MiB "
-        "(%.0f%%)\n",
+        "\nResident memory: %.1f MiB (peak %.1f MiB); the shadow map, %d x %d of %d-bit depth in %d bytes "
+        "a texel: %.1f MiB (%.0f%%)\n",
         resident / mib, static_cast<double>(StatusKilobytes("VmHWM")) * 1024.0 / mib,
-        BK::System::RendererSystem::ShadowMapSize, BK::System::RendererSystem::ShadowMapSize, depthBits,
+        BK::System::RendererSystem::ShadowMapSize, BK::System::RendererSystem::ShadowMapSize, depthBits, texelBytes,
         shadowBytes / mib, resident > 0 ? 100.0 * shadowBytes / resident : 0.0);
 }
 
