@@ -7,7 +7,8 @@
 // back after the frames so that they never stall one,
 // and the resident memory with the shadow map's share. The engine's clock advances exactly 1/60 s
 // per frame, so every run does the same work per frame and draws the same images.
-// `--image=PATH` writes the last final image (framebuffer 1) as a binary PPM. Needs an X display
+// `--image=PATH` writes the last final image (framebuffer 1) as a binary PPM; the environment
+// variable BRASK_SAMPLE_GAME names another game folder to copy (to compare shaders). Needs an X display
 // (Xvfb). Depends on the engine context and the renderers.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -119,7 +120,9 @@ struct SampleGame {
         previous = fs::current_path();
         dir = fs::temp_directory_path() / ("brask-frame-bench-" + std::to_string(getpid()));
         fs::remove_all(dir);
-        fs::copy(fs::path(BRASK_SOURCE_DIR) / "SampleGame", dir, fs::copy_options::recursive);
+        const char* sample = std::getenv("BRASK_SAMPLE_GAME");
+        fs::copy(sample ? fs::path(sample) : fs::path(BRASK_SOURCE_DIR) / "SampleGame", dir,
+                 fs::copy_options::recursive);
         std::ofstream(dir / "Resources" / "Config" / "config.ini")
             << "WindowTitle BraskEngine frame benchmark\nWidth 1280\nHeight 720\nTargetFPS 0\nDebugConsole 0\n"
                "Fullscreen 0\nResourceDir Resources\nEditorActive 0\nVSync 0\nStartingScene SampleScene\n";
