@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "assets/AssetManager.h"
@@ -118,6 +119,15 @@ void RendererSystem::Deserialize(const rapidjson::Value& value) {
     skybox.LoadCubemap();
 }
 
+float RendererSystem::FullFogDistance() const {
+    if (!fogEnable)
+        return std::numeric_limits<float>::infinity();
+    // As the colour pass computes the fog: a ramp from start to end, or a step at the start;
+    // the margin covers the rounding of the shader's division.
+    const float full = fogEnd > fogStart ? fogEnd : fogStart;
+    return std::max(full, 0.0f) * 1.01f + 0.01f;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Culling
 
@@ -212,6 +222,18 @@ void RendererSystem::Update(float) {
         UseProgram(shadowProgram);
         SetMat4(shadowProgram, "uLightVP", lightSpace);
         glViewport(0, 0, ShadowMapSize, ShadowMapSize);
+        // The camera sits at the map's centre. Beyond the distance where the fog is complete a
+        // pixel is the fog colour whatever its shadow, so only the texels within that distance
+        // (and the filter's reach) are cleared and drawn; the rest is never read for a visible pixel.
+        const float reach = FullFogDistance();
+        const bool partial = reach < ShadowExtent;
+        if (partial) {
+            const int32_t half = std::min(
+                ShadowMapSize / 2,
+                static_cast<int32_t>(std::ceil(reach * ShadowMapSize / (2.0f * ShadowExtent))) + ShadowFilterTexels);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(ShadowMapSize / 2 - half, ShadowMapSize / 2 - half, 2 * half, 2 * half);
+        }
         shadowFramebuffer.Clear();
         shadowFramebuffer.Bind();
         const GLint model = UniformLocation(shadowProgram, "uModel");
@@ -221,6 +243,8 @@ void RendererSystem::Update(float) {
         }
         EndGpuPass("shadow");
         shadowFramebuffer.Unbind();
+        if (partial)
+            glDisable(GL_SCISSOR_TEST);
     }
 
     // 5. Colour pass.

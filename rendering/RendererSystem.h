@@ -34,6 +34,8 @@ public:
     static constexpr int32_t ShadowMapSize = 8192;
     // Half size of the light's box around the camera, in world units.
     static constexpr float ShadowExtent = 500.0f;
+    // Texels around a shadow lookup that the colour pass' filter may read.
+    static constexpr int32_t ShadowFilterTexels = 4;
 
     // The skybox program and settings, the default, PBR and shadow programs, framebuffers 0 and 2
     // of the FBOManager, then the shadow framebuffer with its depth texture.
@@ -57,6 +59,10 @@ public:
     // viewProjection, in ascending id: centre the world translation, radius the length of the
     // mesh's half extents times the largest axis scale. Touching a plane counts as outside.
     std::vector<Entity> CullMeshes(const Math::Mat4& viewProjection);
+
+    // The distance from the camera from which the fog colour covers a pixel wholly (with a small
+    // margin); infinity with the fog off.
+    float FullFogDistance() const;
 
     Skybox skybox;
     Color fogColor{1.0f, 1.0f, 1.0f, 1.0f};
