@@ -57,6 +57,19 @@ FBOManager::FBOManager() {
     UseProgram(screenProgram);
     SetInt(screenProgram, "uScreenTexture", 0);
 
+    // The passes read their inputs through these, leaving the textures' own parameters alone:
+    // clamped to the edge texel, which software GL samples on its fast 8-bit path (the legacy
+    // clamp of the attachments is not on it).
+    glGenSamplers(1, &texelSampler);
+    glGenSamplers(1, &blurSampler);
+    for (const GLuint sampler : {texelSampler, blurSampler}) {
+        const GLint filter = sampler == blurSampler ? GL_LINEAR : GL_NEAREST;
+        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, filter);
+        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, filter);
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+
     EventBus::Subscribe<WindowsResizeEvent>(this, [this](const WindowsResizeEvent* e) { return OnWindowResize(e); });
     EventBus::Subscribe<EditorGameWindowResize>(
         this, [this](const EditorGameWindowResize* e) { return OnEditorGameWindowResize(e); });
@@ -68,6 +81,8 @@ FBOManager::FBOManager() {
 FBOManager::~FBOManager() {
     for (auto& framebuffer : framebuffers)
         framebuffer.reset();
+    glDeleteSamplers(1, &texelSampler);
+    glDeleteSamplers(1, &blurSampler);
     EventBus::Unsubscribe(this);
 }
 
@@ -134,14 +149,20 @@ bool FBOManager::OnSceneStop(const SceneStopEvent*) {
 
 template <class Inputs>
 void FBOManager::Pass(Framebuffer<1>& target, const Asset::ShaderProgram* program, const char* name, int repeat,
-                      Inputs&& inputs) {
-    target.Clear();
-    target.Bind();
+                      Coverage coverage, Inputs&& inputs) {
+    // The quad covers the target: no depth test, and an opaque pass neither clears nor blends.
+    glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+    glViewport(0, 0, target.width, target.height);
+    if (coverage == Coverage::Blended)
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    else
+        glDisable(GL_BLEND);
     UseProgram(program);
     inputs();
     DrawFullscreenQuad();
     EndGpuPass(name, repeat);
-    target.Unbind();
+    glEnable(GL_BLEND);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void FBOManager::PostProcess() {
@@ -152,8 +173,12 @@ void FBOManager::PostProcess() {
     // What the other renderers drew into the scene since the ray mask.
     EndGpuPass("effects and UI");
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    // Every pass but the blur reads its inputs at texel centres, the same size as its target.
+    for (GLuint unit = 0; unit < 3; ++unit)
+        glBindSampler(unit, texelSampler);
     if (bloom) {
-        Pass(*framebuffers[3], brightPassProgram, "bright pass", 0, [&] {
+        Pass(*framebuffers[3], brightPassProgram, "bright pass", 0, Coverage::Opaque, [&] {
             SetInt(brightPassProgram, "uScreenTexture", 0);
             scene.BindTexture(0, 0);
         });
@@ -165,18 +190,20 @@ void FBOManager::PostProcess() {
         Framebuffer<1>* source = framebuffers[3].get();
         Framebuffer<1>* target = framebuffers[4].get();
         const int32_t passes = std::min(bloomSamples, MaxBloomPasses);
+        glBindSampler(0, blurSampler);
         for (int32_t i = 0; i < passes; ++i) {
-            Pass(*target, blurProgram, "blur", i + 1, [&] { source->BindTexture(0, 0); });
+            Pass(*target, blurProgram, "blur", i + 1, Coverage::Opaque, [&] { source->BindTexture(0, 0); });
             std::swap(source, target);
         }
+        glBindSampler(0, texelSampler);
 
         // The ping-pong buffer that does not hold the last blur result takes the rays.
-        Pass(*target, brightPassProgram, "ray bright pass", 0, [&] {
+        Pass(*target, brightPassProgram, "ray bright pass", 0, Coverage::Opaque, [&] {
             SetInt(brightPassProgram, "uScreenTexture", 0);
             rays.BindTexture(0, 0);
         });
 
-        Pass(finalImage, finalProgram, "composite", 0, [&] {
+        Pass(finalImage, finalProgram, "composite", 0, Coverage::Blended, [&] {
             SetInt(finalProgram, "uBlur", 0);
             SetInt(finalProgram, "uFinal", 1);
             SetInt(finalProgram, "uRay", 2);
@@ -187,7 +214,7 @@ void FBOManager::PostProcess() {
             target->BindTexture(2, 0);
         });
     } else {
-        Pass(finalImage, screenProgram, "copy", 0, [&] { scene.BindTexture(0, 0); });
+        Pass(finalImage, screenProgram, "copy", 0, Coverage::Blended, [&] { scene.BindTexture(0, 0); });
     }
 
     if (presentToWindow) {
@@ -205,6 +232,8 @@ void FBOManager::PostProcess() {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     }
+    for (GLuint unit = 0; unit < 3; ++unit)
+        glBindSampler(unit, 0);
 }
 
 }  // namespace BK::Manager

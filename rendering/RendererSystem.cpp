@@ -71,8 +71,13 @@ RendererSystem::RendererSystem() : shadowFramebuffer(ShadowMapSize, ShadowMapSiz
         sceneFramebuffer = fbo->GetFramebuffer(0);
         rayFramebuffer = fbo->GetFramebuffer(2);
     }
-    // A depth-only target: no colour buffer is drawn or read.
+    // A depth-only target: no colour buffer is drawn or read. The colour pass samples it by
+    // comparison: 1 where the reference depth is not beyond the map's, filtered.
     shadowFramebuffer.AddShadowDepthAttachment();
+    glBindTexture(GL_TEXTURE_2D, shadowFramebuffer.textures[0]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindTexture(GL_TEXTURE_2D, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer.fbo);
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
