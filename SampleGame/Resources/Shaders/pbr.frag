@@ -124,9 +124,10 @@ float Shadow(vec3 n) {
     return 1.0 - lit * 0.25;
 }
 
+// The sky's colour in linear light: the sky gamma and the display curve in one power.
 vec3 Sky(vec3 direction) {
     vec3 c = texture(uSkyBox, transpose(uSkyboxRotation) * direction).rgb;
-    return ToLinear(pow(max(c, vec3(0.0)), vec3(uSkyBoxGamma)));
+    return pow(max(c, vec3(0.0)), vec3(uSkyBoxGamma * 2.2));
 }
 
 // The shaded colour in display values, before the fog.
@@ -183,8 +184,9 @@ vec3 Lit(Surface s) {
 
     vec3 ks = FresnelSchlickRoughness(nDotV, f0, roughness);
     vec3 kd = (vec3(1.0) - ks) * (1.0 - metallic);
-    vec3 reflected = mix(Sky(reflect(-v, n)), Sky(n), roughness * roughness);
-    vec3 ambient = (kd * albedo * Sky(n) + ks * reflected * (1.0 - 0.5 * roughness)) * occlusion * AmbientStrength;
+    vec3 skyAlongNormal = Sky(n);
+    vec3 reflected = mix(Sky(reflect(-v, n)), skyAlongNormal, roughness * roughness);
+    vec3 ambient = (kd * albedo * skyAlongNormal + ks * reflected * (1.0 - 0.5 * roughness)) * occlusion * AmbientStrength;
 
     vec3 emission = ToLinear(s.emissive) * uEmissiveIntensity;
     return ToDisplay(ambient + lit + emission);
