@@ -4,12 +4,17 @@
 // GPU time of each pass in milliseconds per frame (shadow, colour, skybox, ray mask, the other
 // renderers, bright pass, each blur pass, ray bright pass, composite, present), measured with GL
 // timestamp queries issued through the renderers' pass timer (rendering/GpuPassTimer.h) and read
-// back after the frames so that they never stall one,
-// and the resident memory with the shadow map's share. The engine's clock advances exactly 1/60 s
-// per frame, so every run does the same work per frame and draws the same images.
+// back after the frames so that they never stall one, and the resident memory with the shadow
+// map's share. The frames per second come from frames without queries: on llvmpipe a query
+// costs time of its own (most after the shadow map's clear), so the timed frames are slower and
+// the passes' sum exceeds the plain frame. The
+// sky is drawn into the colour pass' framebuffer, whose commands llvmpipe runs as one batch: the
+// split between the two is not measurable there. The engine's clock advances exactly 1/60 s per
+// frame, so every run does the same work per frame and draws the same images.
+//
 // `--image=PATH` writes the last final image (framebuffer 1) as a binary PPM; the environment
-// variable BRASK_SAMPLE_GAME names another game folder to copy (to compare shaders). Needs an X display
-// (Xvfb). Depends on the engine context and the renderers.
+// variable BRASK_SAMPLE_GAME names another game folder to copy (to compare shaders). Needs an X
+// display (Xvfb). Depends on the engine context and the renderers.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <unistd.h>
