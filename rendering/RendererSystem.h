@@ -2,9 +2,11 @@
 // into its own 8192 x 8192 shadow map, the physically based colour pass with fog and the skybox
 // into the scene framebuffer (FBOManager framebuffer 0), and the ray mask (every visible mesh in
 // black over the sky) into the ray framebuffer (framebuffer 2). Meshes outside the view frustum,
-// or for the shadow pass outside the light's box, are not drawn. Its sky and fog settings are the
-// scene section "Renderer". Frame list, signature {TransformComponent, RendererComponent}, after
-// the LightingSystem. With no usable active camera it only clears its two framebuffers.
+// or for the shadow pass outside the light's box, are not drawn; where the fog is complete inside
+// the light's box, the shadow pass only draws the texels within that distance of the camera (no
+// pixel beyond it shows its shadow). Its sky and fog settings are the scene section "Renderer".
+// Frame list, signature {TransformComponent, RendererComponent}, after the LightingSystem. With
+// no usable active camera it only clears its two framebuffers.
 //
 // Construction needs the GL context, the AssetManager and the FBOManager. Depends on
 // rendering/Framebuffer.h, rendering/Skybox.h, rendering/FBOManager.h, the lighting and camera
