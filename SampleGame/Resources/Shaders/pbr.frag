@@ -108,15 +108,16 @@ vec3 FresnelSchlickRoughness(float cosTheta, vec3 f0, float roughness) {
 }
 
 // 1 where the shadow map sees something nearer the light (uLightDir), 0 where lit, with a bias
-// that grows as the surface turns away from the light. Percentage closer over the 3 x 3 texels
-// around the point: four filtered comparisons half a texel off it, each weighing a 2 x 2 block.
+// that grows as the surface turns away from the light. Percentage closer around the point: four
+// filtered comparisons (each weighing a 2 x 2 block) three quarters of a texel off it, which
+// spread the edge as far as nine single reads one texel apart would.
 float Shadow(vec3 n) {
     vec3 p = vLightSpace.xyz / vLightSpace.w * 0.5 + 0.5;
     if (p.z > 1.0 || p.z < 0.0)
         return 0.0;
     float facing = clamp(dot(n, normalize(-uLightDir)), 0.0, 1.0);
     float reference = p.z - max(0.0001 * (1.0 - facing), 0.00003);
-    vec2 offset = 0.5 / vec2(textureSize(uShadowMap, 0));
+    vec2 offset = 0.75 / vec2(textureSize(uShadowMap, 0));
     float lit = texture(uShadowMap, vec3(p.xy + vec2(-offset.x, -offset.y), reference));
     lit += texture(uShadowMap, vec3(p.xy + vec2(offset.x, -offset.y), reference));
     lit += texture(uShadowMap, vec3(p.xy + vec2(-offset.x, offset.y), reference));
