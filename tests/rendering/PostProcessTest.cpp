@@ -316,3 +316,24 @@ TEST_F(PostProcessTest, TheInstalledPassTimerSeesEveryPassInFrameOrderInsideItsF
     EXPECT_EQ(timer.marks.size(), expected.size()) << "nothing is timed once the timer is removed";
     Publish<SceneStopEvent>();
 }
+
+// The passes read through their own sampler objects; later draws on those units sample with the
+// textures' own parameters again.
+TEST_F(PostProcessTest, LeavesNoSamplerBoundForLaterDraws) {
+    Fill(*fbo->GetFramebuffer(0), 1, 1, 1, 1);
+    Fill(*fbo->GetFramebuffer(2), 0, 0, 0, 1);
+    for (bool bloom : {true, false}) {
+        fbo->bloom = bloom;
+        fbo->PostProcess();
+        for (GLuint unit = 0; unit < 4; ++unit) {
+            glActiveTexture(GL_TEXTURE0 + unit);
+            GLint sampler = -1;
+            glGetIntegerv(GL_SAMPLER_BINDING, &sampler);
+            EXPECT_EQ(sampler, 0) << "unit " << unit << (bloom ? " with bloom" : " without bloom");
+        }
+    }
+    glActiveTexture(GL_TEXTURE0);
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
