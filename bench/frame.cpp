@@ -154,6 +154,8 @@ struct SampleGame {
             engine.reset();
         }
         BK::Clock::SetSource(nullptr);
+        if (previous.empty())
+            return;  // never opened
         fs::current_path(previous);
         std::error_code ignored;
         fs::remove_all(dir, ignored);
