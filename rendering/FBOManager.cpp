@@ -13,6 +13,7 @@
 #include "events/SceneEvents.h"
 #include "events/WindowEvents.h"
 #include "reflection/TypedSerialization.h"
+#include "rendering/GpuPassTimer.h"
 #include "rendering/Uniforms.h"
 
 namespace BK::Manager {
@@ -56,6 +57,19 @@ FBOManager::FBOManager() {
     UseProgram(screenProgram);
     SetInt(screenProgram, "uScreenTexture", 0);
 
+    // The passes read their inputs through these, leaving the textures' own parameters alone:
+    // clamped to the edge texel, which software GL samples on its fast 8-bit path (the legacy
+    // clamp of the attachments is not on it).
+    glGenSamplers(1, &texelSampler);
+    glGenSamplers(1, &blurSampler);
+    for (const GLuint sampler : {texelSampler, blurSampler}) {
+        const GLint filter = sampler == blurSampler ? GL_LINEAR : GL_NEAREST;
+        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, filter);
+        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, filter);
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+
     EventBus::Subscribe<WindowsResizeEvent>(this, [this](const WindowsResizeEvent* e) { return OnWindowResize(e); });
     EventBus::Subscribe<EditorGameWindowResize>(
         this, [this](const EditorGameWindowResize* e) { return OnEditorGameWindowResize(e); });
@@ -67,6 +81,8 @@ FBOManager::FBOManager() {
 FBOManager::~FBOManager() {
     for (auto& framebuffer : framebuffers)
         framebuffer.reset();
+    glDeleteSamplers(1, &texelSampler);
+    glDeleteSamplers(1, &blurSampler);
     EventBus::Unsubscribe(this);
 }
 
@@ -132,13 +148,21 @@ bool FBOManager::OnSceneStop(const SceneStopEvent*) {
 // Post-processing
 
 template <class Inputs>
-void FBOManager::Pass(Framebuffer<1>& target, const Asset::ShaderProgram* program, Inputs&& inputs) {
-    target.Clear();
-    target.Bind();
+void FBOManager::Pass(Framebuffer<1>& target, const Asset::ShaderProgram* program, const char* name, int repeat,
+                      Coverage coverage, Inputs&& inputs) {
+    // The quad covers the target: no depth test, and an opaque pass neither clears nor blends.
+    glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+    glViewport(0, 0, target.width, target.height);
+    if (coverage == Coverage::Blended)
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    else
+        glDisable(GL_BLEND);
     UseProgram(program);
     inputs();
     DrawFullscreenQuad();
-    target.Unbind();
+    EndGpuPass(name, repeat);
+    glEnable(GL_BLEND);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void FBOManager::PostProcess() {
@@ -146,9 +170,15 @@ void FBOManager::PostProcess() {
     Framebuffer<1>& finalImage = *framebuffers[1];
     Framebuffer<1>& rays = *framebuffers[2];
 
+    // What the other renderers drew into the scene since the ray mask.
+    EndGpuPass("effects and UI");
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    // Every pass but the blur reads its inputs at texel centres, the same size as its target.
+    for (GLuint unit = 0; unit < 3; ++unit)
+        glBindSampler(unit, texelSampler);
     if (bloom) {
-        Pass(*framebuffers[3], brightPassProgram, [&] {
+        Pass(*framebuffers[3], brightPassProgram, "bright pass", 0, Coverage::Opaque, [&] {
             SetInt(brightPassProgram, "uScreenTexture", 0);
             scene.BindTexture(0, 0);
         });
@@ -160,18 +190,20 @@ void FBOManager::PostProcess() {
         Framebuffer<1>* source = framebuffers[3].get();
         Framebuffer<1>* target = framebuffers[4].get();
         const int32_t passes = std::min(bloomSamples, MaxBloomPasses);
+        glBindSampler(0, blurSampler);
         for (int32_t i = 0; i < passes; ++i) {
-            Pass(*target, blurProgram, [&] { source->BindTexture(0, 0); });
+            Pass(*target, blurProgram, "blur", i + 1, Coverage::Opaque, [&] { source->BindTexture(0, 0); });
             std::swap(source, target);
         }
+        glBindSampler(0, texelSampler);
 
         // The ping-pong buffer that does not hold the last blur result takes the rays.
-        Pass(*target, brightPassProgram, [&] {
+        Pass(*target, brightPassProgram, "ray bright pass", 0, Coverage::Opaque, [&] {
             SetInt(brightPassProgram, "uScreenTexture", 0);
             rays.BindTexture(0, 0);
         });
 
-        Pass(finalImage, finalProgram, [&] {
+        Pass(finalImage, finalProgram, "composite", 0, Coverage::Blended, [&] {
             SetInt(finalProgram, "uBlur", 0);
             SetInt(finalProgram, "uFinal", 1);
             SetInt(finalProgram, "uRay", 2);
@@ -182,7 +214,7 @@ void FBOManager::PostProcess() {
             target->BindTexture(2, 0);
         });
     } else {
-        Pass(finalImage, screenProgram, [&] { scene.BindTexture(0, 0); });
+        Pass(finalImage, screenProgram, "copy", 0, Coverage::Blended, [&] { scene.BindTexture(0, 0); });
     }
 
     if (presentToWindow) {
@@ -195,10 +227,13 @@ void FBOManager::PostProcess() {
         SetInt(screenProgram, "uScreenTexture", 0);
         finalImage.BindTexture(0, 0);
         finalImage.DrawQuad();
+        EndGpuPass("present");
     } else {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     }
+    for (GLuint unit = 0; unit < 3; ++unit)
+        glBindSampler(unit, 0);
 }
 
 }  // namespace BK::Manager

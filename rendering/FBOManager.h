@@ -92,9 +92,17 @@ public:
     int32_t clientHeight = StartHeight;
 
 private:
-    // Clear, bind, use the program, draw the quad and unbind; the caller binds the inputs in `inputs`.
+    // What a pass' quad leaves of the target: an opaque pass (alpha 1 everywhere) replaces every
+    // pixel; a blended one is blended over the cleared target.
+    enum class Coverage { Opaque, Blended };
+    // Bind, clear (blended), use the program, draw the quad and unbind; the caller binds the
+    // inputs in `inputs`. The pass is timed as `name` (`repeat` for the blur's ping-pong).
     template <class Inputs>
-    void Pass(Framebuffer<1>& target, const Asset::ShaderProgram* program, Inputs&& inputs);
+    void Pass(Framebuffer<1>& target, const Asset::ShaderProgram* program, const char* name, int repeat,
+              Coverage coverage, Inputs&& inputs);
+
+    uint32_t texelSampler = 0;  // nearest, clamped to the edge: inputs read at their texel centres
+    uint32_t blurSampler = 0;   // linear, clamped to the edge: the blur's taps between texels
 };
 
 }  // namespace BK::Manager

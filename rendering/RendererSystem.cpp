@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "assets/AssetManager.h"
@@ -19,6 +20,7 @@
 #include "reflection/TypedSerialization.h"
 #include "rendering/CameraSystem.h"
 #include "rendering/FBOManager.h"
+#include "rendering/GpuPassTimer.h"
 #include "rendering/LightingSystem.h"
 #include "rendering/Uniforms.h"
 
@@ -69,8 +71,13 @@ RendererSystem::RendererSystem() : shadowFramebuffer(ShadowMapSize, ShadowMapSiz
         sceneFramebuffer = fbo->GetFramebuffer(0);
         rayFramebuffer = fbo->GetFramebuffer(2);
     }
-    // A depth-only target: no colour buffer is drawn or read.
+    // A depth-only target: no colour buffer is drawn or read. The colour pass samples it by
+    // comparison: 1 where the reference depth is not beyond the map's, filtered.
     shadowFramebuffer.AddShadowDepthAttachment();
+    glBindTexture(GL_TEXTURE_2D, shadowFramebuffer.textures[0]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindTexture(GL_TEXTURE_2D, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer.fbo);
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
@@ -115,6 +122,15 @@ void RendererSystem::Deserialize(const rapidjson::Value& value) {
     Serialization::Deserialize(value, "FogEnd", &fogEnd);
     Serialization::Deserialize(value, "FogColor", &fogColor);
     skybox.LoadCubemap();
+}
+
+float RendererSystem::FullFogDistance() const {
+    if (!fogEnable)
+        return std::numeric_limits<float>::infinity();
+    // As the colour pass computes the fog: a ramp from start to end, or a step at the start;
+    // the margin covers the rounding of the shader's division.
+    const float full = fogEnd > fogStart ? fogEnd : fogStart;
+    return std::max(full, 0.0f) * 1.01f + 0.01f;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -182,6 +198,7 @@ void RendererSystem::Update(float) {
     const Math::Mat4 projection = cameraComponent->projection;
 
     // 2, 3.
+    BeginGpuFrame();
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_TRUE);
     glCullFace(GL_FRONT);
@@ -210,6 +227,18 @@ void RendererSystem::Update(float) {
         UseProgram(shadowProgram);
         SetMat4(shadowProgram, "uLightVP", lightSpace);
         glViewport(0, 0, ShadowMapSize, ShadowMapSize);
+        // The camera sits at the map's centre. Beyond the distance where the fog is complete a
+        // pixel is the fog colour whatever its shadow, so only the texels within that distance
+        // (and the filter's reach) are cleared and drawn; the rest is never read for a visible pixel.
+        const float reach = FullFogDistance();
+        const bool partial = reach < ShadowExtent;
+        if (partial) {
+            const int32_t half = std::min(
+                ShadowMapSize / 2,
+                static_cast<int32_t>(std::ceil(reach * ShadowMapSize / (2.0f * ShadowExtent))) + ShadowFilterTexels);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(ShadowMapSize / 2 - half, ShadowMapSize / 2 - half, 2 * half, 2 * half);
+        }
         shadowFramebuffer.Clear();
         shadowFramebuffer.Bind();
         const GLint model = UniformLocation(shadowProgram, "uModel");
@@ -217,7 +246,10 @@ void RendererSystem::Update(float) {
             SetMat4(model, mWorld->GetComponent<Component::TransformComponent>(entity).worldMatrix);
             mWorld->GetComponent<Component::RendererComponent>(entity).mesh->Draw();
         }
+        EndGpuPass("shadow");
         shadowFramebuffer.Unbind();
+        if (partial)
+            glDisable(GL_SCISSOR_TEST);
     }
 
     // 5. Colour pass.
@@ -266,7 +298,9 @@ void RendererSystem::Update(float) {
         units.Bind(3, RoleMap(renderer.emissiveMap, defaultBlack));
         renderer.mesh->Draw();
     }
+    EndGpuPass("colour");
     skybox.Draw(projection, view);
+    EndGpuPass("skybox");
     sceneFramebuffer->Unbind();
 
     // 6. Ray mask: the visible meshes in black over the sky. The clears so far used the clear
@@ -285,6 +319,7 @@ void RendererSystem::Update(float) {
         mWorld->GetComponent<Component::RendererComponent>(entity).mesh->Draw();
     }
     skybox.Draw(projection, view);
+    EndGpuPass("ray mask");
     rayFramebuffer->Unbind();
 }
 

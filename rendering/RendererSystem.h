@@ -2,9 +2,11 @@
 // into its own 8192 x 8192 shadow map, the physically based colour pass with fog and the skybox
 // into the scene framebuffer (FBOManager framebuffer 0), and the ray mask (every visible mesh in
 // black over the sky) into the ray framebuffer (framebuffer 2). Meshes outside the view frustum,
-// or for the shadow pass outside the light's box, are not drawn. Its sky and fog settings are the
-// scene section "Renderer". Frame list, signature {TransformComponent, RendererComponent}, after
-// the LightingSystem. With no usable active camera it only clears its two framebuffers.
+// or for the shadow pass outside the light's box, are not drawn; where the fog is complete inside
+// the light's box, the shadow pass only draws the texels within that distance of the camera (no
+// pixel beyond it shows its shadow). Its sky and fog settings are the scene section "Renderer".
+// Frame list, signature {TransformComponent, RendererComponent}, after the LightingSystem. With
+// no usable active camera it only clears its two framebuffers.
 //
 // Construction needs the GL context, the AssetManager and the FBOManager. Depends on
 // rendering/Framebuffer.h, rendering/Skybox.h, rendering/FBOManager.h, the lighting and camera
@@ -34,6 +36,8 @@ public:
     static constexpr int32_t ShadowMapSize = 8192;
     // Half size of the light's box around the camera, in world units.
     static constexpr float ShadowExtent = 500.0f;
+    // Texels around a shadow lookup that the colour pass' filter may read.
+    static constexpr int32_t ShadowFilterTexels = 4;
 
     // The skybox program and settings, the default, PBR and shadow programs, framebuffers 0 and 2
     // of the FBOManager, then the shadow framebuffer with its depth texture.
@@ -57,6 +61,10 @@ public:
     // viewProjection, in ascending id: centre the world translation, radius the length of the
     // mesh's half extents times the largest axis scale. Touching a plane counts as outside.
     std::vector<Entity> CullMeshes(const Math::Mat4& viewProjection);
+
+    // The distance from the camera from which the fog colour covers a pixel wholly (with a small
+    // margin); infinity with the fog off.
+    float FullFogDistance() const;
 
     Skybox skybox;
     Color fogColor{1.0f, 1.0f, 1.0f, 1.0f};

@@ -9,6 +9,7 @@
 #include "core/MathHelpers.h"
 #include "events/EditorEvents.h"
 #include "events/SceneEvents.h"
+#include "rendering/GpuPassTimer.h"
 
 using namespace RenderTest;
 using BK::Manager::FBOManager;
@@ -255,4 +256,84 @@ TEST_F(PostProcessTest, PresentationViewportCentresTheImage) {
     EXPECT_EQ(viewport[1], 69);
     EXPECT_EQ(viewport[2], 1000);
     EXPECT_EQ(viewport[3], 562);
+}
+
+// A timer that lists the marks it receives, with the framebuffer bound at each.
+struct RecordingTimer : BK::Rendering::GpuPassTimer {
+    std::vector<std::string> marks;
+    std::vector<GLint> framebuffers;
+    void BeginFrame() override { Record("frame"); }
+    void EndPass(const char* pass, int repeat) override {
+        Record(repeat > 0 ? std::string(pass) + " " + std::to_string(repeat) : pass);
+    }
+    void Record(const std::string& mark) {
+        marks.push_back(mark);
+        GLint bound = -1;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        framebuffers.push_back(bound);
+    }
+};
+
+TEST_F(PostProcessTest, TheInstalledPassTimerSeesEveryPassInFrameOrderInsideItsFramebuffer) {
+    AddCube(Vec3(0));
+    AddLight(0, FacingMatrix(Vec3(0, -1, -1)));
+    fbo->bloomSamples = 3;
+    Publish<ScenePlayEvent>();
+    RecordingTimer timer;
+    BK::Rendering::GpuPassTimer::Install(&timer);
+    Frame();
+    fbo->PostProcess();
+    fbo->bloom = false;
+    fbo->PostProcess();
+    BK::Rendering::GpuPassTimer::Install(nullptr);
+    const GLint shadow = static_cast<GLint>(renderer->shadowFramebuffer.fbo);
+    auto target = [&](int i) { return static_cast<GLint>(fbo->GetFramebuffer(i)->fbo); };
+    const std::vector<std::pair<std::string, GLint>> expected = {
+        {"frame", 0},
+        {"shadow", shadow},
+        {"colour", target(0)},
+        {"skybox", target(0)},
+        {"ray mask", target(2)},
+        {"effects and UI", 0},
+        {"bright pass", target(3)},
+        {"blur 1", target(4)},
+        {"blur 2", target(3)},
+        {"blur 3", target(4)},
+        {"ray bright pass", target(3)},
+        {"composite", target(1)},
+        {"present", 0},
+        {"effects and UI", 0},
+        {"copy", target(1)},
+        {"present", 0},
+    };
+    ASSERT_EQ(timer.marks.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(timer.marks[i], expected[i].first) << i;
+        EXPECT_EQ(timer.framebuffers[i], expected[i].second) << timer.marks[i];
+    }
+
+    fbo->PostProcess();
+    EXPECT_EQ(timer.marks.size(), expected.size()) << "nothing is timed once the timer is removed";
+    Publish<SceneStopEvent>();
+}
+
+// The passes read through their own sampler objects; later draws on those units sample with the
+// textures' own parameters again.
+TEST_F(PostProcessTest, LeavesNoSamplerBoundForLaterDraws) {
+    Fill(*fbo->GetFramebuffer(0), 1, 1, 1, 1);
+    Fill(*fbo->GetFramebuffer(2), 0, 0, 0, 1);
+    for (bool bloom : {true, false}) {
+        fbo->bloom = bloom;
+        fbo->PostProcess();
+        for (GLuint unit = 0; unit < 4; ++unit) {
+            glActiveTexture(GL_TEXTURE0 + unit);
+            GLint sampler = -1;
+            glGetIntegerv(GL_SAMPLER_BINDING, &sampler);
+            EXPECT_EQ(sampler, 0) << "unit " << unit << (bloom ? " with bloom" : " without bloom");
+        }
+    }
+    glActiveTexture(GL_TEXTURE0);
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

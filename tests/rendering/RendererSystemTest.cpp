@@ -246,6 +246,33 @@ INSTANTIATE_TEST_SUITE_P(Lights, ShadowTest,
                                                       Vec3(2.0f, -0.9f, 0), Vec3(0, 1.5f, 4)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Fog that is complete well inside the light's box limits the shadow pass to the texels within
+// the fog's distance of the camera; a shadow near that distance is still cast, and beyond it
+// every pixel is the fog colour.
+TEST_F(RendererSystemTest, ShadowsReachAsFarAsTheFogLeavesPixelsVisible) {
+    renderer->fogEnable = true;
+    renderer->fogStart = 35.0f;
+    renderer->fogEnd = 45.0f;
+    renderer->fogColor = {1.0f, 0.0f, 1.0f, 1.0f};
+    AddCube(Vec3(0, -1, 0), Vec3(200, 0.2f, 200));  // the ground, top at y = -0.9
+    AddCube(Vec3(25, 1.5f, 0), Vec3(3.0f));
+    AddLight(0, FacingMatrix(Vec3(1, -1, 0)), 2.0f);
+    // About 30 units from the shadow, 28 of them across the light's direction.
+    LookFrom(Vec3(55, 12, 0.01f), Vec3(28, -0.9f, 0));
+    Frame();
+    const Rgba shadowed = SceneAt(Vec3(28, -0.9f, 0));
+    const Rgba lit = SceneAt(Vec3(28, -0.9f, 4));
+    EXPECT_LT(Brightness(shadowed) + 40, Brightness(lit)) << "shadowed " << shadowed << ", lit " << lit;
+
+    // Looking far past the fog: the ground there is the fog colour.
+    LookFrom(Vec3(55, 12, 0.01f), Vec3(-10, -0.9f, 0));
+    Frame();
+    const Rgba far = SceneAt(Vec3(-10, -0.9f, 0));
+    EXPECT_EQ(far.r, 255) << far;
+    EXPECT_EQ(far.g, 0) << far;
+    EXPECT_EQ(far.b, 255) << far;
+}
+
 TEST_F(RendererSystemTest, OnlyTheLowestDirectionalLightCastsTheShadow) {
     // Two equal lights from either side; only the first one's shadow (towards +x) appears.
     const Entity first = AddLight(0, FacingMatrix(Vec3(1, -1, 0)) * glm::scale(Mat4(1.0f), Vec3(2.0f)), 1.5f);

@@ -2,7 +2,7 @@
 // point and spot lights, the first directional light shadowed through the shadow map, image-based
 // ambient light from the sky, emission, then linear distance fog.
 // Maps: uAlbedoMap 0, uNormalMap 1, uMRA 2 (metallic, roughness, occlusion), uEmissive 3,
-// uShadowMap 4 (depth), uSkyBox 5 (cube map, turned by uSkyboxRotation, with uSkyBoxGamma).
+// uShadowMap 4 (depth, compared: 1 where lit), uSkyBox 5 (cube map, turned by uSkyboxRotation, with uSkyBoxGamma).
 // Colour maps and uColor are display (sRGB) values; shading runs in linear light and the result
 // is written back in display values, so the fog colour arrives as given.
 #version 330 core
@@ -27,7 +27,7 @@ uniform sampler2D uAlbedoMap;
 uniform sampler2D uNormalMap;
 uniform sampler2D uMRA;
 uniform sampler2D uEmissive;
-uniform sampler2D uShadowMap;
+uniform sampler2DShadow uShadowMap;
 uniform samplerCube uSkyBox;
 uniform float uSkyBoxGamma;
 uniform mat3 uSkyboxRotation;
@@ -54,15 +54,26 @@ const float AmbientStrength = 0.35;
 vec3 ToLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
 vec3 ToDisplay(vec3 c) { return pow(max(c, vec3(0.0)), vec3(1.0 / 2.2)); }
 
+// What the shading reads of the maps and of the neighbouring pixels, taken where every pixel
+// of the neighbourhood still runs.
+struct Surface {
+    vec4 albedo;
+    vec3 mra;
+    vec3 normal;    // the normal map's texel
+    vec3 emissive;
+    vec3 dp1, dp2;  // screen-space derivatives of position and texture coordinate
+    vec2 duv1, duv2;
+};
+
 // The normal map applied in a tangent frame built from the screen-space derivatives of position
 // and texture coordinate (the vertices carry no tangents).
-vec3 SurfaceNormal() {
+vec3 SurfaceNormal(Surface s) {
     vec3 n = normalize(vNormal);
-    vec3 mapped = texture(uNormalMap, vUV).xyz * 2.0 - 1.0;
-    vec3 dp1 = dFdx(vWorldPosition);
-    vec3 dp2 = dFdy(vWorldPosition);
-    vec2 duv1 = dFdx(vUV);
-    vec2 duv2 = dFdy(vUV);
+    vec3 mapped = s.normal * 2.0 - 1.0;
+    vec3 dp1 = s.dp1;
+    vec3 dp2 = s.dp2;
+    vec2 duv1 = s.duv1;
+    vec2 duv2 = s.duv2;
     vec3 dp2perp = cross(dp2, n);
     vec3 dp1perp = cross(n, dp1);
     vec3 t = dp2perp * duv1.x + dp1perp * duv2.x;
@@ -96,39 +107,39 @@ vec3 FresnelSchlickRoughness(float cosTheta, vec3 f0, float roughness) {
     return f0 + (max(vec3(1.0 - roughness), f0) - f0) * pow(clamp(1.0 - cosTheta, 0.0, 1.0), 5.0);
 }
 
-// 1 where the shadow map sees something nearer the light (uLightDir), 0 where lit; 3 x 3
-// percentage closer, with a bias that grows as the surface turns away from the light.
+// 1 where the shadow map sees something nearer the light (uLightDir), 0 where lit, with a bias
+// that grows as the surface turns away from the light. Percentage closer around the point: four
+// filtered comparisons (each weighing a 2 x 2 block) three quarters of a texel off it, which
+// spread the edge as far as nine single reads one texel apart would.
 float Shadow(vec3 n) {
     vec3 p = vLightSpace.xyz / vLightSpace.w * 0.5 + 0.5;
     if (p.z > 1.0 || p.z < 0.0)
         return 0.0;
     float facing = clamp(dot(n, normalize(-uLightDir)), 0.0, 1.0);
-    float bias = max(0.0001 * (1.0 - facing), 0.00003);
-    vec2 texel = 1.0 / vec2(textureSize(uShadowMap, 0));
-    float shadow = 0.0;
-    for (int x = -1; x <= 1; ++x) {
-        for (int y = -1; y <= 1; ++y) {
-            float nearest = texture(uShadowMap, p.xy + vec2(x, y) * texel).r;
-            shadow += p.z - bias > nearest ? 1.0 : 0.0;
-        }
-    }
-    return shadow / 9.0;
+    float reference = p.z - max(0.0001 * (1.0 - facing), 0.00003);
+    vec2 offset = 0.75 / vec2(textureSize(uShadowMap, 0));
+    float lit = texture(uShadowMap, vec3(p.xy + vec2(-offset.x, -offset.y), reference));
+    lit += texture(uShadowMap, vec3(p.xy + vec2(offset.x, -offset.y), reference));
+    lit += texture(uShadowMap, vec3(p.xy + vec2(-offset.x, offset.y), reference));
+    lit += texture(uShadowMap, vec3(p.xy + vec2(offset.x, offset.y), reference));
+    return 1.0 - lit * 0.25;
 }
 
+// The sky's colour in linear light: the sky gamma and the display curve in one power.
 vec3 Sky(vec3 direction) {
     vec3 c = texture(uSkyBox, transpose(uSkyboxRotation) * direction).rgb;
-    return ToLinear(pow(max(c, vec3(0.0)), vec3(uSkyBoxGamma)));
+    return pow(max(c, vec3(0.0)), vec3(uSkyBoxGamma * 2.2));
 }
 
-void main() {
-    vec4 albedoSample = texture(uAlbedoMap, vUV);
-    vec3 albedo = ToLinear(albedoSample.rgb) * ToLinear(uColor.rgb);
-    vec3 mra = texture(uMRA, vUV).rgb;
+// The shaded colour in display values, before the fog.
+vec3 Lit(Surface s) {
+    vec3 albedo = ToLinear(s.albedo.rgb) * ToLinear(uColor.rgb);
+    vec3 mra = s.mra;
     float metallic = clamp(mra.r, 0.0, 1.0);
     float roughness = clamp(mra.g, 0.05, 1.0);
     float occlusion = mra.b;
 
-    vec3 n = SurfaceNormal();
+    vec3 n = SurfaceNormal(s);
     vec3 v = normalize(uCamPos - vWorldPosition);
     float nDotV = max(dot(n, v), 1e-4);
     vec3 f0 = mix(vec3(0.04), albedo, metallic);
@@ -174,17 +185,37 @@ void main() {
 
     vec3 ks = FresnelSchlickRoughness(nDotV, f0, roughness);
     vec3 kd = (vec3(1.0) - ks) * (1.0 - metallic);
-    vec3 reflected = mix(Sky(reflect(-v, n)), Sky(n), roughness * roughness);
-    vec3 ambient = (kd * albedo * Sky(n) + ks * reflected * (1.0 - 0.5 * roughness)) * occlusion * AmbientStrength;
+    vec3 skyAlongNormal = Sky(n);
+    vec3 reflected = mix(Sky(reflect(-v, n)), skyAlongNormal, roughness * roughness);
+    vec3 ambient = (kd * albedo * skyAlongNormal + ks * reflected * (1.0 - 0.5 * roughness)) * occlusion * AmbientStrength;
 
-    vec3 emission = ToLinear(texture(uEmissive, vUV).rgb) * uEmissiveIntensity;
-    vec3 color = ToDisplay(ambient + lit + emission);
+    vec3 emission = ToLinear(s.emissive) * uEmissiveIntensity;
+    return ToDisplay(ambient + lit + emission);
+}
 
-    if (uFogEnable != 0) {
-        float d = length(vWorldPosition - uCamPos);
-        float fog = uFogEnd > uFogStart ? clamp((d - uFogStart) / (uFogEnd - uFogStart), 0.0, 1.0)
-                                        : (d >= uFogStart ? 1.0 : 0.0);
-        color = mix(color, uFogColor.rgb, fog);
-    }
-    FragColor = vec4(color, albedoSample.a * uColor.a);
+
+// 0 near, 1 where the fog colour covers the pixel wholly.
+float Fog() {
+    if (uFogEnable == 0)
+        return 0.0;
+    float d = length(vWorldPosition - uCamPos);
+    return uFogEnd > uFogStart ? clamp((d - uFogStart) / (uFogEnd - uFogStart), 0.0, 1.0) : (d >= uFogStart ? 1.0 : 0.0);
+}
+
+void main() {
+    Surface s;
+    s.albedo = texture(uAlbedoMap, vUV);
+    s.mra = texture(uMRA, vUV).rgb;
+    s.normal = texture(uNormalMap, vUV).xyz;
+    s.emissive = texture(uEmissive, vUV).rgb;
+    s.dp1 = dFdx(vWorldPosition);
+    s.dp2 = dFdy(vWorldPosition);
+    s.duv1 = dFdx(vUV);
+    s.duv2 = dFdy(vUV);
+    // A wholly fogged pixel is the fog colour whatever its lighting, which is then not shaded.
+    float fog = Fog();
+    vec3 color = uFogColor.rgb;
+    if (fog < 1.0)
+        color = mix(Lit(s), uFogColor.rgb, fog);
+    FragColor = vec4(color, s.albedo.a * uColor.a);
 }
