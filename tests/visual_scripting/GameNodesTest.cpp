@@ -644,8 +644,8 @@ TEST_F(Shooting, PlayerShootPlacesBulletsAndFlashesAtTheMuzzlesAndPlaysItsSound)
     EXPECT_EQ(sounds[0].loadType, 0);
     EXPECT_EQ(sounds[0].settingType, 0);
     EXPECT_EQ(sounds[0].modeTags, 0x00100000);
-    // The file's full path, in the resource tree's spelling.
-    EXPECT_EQ(sounds[0].clipPath, fs::current_path().string() + "\\Resources\\Audio\\RB.wav");
+    // The path the audio system keys clips by, shared with the audio nodes and the scripts.
+    EXPECT_EQ(sounds[0].clipPath, "Resources\\Audio\\RB.wav");
 }
 
 TEST_F(Shooting, AFailedSpawnKeepsTheCooldownAndTimerSoTheNextRunTriesAgain) {

@@ -127,8 +127,10 @@ void SetEmitterVolume(AudioEmitterComponent** emitter, float* volume) {
 
 bool PlayClipFile(AudioEmitterComponent& emitter, const std::string& fileName, int32_t loadKind, uint32_t mode,
                   const char* node) {
-    if (!AudioRunning(node))
-        return false;
+    return AudioRunning(node) && PublishClipFile(emitter, fileName, loadKind, mode);
+}
+
+bool PublishClipFile(AudioEmitterComponent& emitter, const std::string& fileName, int32_t loadKind, uint32_t mode) {
     const auto& files = Engine::GameWindow::Instance()->fileManager;
     const std::shared_ptr<Manager::BaseFileObject> file = files ? files->FindFile(fileName.c_str()).lock() : nullptr;
     if (!file)

@@ -17,5 +17,8 @@ namespace BK::VisualScripting::Nodes {
 // a running audio system `node` reports it. True when the request was published.
 bool PlayClipFile(Component::AudioEmitterComponent& emitter, const std::string& fileName, int32_t loadKind,
                   uint32_t mode, const char* node);
+// The request alone, whether or not an audio system runs to hear it.
+bool PublishClipFile(Component::AudioEmitterComponent& emitter, const std::string& fileName, int32_t loadKind,
+                     uint32_t mode);
 
 }  // namespace BK::VisualScripting::Nodes

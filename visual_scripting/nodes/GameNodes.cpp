@@ -109,9 +109,9 @@ std::optional<Entity> CloneEntity(BKCS::World& world, Entity source) {
     return copy == NoEntity ? std::nullopt : std::optional<Entity>(copy);
 }
 
-// A shot's sound, played as the audio nodes play theirs (clip category 0).
-void PlayShotSound(AudioEmitterComponent* emitter, const char* fileName, const char* node) {
-    PlayClipFile(*emitter, fileName, 0, 0x00100000, node);
+// A shot's sound, requested as the audio nodes request theirs (clip category 0).
+void PlayShotSound(AudioEmitterComponent* emitter, const char* fileName) {
+    PublishClipFile(*emitter, fileName, 0, 0x00100000);
 }
 
 // Puts the entity at the muzzle's world position with the ship's rotation.
@@ -313,7 +313,7 @@ void PlayerShoot(int* leftMuzzle, int* rightMuzzle, int* leftFlash, int* rightFl
         PlaceAt(*world, *second, *rightTransform, *shipTransform, node);
     }
     if (AudioEmitterComponent* emitter = ComponentOf<AudioEmitterComponent>(*world, *body, node))
-        PlayShotSound(emitter, "RB.wav", node);
+        PlayShotSound(emitter, "RB.wav");
 }
 
 void RailShoot(int* muzzle, int* marker, int* ship, float* timer, float*, float*, std::string* bulletPrefab, float*) {
@@ -338,7 +338,7 @@ void RailShoot(int* muzzle, int* marker, int* ship, float* timer, float*, float*
         if (muzzleTransform && shipTransform)
             PlaceAt(*world, *bullet, *muzzleTransform, *shipTransform, node);
         if (AudioEmitterComponent* emitter = ComponentOf<AudioEmitterComponent>(*world, *body, node))
-            PlayShotSound(emitter, "RG.wav", node);
+            PlayShotSound(emitter, "RG.wav");
         return;
     }
     if (const auto aim = OptionalEntity(*world, *marker, node); aim && muzzleTransform && shipTransform)
