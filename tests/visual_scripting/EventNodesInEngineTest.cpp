@@ -35,6 +35,7 @@ using BK::Manager::BlackboardManager;
 
 // Event node -> the variable it counts into.
 const std::map<std::string, std::string> counters = {
+    {"OnPlay", "Plays"},
     {"OnUpdate", "Steps"},
     {"OnFixedUpdate", "FixedSteps"},
     {"Input A Down", "ADown"},
@@ -61,8 +62,10 @@ protected:
     static inline GameWindow* engine = nullptr;
     static inline std::string windowId;
     static inline std::shared_ptr<BK::BlackBoardNS::BlackBoardData> instance;
+    static inline BKCS::Entity carrierId = BKCS::NoEntity;
     static inline std::shared_ptr<BK::EventNode> stick;
     static inline std::shared_ptr<BK::EventNode> enter;
+    static inline bool editorMode = false;
 
     static void SetUpTestSuite() {
         if (!std::getenv("DISPLAY"))
@@ -74,7 +77,8 @@ protected:
                  fs::copy_options::recursive);
         const std::string title = "EventNodes" + std::to_string(getpid());
         std::ofstream(root / "Resources" / "Config" / "config.ini")
-            << "WindowTitle " << title << "\nWidth 320\nHeight 180\nTargetFPS 120\nEditorActive 0\nVSync 0\n"
+            << "WindowTitle " << title << "\nWidth 320\nHeight 180\nTargetFPS 120\nEditorActive " << editorMode
+            << "\nVSync 0\n"
             << "ResourceDir Resources\nStartingScene Empty\n";
         std::ofstream(root / "Resources" / "Scenes" / "Empty.scene") << "{\n    \"Entities\": []\n}\n";
         std::ofstream(root / "GlobalVariableFile.txt") << "";
@@ -101,7 +105,8 @@ protected:
         const auto loaded = manager.LoadBoard("Resources/Boards/Counters.board");
         ASSERT_TRUE(loaded);
         for (const auto& [id, node] : loaded->eventNodes) {
-            EXPECT_TRUE(node->model->IsActive()) << node->name << ": the loader switches bindings on while playing";
+            EXPECT_EQ(node->model->IsActive(), !editorMode || node->name == "OnPlay")
+                << node->name << ": the loader switches bindings on while playing, and always for OnPlay";
             if (node->name == "LJoyStick")
                 stick = node;
             if (node->name == "Blackboard OnCollisionEnter")
@@ -115,6 +120,7 @@ protected:
         add.entity = carrier;
         add.boardId = loaded->boardId;
         EventBus::Publish(add);
+        carrierId = carrier;
         instance = world.GetComponent<BK::Component::BlackboardComponent>(carrier).boardDatas.at(0).lock();
     }
 
@@ -164,7 +170,18 @@ protected:
         }
     }
 
-    static int Count(const std::string& variable) { return instance->FindVariable(variable)->value->Get<int>(); }
+    // The carrier's instance as it is now: stopping in editor mode puts back the scene as it was
+    // when play began, carrier and instance included.
+    static int Count(const std::string& variable) {
+        BKCS::World& world = *engine->GetWorld();
+        if (world.IsAlive(carrierId)) {
+            const auto [boards, found] = world.TryGetComponent<BK::Component::BlackboardComponent>(carrierId);
+            if (found && !boards->boardDatas.empty())
+                if (auto current = boards->boardDatas.front().lock())
+                    instance = current;
+        }
+        return instance->FindVariable(variable)->value->Get<int>();
+    }
 
     // Runs frames until the condition holds or five seconds pass.
     static bool FramesUntil(const std::function<bool()>& condition) {
@@ -296,6 +313,46 @@ TEST_F(EventNodesInEngine, ABodyCrossingATriggerRunsEnterAndExitOnceWithThePair)
     EXPECT_EQ(enter->outputs.at(1).value->Get<unsigned long long>(), ball);
     world.DestroyEntity(ball);
     world.DestroyEntity(trigger);
+}
+
+// The same board in editor mode: the life-cycle nodes follow play, pause, step and stop.
+class LifecycleInEditor : public EventNodesInEngine {
+protected:
+    static void SetUpTestSuite() {
+        editorMode = true;
+        EventNodesInEngine::SetUpTestSuite();
+    }
+};
+
+TEST_F(LifecycleInEditor, PlayPauseStepAndStopGateTheLifecycleNodes) {
+    Frames(10);
+    EXPECT_EQ(Count("Steps") + Count("FixedSteps") + Count("Plays"), 0) << "stopped: nothing runs";
+
+    EventBus::Publish(ScenePlayEvent{});
+    EXPECT_EQ(Count("Plays"), 1) << "OnPlay runs inside the play event";
+    Steps(5);
+    EXPECT_EQ(Count("FixedSteps"), Count("Steps")) << "each playing step runs OnFixedUpdate and OnUpdate";
+
+    EventBus::Publish(ScenePauseEvent{});
+    const int paused = Count("Steps"), pausedFixed = Count("FixedSteps");
+    Frames(20);
+    EventBus::Publish(SceneStepInEvent{});
+    Frames(20);
+    EXPECT_EQ(Count("Steps"), paused) << "paused, and a single step requested: no OnUpdate";
+    EXPECT_EQ(Count("FixedSteps"), pausedFixed) << "nor OnFixedUpdate";
+
+    EventBus::Publish(SceneUnpauseEvent{});
+    Steps(3);
+    EXPECT_EQ(Count("Plays"), 1) << "unpausing does not run OnPlay again";
+
+    EventBus::Publish(SceneStopEvent{});
+    const int stopped = Count("Steps");
+    Frames(20);
+    EXPECT_EQ(Count("Steps"), stopped);
+    const int plays = Count("Plays");  // the scene as play found it is back
+    EventBus::Publish(ScenePlayEvent{});
+    EXPECT_EQ(Count("Plays"), plays + 1) << "the next start of play runs it again";
+    EventBus::Publish(SceneStopEvent{});
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
-// A board using a basic-value, a vector and a matrix node saves and loads back computing the same
-// outputs: the kinds are re-created by name with their pin types (Long pins included) and their
-// links to the variables hold.
+// A board using a node of each function-node family (basic value, vector, matrix, entity,
+// component, input and window, game) saves and loads back computing the same outputs: the kinds
+// are re-created by name with their pin types (Long pins included) and their links to the
+// variables hold.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <string>
 
 #include "ecs/World.h"
 #include "serialization/Serializer.h"
@@ -17,11 +19,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class MathNodesBoardFile : public ::testing::Test {
+class NodeFamiliesBoardFile : public ::testing::Test {
 protected:
     void SetUp() override {
         previous = fs::current_path();
-        dir = fs::temp_directory_path() / ("brask-math-nodes-" + std::to_string(getpid()));
+        dir = fs::temp_directory_path() / ("brask-node-families-" + std::to_string(getpid()));
         fs::create_directories(dir / "Resources" / "Imnodes");
         fs::current_path(dir);
         Serializer::Instance().SetWorld(&world);
@@ -31,6 +33,7 @@ protected:
         manager->CreateDefaultBoard();
         manager->RegisterFunctionNodes();
         VisualScripting::RegisterEventNodes(*manager);
+        live = world.CreateEntity();
     }
     void TearDown() override {
         manager.reset();
@@ -40,7 +43,8 @@ protected:
         fs::remove_all(dir);
     }
 
-    // "OnUpdate" -> "Addition Long" -> "Cross Product" -> "Multiply Matrix2x2", fed by variables.
+    // "OnUpdate" -> "Addition Long" -> "Cross Product" -> "Multiply Matrix2x2" -> "Is EntityID
+    // Valid" -> "Concantenate String" -> "Get WindowWidth" -> "Roll Movement", fed by variables.
     std::shared_ptr<Blackboard> BuildBoard() {
         auto board = manager->CreateBoard("Maths", false);
         const uint16_t id = board->boardId;
@@ -63,6 +67,26 @@ protected:
         EXPECT_TRUE(manager->CreateLink(id, other->outputs[0].id, cross->inputs[1].id));
         EXPECT_TRUE(manager->CreateLink(id, left->outputs[0].id, product->inputs[0].id));
         EXPECT_TRUE(manager->CreateLink(id, right->outputs[0].id, product->inputs[1].id));
+
+        auto who = manager->AddVariable(id, "Who", static_cast<int>(live));
+        auto first = manager->AddVariable(id, "First", std::string("brask"));
+        auto second = manager->AddVariable(id, "Second", std::string("engine"));
+        auto rate = manager->AddVariable(id, "Rate", 1.5f);
+        auto scale = manager->AddVariable(id, "Scale", -4.0f);
+        auto valid = manager->CreateFunctionNode(id, "Is EntityID Valid");
+        auto joined = manager->CreateFunctionNode(id, "Concantenate String");
+        auto width = manager->CreateFunctionNode(id, "Get WindowWidth");
+        auto roll = manager->CreateFunctionNode(id, "Roll Movement");
+        EXPECT_TRUE(valid && joined && width && roll);
+        EXPECT_TRUE(manager->CreateLink(id, product->flowPins[0].id + 1, valid->flowPins[0].id));
+        EXPECT_TRUE(manager->CreateLink(id, valid->flowPins[0].id + 1, joined->flowPins[0].id));
+        EXPECT_TRUE(manager->CreateLink(id, joined->flowPins[0].id + 1, width->flowPins[0].id));
+        EXPECT_TRUE(manager->CreateLink(id, width->flowPins[0].id + 1, roll->flowPins[0].id));
+        EXPECT_TRUE(manager->CreateLink(id, who->outputs[0].id, valid->inputs[0].id));
+        EXPECT_TRUE(manager->CreateLink(id, first->outputs[0].id, joined->inputs[0].id));
+        EXPECT_TRUE(manager->CreateLink(id, second->outputs[0].id, joined->inputs[1].id));
+        EXPECT_TRUE(manager->CreateLink(id, rate->outputs[0].id, roll->inputs[0].id));
+        EXPECT_TRUE(manager->CreateLink(id, scale->outputs[0].id, roll->inputs[1].id));
         return board;
     }
 
@@ -70,6 +94,10 @@ protected:
         long sum = 0;
         Math::Vec3 cross{0.0f};
         Math::Mat2 product{0.0f};
+        bool valid = false;
+        std::string joined;
+        float width = -1.0f;
+        float roll = 0.0f;
     };
     Outputs RunOnce(const std::shared_ptr<Blackboard>& board) {
         EXPECT_EQ(board->eventNodes.size(), 1u);
@@ -82,6 +110,14 @@ protected:
                 outputs.cross = node->outputs[0].value->Get<Math::Vec3>();
             else if (node->name == "Multiply Matrix2x2")
                 outputs.product = node->outputs[0].value->Get<Math::Mat2>();
+            else if (node->name == "Is EntityID Valid")
+                outputs.valid = node->outputs[0].value->Get<bool>();
+            else if (node->name == "Concantenate String")
+                outputs.joined = node->outputs[0].value->Get<std::string>();
+            else if (node->name == "Get WindowWidth")
+                outputs.width = node->outputs[0].value->Get<float>();
+            else if (node->name == "Roll Movement")
+                outputs.roll = node->outputs[0].value->Get<float>();
         }
         return outputs;
     }
@@ -90,28 +126,37 @@ protected:
     fs::path dir;
     BKCS::World world;
     std::unique_ptr<BlackboardManager> manager;
+    Entity live = NoEntity;
 };
 
-TEST_F(MathNodesBoardFile, SavedBoardLoadsBackWithTheSameOutputs) {
+TEST_F(NodeFamiliesBoardFile, SavedBoardLoadsBackWithTheSameOutputs) {
     auto original = BuildBoard();
     manager->CreateBlackboardData(original, 1);
     const Outputs before = RunOnce(original);
     EXPECT_EQ(before.sum, static_cast<long>(INT32_MIN) + 1);  // wrapped
     EXPECT_EQ(before.cross, Math::Vec3(0, 0, 2));
     EXPECT_EQ(before.product, Math::Mat2(Math::Vec2(23, 34), Math::Vec2(31, 46)));
+    EXPECT_TRUE(before.valid);
+    EXPECT_EQ(before.joined, "braskengine");
+    EXPECT_EQ(before.width, 0.0f);  // no engine window in this test
+    EXPECT_EQ(before.roll, -6.0f);
 
     testing::internal::CaptureStdout();
     ASSERT_TRUE(manager->SaveBoard(original->boardId, "Maths.board"));
     testing::internal::GetCapturedStdout();
     auto loaded = manager->LoadBoard("Maths.board");
     ASSERT_TRUE(loaded);
-    ASSERT_EQ(loaded->functionNodes.size(), 3u);
+    ASSERT_EQ(loaded->functionNodes.size(), 7u);
     EXPECT_EQ(manager->Links(loaded->boardId).size(), manager->Links(original->boardId).size());
     manager->CreateBlackboardData(loaded, 2);
     const Outputs after = RunOnce(loaded);
     EXPECT_EQ(after.sum, before.sum);
     EXPECT_EQ(after.cross, before.cross);
     EXPECT_EQ(after.product, before.product);
+    EXPECT_EQ(after.valid, before.valid);
+    EXPECT_EQ(after.joined, before.joined);
+    EXPECT_EQ(after.width, before.width);
+    EXPECT_EQ(after.roll, before.roll);
 }
 
 }  // namespace
