@@ -299,8 +299,15 @@ bool Editor::OnRawKey() {
 
 // [SECTION] Shortcuts
 
+// Any active text field counts, also one not drawn by the property widgets (search fields,
+// names): io.WantTextInput lags some frames behind, the active text state does not.
 bool Editor::KeysCaptured() const {
-    return keyCapture || (started_ && ImGui::GetIO().WantTextInput);
+    if (keyCapture)
+        return true;
+    if (!started_)
+        return false;
+    const ImGuiContext& context = *ImGui::GetCurrentContext();
+    return context.ActiveId != 0 && context.InputTextState.ID == context.ActiveId;
 }
 
 bool Editor::OnFocusKey() {
