@@ -7,10 +7,16 @@
 #include "EditorGuiFixture.h"
 #include "components/ObjectComponent.h"
 #include "core/EventBus.h"
+#include "core/engine/GameWindow.h"
+#include "editor/windows/Profiler.h"
+#include "editor/windows/SceneEditor.h"
 #include "events/EditorEvents.h"
 #include "events/KeyEvents.h"
 #include "events/SceneEvents.h"
 #include "events/WindowEvents.h"
+#include "gameplay/TransformSystem.h"
+#include "input/InputSystem.h"
+#include "managers/TimeManager.h"
 
 namespace {
 
@@ -203,6 +209,47 @@ TEST_F(EditorGui, NewSceneClearsPlayingCaptureAndSelectionButNotPause) {
     EXPECT_FALSE(editor->keyCapture);
     EXPECT_EQ(editor->selectedEntity, NoEntity);
     EXPECT_TRUE(editor->paused);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorGui, TheFrameRateReadoutChangesOncePerHalfSecondOfScaledTime) {
+    auto& time = BK::Engine::GameWindow::Instance()->timeManager;
+    time = std::make_shared<BK::Manager::TimeManager>();
+    time->measuredStep = 0.1f;
+    auto& controls = dynamic_cast<BK::Editor::SceneEditor&>(*editor->FindWindow("SceneEditor"));
+    Frame(5);  // 0.5 s: not yet more than half a second
+    EXPECT_FLOAT_EQ(controls.ShownFrameRate(), 60.0f);
+    Frame();
+    EXPECT_FLOAT_EQ(controls.ShownFrameRate(), 10.0f);
+    time->timeScale = 0.0f;
+    time->measuredStep = 0.05f;
+    Frame(20);
+    EXPECT_FLOAT_EQ(controls.ShownFrameRate(), 10.0f) << "frozen while the time scale is 0";
+    time.reset();
+}
+
+TEST(Profiler, SharesOfTheStepPerListAndZeroWithoutAStep) {
+    BKCS::World world;
+    world.RegisterSystem<BK::System::InputSystem>();
+    world.RegisterSystem<BK::System::TransformSystem>();
+    world.RecordSystemTime(BKCS::SystemList::Input, 0, 0.001f);
+    world.RecordSystemTime(BKCS::SystemList::Scene, 0, 0.001f);
+    BK::Editor::Profiler profiler(true, std::make_shared<BKCS::World>());
+    EXPECT_TRUE(profiler.Names().empty());
+
+    auto shared = std::shared_ptr<BKCS::World>(&world, [](BKCS::World*) {});
+    BK::Editor::Profiler timed(true, shared);
+    ASSERT_EQ(timed.Names().size(), 2u);
+    EXPECT_NE(timed.Names()[0].find("InputSystem"), std::string::npos) << "input list first";
+    timed.ComputeValues(world, 1.0f, 0.02f);
+    EXPECT_NEAR(timed.Values()[0], 5.0f, 1e-3f) << "input: a share of the frame step";
+    EXPECT_NEAR(timed.Values()[1], 6.0f, 1e-3f) << "scene: a share of the fixed step";
+    timed.ComputeValues(world, 0.0f, 0.02f);
+    EXPECT_EQ(timed.Values()[0], 0.0f);
+    EXPECT_EQ(timed.Values()[1], 0.0f);
 }
 
 }  // namespace
