@@ -28,6 +28,7 @@
 #include "editor/EditorModule.h"
 #include "editor/core/Editor.h"
 #include "editor/core/ItemRegistry.h"
+#include "events/KeyEvents.h"
 #include "events/SceneEvents.h"
 #include "rendering/FBOManager.h"
 
@@ -160,6 +161,15 @@ protected:
         Frames(3);
     }
 
+    // Ctrl held in a step before S goes down, as a hand presses it.
+    static void CtrlS() {
+        ToWindow("keydown", "ctrl");
+        Frames(5);
+        Press("s", [] { return !Editor::Current()->popUps->empty(); });
+        ToWindow("keyup", "ctrl");
+        Frames(3);
+    }
+
     // The back buffer of the window, bottom row first.
     static std::vector<unsigned char> ReadWindow(int width, int height) {
         std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
@@ -280,6 +290,38 @@ TEST_F(EditorInEngine, PlayPauseStepAndStopKeysChangeTheSceneStateAndTheWindows)
     EXPECT_FALSE(editor.playing);
     EXPECT_FALSE(editor.paused);
     EXPECT_TRUE(logger->open);
+}
+
+}  // namespace
+
+namespace {
+
+std::string FrontMessage() {
+    const Editor& editor = *Editor::Current();
+    return editor.popUps->empty() ? "" : editor.popUps->front()->GetMessage();
+}
+
+TEST_F(EditorInEngine, CtrlSAsksBeforeOverwritingSavesOnReturnAndRefusesWhilePlaying) {
+    const fs::path scene = root / "Resources" / "Scenes" / "SampleScene.scene";
+    const auto before = fs::last_write_time(scene);
+    CtrlS();
+    EXPECT_EQ(FrontMessage(), "Overwrite the current scene?");
+    EXPECT_EQ(fs::last_write_time(scene), before) << "nothing written before the answer";
+    Frames(2);  // drawn: the keys answer it now
+    Press("Return", [] { return FrontMessage() != "Overwrite the current scene?"; });
+    EXPECT_EQ(FrontMessage(), "File saved.");
+    EXPECT_NE(fs::last_write_time(scene), before);
+    Frames(2);
+    Press("Escape", [] { return FrontMessage().empty(); });
+
+    Press("F5", [] { return BK::SceneState() == 1; });
+    const auto saved = fs::last_write_time(scene);
+    CtrlS();
+    EXPECT_EQ(FrontMessage(), "The scene is playing: stop it to save.");
+    EXPECT_EQ(fs::last_write_time(scene), saved);
+    Frames(2);
+    Press("Return", [] { return FrontMessage().empty(); });
+    Press("F7", [] { return BK::SceneState() == 0; });
 }
 
 }  // namespace
