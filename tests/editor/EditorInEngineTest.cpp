@@ -22,14 +22,21 @@
 #include <string>
 #include <vector>
 
+#include "components/CameraComponent.h"
+#include "components/RendererComponent.h"
+#include "components/TransformComponent.h"
 #include "core/EventBus.h"
 #include "core/engine/EngineModules.h"
 #include "core/engine/GameWindow.h"
+#include "ecs/World.h"
 #include "editor/EditorModule.h"
 #include "editor/core/Editor.h"
 #include "editor/core/ItemRegistry.h"
+#include "editor/windows/EditorGameWindow.h"
 #include "events/KeyEvents.h"
 #include "events/SceneEvents.h"
+#include "input/InputManager.h"
+#include "rendering/CameraSystem.h"
 #include "rendering/FBOManager.h"
 
 namespace {
@@ -322,6 +329,65 @@ TEST_F(EditorInEngine, CtrlSAsksBeforeOverwritingSavesOnReturnAndRefusesWhilePla
     Frames(2);
     Press("Return", [] { return FrontMessage().empty(); });
     Press("F7", [] { return BK::SceneState() == 0; });
+}
+
+}  // namespace
+
+namespace {
+
+// Where a world point appears in the window, through the active camera and the game view.
+bool OnScreen(const BK::Math::Vec3& point, const BK::Editor::DrawnItem& picture, int& x, int& y) {
+    BKCS::World& world = *GameWindow::Instance()->GetWorld();
+    const auto cameras = world.GetSystem<BK::System::CameraSystem>();
+    const auto& camera = world.GetComponent<BK::Component::CameraComponent>(cameras->activeCamera);
+    const BK::Math::Vec4 clip = camera.projection * camera.view * BK::Math::Vec4(point, 1.0f);
+    if (clip.w <= 0.0f)
+        return false;
+    const float u = (clip.x / clip.w + 1.0f) * 0.5f, v = (1.0f - clip.y / clip.w) * 0.5f;
+    x = static_cast<int>(picture.min.x + u * (picture.max.x - picture.min.x));
+    y = static_cast<int>(picture.min.y + v * (picture.max.y - picture.min.y));
+    return u > 0.05f && u < 0.95f && v > 0.05f && v < 0.95f;
+}
+
+TEST_F(EditorInEngine, AClickInTheGameViewSelectsTheEntityUnderTheCursor) {
+    using namespace BK::Component;
+    Editor& editor = *Editor::Current();
+    const BK::Editor::DrawnItem* picture = nullptr;
+    for (const auto& item : BK::Editor::ItemRegistry::Items())
+        if (item.label == "Picture")
+            picture = &item;
+    ASSERT_NE(picture, nullptr);
+    BKCS::World& world = *engine->GetWorld();
+    Entity target = NoEntity;
+    int x = 0, y = 0;
+    for (const Entity entity : world.LiveEntities()) {
+        if (world.HasComponent<RendererComponent>(entity) && !world.HasComponent<CameraComponent>(entity) &&
+            OnScreen(BK::Math::Vec3(world.GetComponent<TransformComponent>(entity).worldMatrix[3]), *picture, x, y)) {
+            target = entity;
+            break;
+        }
+    }
+    ASSERT_NE(target, NoEntity) << "no entity in view";
+
+    auto click = [&](int atX, int atY) {
+        ToWindow("mousemove", std::to_string(atX) + " " + std::to_string(atY));
+        Frames(5);
+        ToWindow("click", "1");
+        Frames(5);
+    };
+    click(x, y);
+    ASSERT_NE(editor.selectedEntity, NoEntity) << "the click at " << x << ", " << y << " met nothing";
+    EXPECT_TRUE(world.HasComponent<RendererComponent>(editor.selectedEntity));
+    // The nearest sphere on the line of sight: the target or one in front of it.
+    const auto& input = *engine->inputManager;
+    const auto cameras = world.GetSystem<BK::System::CameraSystem>();
+    const BK::Math::Vec3 eye(world.GetComponent<TransformComponent>(cameras->activeCamera).worldMatrix[3]);
+    EXPECT_EQ(BK::Editor::PickEntity(world, eye, input.GetMouseInWorld() - eye), editor.selectedEntity);
+
+    // Outside the picture the view does not pick: the selection stays.
+    const Entity selected = editor.selectedEntity;
+    click(static_cast<int>(picture->min.x) - 40, static_cast<int>(picture->min.y) + 40);
+    EXPECT_EQ(editor.selectedEntity, selected);
 }
 
 }  // namespace
