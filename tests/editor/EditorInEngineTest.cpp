@@ -33,6 +33,7 @@
 #include "editor/core/Editor.h"
 #include "editor/core/ItemRegistry.h"
 #include "editor/windows/EditorGameWindow.h"
+#include "events/EditorEvents.h"
 #include "events/KeyEvents.h"
 #include "events/SceneEvents.h"
 #include "input/InputManager.h"
@@ -388,6 +389,87 @@ TEST_F(EditorInEngine, AClickInTheGameViewSelectsTheEntityUnderTheCursor) {
     const Entity selected = editor.selectedEntity;
     click(static_cast<int>(picture->min.x) - 40, static_cast<int>(picture->min.y) + 40);
     EXPECT_EQ(editor.selectedEntity, selected);
+}
+
+}  // namespace
+
+namespace {
+
+template <class T>
+struct Count {
+    Count() {
+        EventBus::Subscribe<T>(this, [this](const T*) {
+            ++value;
+            return false;
+        });
+    }
+    ~Count() { EventBus::Unsubscribe(this); }
+    int value = 0;
+};
+
+TEST_F(EditorInEngine, EditingShortcutsByRealKeysActOnTheSelection) {
+    using namespace BK::Component;
+    Editor& editor = *Editor::Current();
+    BKCS::World& world = *engine->GetWorld();
+    Entity selected = NoEntity;
+    for (const Entity entity : world.LiveEntities()) {
+        if (world.HasComponent<RendererComponent>(entity) && !world.Entities().HasChildren(entity)) {
+            selected = entity;
+            break;
+        }
+    }
+    ASSERT_NE(selected, NoEntity);
+    editor.selectedEntity = selected;
+
+    Count<FocusOnEntity> focus;
+    Press("f", [&focus] { return focus.value == 1; });
+
+    const std::size_t live = world.LiveEntities().size();
+    ToWindow("keydown", "ctrl");
+    Frames(5);
+    Press("d", [&] { return world.LiveEntities().size() == live + 1; });
+    ToWindow("keyup", "ctrl");
+    Frames(3);
+    const Entity copy = editor.selectedEntity;
+    EXPECT_NE(copy, selected) << "the copy is selected";
+    EXPECT_TRUE(world.HasComponent<RendererComponent>(copy));
+
+    Press("Delete", [&] { return !world.IsAlive(copy); });
+    EXPECT_EQ(editor.selectedEntity, NoEntity);
+
+    BK::Editor::ImGuiWindows* graph = editor.FindWindow("BlackboardEditor");
+    const bool wasOpen = graph->open;
+    ToWindow("keydown", "ctrl");
+    Frames(5);
+    ToWindow("keydown", "b");
+    Frames(5);
+    ToWindow("keyup", "b");
+    Frames(5);
+    ToWindow("keyup", "ctrl");
+    Frames(3);
+    EXPECT_NE(graph->open, wasOpen) << "Ctrl+B toggles the graph editor on release";
+
+    Count<ForceRecompile> recompiles;
+    Press("F10", [&recompiles] { return recompiles.value == 1; });
+
+    // Undo reads snapshots of the authored scene: while a scene plays Ctrl+Z does nothing.
+    Count<SceneResetBBEvent> undos;
+    Press("F5", [] { return BK::SceneState() == 1; });
+    ToWindow("keydown", "ctrl");
+    Frames(5);
+    ToWindow("keydown", "z");
+    Frames(5);
+    ToWindow("keyup", "z");
+    ToWindow("keyup", "ctrl");
+    Frames(3);
+    EXPECT_EQ(undos.value, 0);
+    Press("F7", [] { return BK::SceneState() == 0; });
+    const int afterStop = undos.value;  // the stop reads the play copy back, which resets too
+    ToWindow("keydown", "ctrl");
+    Frames(5);
+    Press("z", [&] { return undos.value > afterStop; });
+    ToWindow("keyup", "ctrl");
+    Frames(3);
 }
 
 }  // namespace
