@@ -1,5 +1,5 @@
 // The log window (messages newest first, unformatted, "Clear"), the editor colour file (reading
-// rules, writing, the design's colour order over 1.86's indices) and the style editor's "Save".
+// rules, writing, the file's colour order over 1.86's indices) and the style editor's "Save".
 #include <fstream>
 #include <sstream>
 
