@@ -357,10 +357,24 @@ WindowEvent Window::Translate(const void* nativeEvent) {
     return out;
 }
 
+namespace {
+std::function<void(const void*)>& NativeEventHook() {
+    static std::function<void(const void*)> hook;
+    return hook;
+}
+}  // namespace
+
+void SetNativeEventHook(std::function<void(const void* nativeEvent)> hook) {
+    NativeEventHook() = std::move(hook);
+}
+
 void Window::PumpEvents(const std::function<void(const WindowEvent&)>& handler) {
     SDL_Event event;
     // The handler may destroy the window; SDL's queue is gone with it.
     while (window_ && SDL_PollEvent(&event)) {
+        if (const auto& hook = NativeEventHook()) {
+            hook(&event);
+        }
         Input::HandleEvent(&event);
         const WindowEvent out = Translate(&event);
         if (handler) {

@@ -93,6 +93,10 @@ private:
     std::string lastError_;
 };
 
+// A hook that sees every SDL event (as const SDL_Event*) before the window and the input state
+// do: how the editor's GUI gets its input without this layer knowing the GUI. Empty to remove.
+void SetNativeEventHook(std::function<void(const void* nativeEvent)> hook);
+
 // Names the calling thread (cut to the 15 bytes Linux allows).
 void NameCurrentThread(const std::string& name);
 

@@ -3,6 +3,7 @@
 
 #include "core/engine/EngineModules.h"
 #include "core/engine/GameWindow.h"
+#include "editor/EditorModule.h"
 #include "scripting/ScriptingModule.h"
 #include "visual_scripting/VisualScriptingModule.h"
 
@@ -11,5 +12,6 @@ int main() {
     // In the system table's order: the board system, then the script systems.
     BK::VisualScripting::RegisterVisualScriptingModule();
     BK::Engine::RegisterEngineModule(BK::Scripting::ScriptingModule());
+    BK::Editor::RegisterEditorModule();
     return BK::Engine::GameWindow::Instance()->Run();
 }

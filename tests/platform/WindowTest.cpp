@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <limits>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -440,6 +441,29 @@ TEST_F(WindowTest, RequestCloseDeliversOneCloseOnNextPump) {
     for (const Seen& event : Pump(*window_)) {
         EXPECT_NE(event.type, WindowEventType::Close) << "the request is delivered once";
     }
+}
+
+TEST_F(WindowTest, TheNativeEventHookSeesEveryEventBeforeTheHandler) {
+    std::vector<std::string> order;
+    Platform::SetNativeEventHook([&order](const void* native) {
+        if (static_cast<const SDL_Event*>(native)->type == SDL_QUIT)
+            order.push_back("hook");
+    });
+    window_->RequestClose();
+    window_->PumpEvents([&order](const Platform::WindowEvent& event) {
+        if (event.type == WindowEventType::Close)
+            order.push_back("window");
+    });
+    EXPECT_EQ(order, (std::vector<std::string>{"hook", "window"}));
+
+    Platform::SetNativeEventHook(nullptr);
+    order.clear();
+    window_->RequestClose();
+    window_->PumpEvents([&order](const Platform::WindowEvent& event) {
+        if (event.type == WindowEventType::Close)
+            order.push_back("window");
+    });
+    EXPECT_EQ(order, (std::vector<std::string>{"window"})) << "a removed hook sees nothing";
 }
 
 TEST_F(WindowTest, FailedContextLeavesNoWindowAndSaysWhy) {

@@ -1,0 +1,193 @@
+// The property widgets.
+#include "editor/core/EditorWidgets.h"
+
+#include <string>
+
+#include "core/EditorHooks.h"
+#include "editor/core/Editor.h"
+#include "editor/core/ItemRegistry.h"
+
+namespace BK::Editor::EditorWidgets {
+
+namespace {
+
+constexpr float ColumnWidth = 75.0f;
+
+// The label, the widget's place on the row and its identifier.
+std::string BeginWidget(const std::string& label) {
+    WidgetFrameValues& frame = WidgetFrame();
+    ImGui::TextUnformatted(label.data(), label.data() + label.size());
+    if (!label.empty())
+        frame.column += 2;
+    ImGui::SameLine(static_cast<float>(frame.column) * ColumnWidth + ColumnOffset(), -1.0f);
+    return "##" + std::to_string(frame.widgetId++);
+}
+
+// The common tail: tracking, registry and layout.
+bool EndWidget(const std::string& label, bool result, bool tracked, int mode) {
+    ItemRegistry::Record(label);
+    if (tracked)
+        TrackCommittedEdit();
+    Layout(mode);
+    return result;
+}
+
+}  // namespace
+
+float& ColumnOffset() {
+    static float offset = 0.0f;
+    return offset;
+}
+
+bool& EditPending() {
+    static bool pending = false;
+    return pending;
+}
+
+void Layout(int mode) {
+    WidgetFrameValues& frame = WidgetFrame();
+    if (mode == EndRow) {
+        ImGui::Dummy(ImVec2(0.0f, 5.0f));
+        frame.column = 0;
+        ColumnOffset() = 0.0f;
+    } else if (mode == NextColumn) {
+        ++frame.column;
+        ImGui::SameLine(static_cast<float>(frame.column) * ColumnWidth + ColumnOffset(), -1.0f);
+    }
+}
+
+void SectionSeparator() {
+    WidgetFrameValues& frame = WidgetFrame();
+    ImGui::Dummy(ImVec2(0.0f, 5.0f));
+    frame.column = 0;
+    ColumnOffset() = 0.0f;
+    ImGui::Separator();
+    ImGui::Dummy(ImVec2(0.0f, 5.0f));
+    frame.column = 0;
+    ColumnOffset() = 0.0f;
+}
+
+void TrackCommittedEdit() {
+    if (ImGui::IsItemEdited())
+        EditPending() = true;
+    if (ImGui::IsItemDeactivated()) {
+        if (EditPending())
+            WidgetFrame().committedEdit = true;
+        EditPending() = false;
+    }
+}
+
+bool TrackTextFocus() {
+    Editor* editor = Editor::Current();
+    if (!editor)
+        return false;
+    if (ImGui::IsItemActivated()) {
+        editor->keyCapture = true;
+        editor->itemActivated = true;
+    }
+    // A field left in the frame in which another one gained focus keeps the capture.
+    if (ImGui::IsItemDeactivated() && !editor->itemActivated) {
+        editor->keyCapture = false;
+        editor->itemActivated = false;
+        return true;
+    }
+    return false;
+}
+
+bool InputText(const std::string& label, char* buffer, int size, ImGuiInputTextFlags flags) {
+    const std::string id = BeginWidget(label);
+    const bool result = ImGui::InputText(id.c_str(), buffer, static_cast<size_t>(size), flags);
+    TrackTextFocus();
+    return EndWidget(label, result, true, EndRow);
+}
+
+bool Combo(const std::string& label, int* current, const char* const items[], int count) {
+    const std::string id = BeginWidget(label);
+    const bool result = ImGui::Combo(id.c_str(), current, items, count, -1);
+    return EndWidget(label, result, false, EndRow);
+}
+
+bool InputInt(const std::string& label, int* value) {
+    const std::string id = BeginWidget(label);
+    const bool result = ImGui::InputInt(id.c_str(), value, 1, 100, 0);
+    return EndWidget(label, result, true, EndRow);
+}
+
+bool InputFloat(const std::string& label, float* value) {
+    const std::string id = BeginWidget(label);
+    const bool result = ImGui::InputFloat(id.c_str(), value, 0.0f, 0.0f, "%.3f", 0);
+    return EndWidget(label, result, true, EndRow);
+}
+
+bool InputDouble(const std::string& label, double* value) {
+    const std::string id = BeginWidget(label);
+    const bool result = ImGui::InputDouble(id.c_str(), value, 0.0, 0.0, "%.6f", 0);
+    return EndWidget(label, result, true, EndRow);
+}
+
+bool Button(const std::string& label, const std::string& text, int mode) {
+    const std::string id = BeginWidget(label);
+    const bool pressed = ImGui::Button((text + id).c_str(), ImVec2(0.0f, 0.0f));
+    if (pressed)
+        WidgetFrame().committedEdit = true;
+    return EndWidget(label.empty() ? text : label, pressed, false, mode);
+}
+
+bool Selectable(const std::string& label, bool selected, float width, float height, int mode) {
+    const std::string id = "##" + std::to_string(WidgetFrame().widgetId++);
+    const bool result = ImGui::Selectable((label + id).c_str(), selected, 0, ImVec2(width, height));
+    return EndWidget(label, result, false, mode);
+}
+
+bool Checkbox(const std::string& label, bool* value, int mode) {
+    const std::string id = BeginWidget(label);
+    const bool result = ImGui::Checkbox(id.c_str(), value);
+    return EndWidget(label, result, false, mode);
+}
+
+bool DragFloat(const std::string& label, float* value, float speed, float minimum, float maximum) {
+    const std::string id = BeginWidget(label);
+    const bool result = ImGui::DragFloat(id.c_str(), value, speed, minimum, maximum, "%.3f", 0);
+    return EndWidget(label, result, true, EndRow);
+}
+
+bool DragFloat2(const std::string& label, float value[2], float speed, float minimum, float maximum) {
+    const std::string id = BeginWidget(label);
+    const bool result = ImGui::DragFloat2(id.c_str(), value, speed, minimum, maximum, "%.3f", 0);
+    return EndWidget(label, result, true, EndRow);
+}
+
+bool DragFloat3(const std::string& label, float value[3], float speed, float minimum, float maximum) {
+    const std::string id = BeginWidget(label);
+    const bool result = ImGui::DragFloat3(id.c_str(), value, speed, minimum, maximum, "%.3f", 0);
+    return EndWidget(label, result, true, EndRow);
+}
+
+bool DragFloat4(const std::string& label, float value[4], float speed, float minimum, float maximum) {
+    const std::string id = BeginWidget(label);
+    const bool result = ImGui::DragFloat4(id.c_str(), value, speed, minimum, maximum, "%.3f", 0);
+    return EndWidget(label, result, true, EndRow);
+}
+
+bool ColorEdit4(const std::string& label, float colour[4]) {
+    const std::string id = BeginWidget(label);
+    const bool result = ImGui::ColorEdit4(id.c_str(), colour, 0);
+    return EndWidget(label, result, true, EndRow);
+}
+
+bool BeginCombo(const std::string& label, const std::string& preview, int mode) {
+    const std::string id = BeginWidget(label);
+    const bool result = ImGui::BeginCombo(id.c_str(), preview.c_str(), 0);
+    ItemRegistry::Record(label);
+    TrackCommittedEdit();
+    Layout(mode);
+    return result;
+}
+
+bool DragInt(const std::string& label, int* value, float speed, int maximum) {
+    const std::string id = BeginWidget(label);
+    const bool result = ImGui::DragInt(id.c_str(), value, speed, 0, maximum, "%d", 0);
+    return EndWidget(label, result, true, EndRow);
+}
+
+}  // namespace BK::Editor::EditorWidgets

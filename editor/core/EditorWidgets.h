@@ -1,0 +1,42 @@
+// The labelled property widgets: a label, then the Dear ImGui widget at column × 75 + offset
+// pixels, with the identifier "##" and the frame's widget count. Text fields take the keyboard
+// from the editor's shortcuts while they are focused; a finished edit (a drag released, a field
+// left after a change, a button clicked) marks the frame for one undo snapshot. The per-frame
+// values are core/EditorHooks.h's WidgetFrame, which the engine frame resets. Depends on Dear ImGui.
+#pragma once
+
+#include <imgui.h>
+
+#include <string>
+
+namespace BK::Editor::EditorWidgets {
+
+enum LayoutMode { None = 0, EndRow = 1, NextColumn = 2 };
+
+// Added to every column position; panels move the following widgets of a row with it.
+float& ColumnOffset();
+// An edit reported since the last deactivation of a tracked item.
+bool& EditPending();
+
+void Layout(int mode);
+void SectionSeparator();
+void TrackCommittedEdit();
+bool TrackTextFocus();
+
+bool InputText(const std::string& label, char* buffer, int size, ImGuiInputTextFlags flags);
+bool Combo(const std::string& label, int* current, const char* const items[], int count);
+bool InputInt(const std::string& label, int* value);
+bool InputFloat(const std::string& label, float* value);
+bool InputDouble(const std::string& label, double* value);
+bool Button(const std::string& label, const std::string& text, int mode);
+bool Selectable(const std::string& label, bool selected, float width, float height, int mode);
+bool Checkbox(const std::string& label, bool* value, int mode);
+bool DragFloat(const std::string& label, float* value, float speed, float minimum, float maximum);
+bool DragFloat2(const std::string& label, float value[2], float speed, float minimum, float maximum);
+bool DragFloat3(const std::string& label, float value[3], float speed, float minimum, float maximum);
+bool DragFloat4(const std::string& label, float value[4], float speed, float minimum, float maximum);
+bool ColorEdit4(const std::string& label, float colour[4]);
+bool BeginCombo(const std::string& label, const std::string& preview, int mode);
+bool DragInt(const std::string& label, int* value, float speed, int maximum);
+
+}  // namespace BK::Editor::EditorWidgets

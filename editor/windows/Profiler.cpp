@@ -1,0 +1,92 @@
+// The profiler window.
+#include "editor/windows/Profiler.h"
+
+#include <imgui.h>
+
+#include <cfloat>
+#include <cstdio>
+
+#include "core/engine/GameWindow.h"
+#include "ecs/World.h"
+#include "editor/core/ItemRegistry.h"
+#include "managers/TimeManager.h"
+
+namespace BK::Editor {
+
+namespace {
+constexpr BKCS::SystemList Lists[] = {BKCS::SystemList::Input, BKCS::SystemList::Gameplay, BKCS::SystemList::Scene,
+                                      BKCS::SystemList::Frame};
+}
+
+Profiler::Profiler(bool open, const std::shared_ptr<BKCS::World>& world) : ImGuiWindows(open) {
+    if (!world)
+        return;
+    for (BKCS::SystemList list : Lists) {
+        for (const BKCS::SystemTiming& timing : world->Systems().Timings(list)) {
+            names_.push_back(timing.name);
+            values_.push_back(0.0f);
+            ++count_;
+        }
+    }
+}
+
+void Profiler::Update(std::shared_ptr<BKCS::World>& world) {
+    ImGui::Begin("Profiler", &open);
+    DrawSystemTimes(world);
+    ImGui::End();
+}
+
+void Profiler::ComputeValues(const BKCS::World& world, float timeScale, float frameStep) {
+    // A zero step (time scale 0) has no share to show.
+    auto share = [](float seconds, float step) { return step != 0.0f ? seconds / step * 100.0f : 0.0f; };
+    std::size_t entry = 0;
+    for (BKCS::SystemList list : Lists) {
+        const bool fixed = list == BKCS::SystemList::Gameplay || list == BKCS::SystemList::Scene;
+        const float step = timeScale * (fixed ? 0.016666668f : frameStep);
+        for (const BKCS::SystemTiming& timing : world.Systems().Timings(list)) {
+            if (entry < values_.size())
+                values_[entry++] = share(timing.seconds, step);
+        }
+    }
+}
+
+void Profiler::DrawSystemTimes(std::shared_ptr<BKCS::World>& world) {
+    const auto& time = Engine::GameWindow::Instance()->timeManager;
+    const float timeScale = time ? time->timeScale : 1.0f;
+    const float frameStep = time ? time->measuredStep : 1.0f / 60.0f;
+    if (world)
+        ComputeValues(*world, timeScale, frameStep);
+
+    const float width = ImGui::GetWindowWidth();
+    ImGui::TextUnformatted("System Delta Time");
+    ImGui::PlotHistogram("##", values_.data(), static_cast<int>(count_), 0, nullptr, FLT_MAX, FLT_MAX,
+                         ImVec2(width, 120.0f), sizeof(float));
+    ItemRegistry::Record("Histogram");
+    ImGui::NewLine();
+    char text[32];
+    for (uint32_t j = 0; j < count_; ++j) {
+        const float shift = j >= 10 ? ImGui::GetFontSize() * 0.5f : 0.0f;
+        ImGui::SameLine(width / static_cast<float>(count_) * static_cast<float>(j + 1) + 0.5f - shift, -1.0f);
+        std::snprintf(text, sizeof text, "%u", j);
+        ImGui::TextUnformatted(text);
+    }
+    ImGui::NewLine();
+    ImGui::Separator();
+    for (uint32_t j = 0; j < count_; ++j) {
+        std::snprintf(text, sizeof text, "%u", j);
+        ImGui::TextUnformatted(text);
+        ImGui::SameLine();
+        ImGui::TextUnformatted(": ");
+        ImGui::SameLine();
+        const std::string& name = names_[j];
+        const std::size_t colon = name.rfind(':');
+        const std::string shown = colon == std::string::npos ? name : name.substr(colon + 1);
+        ImGui::TextUnformatted(shown.c_str());
+        ItemRegistry::Record(shown);
+        ImGui::SameLine(250.0f, -1.0f);
+        std::snprintf(text, sizeof text, "%f", values_[j]);
+        ImGui::TextUnformatted(text);
+    }
+}
+
+}  // namespace BK::Editor

@@ -1,0 +1,143 @@
+// An editor on the null GUI back end (1280 x 720, 1/60 s per frame) in a folder of its own, driven
+// by synthetic input through ImGuiIO (1.86: MousePos, MouseDown, KeysDown, AddInputCharacter).
+// Items are found through the editor's drawn-item registry of the last frame. Each frame ends as
+// the engine frame ends it: the widget values reset and a committed edit counted as a snapshot.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/EditorHooks.h"
+#include "core/EventBus.h"
+#include "ecs/World.h"
+#include "editor/core/Editor.h"
+#include "editor/core/GuiBackend.h"
+#include "editor/core/ItemRegistry.h"
+
+namespace EditorTest {
+
+namespace fs = std::filesystem;
+
+class EditorGui : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder = fs::temp_directory_path() /
+                 ("brask-editor-" + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" + info->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        previous = fs::current_path();
+        fs::current_path(folder);
+        BeforeInit();
+        Start();
+    }
+
+    void TearDown() override {
+        Stop();
+        world.reset();
+        fs::current_path(previous);
+        fs::remove_all(folder);
+    }
+
+    // Files the editor reads at start-up are written here.
+    virtual void BeforeInit() {}
+
+    void Start() {
+        world = world ? world : std::make_shared<BKCS::World>();
+        BK::Editor::ItemRegistry::Enable(true);
+        editor = std::make_shared<BK::Editor::Editor>(std::make_unique<BK::Editor::NullGuiBackend>());
+        editor->Init(world);
+        BK::Editor::CurrentEditor() = editor;
+        Frame(2);  // the regions start below the menu bar from the second frame on
+    }
+
+    void Stop() {
+        if (!editor)
+            return;
+        editor->Shutdown();
+        BK::Editor::CurrentEditor().reset();
+        editor.reset();
+        BK::Editor::ItemRegistry::Enable(false);
+        BK::Editor::WidgetFrame() = {};
+    }
+
+    void Frame(int count = 1) {
+        for (int i = 0; i < count; ++i) {
+            editor->Update();
+            BK::Editor::WidgetFrameValues& widgets = BK::Editor::WidgetFrame();
+            widgets.widgetId = 0;
+            if (widgets.committedEdit) {
+                widgets.committedEdit = false;
+                ++snapshots;
+            }
+            widgets.column = 0;
+            widgets.textEntered = false;
+        }
+    }
+
+    static ImGuiIO& IO() { return ImGui::GetIO(); }
+
+    const BK::Editor::DrawnItem& Item(const std::string& window, const std::string& label) {
+        const BK::Editor::DrawnItem* item = BK::Editor::ItemRegistry::Find(window, label);
+        if (!item) {
+            ADD_FAILURE() << "no item " << label << " in " << window;
+            static const BK::Editor::DrawnItem none;
+            return none;
+        }
+        return *item;
+    }
+
+    static ImVec2 Centre(const BK::Editor::DrawnItem& item) {
+        return ImVec2((item.min.x + item.max.x) * 0.5f, (item.min.y + item.max.y) * 0.5f);
+    }
+
+    // Hover, press, release: a button reports the click in the release frame.
+    void ClickAt(ImVec2 position) {
+        IO().MousePos = position;
+        Frame();
+        IO().MouseDown[0] = true;
+        Frame();
+        IO().MouseDown[0] = false;
+        Frame();
+    }
+    void Click(const std::string& window, const std::string& label) { ClickAt(Centre(Item(window, label))); }
+
+    void PressKey(ImGuiKey key) {
+        IO().KeysDown[key] = true;
+        Frame();
+        IO().KeysDown[key] = false;
+        Frame();
+    }
+
+    bool WindowDrawn(const std::string& title) const {
+        const ImGuiWindow* window = ImGui::FindWindowByName(title.c_str());
+        return window && window->Active;
+    }
+
+    fs::path folder;
+    fs::path previous;
+    std::shared_ptr<BKCS::World> world;
+    std::shared_ptr<BK::Editor::Editor> editor;
+    int snapshots = 0;
+};
+
+// Counts deliveries of an event that reach a subscriber after the editor.
+template <class T>
+struct Counter {
+    Counter() {
+        EventBus::Subscribe<T>(this, [this](const T*) {
+            ++count;
+            return false;
+        });
+    }
+    ~Counter() { EventBus::Unsubscribe(this); }
+    int count = 0;
+};
+
+}  // namespace EditorTest

@@ -1,0 +1,475 @@
+// The editor in the running engine (Xvfb, editor mode, the sample scene): start-up shows the
+// menu bar, the docked windows and the game view with the scene's picture; F5, F6, F7 and F11
+// pressed for real (xdotool to the engine's window) change the scene state and hide and restore
+// the windows. A screenshot of the start-up goes to the build folder. Skipped without an X display.
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+#include <stb/stb_image_write.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "components/CameraComponent.h"
+#include "components/RendererComponent.h"
+#include "components/TransformComponent.h"
+#include "core/EventBus.h"
+#include "core/engine/EngineModules.h"
+#include "core/engine/GameWindow.h"
+#include "ecs/World.h"
+#include "editor/EditorModule.h"
+#include "editor/core/Editor.h"
+#include "editor/core/ItemRegistry.h"
+#include "editor/windows/EditorGameWindow.h"
+#include "events/EditorEvents.h"
+#include "events/KeyEvents.h"
+#include "events/SceneEvents.h"
+#include "input/InputManager.h"
+#include "rendering/CameraSystem.h"
+#include "rendering/FBOManager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using BK::Editor::Editor;
+using BK::Editor::ItemRegistry::Find;
+using BK::Engine::GameWindow;
+
+struct Pixel {
+    int r = 0, g = 0, b = 0;
+};
+
+class EditorInEngine : public ::testing::Test {
+protected:
+    static inline fs::path root;
+    static inline GameWindow* engine = nullptr;
+    static inline std::string windowId;
+
+    static void SetUpTestSuite() {
+        if (!std::getenv("DISPLAY"))
+            return;
+        root = fs::temp_directory_path() / ("brask-editor-" + std::to_string(getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root);
+        fs::copy(fs::path(BRASK_SOURCE_DIR) / "SampleGame" / "Resources", root / "Resources",
+                 fs::copy_options::recursive);
+        fs::copy(fs::path(BRASK_SOURCE_DIR) / "SampleGame" / "GlobalVariableFile.txt", root / "GlobalVariableFile.txt");
+        AddEditorCamera(root / "Resources" / "Scenes" / "SampleScene.scene");
+        const std::string title = "EditorInEngine" + std::to_string(getpid());
+        std::ofstream(root / "Resources" / "Config" / "config.ini")
+            << "WindowTitle " << title << "\nWidth 1280\nHeight 720\nTargetFPS 0\nEditorActive 1\nVSync 0\n"
+            << "ResourceDir Resources\nStartingScene SampleScene\n";
+        fs::current_path(root);
+
+        BK::Engine::ClearEngineModules();
+        BK::Editor::RegisterEditorModule();
+        BK::Editor::ItemRegistry::Enable(true);
+        engine = GameWindow::Instance();
+        engine->Init();
+        Frames(10);
+        windowId = Run("xdotool search --name '^" + title + "$' | head -n 1");
+    }
+
+    // The sample scene keeps only its game camera; the editor view needs an "Editor Camera"
+    // entity in the scene (a copy of the game camera, looking at the same picture).
+    static void AddEditorCamera(const fs::path& scene) {
+        std::ifstream in(scene);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        rapidjson::Document document;
+        document.Parse(text.c_str());
+        ASSERT_FALSE(document.HasParseError());
+        auto& allocator = document.GetAllocator();
+        rapidjson::Value& entities = document["Entities"];
+        rapidjson::Value camera(entities[0], allocator);
+        const int id = static_cast<int>(entities.Size());
+        camera["id"].SetInt(id);
+        camera["objectcomponent"]["name"].SetString("Editor Camera", allocator);
+        entities.PushBack(camera, allocator);
+        document["ActiveStates"]["ActiveStates"].PushBack(id, allocator);
+        rapidjson::StringBuffer buffer;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+        document.Accept(writer);
+        std::ofstream(scene) << buffer.GetString();
+    }
+
+    static void TearDownTestSuite() {
+        if (engine) {
+            engine->Shutdown();
+            engine->Quit();
+        }
+        BK::Editor::ItemRegistry::Enable(false);
+        BK::Engine::ClearEngineModules();
+        if (!root.empty()) {
+            fs::current_path(fs::temp_directory_path());
+            fs::remove_all(root);
+        }
+    }
+
+    void SetUp() override {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "needs an X display";
+        ASSERT_NE(Editor::Current(), nullptr) << "editor mode made no editor";
+        ASSERT_FALSE(windowId.empty());
+    }
+
+    static std::string Run(const std::string& command) {
+        std::string output;
+        if (FILE* pipe = ::popen(command.c_str(), "r")) {
+            char buffer[256];
+            while (std::fgets(buffer, sizeof buffer, pipe))
+                output += buffer;
+            ::pclose(pipe);
+        }
+        while (!output.empty() && (output.back() == '\n' || output.back() == ' '))
+            output.pop_back();
+        return output;
+    }
+
+    static void ToWindow(const std::string& command, const std::string& argument) {
+        ASSERT_EQ(std::system(("xdotool " + command + " --window " + windowId + " " + argument).c_str()), 0) << command;
+    }
+
+    // Frames as the message loop runs them, without the swap: the back buffer keeps the frame.
+    static void Frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            engine->PumpMessages();
+            engine->Update();
+            if (i + 1 < count)
+                engine->SwapBuffers();
+        }
+    }
+
+    static bool FramesUntil(const std::function<bool()>& condition) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            Frames(1);
+        }
+        return true;
+    }
+
+    // A key held over a few frames, so that the fixed steps' poll sees it go down and come up.
+    static void Press(const std::string& key, const std::function<bool()>& until) {
+        ToWindow("keydown", key);
+        EXPECT_TRUE(FramesUntil(until)) << key;
+        ToWindow("keyup", key);
+        Frames(3);
+    }
+
+    // Ctrl held in a step before S goes down, as a hand presses it.
+    static void CtrlS() {
+        ToWindow("keydown", "ctrl");
+        Frames(5);
+        Press("s", [] { return !Editor::Current()->popUps->empty(); });
+        ToWindow("keyup", "ctrl");
+        Frames(3);
+    }
+
+    // The back buffer of the window, bottom row first.
+    static std::vector<unsigned char> ReadWindow(int width, int height) {
+        std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+};
+
+TEST_F(EditorInEngine, StartUpShowsTheMenuTheDockedWindowsAndTheSceneInTheGameView) {
+    Editor& editor = *Editor::Current();
+    ASSERT_EQ(editor.windows.size(), 14u);
+    EXPECT_NE(Find("##MainMenuBar", "File"), nullptr);
+    EXPECT_NE(Find("##MainMenuBar", "Windows"), nullptr);
+    EXPECT_NE(Find("##MainMenuBar", "Options"), nullptr);
+    EXPECT_NE(Find("SceneEditor", "Play"), nullptr);
+    EXPECT_NE(Find("Logger", "Clear"), nullptr);
+
+    // The docked windows fill their regions.
+    for (const char* name : {"SceneEditor", "Profiler", "Logger"}) {
+        ImVec2 min, max;
+        ASSERT_TRUE(editor.dock.WindowRect(name, min, max)) << name;
+        const ImGuiWindow* window = ImGui::FindWindowByName(name);
+        ASSERT_NE(window, nullptr) << name;
+        EXPECT_NEAR(window->Pos.x, min.x, 1.0f) << name;
+        EXPECT_NEAR(window->Pos.y, min.y, 1.0f) << name;
+        EXPECT_NEAR(window->Size.x, max.x - min.x, 1.0f) << name;
+        EXPECT_NEAR(window->Size.y, max.y - min.y, 1.0f) << name;
+    }
+
+    const BK::Editor::DrawnItem* picture = Find("Editor Game Window/Render_", "Picture");
+    if (!picture) {
+        for (const auto& item : BK::Editor::ItemRegistry::Items()) {
+            if (item.label == "Picture")
+                picture = &item;
+        }
+    }
+    ASSERT_NE(picture, nullptr);
+    const int width = engine->clientWidth, height = engine->clientHeight;
+    const std::vector<unsigned char> screen = ReadWindow(width, height);
+    const fs::path shot = fs::path(BRASK_BINARY_DIR) / "editor-screenshot.png";
+    std::vector<unsigned char> flipped(screen.size());
+    for (int y = 0; y < height; ++y)
+        std::copy_n(&screen[static_cast<std::size_t>(height - 1 - y) * width * 3], width * 3,
+                    &flipped[static_cast<std::size_t>(y) * width * 3]);
+    EXPECT_TRUE(stbi_write_png(shot.string().c_str(), width, height, 3, flipped.data(), width * 3));
+
+    // The picture is the final framebuffer, upright and at its own size.
+    auto& final = *engine->fboManager->GetFramebuffer(1);
+    const float pictureWidth = picture->max.x - picture->min.x;
+    const float pictureHeight = picture->max.y - picture->min.y;
+    EXPECT_NEAR(final.width, pictureWidth, 1.0f);
+    EXPECT_NEAR(final.height, pictureHeight, 1.0f);
+    std::vector<unsigned char> image(static_cast<std::size_t>(final.width) * final.height * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, final.fbo);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glReadPixels(0, 0, final.width, final.height, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    int compared = 0, distinct = 0;
+    Pixel first;
+    for (float v : {0.3f, 0.5f, 0.7f}) {
+        for (float u : {0.3f, 0.5f, 0.7f}) {
+            const int sx = static_cast<int>(picture->min.x + u * pictureWidth);
+            const int sy = static_cast<int>(picture->min.y + v * pictureHeight);
+            const unsigned char* s = &screen[(static_cast<std::size_t>(height - 1 - sy) * width + sx) * 3];
+            const int tx = static_cast<int>(u * final.width);
+            const int ty = static_cast<int>((1.0f - v) * final.height);
+            const unsigned char* t = &image[(static_cast<std::size_t>(ty) * final.width + tx) * 4];
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(s[c], t[c], 24) << "at " << u << ", " << v;
+            const Pixel p{s[0], s[1], s[2]};
+            if (compared++ == 0)
+                first = p;
+            else if (std::abs(p.r - first.r) + std::abs(p.g - first.g) + std::abs(p.b - first.b) > 12)
+                ++distinct;
+        }
+    }
+    EXPECT_GT(distinct, 0) << "the game view shows a flat colour, not the scene";
+}
+
+TEST_F(EditorInEngine, PlayPauseStepAndStopKeysChangeTheSceneStateAndTheWindows) {
+    Editor& editor = *Editor::Current();
+    BK::Editor::ImGuiWindows* logger = editor.FindWindow("Logger");
+    BK::Editor::ImGuiWindows* controls = editor.FindWindow("SceneEditor");
+    ASSERT_TRUE(logger && controls);
+    ASSERT_EQ(BK::SceneState(), 0);
+
+    Press("F5", [] { return BK::SceneState() == 1; });
+    EXPECT_TRUE(editor.playing);
+    EXPECT_FALSE(logger->open) << "play hides the windows";
+    EXPECT_TRUE(controls->open) << "the scene controls stay";
+    EXPECT_FLOAT_EQ(ImGui::GetStyle().Alpha, 0.1f);
+
+    Press("F6", [] { return BK::SceneState() == 2; });
+    EXPECT_TRUE(editor.paused);
+    EXPECT_TRUE(logger->open) << "pause restores the windows";
+    EXPECT_FLOAT_EQ(ImGui::GetStyle().Alpha, 1.0f);
+    EXPECT_NE(Find("SceneEditor", "Step"), nullptr) << "Step is drawn while paused";
+
+    int steps = 0;
+    EventBus::Subscribe<SceneStepOutEvent>(&steps, [&steps](const SceneStepOutEvent*) {
+        ++steps;
+        return false;
+    });
+    Press("F11", [&steps] { return steps == 1; });
+    EventBus::Unsubscribe(&steps);
+    EXPECT_EQ(BK::SceneState(), 2) << "one step, then paused again";
+    EXPECT_TRUE(editor.paused);
+
+    Press("F7", [] { return true; });
+    EXPECT_EQ(BK::SceneState(), 2) << "F7 does not stop a paused scene";
+
+    Press("F5", [] { return BK::SceneState() == 3; });
+    EXPECT_TRUE(editor.playing);
+    Press("F7", [] { return BK::SceneState() == 0; });
+    EXPECT_FALSE(editor.playing);
+    EXPECT_FALSE(editor.paused);
+    EXPECT_TRUE(logger->open);
+}
+
+}  // namespace
+
+namespace {
+
+std::string FrontMessage() {
+    const Editor& editor = *Editor::Current();
+    return editor.popUps->empty() ? "" : editor.popUps->front()->GetMessage();
+}
+
+TEST_F(EditorInEngine, CtrlSAsksBeforeOverwritingSavesOnReturnAndRefusesWhilePlaying) {
+    const fs::path scene = root / "Resources" / "Scenes" / "SampleScene.scene";
+    const auto before = fs::last_write_time(scene);
+    CtrlS();
+    EXPECT_EQ(FrontMessage(), "Overwrite the current scene?");
+    EXPECT_EQ(fs::last_write_time(scene), before) << "nothing written before the answer";
+    Frames(2);  // drawn: the keys answer it now
+    Press("Return", [] { return FrontMessage() != "Overwrite the current scene?"; });
+    EXPECT_EQ(FrontMessage(), "File saved.");
+    EXPECT_NE(fs::last_write_time(scene), before);
+    Frames(2);
+    Press("Escape", [] { return FrontMessage().empty(); });
+
+    Press("F5", [] { return BK::SceneState() == 1; });
+    const auto saved = fs::last_write_time(scene);
+    CtrlS();
+    EXPECT_EQ(FrontMessage(), "The scene is playing: stop it to save.");
+    EXPECT_EQ(fs::last_write_time(scene), saved);
+    Frames(2);
+    Press("Return", [] { return FrontMessage().empty(); });
+    Press("F7", [] { return BK::SceneState() == 0; });
+}
+
+}  // namespace
+
+namespace {
+
+// Where a world point appears in the window, through the active camera and the game view.
+bool OnScreen(const BK::Math::Vec3& point, const BK::Editor::DrawnItem& picture, int& x, int& y) {
+    BKCS::World& world = *GameWindow::Instance()->GetWorld();
+    const auto cameras = world.GetSystem<BK::System::CameraSystem>();
+    const auto& camera = world.GetComponent<BK::Component::CameraComponent>(cameras->activeCamera);
+    const BK::Math::Vec4 clip = camera.projection * camera.view * BK::Math::Vec4(point, 1.0f);
+    if (clip.w <= 0.0f)
+        return false;
+    const float u = (clip.x / clip.w + 1.0f) * 0.5f, v = (1.0f - clip.y / clip.w) * 0.5f;
+    x = static_cast<int>(picture.min.x + u * (picture.max.x - picture.min.x));
+    y = static_cast<int>(picture.min.y + v * (picture.max.y - picture.min.y));
+    return u > 0.05f && u < 0.95f && v > 0.05f && v < 0.95f;
+}
+
+TEST_F(EditorInEngine, AClickInTheGameViewSelectsTheEntityUnderTheCursor) {
+    using namespace BK::Component;
+    Editor& editor = *Editor::Current();
+    const BK::Editor::DrawnItem* picture = nullptr;
+    for (const auto& item : BK::Editor::ItemRegistry::Items())
+        if (item.label == "Picture")
+            picture = &item;
+    ASSERT_NE(picture, nullptr);
+    BKCS::World& world = *engine->GetWorld();
+    Entity target = NoEntity;
+    int x = 0, y = 0;
+    for (const Entity entity : world.LiveEntities()) {
+        if (world.HasComponent<RendererComponent>(entity) && !world.HasComponent<CameraComponent>(entity) &&
+            OnScreen(BK::Math::Vec3(world.GetComponent<TransformComponent>(entity).worldMatrix[3]), *picture, x, y)) {
+            target = entity;
+            break;
+        }
+    }
+    ASSERT_NE(target, NoEntity) << "no entity in view";
+
+    auto click = [&](int atX, int atY) {
+        ToWindow("mousemove", std::to_string(atX) + " " + std::to_string(atY));
+        Frames(5);
+        ToWindow("click", "1");
+        Frames(5);
+    };
+    click(x, y);
+    ASSERT_NE(editor.selectedEntity, NoEntity) << "the click at " << x << ", " << y << " met nothing";
+    EXPECT_TRUE(world.HasComponent<RendererComponent>(editor.selectedEntity));
+    // The nearest sphere on the line of sight: the target or one in front of it.
+    const auto& input = *engine->inputManager;
+    const auto cameras = world.GetSystem<BK::System::CameraSystem>();
+    const BK::Math::Vec3 eye(world.GetComponent<TransformComponent>(cameras->activeCamera).worldMatrix[3]);
+    EXPECT_EQ(BK::Editor::PickEntity(world, eye, input.GetMouseInWorld() - eye), editor.selectedEntity);
+
+    // Outside the picture the view does not pick: the selection stays.
+    const Entity selected = editor.selectedEntity;
+    click(static_cast<int>(picture->min.x) - 40, static_cast<int>(picture->min.y) + 40);
+    EXPECT_EQ(editor.selectedEntity, selected);
+}
+
+}  // namespace
+
+namespace {
+
+template <class T>
+struct Count {
+    Count() {
+        EventBus::Subscribe<T>(this, [this](const T*) {
+            ++value;
+            return false;
+        });
+    }
+    ~Count() { EventBus::Unsubscribe(this); }
+    int value = 0;
+};
+
+TEST_F(EditorInEngine, EditingShortcutsByRealKeysActOnTheSelection) {
+    using namespace BK::Component;
+    Editor& editor = *Editor::Current();
+    BKCS::World& world = *engine->GetWorld();
+    Entity selected = NoEntity;
+    for (const Entity entity : world.LiveEntities()) {
+        if (world.HasComponent<RendererComponent>(entity) && !world.Entities().HasChildren(entity)) {
+            selected = entity;
+            break;
+        }
+    }
+    ASSERT_NE(selected, NoEntity);
+    editor.selectedEntity = selected;
+
+    Count<FocusOnEntity> focus;
+    Press("f", [&focus] { return focus.value == 1; });
+
+    const std::size_t live = world.LiveEntities().size();
+    ToWindow("keydown", "ctrl");
+    Frames(5);
+    Press("d", [&] { return world.LiveEntities().size() == live + 1; });
+    ToWindow("keyup", "ctrl");
+    Frames(3);
+    const Entity copy = editor.selectedEntity;
+    EXPECT_NE(copy, selected) << "the copy is selected";
+    EXPECT_TRUE(world.HasComponent<RendererComponent>(copy));
+
+    Press("Delete", [&] { return !world.IsAlive(copy); });
+    EXPECT_EQ(editor.selectedEntity, NoEntity);
+
+    BK::Editor::ImGuiWindows* graph = editor.FindWindow("BlackboardEditor");
+    const bool wasOpen = graph->open;
+    ToWindow("keydown", "ctrl");
+    Frames(5);
+    ToWindow("keydown", "b");
+    Frames(5);
+    ToWindow("keyup", "b");
+    Frames(5);
+    ToWindow("keyup", "ctrl");
+    Frames(3);
+    EXPECT_NE(graph->open, wasOpen) << "Ctrl+B toggles the graph editor on release";
+
+    Count<ForceRecompile> recompiles;
+    Press("F10", [&recompiles] { return recompiles.value == 1; });
+
+    // Undo reads snapshots of the authored scene: while a scene plays Ctrl+Z does nothing.
+    Count<SceneResetBBEvent> undos;
+    Press("F5", [] { return BK::SceneState() == 1; });
+    ToWindow("keydown", "ctrl");
+    Frames(5);
+    ToWindow("keydown", "z");
+    Frames(5);
+    ToWindow("keyup", "z");
+    ToWindow("keyup", "ctrl");
+    Frames(3);
+    EXPECT_EQ(undos.value, 0);
+    Press("F7", [] { return BK::SceneState() == 0; });
+    const int afterStop = undos.value;  // the stop reads the play copy back, which resets too
+    ToWindow("keydown", "ctrl");
+    Frames(5);
+    Press("z", [&] { return undos.value > afterStop; });
+    ToWindow("keyup", "ctrl");
+    Frames(3);
+}
+
+}  // namespace

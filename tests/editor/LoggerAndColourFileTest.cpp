@@ -1,0 +1,137 @@
+// The log window (messages newest first, unformatted, "Clear"), the editor colour file (reading
+// rules, writing, the file's colour order over 1.86's indices) and the style editor's "Save".
+#include <fstream>
+#include <sstream>
+
+#include "EditorGuiFixture.h"
+#include "core/EventBus.h"
+#include "editor/core/ColourFile.h"
+#include "editor/windows/Logger.h"
+#include "editor/windows/StyleEditor.h"
+#include "events/EditorEvents.h"
+
+namespace {
+
+using EditorTest::EditorGui;
+using namespace BK::Editor;
+
+void Log(const std::string& text) {
+    LogMessage message;
+    message.message = text;
+    EventBus::Publish(message);
+}
+
+std::string Read(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST_F(EditorGui, TheLogShowsMessagesNewestFirstUnformattedUntilCleared) {
+    auto& logger = dynamic_cast<Logger&>(*editor->FindWindow("Logger"));
+    Log("first\n");
+    Log("second 100%d\n");
+    EXPECT_EQ(logger.WindowText(), "second 100%d\nfirst\n");
+    logger.Log("joined");
+    EXPECT_EQ(logger.WindowText(), "joinedsecond 100%d\nfirst\n");
+    Frame();
+    EXPECT_GT(Item("Logger", "Text").max.y - Item("Logger", "Text").min.y, ImGui::GetFontSize() * 1.5f);
+    Click("Logger", "Clear");
+    EXPECT_EQ(logger.WindowText(), "");
+    Log("after");
+    EXPECT_EQ(logger.WindowText(), "after");
+}
+
+TEST(ColourFile, ReadingFollowsTheGroupRules) {
+    struct Case {
+        const char* text;
+        std::size_t colours;
+    };
+    std::string full, more;
+    for (int i = 0; i < 50; ++i)
+        full += "1 0.5 0.25 0.125\n";
+    full += "\n";
+    for (int i = 0; i < 53; ++i)
+        more += "1 1 1 1\n";
+    std::string eleven;
+    for (int i = 0; i < 10; ++i)
+        eleven += "1 0.1 0.2 0.3\n";
+    eleven += "0.5 0.75\n";
+    const Case cases[] = {
+        {full.c_str(), 50},
+        {more.c_str(), 50},
+        {eleven.c_str(), 11},
+        {"", 0},
+        {"1 0 0 0\n1 0 0 0\n1 0 0 0\n", 3},
+        {"1 0 0 0\nnot a number\n", 1},
+        {"1 0 0 0 1 1 1 1", 2},
+    };
+    const std::string path = ::testing::TempDir() + "colours-" + std::to_string(getpid()) + ".txt";
+    for (const Case& c : cases) {
+        std::ofstream(path) << c.text;
+        const auto colours = ReadColourFile(path);
+        EXPECT_EQ(colours.size(), c.colours) << c.text;
+        if (c.colours == 11) {
+            EXPECT_FLOAT_EQ(colours[10].w, 0.5f);
+            EXPECT_FLOAT_EQ(colours[10].x, 0.75f);
+            EXPECT_FLOAT_EQ(colours[10].y, 0.0f);
+            EXPECT_FLOAT_EQ(colours[10].z, 0.0f);
+        }
+    }
+    std::remove(path.c_str());
+    EXPECT_TRUE(ReadColourFile(path).empty()) << "a missing file yields nothing";
+}
+
+TEST(ColourFile, TheOrderMapsToImGuiIndicesWithTheDockingColoursOurs) {
+    EXPECT_EQ(ImGuiColourIndex(0), ImGuiCol_Text);
+    EXPECT_EQ(ImGuiColourIndex(37), ImGuiCol_TabUnfocusedActive);
+    EXPECT_EQ(ImGuiColourIndex(DockingPreviewColour), -1);
+    EXPECT_EQ(ImGuiColourIndex(DockingEmptyBgColour), -1);
+    EXPECT_EQ(ImGuiColourIndex(40), ImGuiCol_PlotLines);
+    EXPECT_EQ(ImGuiColourIndex(49), ImGuiCol_ModalWindowDimBg);
+    EXPECT_STREQ(ColourName(49), "ModalWindowDimBg");
+    // Every 1.86 colour but the five table colours has its place in the file.
+    int mapped = 0;
+    for (int i = 0; i < EditorColourCount; ++i)
+        mapped += ImGuiColourIndex(i) >= 0;
+    EXPECT_EQ(mapped, ImGuiCol_COUNT - 5);
+}
+
+TEST(ColourFile, WritesAlphaRedGreenBlueWithSixSignificantDigits) {
+    std::array<ImVec4, EditorColourCount> colours{};
+    colours[0] = ImVec4(0.26f, 0.59f, 0.98f, 1.0f);
+    const std::string path = ::testing::TempDir() + "written-" + std::to_string(getpid()) + ".txt";
+    ASSERT_TRUE(WriteColourFile(path, colours));
+    const std::string text = Read(path);
+    EXPECT_EQ(text.substr(0, text.find('\n')), "1 0.26 0.59 0.98");
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 51);
+    EXPECT_EQ(text.substr(text.size() - 2), "\n\n");
+    std::remove(path.c_str());
+}
+
+TEST_F(EditorGui, StyleEditorSaveWritesAFileThatReloadsTheSameColours) {
+    auto* styleEditor = editor->FindWindow("StyleEditor");
+    styleEditor->open = true;
+    ImGui::GetStyle().Colors[ImGuiCol_Button] = ImVec4(0.125f, 0.25f, 0.5f, 0.75f);
+    editor->dock.dockingEmptyBg = ImVec4(0.3f, 0.2f, 0.1f, 1.0f);
+    Frame();
+    Click("StyleEditor", "Save");
+    const std::string first = Read(ColourFileName);
+    dynamic_cast<StyleEditor&>(*styleEditor).Save();
+    EXPECT_EQ(Read(ColourFileName), first) << "saving twice gives the same bytes";
+
+    const auto saved = CurrentColours(ImGui::GetStyle(), editor->dock);
+    Stop();
+    Start();
+    EXPECT_EQ(editor->PushedColours(), 48);
+    const auto loaded = CurrentColours(ImGui::GetStyle(), editor->dock);
+    for (int i = 0; i < EditorColourCount; ++i) {
+        EXPECT_NEAR(loaded[i].x, saved[i].x, 1e-5f) << ColourName(i);
+        EXPECT_NEAR(loaded[i].w, saved[i].w, 1e-5f) << ColourName(i);
+    }
+    EXPECT_FLOAT_EQ(ImGui::GetStyle().Colors[ImGuiCol_Button].x, 0.125f);
+    EXPECT_FLOAT_EQ(editor->dock.dockingEmptyBg.x, 0.3f);
+}
+
+}  // namespace
