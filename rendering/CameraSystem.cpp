@@ -137,6 +137,11 @@ void CameraSystem::Update(float) {
 }
 
 bool CameraSystem::OnNewScene(const NewSceneEvent*) {
+    // Cameras that did not survive the change are forgotten: a stale id would leave the view black.
+    for (Entity* camera : {&editorCamera, &gameCamera, &activeCamera}) {
+        if (*camera != NoEntity && !mWorld->IsAlive(*camera))
+            *camera = NoEntity;
+    }
     for (Entity entity : mWorld->LiveEntities()) {
         if (!mWorld->HasComponent<CameraComponent>(entity))
             continue;
@@ -150,7 +155,9 @@ bool CameraSystem::OnNewScene(const NewSceneEvent*) {
     }
     if (editorCamera == NoEntity && gameCamera == NoEntity)
         return false;
-    activeCamera = (!EngineConfig().EditorActive || playing) ? gameCamera : editorCamera;
+    // A scene saved without an editor camera is seen in the editor through its game camera.
+    const bool throughGame = !EngineConfig().EditorActive || playing || editorCamera == NoEntity;
+    activeCamera = throughGame ? gameCamera : editorCamera;
     return false;
 }
 

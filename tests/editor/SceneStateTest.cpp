@@ -102,8 +102,9 @@ TEST_F(EditorGui, PlayHidesTheWindowsAndFadesPauseAndStopRestoreThem) {
     for (std::size_t i = 0; i < editor->windows.size(); ++i) {
         const auto& window = *editor->windows[i];
         const bool fixed = window.GetName() == "SceneEditor" || window.GetName() == "PopUpWindow";
-        if (!fixed)
+        if (!fixed) {
             EXPECT_EQ(window.open, editor->windowOpenFlags[i]) << window.GetName();
+        }
     }
     Press<F6Triggered>();  // unpause: the windows stay as the pause left them
     EXPECT_TRUE(editor->FindWindow("Logger")->open);

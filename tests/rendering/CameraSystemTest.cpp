@@ -177,26 +177,30 @@ TEST_F(CameraSystemTest, GameModeUsesTheGameCamera) {
     EXPECT_EQ(cameras->activeCamera, game);
 }
 
-TEST_F(CameraSystemTest, ASceneWithoutAnEditorCameraKeepsTheOldId) {
+TEST_F(CameraSystemTest, ASceneWithoutAnEditorCameraIsSeenThroughItsGameCamera) {
     const Entity oldEditor = MakeCamera("Editor Camera");
     const Entity oldGame = MakeCamera("Game Camera");
     EventBus::Publish(NewSceneEvent{});
+    EXPECT_EQ(cameras->activeCamera, oldEditor);
     world.DestroyEntity(oldEditor);
     world.DestroyEntity(oldGame);
     const Entity newGame = MakeCamera("Game Camera");
     EventBus::Publish(NewSceneEvent{});
     EXPECT_EQ(cameras->gameCamera, newGame);
-    EXPECT_EQ(cameras->editorCamera, oldEditor);
-    EXPECT_EQ(cameras->activeCamera, oldEditor);  // stopped: the editor camera, even a stale one
-    cameras->Update(0.0f);                        // a stale id only suspends the update
-    EXPECT_TRUE(published.empty());
+    EXPECT_EQ(cameras->editorCamera, NoEntity) << "the old editor camera's id is forgotten";
+    EXPECT_EQ(cameras->activeCamera, newGame) << "stopped in the editor, without an editor camera";
+    cameras->Update(0.0f);
+    EXPECT_FALSE(published.empty()) << "the scene is drawn";
 
-    // A scene with no camera at all leaves every id in place.
+    // A scene with no camera at all forgets every id.
     world.DestroyEntity(newGame);
     EventBus::Publish(ScenePlayEvent{});
     EventBus::Publish(NewSceneEvent{});
-    EXPECT_EQ(cameras->gameCamera, newGame);
-    EXPECT_EQ(cameras->activeCamera, newGame);
+    EXPECT_EQ(cameras->gameCamera, NoEntity);
+    EXPECT_EQ(cameras->activeCamera, NoEntity);
+    published.clear();
+    cameras->Update(0.0f);
+    EXPECT_TRUE(published.empty());
 }
 
 // fov 70 and aspect 16:9: tan(35 deg) = 0.70020754, so P[1][1] = 1.4281480 and P[0][0] = 0.80333326.
