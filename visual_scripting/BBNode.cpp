@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "visual_scripting/BlackboardManager.h"
-#include "visual_scripting/HashString.h"
+#include "visual_scripting/HashName.h"
 #include "visual_scripting/IdManager.h"
 
 namespace BK {
@@ -227,7 +227,7 @@ void TriggerNode::Run() {
         RunNext(flowPins[0].target);
 }
 
-MethodNode::MethodNode(std::string nodeName) : BBNode(std::move(nodeName)), nameHash(HashString(name)) {}
+MethodNode::MethodNode(std::string nodeName) : BBNode(std::move(nodeName)), nameHash(HashName(name)) {}
 
 void MethodNode::SetInputs(const std::deque<InputPin>& callerInputs) {
     while (outputs.size() < callerInputs.size())

@@ -13,7 +13,7 @@
 #include "serialization/JsonFile.h"
 #include "serialization/Serializer.h"
 #include "visual_scripting/FunctionNodes.h"
-#include "visual_scripting/HashString.h"
+#include "visual_scripting/HashName.h"
 
 namespace BK::Manager {
 
@@ -339,7 +339,7 @@ std::shared_ptr<TriggerNode> BlackboardManager::CreateMethod(const std::string& 
         return nullptr;
     auto prototype = std::make_shared<TriggerNode>(name);
     prototype->methodLists = &methodNodeLists;
-    prototype->nameHash = HashString(name);
+    prototype->nameHash = HashName(name);
     methodPrototypes.emplace(name, prototype);
     return prototype;
 }

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "visual_scripting/HashString.h"
+#include "visual_scripting/HashName.h"
 #include "visual_scripting/IdManager.h"
 #include "visual_scripting/Pin.h"
 #include "visual_scripting/TypeObject.h"
@@ -127,7 +127,7 @@ TEST(TypeObject, CopyValueRefusesCellsOfAnotherType) {
     EXPECT_EQ(target.Get<float>(), 4.5f);
 }
 
-TEST(HashString, GivesTheFixedValues) {
+TEST(HashName, GivesTheFixedValues) {
     struct Case {
         std::string text;
         uint64_t hash;
@@ -141,8 +141,8 @@ TEST(HashString, GivesTheFixedValues) {
         {std::string("\xC3\x41"), 0xd3e9f70d2f48d217ull},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(HashString(c.text), c.hash) << c.text;
-    EXPECT_NE(HashString(std::string("a\0b", 3)), HashString("a"));
+        EXPECT_EQ(HashName(c.text), c.hash) << c.text;
+    EXPECT_NE(HashName(std::string("a\0b", 3)), HashName("a"));
 }
 
 TEST(Pin, MoveHandsOverTheCellAndDropsIdAndPeer) {

@@ -1,6 +1,6 @@
 // The string hash. Tail bytes are read as signed and sign-extended, so a byte of 0x80 or above
 // hides the tail bytes after it; stored ids depend on exactly this.
-#include "visual_scripting/HashString.h"
+#include "visual_scripting/HashName.h"
 
 #include <cstring>
 
@@ -14,7 +14,7 @@ constexpr uint64_t c1 = 0xcc9e2d51ull;
 constexpr uint64_t c2 = 0x1b873593ull;
 }  // namespace
 
-uint64_t HashString(const std::string& text) {
+uint64_t HashName(const std::string& text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t length = text.size();
     uint64_t h = 0;
