@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "../engine/EngineTestDriver.h"
 #include "components/CameraComponent.h"
 #include "components/RendererComponent.h"
 #include "components/TransformComponent.h"
@@ -79,7 +80,7 @@ protected:
         engine = GameWindow::Instance();
         engine->Init();
         Frames(10);
-        windowId = Run("xdotool search --name '^" + title + "$' | head -n 1");
+        windowId = EngineTest::RunCommand("xdotool search --name '^" + title + "$' | head -n 1");
     }
 
     // The sample scene keeps only its game camera; the editor view needs an "Editor Camera"
@@ -105,16 +106,8 @@ protected:
     }
 
     static void TearDownTestSuite() {
-        if (engine) {
-            engine->Shutdown();
-            engine->Quit();
-        }
+        EngineTest::StopEngine(engine, root);
         BK::Editor::ItemRegistry::Enable(false);
-        BK::Engine::ClearEngineModules();
-        if (!root.empty()) {
-            fs::current_path(fs::temp_directory_path());
-            fs::remove_all(root);
-        }
     }
 
     void SetUp() override {
@@ -124,21 +117,8 @@ protected:
         ASSERT_FALSE(windowId.empty());
     }
 
-    static std::string Run(const std::string& command) {
-        std::string output;
-        if (FILE* pipe = ::popen(command.c_str(), "r")) {
-            char buffer[256];
-            while (std::fgets(buffer, sizeof buffer, pipe))
-                output += buffer;
-            ::pclose(pipe);
-        }
-        while (!output.empty() && (output.back() == '\n' || output.back() == ' '))
-            output.pop_back();
-        return output;
-    }
-
     static void ToWindow(const std::string& command, const std::string& argument) {
-        ASSERT_EQ(std::system(("xdotool " + command + " --window " + windowId + " " + argument).c_str()), 0) << command;
+        ASSERT_TRUE(EngineTest::ToWindow(windowId, command, argument)) << command;
     }
 
     // Frames as the message loop runs them, without the swap: the back buffer keeps the frame.
@@ -152,13 +132,7 @@ protected:
     }
 
     static bool FramesUntil(const std::function<bool()>& condition) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            Frames(1);
-        }
-        return true;
+        return EngineTest::FramesUntil(condition, [] { Frames(1); });
     }
 
     // A key held over a few frames, so that the fixed steps' poll sees it go down and come up.

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "../engine/EngineTestDriver.h"
 #include "components/MonoComponent.h"
 #include "components/ObjectComponent.h"
 #include "core/engine/EngineModules.h"
@@ -151,16 +152,8 @@ protected:
     }
 
     static void StopEngine() {
-        if (started) {
-            Engine().Shutdown();
-            Engine().Quit();
-        }
+        EngineTest::StopEngine(started ? &Engine() : nullptr, root);
         started = false;
-        BK::Engine::ClearEngineModules();
-        if (!root.empty()) {
-            fs::current_path(fs::temp_directory_path());
-            fs::remove_all(root);
-        }
     }
 
     void SetUp() override {

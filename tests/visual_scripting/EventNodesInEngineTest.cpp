@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 
+#include "../engine/EngineTestDriver.h"
 #include "../input/InputTestSupport.h"
 #include "components/BlackboardComponent.h"
 #include "components/ObjectComponent.h"
@@ -89,7 +90,7 @@ protected:
         engine = GameWindow::Instance();
         engine->Init();
         Frames(5);
-        windowId = Run("xdotool search --name '^" + title + "$' | head -n 1");
+        windowId = EngineTest::RunCommand("xdotool search --name '^" + title + "$' | head -n 1");
 
         // The board, built, saved and loaded back while the game plays.
         BlackboardManager& manager = *BlackboardManager::Current();
@@ -128,15 +129,7 @@ protected:
         instance.reset();
         stick.reset();
         enter.reset();
-        if (engine) {
-            engine->Shutdown();
-            engine->Quit();
-        }
-        BK::Engine::ClearEngineModules();
-        if (!root.empty()) {
-            fs::current_path(fs::temp_directory_path());
-            fs::remove_all(root);
-        }
+        EngineTest::StopEngine(engine, root);
     }
 
     void SetUp() override {
@@ -146,21 +139,8 @@ protected:
         ASSERT_FALSE(windowId.empty());
     }
 
-    static std::string Run(const std::string& command) {
-        std::string output;
-        if (FILE* pipe = ::popen(command.c_str(), "r")) {
-            char buffer[256];
-            while (std::fgets(buffer, sizeof buffer, pipe))
-                output += buffer;
-            ::pclose(pipe);
-        }
-        while (!output.empty() && (output.back() == '\n' || output.back() == ' '))
-            output.pop_back();
-        return output;
-    }
-
     static void ToWindow(const std::string& command, const std::string& argument) {
-        ASSERT_EQ(std::system(("xdotool " + command + " --window " + windowId + " " + argument).c_str()), 0) << command;
+        ASSERT_TRUE(EngineTest::ToWindow(windowId, command, argument)) << command;
     }
 
     static void Frames(int count) {
@@ -185,13 +165,7 @@ protected:
 
     // Runs frames until the condition holds or five seconds pass.
     static bool FramesUntil(const std::function<bool()>& condition) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            Frames(1);
-        }
-        return true;
+        return EngineTest::FramesUntil(condition, [] { Frames(1); });
     }
 
     // Runs frames until `steps` more fixed steps have run.
