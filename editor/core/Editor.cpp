@@ -12,6 +12,7 @@
 #include "editor/core/ItemRegistry.h"
 #include "editor/windows/EditorGameWindow.h"
 #include "editor/windows/EditorTestUnit.h"
+#include "editor/windows/Hierarchy.h"
 #include "editor/windows/Logger.h"
 #include "editor/windows/PlaceholderWindow.h"
 #include "editor/windows/PopUpWindow.h"
@@ -75,7 +76,7 @@ void Editor::Init(std::shared_ptr<BKCS::World> worldPointer) {
     AddWindow(std::make_unique<GameWindow>(true, *this));
     AddWindow(std::make_unique<PlaceholderWindow>(true, "GraphicsSettingsWindow"));
     AddWindow(std::make_unique<PlaceholderWindow>(false, "GlobalVarWindow"));
-    AddWindow(std::make_unique<PlaceholderWindow>(true, "Hierarchy", "Hierarchy"));
+    AddWindow(std::make_unique<Hierarchy>(true, *this));
     AddWindow(std::make_unique<EditorTestUnit>(false));
     AddWindow(std::make_unique<PlaceholderWindow>(true, "Inspector", "Inspector"));
 

@@ -89,7 +89,11 @@ TEST_F(EditorGui, DockedWindowsTileTheirRegionsBelowTheMenuBar) {
     EXPECT_FLOAT_EQ(controls->Pos.y, viewport->WorkPos.y);
     // Positions and sizes are whole pixels.
     EXPECT_NEAR(hierarchy->Pos.y, controls->Pos.y + controls->Size.y + BK::Editor::DockLayout::SplitterThickness, 1.0f);
-    EXPECT_NEAR(hierarchy->Pos.y + hierarchy->Size.y, viewport->WorkPos.y + viewport->WorkSize.y, 1.0f);
+    // The outline's UI list takes the lower part of its place.
+    const ImGuiWindow* uiHierarchy = ImGui::FindWindowByName("UIHierarchy");
+    ASSERT_TRUE(uiHierarchy);
+    EXPECT_NEAR(uiHierarchy->Pos.y, hierarchy->Pos.y + hierarchy->Size.y, 1.0f);
+    EXPECT_NEAR(uiHierarchy->Pos.y + uiHierarchy->Size.y, viewport->WorkPos.y + viewport->WorkSize.y, 1.0f);
 
     // A closed window gives its share to the others of its region.
     editor->FindWindow("Hierarchy")->open = false;

@@ -19,7 +19,9 @@ class Widgets : public EditorGui {
 protected:
     void SetUp() override {
         EditorGui::SetUp();
-        editor->FindWindow("EditorTestUnit")->open = true;
+        // The frame's widget count starts in the test window: no other window draws widgets.
+        for (auto& window : editor->windows)
+            window->open = window->GetName() == "EditorTestUnit";
         Frame();  // the window exists from its first frame on
         ImGui::SetWindowPos("EditorTestUnit", ImVec2(400.0f, 100.0f));
         ImGui::SetWindowSize("EditorTestUnit", ImVec2(600.0f, 500.0f));
