@@ -13,6 +13,7 @@
 #include "editor/windows/EditorGameWindow.h"
 #include "editor/windows/EditorTestUnit.h"
 #include "editor/windows/Hierarchy.h"
+#include "editor/windows/Inspector.h"
 #include "editor/windows/Logger.h"
 #include "editor/windows/PlaceholderWindow.h"
 #include "editor/windows/PopUpWindow.h"
@@ -78,7 +79,7 @@ void Editor::Init(std::shared_ptr<BKCS::World> worldPointer) {
     AddWindow(std::make_unique<PlaceholderWindow>(false, "GlobalVarWindow"));
     AddWindow(std::make_unique<Hierarchy>(true, *this));
     AddWindow(std::make_unique<EditorTestUnit>(false));
-    AddWindow(std::make_unique<PlaceholderWindow>(true, "Inspector", "Inspector"));
+    AddWindow(std::make_unique<Inspector>(true, *this, world));
 
     EventBus::Subscribe<ScenePlayEvent>(this, [this](const ScenePlayEvent*) { return OnScenePlay(); });
     EventBus::Subscribe<ScenePauseEvent>(this, [this](const ScenePauseEvent*) { return OnScenePause(); });

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -327,11 +328,12 @@ bool OnScreen(const BK::Math::Vec3& point, const BK::Editor::DrawnItem& picture,
 TEST_F(EditorInEngine, AClickInTheGameViewSelectsTheEntityUnderTheCursor) {
     using namespace BK::Component;
     Editor& editor = *Editor::Current();
-    const BK::Editor::DrawnItem* picture = nullptr;
+    // A copy: the registry is refilled every frame.
+    std::optional<BK::Editor::DrawnItem> picture;
     for (const auto& item : BK::Editor::ItemRegistry::Items())
         if (item.label == "Picture")
-            picture = &item;
-    ASSERT_NE(picture, nullptr);
+            picture = item;
+    ASSERT_TRUE(picture.has_value());
     BKCS::World& world = *engine->GetWorld();
     Entity target = NoEntity;
     int x = 0, y = 0;

@@ -1,0 +1,282 @@
+// The inspector: tag file, one frame, tag and object panels, transform panel, keys.
+#include "editor/windows/Inspector.h"
+
+#include <imgui.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "components/ObjectComponent.h"
+#include "components/TransformComponent.h"
+#include "components/UITransformComponent.h"
+#include "core/EventBus.h"
+#include "core/TypeName.h"
+#include "ecs/World.h"
+#include "editor/core/Editor.h"
+#include "editor/core/EditorWidgets.h"
+#include "editor/core/ItemRegistry.h"
+#include "events/KeyEvents.h"
+#include "events/SceneEvents.h"
+#include "gameplay/ParentChildTransformSystem.h"
+#include "gameplay/TransformSystem.h"
+#include "platform/Path.h"
+
+namespace BK::Editor {
+
+int32_t& GizmoOperation() {
+    static int32_t operation = 0;
+    return operation;
+}
+
+int32_t& GizmoMode() {
+    static int32_t mode = 1;
+    return mode;
+}
+
+namespace {
+
+// "BK::Component::CameraComponent" gives "Camera".
+template <class T>
+std::string EnableLabel() {
+    std::string name = TypeName<T>();
+    name = name.substr(name.rfind(':') + 1);
+    return name.substr(0, name.size() - 9);
+}
+
+// The frame every component panel follows: nothing without the component; the header (whose
+// body shows while it reports closed); the enable checkbox, whose change or an inactive
+// component ends the panel; the body; the delete row when the component may be removed.
+template <class T, class Body>
+void DrawPanel(BKCS::World& world, Entity entity, const char* header, bool deletable, Body&& body) {
+    auto [component, found] = world.TryGetComponent<T>(entity);
+    if (!found)
+        return;
+    const bool open = ImGui::CollapsingHeader(header);
+    ItemRegistry::Record(header);
+    EditorWidgets::Layout(EditorWidgets::EndRow);
+    if (open)
+        return;
+    bool active = world.IsComponentActive<T>(entity);
+    if (EditorWidgets::Checkbox(EnableLabel<T>(), &active, EditorWidgets::EndRow)) {
+        world.SetComponentActive<T>(entity, active);
+        return;
+    }
+    if (!active)
+        return;
+    body(*component);
+    if (deletable && EditorWidgets::Button("Delete Component", "Delete", EditorWidgets::EndRow))
+        world.RemoveComponent<T>(entity);
+    EditorWidgets::SectionSeparator();
+}
+
+void RefreshMatrices(BKCS::World& world) {
+    if (auto transforms = world.GetSystem<System::TransformSystem>())
+        transforms->Update(0.0f);
+    if (auto parentChild = world.GetSystem<System::ParentChildTransformSystem>())
+        parentChild->Update(0.0f);
+}
+
+}  // namespace
+
+// [SECTION] Tag file
+
+Inspector::Inspector(bool open, Editor& editor, std::shared_ptr<BKCS::World> world)
+    : ImGuiWindows(open), editor_(editor), world_(std::move(world)) {
+    std::ifstream file(Platform::NativePath(tagsPath), std::ios::binary);
+    if (!file) {
+        std::printf("tags.meta file missing.\n");
+    } else {
+        tags = ParseTags(std::string(std::istreambuf_iterator<char>(file), {}));
+        if (world_) {
+            for (const std::string& name : tags)
+                RegisterTag(*world_, name);
+        }
+    }
+    EventBus::Subscribe<WTriggered>(this, [this](const WTriggered*) { return OnTranslateKey(); });
+    EventBus::Subscribe<ETriggered>(this, [this](const ETriggered*) { return OnRotateKey(); });
+    EventBus::Subscribe<RTriggered>(this, [this](const RTriggered*) { return OnScaleKey(); });
+    EventBus::Subscribe<MENUTriggered>(this, [this](const MENUTriggered*) { return OnAltDown(); });
+    EventBus::Subscribe<MENUReleased>(this, [this](const MENUReleased*) { return OnAltUp(); });
+    EventBus::Subscribe<SceneStopEvent>(this, [this](const SceneStopEvent*) { return OnSceneStop(); });
+}
+
+Inspector::~Inspector() {
+    std::string text;
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        if (i > 0)
+            text += '\n';
+        text += tags[i];
+    }
+    if (std::ofstream file(Platform::NativePath(tagsPath), std::ios::binary | std::ios::trunc); file)
+        file << text;
+    EventBus::Unsubscribe(this);
+}
+
+std::vector<std::string> Inspector::ParseTags(const std::string& text) {
+    std::vector<std::string> names;
+    std::istringstream words(text);
+    for (std::string word; words >> word;)
+        names.push_back(word);
+    return names;
+}
+
+bool Inspector::RegisterTag(BKCS::World& world, const std::string& name) {
+    if (world.Tags().Find(name) != BKCS::TagRegistry::Untagged)
+        return true;
+    // Index 255 means untagged: the registry keeps one index short of it for good measure.
+    if (world.Tags().Names().size() >= MaxTags || !world.AddTag(name)) {
+        editor_.PushPopUpNotification("Tag \"" + name + "\" not added: " + std::to_string(MaxTags) +
+                                      " tags are the most an entity can choose from.");
+        return false;
+    }
+    return true;
+}
+
+// [SECTION] One frame
+
+void Inspector::Update(std::shared_ptr<BKCS::World>& worldPointer) {
+    ImGui::Begin("Inspector", &open, 0);
+    EditorWidgets::Layout(EditorWidgets::EndRow);
+    currentEntity = editor_.selectedEntity;
+    if (worldPointer && currentEntity != NoEntity && worldPointer->IsAlive(currentEntity)) {
+        BKCS::World& world = *worldPointer;
+        DrawTagPanel(world);
+        DrawObjectPanel(world);
+        if (currentEntity != NoEntity) {
+            DrawTransformPanel(world);
+            previousEntity = currentEntity;
+        }
+    }
+    ImGui::End();
+}
+
+// [SECTION] Tag and object panels
+
+void Inspector::DrawTagPanel(BKCS::World& world) {
+    EditorWidgets::SectionSeparator();
+    ImGui::TextUnformatted("Current Tag: ");
+    EditorWidgets::Layout(EditorWidgets::NextColumn);
+    const uint8_t index = world.Entities().tags[currentEntity];
+    if (index == BKCS::TagRegistry::Untagged) {
+        ImGui::TextUnformatted("Untagged");
+        ItemRegistry::Record("Untagged");
+    } else {
+        EditorWidgets::ColumnOffset() += 75.0f;
+        const std::string& name = world.GetTagName(currentEntity);
+        ImGui::TextUnformatted(name.c_str());
+        ItemRegistry::Record("Tag " + name);
+    }
+    EditorWidgets::Layout(EditorWidgets::NextColumn);
+    if (EditorWidgets::Button("", "Set Tag", EditorWidgets::EndRow)) {
+        const bool known = world.Tags().Find(newTagName) != BKCS::TagRegistry::Untagged;
+        world.SetTag(currentEntity, known ? newTagName : std::string());
+    }
+    if (EditorWidgets::InputText("New Tag", newTagText_.data(), static_cast<int>(newTagText_.size()),
+                                 ImGuiInputTextFlags_EnterReturnsTrue))
+        newTagName.assign(newTagText_.data(), strnlen(newTagText_.data(), newTagText_.size()));
+    if (EditorWidgets::Button("Add New Tag", "Add", EditorWidgets::EndRow)) {
+        if (RegisterTag(world, newTagName))
+            tags.push_back(newTagName);
+    }
+    EditorWidgets::SectionSeparator();
+}
+
+void Inspector::DrawObjectPanel(BKCS::World& world) {
+    auto [object, found] = world.TryGetComponent<Component::ObjectComponent>(currentEntity);
+    if (!found)
+        return;
+    const bool open = ImGui::CollapsingHeader("ObjectComponent");
+    ItemRegistry::Record("ObjectComponent");
+    EditorWidgets::Layout(EditorWidgets::EndRow);
+    if (open)
+        return;
+    ImGui::TextUnformatted("Entity No: ");
+    EditorWidgets::Layout(EditorWidgets::NextColumn);
+    ImGui::Text("%llu", currentEntity);
+    EditorWidgets::Layout(EditorWidgets::NextColumn);
+    if (EditorWidgets::Button("", "Delete Entity", EditorWidgets::EndRow)) {
+        world.QueueDestroy(currentEntity);
+        editor_.selectedEntity = NoEntity;
+        currentEntity = NoEntity;
+        return;
+    }
+    std::array<char, 128> name{};
+    object->name.copy(name.data(), name.size() - 1);
+    if (EditorWidgets::InputText("Name", name.data(), static_cast<int>(name.size()),
+                                 ImGuiInputTextFlags_EnterReturnsTrue))
+        object->name.assign(name.data(), strnlen(name.data(), name.size()));
+    bool active = world.Entities().IsActive(currentEntity);
+    if (EditorWidgets::Checkbox("Entity Active", &active, EditorWidgets::EndRow))
+        world.SetEntityActive(currentEntity, active);
+    EditorWidgets::Layout(EditorWidgets::EndRow);
+    EditorWidgets::SectionSeparator();
+}
+
+// [SECTION] Transform panel
+
+void Inspector::DrawTransformPanel(BKCS::World& world) {
+    // UI entities have their own transform panel.
+    if (world.HasComponent<Component::UITransformComponent>(currentEntity))
+        return;
+    DrawPanel<Component::TransformComponent>(
+        world, currentEntity, "TransformComponent", false, [&](Component::TransformComponent& transform) {
+            EditorWidgets::DragFloat3("Position", &transform.position.x, 0.01f, 0.0f, 0.0f);
+
+            // Shown in degrees, applied as a change on the left of the stored rotation; the
+            // angles exist only while the field is drawn.
+            const Math::Vec3 euler = glm::eulerAngles(transform.rotation);
+            Math::Vec3 degrees = euler * 57.29578f;
+            if (EditorWidgets::DragFloat3("Rotation", &degrees.x, 0.1f, 0.0f, 0.0f)) {
+                const Math::Vec3 delta = degrees * 0.017453292f - euler;
+                const Math::Mat4 change = glm::rotate(Math::Mat4(1.0f), delta.x, Math::Vec3(1, 0, 0)) *
+                                          glm::rotate(Math::Mat4(1.0f), delta.y, Math::Vec3(0, 1, 0)) *
+                                          glm::rotate(Math::Mat4(1.0f), delta.z, Math::Vec3(0, 0, 1));
+                transform.rotation = glm::quat_cast(Math::Mat3(change)) * transform.rotation;
+            }
+
+            // The minimum above the maximum leaves the field unbounded (Dear ImGui's rule).
+            EditorWidgets::DragFloat3("Scale", &transform.scale.x, 0.01f, 0.01f, 0.0f);
+            RefreshMatrices(world);
+        });
+}
+
+// [SECTION] Keys
+
+bool Inspector::OnTranslateKey() {
+    GizmoOperation() = 0;
+    return false;
+}
+
+bool Inspector::OnRotateKey() {
+    GizmoOperation() = 1;
+    return false;
+}
+
+bool Inspector::OnScaleKey() {
+    GizmoOperation() = 2;
+    return false;
+}
+
+bool Inspector::OnAltDown() {
+    rememberedGizmo_ = gizmoEnabled;
+    gizmoEnabled = false;
+    return false;
+}
+
+bool Inspector::OnAltUp() {
+    gizmoEnabled = rememberedGizmo_;
+    return false;
+}
+
+bool Inspector::OnSceneStop() {
+    currentEntity = NoEntity;
+    previousEntity = NoEntity;
+    return false;
+}
+
+}  // namespace BK::Editor

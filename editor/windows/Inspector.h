@@ -1,0 +1,68 @@
+// The "Inspector" window: for the editor's selected entity the tag panel, the object panel (number,
+// delete, name, active flag) and one panel per component it carries, each in the same frame
+// (header, enable checkbox, body, delete row). The tag list lives in "Resources\Tags\tags.meta",
+// read at construction and written at destruction. W, E and R choose the gizmo's operation; Alt
+// held turns the gizmo off. Depends on Dear ImGui, the editor object, the gizmo and the World.
+//
+// Sections of Inspector.cpp: tag file, one frame, tag and object panels, transform panel, keys.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "ecs/Entity.h"
+#include "editor/core/ImGuiWindows.h"
+
+namespace BK::Editor {
+
+class Editor;
+
+// The gizmo's operation (0 translate, 1 rotate, 2 scale) and mode (0 local, 1 world), shared by
+// every entity for the whole run.
+int32_t& GizmoOperation();
+int32_t& GizmoMode();
+
+class Inspector : public ImGuiWindows {
+public:
+    static constexpr std::size_t MaxTags = 254;
+
+    Inspector(bool open, Editor& editor, std::shared_ptr<BKCS::World> world);
+    ~Inspector() override;
+
+    void Update(std::shared_ptr<BKCS::World>& world) override;
+    std::string GetName() const override { return "Inspector"; }
+
+    void DrawTagPanel(BKCS::World& world);
+    void DrawObjectPanel(BKCS::World& world);
+    void DrawTransformPanel(BKCS::World& world);
+
+    bool OnTranslateKey();
+    bool OnRotateKey();
+    bool OnScaleKey();
+    bool OnAltDown();
+    bool OnAltUp();
+    bool OnSceneStop();
+
+    // The tag names of a tag file's text: runs of non-blank characters.
+    static std::vector<std::string> ParseTags(const std::string& text);
+
+    std::vector<std::string> tags;
+    std::string tagsPath = "Resources\\Tags\\tags.meta";
+    std::string newTagName;
+    Entity currentEntity = NoEntity;
+    Entity previousEntity = NoEntity;
+    bool gizmoEnabled = true;
+    bool gizmoEdited = false;
+
+private:
+    // Registers a tag name; false (with a notification) when the list is full.
+    bool RegisterTag(BKCS::World& world, const std::string& name);
+
+    Editor& editor_;
+    std::shared_ptr<BKCS::World> world_;
+    std::array<char, 1024> newTagText_{};
+    bool rememberedGizmo_ = false;
+};
+
+}  // namespace BK::Editor

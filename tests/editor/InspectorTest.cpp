@@ -1,0 +1,279 @@
+// The inspector on the null GUI back end: the tag file read, registered and written back; the tag
+// and object panels; the transform panel's fields editing the component with one undo snapshot
+// per finished edit, the edit surviving a save and a load; the enable checkbox; the gizmo keys.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "EditorGuiFixture.h"
+#include "components/ComponentTable.h"
+#include "components/Components.h"
+#include "core/EventBus.h"
+#include "editor/windows/Inspector.h"
+#include "events/KeyEvents.h"
+#include "events/SceneEvents.h"
+#include "gameplay/ParentChildTransformSystem.h"
+#include "gameplay/TransformSystem.h"
+#include "reflection/Reflection.h"
+#include "serialization/Serializer.h"
+
+namespace {
+
+using BK::Component::ObjectComponent;
+using BK::Component::TransformComponent;
+using BK::Component::UITransformComponent;
+using BK::Editor::Inspector;
+namespace Math = BK::Math;
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+class InspectorGui : public EditorTest::EditorGui {
+protected:
+    static void SetUpTestSuite() {
+        static const bool registered = [] {
+            Reflection::RegisterTypes();
+            BK::Component::RegisterComponentTypes();
+            return true;
+        }();
+        (void)registered;
+    }
+    void BeforeInit() override {
+        world = std::make_shared<BKCS::World>();
+        BK::Component::RegisterAllComponents(*world);
+        world->AddSystem<BK::System::TransformSystem, TransformComponent>();
+        world->AddSystem<BK::System::ParentChildTransformSystem, TransformComponent>();
+        fs::create_directories("Resources/Tags");
+        std::ofstream("Resources/Tags/tags.meta", std::ios::binary) << tagFile;
+    }
+    void SetUp() override {
+        EditorGui::SetUp();
+        editor->FindWindow("Profiler")->open = false;  // the inspector gets the whole right region
+        entity = world->CreateEntity();
+        world->AddComponent(entity, ObjectComponent{"Crate"});
+        world->AddComponent(entity, TransformComponent{});
+        editor->selectedEntity = entity;
+        Frame(2);
+    }
+    Inspector& Panel() { return dynamic_cast<Inspector&>(*editor->FindWindow("Inspector")); }
+    TransformComponent& Transform() { return world->GetComponent<TransformComponent>(entity); }
+    const BK::Editor::DrawnItem* Find(const std::string& label) {
+        return BK::Editor::ItemRegistry::Find("Inspector", label);
+    }
+    // Press at a point, move by dx over a few frames, release.
+    void Drag(ImVec2 from, float dx) {
+        IO().MousePos = from;
+        Frame();
+        IO().MouseDown[0] = true;
+        Frame();
+        for (int i = 1; i <= 4; ++i) {
+            IO().MousePos = ImVec2(from.x + dx * static_cast<float>(i) / 4.0f, from.y);
+            Frame();
+        }
+        IO().MouseDown[0] = false;
+        Frame();
+    }
+    // The centre of the first of a three-float field's parts.
+    ImVec2 FirstPart(const std::string& label) {
+        const auto& item = Item("Inspector", label);
+        return ImVec2(item.min.x + (item.max.x - item.min.x) / 6.0f, (item.min.y + item.max.y) * 0.5f);
+    }
+    void TypeAndEnter(const std::string& label, const std::string& text) {
+        Click("Inspector", label);
+        for (char c : text)
+            IO().AddInputCharacter(static_cast<unsigned>(c));
+        Frame();
+        PressKey(ImGuiKey_Enter);
+    }
+    void SaveAndLoad() {
+        auto& serializer = Serializer::Instance();
+        serializer.SetWorld(world.get());
+        serializer.SetFile((folder / "Edited.scene").string());
+        ASSERT_TRUE(serializer.SaveScene());
+        world->DestroyAllEntities();
+        ASSERT_TRUE(serializer.LoadScene());
+        serializer.SetWorld(nullptr);
+    }
+
+    std::string tagFile = "Enemy\nPlayer";
+    Entity entity = NoEntity;
+};
+
+TEST(InspectorTags, TagFilesSplitAtAnyRunOfBlanks) {
+    const std::vector<std::string> expected = {"Enemy", "Player"};
+    for (const char* text : {"Enemy\nPlayer", "Enemy\r\nPlayer\r\n", "  Enemy    Player\n\n", "\tEnemy\v\fPlayer"})
+        EXPECT_EQ(Inspector::ParseTags(text), expected) << text;
+    EXPECT_TRUE(Inspector::ParseTags("").empty());
+    EXPECT_TRUE(Inspector::ParseTags(" \n\r\n").empty());
+}
+
+class InspectorDuplicateTags : public InspectorGui {
+protected:
+    void BeforeInit() override {
+        tagFile = "Enemy\r\nEnemy\r\nPlayer\r\n";
+        InspectorGui::BeforeInit();
+    }
+};
+
+TEST_F(InspectorDuplicateTags, AreKeptInTheListRegisteredOnceAndWrittenBackOnePerLine) {
+    EXPECT_EQ(Panel().tags, (std::vector<std::string>{"Enemy", "Enemy", "Player"}));
+    EXPECT_EQ(world->Tags().Find("Enemy"), 0);
+    EXPECT_EQ(world->Tags().Find("Player"), 1);
+    Stop();
+    EXPECT_EQ(ReadFile("Resources/Tags/tags.meta"), "Enemy\nEnemy\nPlayer");
+}
+
+TEST_F(InspectorGui, NewTagsNeedEnterThenAddThenSetTag) {
+    EXPECT_NE(Find("Untagged"), nullptr);
+    const float left = ImGui::FindWindowByName("Inspector")->Pos.x;
+    EXPECT_FLOAT_EQ(Item("Inspector", "Set Tag").min.x - left, 150.0f);
+    TypeAndEnter("New Tag", "Boss");
+    EXPECT_EQ(Panel().newTagName, "Boss");
+    Click("Inspector", "Set Tag");
+    EXPECT_NE(Find("Untagged"), nullptr) << "not a tag yet";
+    Click("Inspector", "Add New Tag");
+    Click("Inspector", "Add New Tag");
+    EXPECT_EQ(Panel().tags, (std::vector<std::string>{"Enemy", "Player", "Boss", "Boss"}));
+    EXPECT_EQ(world->Tags().Find("Boss"), 2) << "registered once";
+    Click("Inspector", "Set Tag");
+    Frame();
+    EXPECT_EQ(world->GetTagName(entity), "Boss");
+    ASSERT_NE(Find("Tag Boss"), nullptr);
+    EXPECT_FLOAT_EQ(Item("Inspector", "Set Tag").min.x - left, 225.0f)
+        << "after a tag name the button stands one column further right";
+
+    // Typed without Enter: Add takes the committed name.
+    Click("Inspector", "New Tag");
+    IO().AddInputCharacter('X');
+    Frame();
+    Click("Inspector", "Add New Tag");
+    EXPECT_EQ(Panel().tags.back(), "Boss");
+    EXPECT_EQ(world->Tags().Find("BossX"), BKCS::TagRegistry::Untagged);
+}
+
+TEST_F(InspectorGui, TagsBeyondTheLimitAreRefusedWithANotification) {
+    for (std::size_t i = world->Tags().Names().size(); i < Inspector::MaxTags; ++i)
+        ASSERT_TRUE(world->AddTag("Tag" + std::to_string(i)));
+    TypeAndEnter("New Tag", "OneTooMany");
+    const std::size_t before = Panel().tags.size();
+    editor->popUps->clear();
+    Click("Inspector", "Add New Tag");
+    EXPECT_EQ(Panel().tags.size(), before);
+    EXPECT_EQ(world->Tags().Find("OneTooMany"), BKCS::TagRegistry::Untagged);
+    EXPECT_EQ(editor->popUps->size(), 1u);
+}
+
+TEST_F(InspectorGui, TheObjectPanelRenamesDeactivatesAndDeletes) {
+    const Entity child = world->CreateEntity();
+    world->SetParent(entity, child);
+    TypeAndEnter("Name", "Box");  // the cursor starts at the end of the name
+    EXPECT_EQ(world->GetComponent<ObjectComponent>(entity).name, "CrateBox");
+    Click("Inspector", "Entity Active");
+    EXPECT_FALSE(world->Entities().IsActive(entity));
+    EXPECT_FALSE(world->Entities().IsActive(child)) << "descendants follow";
+
+    const int before = snapshots;
+    Click("Inspector", "Delete Entity");
+    EXPECT_EQ(editor->selectedEntity, NoEntity);
+    EXPECT_EQ(snapshots, before + 1);
+    EXPECT_TRUE(world->DestructionQueue().contains(entity));
+    EXPECT_TRUE(world->DestructionQueue().contains(child));
+    EXPECT_EQ(Find("TransformComponent"), nullptr) << "no component panel without a selection";
+}
+
+TEST_F(InspectorGui, TransformFieldsEditTheComponentOnceEachAndSurviveASaveAndLoad) {
+    struct Case {
+        const char* field;
+        int axis;  // 0 position, 1 rotation, 2 scale
+    };
+    for (const Case c : {Case{"Position", 0}, Case{"Rotation", 1}, Case{"Scale", 2}}) {
+        const TransformComponent before = Transform();
+        const int commits = snapshots;
+        Drag(FirstPart(c.field), 40.0f);
+        EXPECT_EQ(snapshots, commits + 1) << c.field << ": one snapshot per released drag";
+        const TransformComponent& after = Transform();
+        switch (c.axis) {
+            case 0:
+                EXPECT_GT(after.position.x, before.position.x) << c.field;
+                EXPECT_EQ(after.position.y, before.position.y);
+                break;
+            case 1: {
+                const Math::Vec3 turned = after.rotation * Math::Vec3(0, 1, 0);
+                EXPECT_NEAR(turned.x, 0.0f, 1e-5f) << "a pitch turns about x only";
+                EXPECT_GT(turned.z, 0.0f);
+                break;
+            }
+            default:
+                EXPECT_GT(after.scale.x, before.scale.x) << c.field;
+                EXPECT_EQ(after.scale.z, before.scale.z);
+        }
+        // The matrices follow in the same frame.
+        EXPECT_EQ(after.worldMatrix[3], Math::Vec4(after.position, 1.0f));
+    }
+    // An untouched rotation field leaves the quaternion exactly as it is.
+    const Math::Quat rotation = Transform().rotation;
+    Frame(10);
+    EXPECT_EQ(Transform().rotation, rotation);
+
+    const TransformComponent edited = Transform();
+    SaveAndLoad();
+    ASSERT_TRUE(world->IsAlive(entity));
+    EXPECT_EQ(Transform().position, edited.position);
+    EXPECT_EQ(Transform().scale, edited.scale);
+    EXPECT_NEAR(glm::dot(Transform().rotation, edited.rotation), 1.0f, 1e-6f);
+}
+
+TEST_F(InspectorGui, UncheckingTheTransformHidesItsBodyAndUIEntitiesHaveNoTransformPanel) {
+    Click("Inspector", "Transform");
+    EXPECT_FALSE(world->IsComponentActive<TransformComponent>(entity));
+    EXPECT_NE(Find("TransformComponent"), nullptr);
+    EXPECT_EQ(Find("Position"), nullptr);
+    Click("Inspector", "Transform");
+    Frame();
+    EXPECT_NE(Find("Position"), nullptr);
+
+    world->AddComponent(entity, UITransformComponent{});
+    Frame();
+    EXPECT_EQ(Find("TransformComponent"), nullptr);
+}
+
+TEST_F(InspectorGui, WERChooseTheOperationAndAltHoldsTheGizmoOff) {
+    EXPECT_EQ(BK::Editor::GizmoMode(), 1) << "world mode at start";
+    for (auto [publish, operation] : std::vector<std::pair<void (*)(), int>>{{[] {
+                                                                                  RTriggered key;
+                                                                                  EventBus::Publish(key);
+                                                                              },
+                                                                              2},
+                                                                             {[] {
+                                                                                  ETriggered key;
+                                                                                  EventBus::Publish(key);
+                                                                              },
+                                                                              1},
+                                                                             {[] {
+                                                                                  WTriggered key;
+                                                                                  EventBus::Publish(key);
+                                                                              },
+                                                                              0}}) {
+        publish();
+        EXPECT_EQ(BK::Editor::GizmoOperation(), operation);
+    }
+    for (bool before : {true, false}) {
+        Panel().gizmoEnabled = before;
+        MENUTriggered down;
+        EventBus::Publish(down);
+        EXPECT_FALSE(Panel().gizmoEnabled);
+        MENUReleased up;
+        EventBus::Publish(up);
+        EXPECT_EQ(Panel().gizmoEnabled, before);
+    }
+    SceneStopEvent stop;
+    EventBus::Publish(stop);
+    EXPECT_EQ(Panel().previousEntity, NoEntity);
+}
+
+}  // namespace
