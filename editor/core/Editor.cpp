@@ -9,6 +9,7 @@
 #include "core/engine/GameWindow.h"
 #include "ecs/World.h"
 #include "editor/core/ColourFile.h"
+#include "editor/core/Gizmo.h"
 #include "editor/core/ItemRegistry.h"
 #include "editor/windows/EditorGameWindow.h"
 #include "editor/windows/EditorTestUnit.h"
@@ -137,6 +138,7 @@ void Editor::Update() {
     backend_->NewFrame();
     ImGui::NewFrame();
     ItemRegistry::Clear();
+    Gizmo::BeginFrame();
     DrawDockSpace();
     DrawMainMenu();
     if (displayEditor) {

@@ -15,6 +15,7 @@
 #include "core/engine/GameWindow.h"
 #include "ecs/World.h"
 #include "editor/core/Editor.h"
+#include "editor/core/Gizmo.h"
 #include "editor/core/ItemRegistry.h"
 #include "events/EditorEvents.h"
 #include "events/MouseEvents.h"
@@ -96,6 +97,7 @@ void GameWindow::Update(std::shared_ptr<BKCS::World>& world) {
 
     // A picture without area has nothing to map the cursor to or to size the framebuffers by.
     if (pictureWidth >= 1.0f && pictureHeight >= 1.0f) {
+        Gizmo::SetRect(picture.x, picture.y, pictureWidth, pictureHeight);
         EditorGameWindowPosition position;
         position.x = picture.x;
         position.y = picture.y;
@@ -131,7 +133,8 @@ void GameWindow::Update(std::shared_ptr<BKCS::World>& world) {
 }
 
 bool GameWindow::OnMousePressed(const LMousePressedEvent*) {
-    if (!cursorWithin_ || !world_)
+    // A click on a gizmo handle moves the selection, it does not pick another entity.
+    if (!cursorWithin_ || !world_ || Gizmo::IsOver())
         return false;
     auto cameras = world_->GetSystem<System::CameraSystem>();
     const auto& input = Engine::GameWindow::Instance()->inputManager;

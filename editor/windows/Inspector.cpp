@@ -5,36 +5,42 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
+#include "components/CameraComponent.h"
 #include "components/ObjectComponent.h"
 #include "components/TransformComponent.h"
 #include "components/UITransformComponent.h"
+#include "core/EditorHooks.h"
 #include "core/EventBus.h"
+#include "core/MathHelpers.h"
 #include "core/TypeName.h"
 #include "ecs/World.h"
 #include "editor/core/Editor.h"
 #include "editor/core/EditorWidgets.h"
+#include "editor/core/Gizmo.h"
 #include "editor/core/ItemRegistry.h"
 #include "events/KeyEvents.h"
 #include "events/SceneEvents.h"
 #include "gameplay/ParentChildTransformSystem.h"
 #include "gameplay/TransformSystem.h"
 #include "platform/Path.h"
+#include "rendering/CameraSystem.h"
 
 namespace BK::Editor {
 
 int32_t& GizmoOperation() {
-    static int32_t operation = 0;
+    static int32_t operation = Gizmo::Translate;
     return operation;
 }
 
 int32_t& GizmoMode() {
-    static int32_t mode = 1;
+    static int32_t mode = Gizmo::World;
     return mode;
 }
 
@@ -225,6 +231,9 @@ void Inspector::DrawTransformPanel(BKCS::World& world) {
         return;
     DrawPanel<Component::TransformComponent>(
         world, currentEntity, "TransformComponent", false, [&](Component::TransformComponent& transform) {
+            EditorWidgets::Checkbox("Gizmo", &gizmoEnabled, EditorWidgets::EndRow);
+            if (gizmoEnabled)
+                DrawGizmo(world, transform);
             EditorWidgets::DragFloat3("Position", &transform.position.x, 0.01f, 0.0f, 0.0f);
 
             // Shown in degrees, applied as a change on the left of the stored rotation; the
@@ -243,6 +252,72 @@ void Inspector::DrawTransformPanel(BKCS::World& world) {
             EditorWidgets::DragFloat3("Scale", &transform.scale.x, 0.01f, 0.01f, 0.0f);
             RefreshMatrices(world);
         });
+}
+
+void Inspector::DrawGizmo(BKCS::World& world, Component::TransformComponent& transform) {
+    ImGui::TextUnformatted("Gizmo Operations:");
+    EditorWidgets::Layout(EditorWidgets::NextColumn);
+    EditorWidgets::ColumnOffset() += 75.0f;
+    if (EditorWidgets::Button("", "Translate", EditorWidgets::NextColumn))
+        GizmoOperation() = Gizmo::Translate;
+    if (EditorWidgets::Button("", "Rotate", EditorWidgets::NextColumn))
+        GizmoOperation() = Gizmo::Rotate;
+    if (EditorWidgets::Button("", "Scale", EditorWidgets::EndRow))
+        GizmoOperation() = Gizmo::Scale;
+    ImGui::TextUnformatted("Gizmo Mode:");
+    EditorWidgets::Layout(EditorWidgets::NextColumn);
+    EditorWidgets::ColumnOffset() += 75.0f;
+    if (EditorWidgets::Button("", "Local", EditorWidgets::NextColumn))
+        GizmoMode() = Gizmo::Local;
+    if (EditorWidgets::Button("", "World", EditorWidgets::EndRow))
+        GizmoMode() = Gizmo::World;
+
+    // The gizmo always works through the editor camera, whichever camera renders.
+    const auto cameras = world.GetSystem<System::CameraSystem>();
+    if (!cameras || !world.IsAlive(cameras->editorCamera))
+        return;
+    auto [camera, found] = world.TryGetComponent<Component::CameraComponent>(cameras->editorCamera);
+    if (!found)
+        return;
+    Math::Mat4 manipulated = transform.worldMatrix;
+    Gizmo::Manipulate(camera->view, camera->projection, GizmoOperation(), GizmoMode(), manipulated);
+
+    // A world matrix without an inverse (a scale of 0) is never written back.
+    const Math::Mat4 inverse = glm::inverse(transform.worldMatrix);
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            if (std::isnan(inverse[c][r]))
+                return;
+    if (Gizmo::IsUsing()) {
+        // The new local transform that puts the entity where the gizmo has it.
+        const Math::Mat4 local = transform.modelMatrix * inverse * manipulated;
+        Math::Vec3 translation, scale;
+        Math::Mat3 rotation;
+        Math::DecomposeTransform(local, translation, rotation, scale);
+        const Math::Quat quaternion = glm::quat_cast(rotation);
+        auto differs = [](const auto& a, const auto& b, int count) {
+            for (int i = 0; i < count; ++i)
+                if (std::fabs(a[i] - b[i]) >= 1e-5f)
+                    return true;
+            return false;
+        };
+        if (differs(translation, transform.position, 3)) {
+            transform.position = translation;
+            gizmoEdited = true;
+        }
+        if (differs(quaternion, transform.rotation, 4)) {
+            transform.rotation = quaternion;
+            gizmoEdited = true;
+        }
+        if (differs(scale, transform.scale, 3)) {
+            transform.scale = scale;
+            gizmoEdited = true;
+        }
+    } else if (gizmoEdited) {
+        // One undo step per finished drag: the frame's committed edit.
+        gizmoEdited = false;
+        WidgetFrame().committedEdit = true;
+    }
 }
 
 // [SECTION] Keys

@@ -14,6 +14,10 @@
 #include "ecs/Entity.h"
 #include "editor/core/ImGuiWindows.h"
 
+namespace BK::Component {
+struct TransformComponent;
+}
+
 namespace BK::Editor {
 
 class Editor;
@@ -56,6 +60,8 @@ public:
     bool gizmoEdited = false;
 
 private:
+    // The operation and mode rows, the gizmo over the game view and the write-back of its drag.
+    void DrawGizmo(BKCS::World& world, Component::TransformComponent& transform);
     // Registers a tag name; false (with a notification) when the list is full.
     bool RegisterTag(BKCS::World& world, const std::string& name);
 

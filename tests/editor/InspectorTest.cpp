@@ -78,9 +78,13 @@ protected:
         IO().MouseDown[0] = false;
         Frame();
     }
-    // The centre of the first of a three-float field's parts.
+    // The centre of the first of a three-float field's parts (the last item of the label: the
+    // gizmo's Scale button comes first).
     ImVec2 FirstPart(const std::string& label) {
-        const auto& item = Item("Inspector", label);
+        BK::Editor::DrawnItem item;
+        for (const auto& drawn : BK::Editor::ItemRegistry::Items())
+            if (drawn.window == "Inspector" && drawn.label == label)
+                item = drawn;
         return ImVec2(item.min.x + (item.max.x - item.min.x) / 6.0f, (item.min.y + item.max.y) * 0.5f);
     }
     void TypeAndEnter(const std::string& label, const std::string& text) {
