@@ -1,10 +1,12 @@
-// The inspector: tag file, one frame, tag and object panels, transform panel, keys.
+// The inspector: tag file, one frame, tag and object panels, transform panel, camera,
+// camera-controller, renderer and light panels, keys.
 #include "editor/windows/Inspector.h"
 
 #include <imgui.h>
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,7 +15,10 @@
 #include <sstream>
 
 #include "components/CameraComponent.h"
+#include "components/CameraControllerComponent.h"
+#include "components/LightComponent.h"
 #include "components/ObjectComponent.h"
+#include "components/RendererComponent.h"
 #include "components/TransformComponent.h"
 #include "components/UITransformComponent.h"
 #include "core/EditorHooks.h"
@@ -31,6 +36,7 @@
 #include "gameplay/TransformSystem.h"
 #include "platform/Path.h"
 #include "rendering/CameraSystem.h"
+#include "rendering/DebugRendererSystem.h"
 
 namespace BK::Editor {
 
@@ -57,8 +63,10 @@ std::string EnableLabel() {
 // The frame every component panel follows: nothing without the component; the header (whose
 // body shows while it reports closed); the enable checkbox, whose change or an inactive
 // component ends the panel; the body; the delete row when the component may be removed.
-template <class T, class Body>
-void DrawPanel(BKCS::World& world, Entity entity, const char* header, bool deletable, Body&& body) {
+template <class T, class Body, class BeforeDelete = void (*)()>
+void DrawPanel(
+    BKCS::World& world, Entity entity, const char* header, bool deletable, Body&& body,
+    BeforeDelete&& beforeDelete = [] {}) {
     auto [component, found] = world.TryGetComponent<T>(entity);
     if (!found)
         return;
@@ -75,8 +83,10 @@ void DrawPanel(BKCS::World& world, Entity entity, const char* header, bool delet
     if (!active)
         return;
     body(*component);
-    if (deletable && EditorWidgets::Button("Delete Component", "Delete", EditorWidgets::EndRow))
+    if (deletable && EditorWidgets::Button("Delete Component", "Delete", EditorWidgets::EndRow)) {
+        beforeDelete();
         world.RemoveComponent<T>(entity);
+    }
     EditorWidgets::SectionSeparator();
 }
 
@@ -155,6 +165,10 @@ void Inspector::Update(std::shared_ptr<BKCS::World>& worldPointer) {
         DrawObjectPanel(world);
         if (currentEntity != NoEntity) {
             DrawTransformPanel(world);
+            DrawCameraPanel(world);
+            DrawCameraControllerPanel(world);
+            DrawRendererPanel(world);
+            DrawLightPanel(world);
             previousEntity = currentEntity;
         }
     }
@@ -318,6 +332,80 @@ void Inspector::DrawGizmo(BKCS::World& world, Component::TransformComponent& tra
         gizmoEdited = false;
         WidgetFrame().committedEdit = true;
     }
+}
+
+// [SECTION] Camera, camera-controller, renderer and light panels
+
+void Inspector::DrawCameraPanel(BKCS::World& world) {
+    DrawPanel<Component::CameraComponent>(
+        world, currentEntity, "CameraComponent", true, [](Component::CameraComponent& camera) {
+            EditorWidgets::DragFloat("FOV", &camera.fov, 0.01f, 0.0f, 0.0f);
+            EditorWidgets::DragFloat("Near Plane", &camera.nearPlane, 0.01f, 0.0f, 0.0f);
+            EditorWidgets::DragFloat("Far Plane", &camera.farPlane, 0.1f, 0.0f, 0.0f);
+            EditorWidgets::Checkbox("Infinite", &camera.infinite, EditorWidgets::EndRow);
+            EditorWidgets::Layout(EditorWidgets::EndRow);
+        });
+}
+
+void Inspector::DrawCameraControllerPanel(BKCS::World& world) {
+    DrawPanel<Component::CameraControllerComponent>(
+        world, currentEntity, "CameraControllerComponent", true, [](Component::CameraControllerComponent& controller) {
+            EditorWidgets::DragFloat("PanningSpeed", &controller.panningSpeed, 0.01f, 0.0f, 10.0f);
+            EditorWidgets::DragFloat("RotationalSpeed", &controller.rotationalSpeed, 0.01f, 0.0f, 10.0f);
+            EditorWidgets::DragFloat("zoomSpeed", &controller.zoomSpeed, 0.01f, 0.0f, 10.0f);
+            EditorWidgets::DragFloat("mouseMoveSensitivity", &controller.mouseMoveSensitivity, 0.01f, 0.0f, 10.0f);
+            EditorWidgets::Layout(EditorWidgets::EndRow);
+        });
+}
+
+void Inspector::DrawRendererPanel(BKCS::World& world) {
+    if (!world.HasComponent<Component::RendererComponent>(currentEntity))
+        return;
+    // The selected renderer is outlined while the scene is stopped or paused.
+    const auto debug = world.GetSystem<System::DebugRendererSystem>();
+    if (debug)
+        debug->highlightEntity = currentEntity;
+    DrawPanel<Component::RendererComponent>(
+        world, currentEntity, "RendererComponent", true,
+        [](Component::RendererComponent& renderer) {
+            EditorWidgets::ColorEdit4("Color", &renderer.color.red);
+            EditorWidgets::DragFloat("EmissiveIntensity", &renderer.emissiveIntensity, 0.01f, 0.0f, 0.0f);
+            // Every frame, so that a value read from a file outside the range is corrected too.
+            renderer.emissiveIntensity = std::clamp(renderer.emissiveIntensity, 0.0f, 100.0f);
+            EditorWidgets::Layout(EditorWidgets::EndRow);
+        },
+        [&] {
+            if (debug)
+                debug->highlightEntity = NoEntity;
+        });
+}
+
+void Inspector::DrawLightPanel(BKCS::World& world) {
+    auto [light, found] = world.TryGetComponent<Component::LightComponent>(currentEntity);
+    if (!found)
+        return;
+    // Where a directional or spot light points; queued before the type can change this frame.
+    auto [transform, placed] = world.TryGetComponent<Component::TransformComponent>(currentEntity);
+    if (light->lightType != 1 && placed) {
+        if (const auto debug = world.GetSystem<System::DebugRendererSystem>()) {
+            const Math::Vec3 from(transform->worldMatrix[3]);
+            const Math::Vec3 forward(transform->worldMatrix[2]);
+            if (glm::length(forward) > 0.0f)
+                debug->AddArrow(from, from + 3.0f * glm::normalize(forward), Math::Vec4(0, 1, 0, 1));
+        }
+    }
+    DrawPanel<Component::LightComponent>(
+        world, currentEntity, "LightComponent", true, [](Component::LightComponent& light) {
+            static const char* const kinds[] = {"Directional", "Point", "Spot"};
+            EditorWidgets::ColorEdit4("Light Color", &light.color.red);
+            int kind = light.lightType;
+            EditorWidgets::Combo("Light Type", &kind, kinds, 3);
+            light.lightType = kind;
+            EditorWidgets::DragFloat("Spotlight Cutoff", &light.spotCutOff, 0.01f, 0.0f, 0.0f);
+            EditorWidgets::DragFloat("Spotlight Outer \nCutoff", &light.spotOuterCutOff, 0.01f, 0.0f, 0.0f);
+            EditorWidgets::DragFloat("Light Intensity", &light.intensity, 0.01f, 0.0f, 0.0f);
+            EditorWidgets::Layout(EditorWidgets::EndRow);
+        });
 }
 
 // [SECTION] Keys

@@ -4,7 +4,8 @@
 // read at construction and written at destruction. W, E and R choose the gizmo's operation; Alt
 // held turns the gizmo off. Depends on Dear ImGui, the editor object, the gizmo and the World.
 //
-// Sections of Inspector.cpp: tag file, one frame, tag and object panels, transform panel, keys.
+// Sections of Inspector.cpp: tag file, one frame, tag and object panels, transform panel,
+// camera, camera-controller, renderer and light panels, keys.
 #pragma once
 
 #include <array>
@@ -40,6 +41,10 @@ public:
     void DrawTagPanel(BKCS::World& world);
     void DrawObjectPanel(BKCS::World& world);
     void DrawTransformPanel(BKCS::World& world);
+    void DrawCameraPanel(BKCS::World& world);
+    void DrawCameraControllerPanel(BKCS::World& world);
+    void DrawRendererPanel(BKCS::World& world);
+    void DrawLightPanel(BKCS::World& world);
 
     bool OnTranslateKey();
     bool OnRotateKey();

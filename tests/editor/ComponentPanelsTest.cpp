@@ -1,0 +1,194 @@
+// The camera, camera-controller, renderer and light panels on the null GUI back end: a table of
+// fields, each dragged once (one undo snapshot) and, for the member-wise components, read back
+// equal after a save and a load; the controller's and the emissive intensity's clamps; the light's
+// direction arrow and the renderer's outline for the debug overlay.
+#include <functional>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "EditorGuiFixture.h"
+#include "components/CameraComponent.h"
+#include "components/CameraControllerComponent.h"
+#include "components/Components.h"
+#include "components/LightComponent.h"
+#include "components/ObjectComponent.h"
+#include "components/RendererComponent.h"
+#include "components/TransformComponent.h"
+#include "reflection/Reflection.h"
+#include "rendering/DebugRendererSystem.h"
+#include "serialization/Serializer.h"
+
+namespace {
+
+using namespace BK::Component;
+
+class Panels : public EditorTest::EditorGui {
+protected:
+    static void SetUpTestSuite() {
+        static const bool registered = [] {
+            Reflection::RegisterTypes();
+            RegisterComponentTypes();
+            return true;
+        }();
+        (void)registered;
+    }
+    void BeforeInit() override {
+        world = std::make_shared<BKCS::World>();
+        RegisterAllComponents(*world);
+        debug = world->RegisterSystem<BK::System::DebugRendererSystem>();
+    }
+    void SetUp() override {
+        EditorGui::SetUp();
+        // The inspector gets the whole right region and the most height.
+        editor->FindWindow("Profiler")->open = false;
+        editor->dock.bottomHeight = BK::Editor::DockLayout::MinSide;
+        Frame();
+    }
+    Entity Select(const std::function<void(Entity)>& add) {
+        const Entity entity = world->CreateEntity();
+        world->AddComponent(entity, ObjectComponent{"Probe"});
+        add(entity);
+        editor->selectedEntity = entity;
+        Frame(2);
+        return entity;
+    }
+    // Press on the field's first part, move right by dx over a few frames, release.
+    void Drag(const std::string& label, float dx) {
+        const auto& item = Item("Inspector", label);
+        const ImVec2 from(item.min.x + std::min(20.0f, (item.max.x - item.min.x) / 8.0f),
+                          (item.min.y + item.max.y) * 0.5f);
+        IO().MousePos = from;
+        Frame();
+        IO().MouseDown[0] = true;
+        Frame();
+        for (int i = 1; i <= 4; ++i) {
+            IO().MousePos = ImVec2(from.x + dx * static_cast<float>(i) / 4.0f, from.y);
+            Frame();
+        }
+        IO().MouseDown[0] = false;
+        Frame();
+    }
+    void SaveAndLoad() {
+        auto& serializer = Serializer::Instance();
+        serializer.SetWorld(world.get());
+        serializer.SetFile((folder / "Panels.scene").string());
+        ASSERT_TRUE(serializer.SaveScene());
+        world->DestroyAllEntities();
+        ASSERT_TRUE(serializer.LoadScene());
+        serializer.SetWorld(nullptr);
+    }
+    std::shared_ptr<BK::System::DebugRendererSystem> debug;
+};
+
+struct FieldCase {
+    const char* label;
+    std::function<void(Entity, BKCS::World&)> add;
+    std::function<float(Entity, BKCS::World&)> read;
+    bool roundTrip;  // the renderer's assets need the asset manager to load
+};
+
+template <class T>
+std::function<void(Entity, BKCS::World&)> Adds() {
+    return [](Entity entity, BKCS::World& world) { world.AddComponent(entity, T{}); };
+}
+
+template <class T, class F>
+std::function<float(Entity, BKCS::World&)> Reads(F field) {
+    return [field](Entity entity, BKCS::World& world) { return field(world.GetComponent<T>(entity)); };
+}
+
+TEST_F(Panels, EachFieldEditsItsComponentOnceAndSurvivesASaveAndLoad) {
+    const std::vector<FieldCase> cases = {
+        {"FOV", Adds<CameraComponent>(), Reads<CameraComponent>([](auto& c) { return c.fov; }), true},
+        {"Near Plane", Adds<CameraComponent>(), Reads<CameraComponent>([](auto& c) { return c.nearPlane; }), true},
+        {"Far Plane", Adds<CameraComponent>(), Reads<CameraComponent>([](auto& c) { return c.farPlane; }), true},
+        {"PanningSpeed", Adds<CameraControllerComponent>(),
+         Reads<CameraControllerComponent>([](auto& c) { return c.panningSpeed; }), true},
+        {"mouseMoveSensitivity", Adds<CameraControllerComponent>(),
+         Reads<CameraControllerComponent>([](auto& c) { return c.mouseMoveSensitivity; }), true},
+        {"Color", Adds<RendererComponent>(), Reads<RendererComponent>([](auto& c) { return -c.color.red; }), false},
+        {"EmissiveIntensity", Adds<RendererComponent>(),
+         Reads<RendererComponent>([](auto& c) { return c.emissiveIntensity; }), false},
+        {"Light Color", Adds<LightComponent>(), Reads<LightComponent>([](auto& c) { return -c.color.red; }), true},
+        {"Spotlight Cutoff", Adds<LightComponent>(), Reads<LightComponent>([](auto& c) { return c.spotCutOff; }), true},
+        {"Spotlight Outer \nCutoff", Adds<LightComponent>(),
+         Reads<LightComponent>([](auto& c) { return c.spotOuterCutOff; }), true},
+        {"Light Intensity", Adds<LightComponent>(), Reads<LightComponent>([](auto& c) { return c.intensity; }), true},
+    };
+    for (const FieldCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        world->DestroyAllEntities();
+        const Entity entity = Select([&](Entity e) { c.add(e, *world); });
+        const float before = c.read(entity, *world);
+        const int commits = snapshots;
+        // Colours start at full red: those rows read the negated value and are dragged left.
+        Drag(c.label, before < 0.0f ? -60.0f : 40.0f);
+        const float after = c.read(entity, *world);
+        EXPECT_GT(after, before);
+        EXPECT_EQ(snapshots, commits + 1);
+        if (c.roundTrip) {
+            SaveAndLoad();
+            ASSERT_TRUE(world->IsAlive(entity));
+            EXPECT_FLOAT_EQ(c.read(entity, *world), after);
+        }
+    }
+}
+
+TEST_F(Panels, ControllerSpeedsStayWithinTenAndTheEmissiveIntensityWithinAHundred) {
+    const Entity entity = Select([&](Entity e) {
+        world->AddComponent(e, CameraControllerComponent{});
+        world->AddComponent(e, RendererComponent{});
+    });
+    auto& speed = world->GetComponent<CameraControllerComponent>(entity).rotationalSpeed;
+    for (auto [start, dx, end] : {std::tuple{9.5f, 100.0f, 10.0f}, {0.5f, -100.0f, 0.0f}}) {
+        speed = start;
+        Frame(30);  // no double click: that would start typing into the field
+        Drag("RotationalSpeed", dx);
+        EXPECT_FLOAT_EQ(speed, end);
+    }
+
+    for (auto [stored, shown] : {std::pair{250.0f, 100.0f}, {-1.0f, 0.0f}, {42.0f, 42.0f}}) {
+        world->GetComponent<RendererComponent>(entity).emissiveIntensity = stored;
+        Frame();
+        EXPECT_FLOAT_EQ(world->GetComponent<RendererComponent>(entity).emissiveIntensity, shown);
+    }
+    EXPECT_EQ(debug->highlightEntity, entity) << "the selected renderer is outlined";
+    Click("Inspector", "Delete Component");  // the controller's row comes first
+    EXPECT_FALSE(world->HasComponent<CameraControllerComponent>(entity));
+    Frame(30);
+    Click("Inspector", "Delete Component");
+    EXPECT_FALSE(world->HasComponent<RendererComponent>(entity));
+    EXPECT_EQ(debug->highlightEntity, NoEntity) << "a deleted renderer is no longer outlined";
+}
+
+TEST_F(Panels, DirectionalAndSpotLightsWithATransformQueueAnArrowPointLightsNone) {
+    struct Case {
+        int type;
+        bool placed;
+        bool arrow;
+    };
+    for (const Case c : {Case{0, true, true}, Case{2, true, true}, Case{1, true, false}, Case{2, false, false}}) {
+        world->DestroyAllEntities();
+        Select([&](Entity e) {
+            LightComponent light;
+            light.lightType = c.type;
+            world->AddComponent(e, light);
+            if (c.placed) {
+                TransformComponent transform;
+                transform.worldMatrix[3] = BK::Math::Vec4(1, 2, 3, 1);
+                world->AddComponent(e, transform);
+            }
+        });
+        debug->lines.clear();
+        Frame();
+        EXPECT_EQ(!debug->lines.empty(), c.arrow) << "type " << c.type << (c.placed ? " placed" : "");
+        if (c.arrow) {
+            EXPECT_EQ(debug->lines.front().from, BK::Math::Vec3(1, 2, 3));
+            EXPECT_EQ(debug->lines.front().to, BK::Math::Vec3(1, 2, 6)) << "three units along z";
+        }
+    }
+}
+
+}  // namespace
