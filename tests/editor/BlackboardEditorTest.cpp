@@ -1,0 +1,230 @@
+// The graph editor window in the null-back-end editor, over a real board manager: the nodes of
+// each kind as drawn (colours, attribute ids), links made and detached with the mouse, and a board
+// saved, forgotten and loaded back with its nodes, links and positions.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "EditorGuiFixture.h"
+#include "editor/nodes/NodeCanvas.h"
+#include "editor/windows/BlackboardEditor.h"
+#include "serialization/Serializer.h"
+#include "visual_scripting/BlackboardManager.h"
+#include "visual_scripting/EventNodes.h"
+
+namespace EditorTest {
+namespace {
+
+using BK::Editor::BlackboardEditor;
+using BK::Manager::BlackboardManager;
+namespace Nodes = BK::Editor::Nodes;
+
+class BlackboardEditorGui : public EditorGui {
+protected:
+    void BeforeInit() override {
+        fs::create_directories("Resources/Imnodes");
+        world = std::make_shared<BKCS::World>();
+        Serializer::Instance().SetWorld(world.get());
+        BK::IdManager::Instance().Reset();
+        manager = std::make_unique<BlackboardManager>(world.get());
+        BlackboardManager::Install(manager.get());
+        manager->CreateDefaultBoard();
+        manager->RegisterFunctionNodes();
+        BK::VisualScripting::RegisterEventNodes(*manager);
+    }
+    void TearDown() override {
+        EditorGui::TearDown();
+        manager.reset();
+        BK::IdManager::Instance().Reset();
+        Serializer::Instance().SetWorld(nullptr);
+    }
+
+    BlackboardEditor& Window() {
+        auto* window = dynamic_cast<BlackboardEditor*>(editor->FindWindow("BlackboardEditor"));
+        EXPECT_NE(window, nullptr);
+        return *window;
+    }
+    void Open() {
+        Window().open = true;
+        Frame(3);
+    }
+
+    ImVec2 Pin(int attribute) {
+        ImVec2 centre;
+        ImU32 colour = 0;
+        EXPECT_TRUE(Nodes::DrawnPin(attribute, &centre, &colour)) << attribute;
+        return centre;
+    }
+    ImU32 PinColour(int attribute) {
+        ImVec2 centre;
+        ImU32 colour = 0;
+        EXPECT_TRUE(Nodes::DrawnPin(attribute, &centre, &colour)) << attribute;
+        return colour;
+    }
+    ImU32 TitleColour(int node) {
+        ImU32 colour = 0;
+        EXPECT_TRUE(Nodes::DrawnTitleBarColour(node, &colour)) << node;
+        return colour;
+    }
+
+    void Drag(ImVec2 from, ImVec2 to) {
+        IO().MousePos = from;
+        Frame();
+        IO().MouseDown[0] = true;
+        Frame();
+        for (int step = 1; step <= 4; ++step) {
+            IO().MousePos = ImVec2(from.x + (to.x - from.x) * step / 4.0f, from.y + (to.y - from.y) * step / 4.0f);
+            Frame();
+        }
+        IO().MouseDown[0] = false;
+        Frame();
+    }
+
+    std::string Popup() const { return editor->popUps->empty() ? "" : editor->popUps->front()->GetMessage(); }
+
+    std::unique_ptr<BlackboardManager> manager;
+};
+
+TEST_F(BlackboardEditorGui, NodesOfEachKindAreDrawnWithTheirColoursAndDistinctAttributeIds) {
+    const uint16_t board = 0;
+    auto speed = manager->AddVariable(board, "Speed", 3);
+    speed->active = true;
+    auto hidden = manager->AddVariable(board, "Hidden", 1.0f);
+    auto branch = manager->CreateFunctionNode(board, "Branch");
+    auto onUpdate = manager->CreateEventNode(board, "OnUpdate");
+    auto jump = manager->CreateMethod("Jump");
+    manager->AddMethodInput<float>(*jump, "speed");
+    auto trigger = manager->CreateTriggerNode(board, "Jump");
+    auto method = manager->CreateMethodNode(board, "Jump");
+    ASSERT_TRUE(speed && hidden && branch && onUpdate && trigger && method);
+    Open();
+
+    struct Case {
+        int node;
+        unsigned title;
+    };
+    for (const Case& c : {Case{speed->id, 0xff003200}, Case{branch->id, 0xff0000ff}, Case{onUpdate->id, 0xff003c3c},
+                          Case{trigger->id, 0xff001e96}, Case{method->id, 0xff960096}})
+        EXPECT_EQ(TitleColour(c.node), c.title) << c.node;
+    ImVec2 min, max;
+    EXPECT_FALSE(Nodes::DrawnNodeRect(hidden->id, &min, &max)) << "an inactive variable is not drawn";
+
+    // Branch: flow input f0, flow outputs f0 + 1 and f1 + 1; the event's flow output is its pin.
+    const int f0 = branch->flowPins[0].id, f1 = branch->flowPins[1].id;
+    for (const int attribute :
+         {f0, f0 + 1, f1 + 1, onUpdate->flowPins[0].id, trigger->flowPins[0].id + 1, method->flowPins[0].id})
+        EXPECT_EQ(PinColour(attribute), BlackboardEditor::FlowPinColour) << attribute;
+    EXPECT_LT(Pin(f0).x, Pin(f0 + 1).x) << "the flow input on the left, the outputs on the right";
+    EXPECT_EQ(PinColour(branch->inputs[0].id), Nodes::CurrentColour(Nodes::Colour::Pin));
+    EXPECT_EQ(PinColour(trigger->inputs[0].id), Nodes::CurrentColour(Nodes::Colour::Pin));
+    EXPECT_TRUE(Nodes::DuplicateAttributes().empty());
+}
+
+TEST_F(BlackboardEditorGui, ALookedUpBoardThatDoesNotExistIsReportedAndNotCreated) {
+    Open();
+    Window().currentBoardId = 77;
+    ::testing::internal::CaptureStdout();
+    Frame(3);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "BOARD NOT FOUND\n") << "reported once, not every frame";
+    EXPECT_EQ(manager->Boards().size(), 1u);
+    EXPECT_EQ(manager->GetBoard(77), nullptr);
+}
+
+TEST_F(BlackboardEditorGui, ABoardLinkedOnTheCanvasIsSavedAndLoadedBackWithItsLayout) {
+    const uint16_t board = 0;
+    auto score = manager->AddVariable(board, "Score", 1.0f);
+    score->active = true;
+    auto add = manager->CreateFunctionNode(board, "Addition Float");
+    Open();
+    Nodes::SetNodeGridSpacePos(score->id, ImVec2(40.0f, 60.0f));
+    Nodes::SetNodeGridSpacePos(add->id, ImVec2(320.0f, 140.0f));
+    Frame(2);
+
+    Drag(Pin(score->outputs[0].id), Pin(add->inputs[0].id));
+    ASSERT_EQ(manager->Links(board).size(), 1u);
+    EXPECT_EQ(manager->Links(board)[0].start, score->outputs[0].id);
+    EXPECT_EQ(manager->Links(board)[0].end, add->inputs[0].id);
+    Drag(Pin(score->outputs[0].id), Pin(add->inputs[1].id));
+    ASSERT_EQ(manager->Links(board).size(), 2u);
+
+    // Ctrl and a click on the first link detaches it; the second moves down to index 0.
+    const ImVec2 from = Pin(score->outputs[0].id), to = Pin(add->inputs[0].id);
+    const float reach = std::max((to.x - from.x) * 0.5f, 40.0f);
+    const ImVec2 onLink = ImBezierCubicCalc(from, ImVec2(from.x + reach, from.y), ImVec2(to.x - reach, to.y), to, 0.2f);
+    IO().KeyCtrl = true;
+    ClickAt(onLink);
+    IO().KeyCtrl = false;
+    ASSERT_EQ(manager->Links(board).size(), 1u);
+    EXPECT_EQ(manager->Links(board)[0].end, add->inputs[1].id);
+
+    // The node is dragged by its title bar.
+    ImVec2 min, max;
+    ASSERT_TRUE(Nodes::DrawnNodeRect(add->id, &min, &max));
+    Drag(ImVec2(min.x + 10.0f, min.y + 5.0f), ImVec2(min.x + 70.0f, min.y + 45.0f));
+    EXPECT_FLOAT_EQ(Nodes::GetNodeGridSpacePos(add->id).x, 380.0f);
+    EXPECT_FLOAT_EQ(Nodes::GetNodeGridSpacePos(add->id).y, 180.0f);
+
+    Window().boardPath = "Resources/Boards/Made.board";
+    Click("Blackboard Data", "Save");
+    EXPECT_EQ(Popup(), "Saved Board");
+    editor->popUps->clear();
+    ASSERT_TRUE(fs::exists("Resources/Boards/Made.board"));
+    std::ifstream layoutFile("Resources/Imnodes/imnodes-savefileDefaultBB.txt");
+    std::stringstream layout;
+    layout << layoutFile.rdbuf();
+    EXPECT_NE(layout.str().find("[node." + std::to_string(add->id) + "]\norigin=380,180\n"), std::string::npos)
+        << layout.str();
+
+    // Forgotten, then loaded back from the file and chosen.
+    manager->ResetBoards();
+    Frame();
+    Click("Blackboard Data", "Load");
+    EXPECT_EQ(Popup(), "Loaded Board");
+    editor->popUps->clear();
+    std::shared_ptr<BK::Blackboard> loaded;
+    for (const auto& [id, candidate] : manager->Boards()) {
+        if (candidate->path == "Resources/Boards/Made.board")
+            loaded = candidate;
+    }
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->functionNodes.size(), 1u);
+    // The loaded board keeps its name, so its layout file is the one just written.
+    Window().ChooseBoard(loaded->boardId);
+    Frame(2);
+    EXPECT_EQ(Popup(), "");
+    const int addId = loaded->functionNodes.begin()->first;
+    EXPECT_FLOAT_EQ(Nodes::GetNodeGridSpacePos(addId).x, 380.0f);
+    EXPECT_FLOAT_EQ(Nodes::GetNodeGridSpacePos(addId).y, 180.0f);
+    ASSERT_EQ(manager->Links(loaded->boardId).size(), 1u);
+    EXPECT_TRUE(Nodes::DrawnNodeRect(addId, &min, &max));
+
+    Click("Blackboard Data", "Load");
+    EXPECT_EQ(Popup(), "") << "a path already loaded is not loaded twice";
+}
+
+TEST_F(BlackboardEditorGui, SavingStaysInsideTheResourceFolderAndAsksBeforeOverwriting) {
+    Open();
+    for (const char* path : {"../outside.board", "Resources/../outside.board", "/tmp/outside.board", "Resources/"}) {
+        Window().boardPath = path;
+        Click("Blackboard Data", "Save");
+        EXPECT_NE(Popup().find("saved under Resources/"), std::string::npos) << path;
+        editor->popUps->clear();
+    }
+    EXPECT_FALSE(fs::exists("../outside.board"));
+
+    fs::create_directories("Resources/Boards");
+    std::ofstream("Resources/Boards/Other.board") << "keep";
+    Window().boardPath = "Resources/Boards/Other.board";
+    Click("Blackboard Data", "Save");
+    EXPECT_EQ(Popup(), "Overwrite Resources/Boards/Other.board?");
+    std::ifstream kept("Resources/Boards/Other.board");
+    std::string text;
+    kept >> text;
+    EXPECT_EQ(text, "keep") << "nothing written before the answer";
+    editor->popUps->front()->Confirm();
+    EXPECT_NE(fs::file_size("Resources/Boards/Other.board"), 4u);
+}
+
+}  // namespace
+}  // namespace EditorTest
