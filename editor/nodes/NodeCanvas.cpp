@@ -289,6 +289,9 @@ void EndNode() {
     node.drawnMin = min;
     node.drawnMax = max;
     node.drawnFrame = context.frame;
+    // The whole node, padding included, is the last item: a context menu opened after EndNode
+    // belongs to the node.
+    ImGui::ItemAdd(ImRect(min, max), 0);
 
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     const ImVec2 mouse = ImGui::GetIO().MousePos;

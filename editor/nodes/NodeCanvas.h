@@ -55,6 +55,7 @@ ImU32 CurrentColour(Colour colour);
 void BeginCanvas();
 void EndCanvas();
 
+// After EndNode the whole node is the last item (for its context menu).
 void BeginNode(int id);
 void EndNode();
 void BeginTitleBar();

@@ -292,9 +292,15 @@ void BlackboardEditor::DrawCanvas(Blackboard& board) {
     Nodes::BeginCanvas();
     for (size_t i = 0; i < links.size(); ++i)
         Nodes::Link(static_cast<int>(i), links[i].start, links[i].end);
+    pendingDelete_ = -1;
     DrawNodes(board);
     Nodes::EndCanvas();
     ItemRegistry::Record("Node Canvas");
+    // After the drawing, which walks the board's node maps.
+    if (pendingDelete_ >= 0) {
+        manager.currentBoardId = board.boardId;
+        manager.DeleteNode(pendingDelete_);
+    }
 
     AcceptDrops(board);
 
@@ -411,6 +417,12 @@ void BlackboardEditor::DrawNode(BBNode& node, NodeKind kind) {
             Nodes::PopColour();
     }
     Nodes::EndNode();
+    if (ImGui::BeginPopupContextItem("Action")) {
+        if (ImGui::MenuItem("Delete"))
+            pendingDelete_ = node.id;
+        ItemRegistry::Record("Delete");
+        ImGui::EndPopup();
+    }
     ImGui::PopID();
 }
 

@@ -1,5 +1,6 @@
 // The graph editor for boards: the window "BlackboardEditor" with the node canvas of the current
-// board, and its panel "Blackboard Data" (board choice, name, path, save and load, data instance).
+// board (each node with its menu "Action", whose "Delete" removes the node and its links), and
+// its panel "Blackboard Data" (board choice, name, path, save and load, data instance).
 // All board state lives in the installed board manager; the window keeps the ids of what it
 // shows and the canvas context, which it replaces on every board choice and after a save (the
 // layout file is what keeps node positions between them).
@@ -66,6 +67,7 @@ private:
 
     Nodes::CanvasContext* canvas_ = nullptr;
     bool reportedMissing_ = false;
+    int pendingDelete_ = -1;  // the node whose "Action" menu chose "Delete" this frame
 };
 
 }  // namespace BK::Editor

@@ -226,5 +226,45 @@ TEST_F(BlackboardEditorGui, SavingStaysInsideTheResourceFolderAndAsksBeforeOverw
     EXPECT_NE(fs::file_size("Resources/Boards/Other.board"), 4u);
 }
 
+TEST_F(BlackboardEditorGui, ActionDeleteRemovesTheNodeAndItsLinksOnly) {
+    const uint16_t board = 0;
+    auto score = manager->AddVariable(board, "Score", 1.0f);
+    score->active = true;
+    auto add = manager->CreateFunctionNode(board, "Addition Float");
+    auto same = manager->CreateFunctionNode(board, "Addition Float");
+    ASSERT_TRUE(manager->CreateLink(board, score->outputs[0].id, add->inputs[0].id));
+    ASSERT_TRUE(manager->CreateLink(board, score->outputs[0].id, same->inputs[0].id));
+    Open();
+    Nodes::SetNodeGridSpacePos(score->id, ImVec2(40.0f, 60.0f));
+    Nodes::SetNodeGridSpacePos(add->id, ImVec2(320.0f, 40.0f));
+    Nodes::SetNodeGridSpacePos(same->id, ImVec2(320.0f, 240.0f));
+    Frame(2);
+
+    ImVec2 min, max;
+    ASSERT_TRUE(Nodes::DrawnNodeRect(add->id, &min, &max));
+    IO().MousePos = ImVec2(min.x + 10.0f, min.y + 5.0f);
+    Frame();
+    IO().MouseDown[1] = true;
+    Frame();
+    IO().MouseDown[1] = false;
+    Frame(2);
+    const BK::Editor::DrawnItem* item = nullptr;
+    for (const auto& drawn : BK::Editor::ItemRegistry::Items()) {
+        if (drawn.label == "Delete")
+            item = &drawn;
+    }
+    ASSERT_NE(item, nullptr) << "the node's menu is open";
+    ClickAt(Centre(*item));
+
+    const auto& nodes = manager->GetBoard(board)->functionNodes;
+    EXPECT_FALSE(nodes.contains(add->id));
+    EXPECT_TRUE(nodes.contains(same->id)) << "a node of the same name stays";
+    EXPECT_TRUE(manager->GetBoard(board)->variableNodes.contains(score->id));
+    ASSERT_EQ(manager->Links(board).size(), 1u);
+    EXPECT_EQ(manager->Links(board)[0].end, same->inputs[0].id);
+    Frame();
+    EXPECT_FALSE(Nodes::DrawnNodeRect(add->id, &min, &max));
+}
+
 }  // namespace
 }  // namespace EditorTest
