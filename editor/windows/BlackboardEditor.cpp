@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <vector>
 
 #include "core/EditorHooks.h"
@@ -52,6 +53,43 @@ std::vector<uint16_t> BoardIds(const Manager::BlackboardManager& manager) {
     return ids;
 }
 
+// A fresh node of the same kind and name on the board (built from its prototype: values, links
+// and flow targets are not carried over); -1 when the board holds no such node or it cannot be
+// made. Variable nodes are not cloned here.
+int CloneNode(Manager::BlackboardManager& manager, Blackboard& board, int nodeId) {
+    const uint16_t id = board.boardId;
+    if (const auto found = board.eventNodes.find(nodeId); found != board.eventNodes.end()) {
+        const auto clone = manager.CreateEventNode(id, found->second->name);
+        if (!clone)
+            return -1;
+        clone->boardId = id;
+        return clone->id;
+    }
+    if (const auto found = board.triggerNodes.find(nodeId); found != board.triggerNodes.end()) {
+        const auto clone = manager.CreateTriggerNode(id, found->second->name);
+        return clone ? clone->id : -1;
+    }
+    if (const auto found = board.methodNodes.find(nodeId); found != board.methodNodes.end()) {
+        const auto clone = manager.CreateMethodNode(id, found->second->name);
+        return clone ? clone->id : -1;
+    }
+    if (const auto found = board.functionNodes.find(nodeId); found != board.functionNodes.end()) {
+        const auto clone = manager.CreateFunctionNode(id, found->second->name);
+        return clone ? clone->id : -1;
+    }
+    return -1;
+}
+
+// An 8-byte payload holding the prototype's address.
+template <class Node>
+void DragSource(const char* type, const Node* prototype) {
+    if (!ImGui::BeginDragDropSource(ImGuiDragDropFlags_SourceAllowNullID))
+        return;
+    ImGui::SetDragDropPayload(type, &prototype, sizeof(prototype));
+    ImGui::TextUnformatted(prototype->name.c_str());
+    ImGui::EndDragDropSource();
+}
+
 }  // namespace
 
 // [SECTION] construction
@@ -84,8 +122,8 @@ BlackboardEditor::~BlackboardEditor() {
 
 void BlackboardEditor::Update(std::shared_ptr<BKCS::World>&) {
     Nodes::SetCurrentContext(canvas_);
-    ImGui::SetNextWindowPos(ImVec2(320.0f, 60.0f), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(900.0f, 560.0f), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowPos(ImVec2(320.0f, 40.0f), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(670.0f, 660.0f), ImGuiCond_FirstUseEver);
     ImGui::Begin("BlackboardEditor", &open, ImGuiWindowFlags_MenuBar);
     if (ImGui::BeginMenuBar()) {
         if (ImGui::BeginMenu("Windows")) {
@@ -113,14 +151,18 @@ void BlackboardEditor::Update(std::shared_ptr<BKCS::World>&) {
 
     reportedMissing_ = false;
 
-    ImGui::SetNextWindowPos(ImVec2(20.0f, 80.0f), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(300.0f, 420.0f), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowPos(ImVec2(10.0f, 40.0f), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(300.0f, 330.0f), ImGuiCond_FirstUseEver);
     ImGui::Begin("Blackboard Data", &dataWindowOpen);
     DrawBoardSection(*board);
     DrawFileSection(*board);
     ImGui::Separator();
     DrawDataSection(*board);
     ImGui::End();
+
+    DrawFunctionSearch();
+    if (const std::shared_ptr<Blackboard> shown = manager->GetBoard(currentBoardId))
+        DrawNodeList(*shown);
 
     ImGui::TextColored(ImVec4(1, 0, 0, 1), "Blackboard Id: %u", static_cast<unsigned>(currentBoardId));
     // A board chosen or loaded above may have replaced the one in hand.
@@ -292,17 +334,33 @@ void BlackboardEditor::DrawCanvas(Blackboard& board) {
     Nodes::BeginCanvas();
     for (size_t i = 0; i < links.size(); ++i)
         Nodes::Link(static_cast<int>(i), links[i].start, links[i].end);
-    pendingDelete_ = -1;
+    pendingAction_ = {};
+    nodeMenuOpen_ = false;
     DrawNodes(board);
     Nodes::EndCanvas();
     ItemRegistry::Record("Node Canvas");
     // After the drawing, which walks the board's node maps.
-    if (pendingDelete_ >= 0) {
+    const auto [action, nodeId] = pendingAction_;
+    if (action == NodeAction::Delete) {
         manager.currentBoardId = board.boardId;
-        manager.DeleteNode(pendingDelete_);
+        manager.DeleteNode(nodeId);
+    } else if (action == NodeAction::Clone) {
+        if (const int clone = CloneNode(manager, board, nodeId); clone >= 0)
+            Nodes::SetNodeScreenSpacePos(clone, ImGui::GetMousePos());
+    } else if (action == NodeAction::DebugInfo) {
+        if (const BBNode* found = manager.FindNode(nodeId, board.boardId))
+            Manager::BlackboardManager::DumpNode(*found);
     }
 
     AcceptDrops(board);
+
+    // The palette opens on the empty canvas; a node's own menu takes the right click on a node.
+    int hovered = 0;
+    if (!nodeMenuOpen_ && (!Nodes::IsNodeHovered(&hovered) || ImGui::IsPopupOpen("Node Editor Actions")) &&
+        ImGui::BeginPopupContextItem("Node Editor Actions")) {
+        DrawNodeEditorActions(board);
+        ImGui::EndPopup();
+    }
 
     int start = 0, end = 0, destroyed = 0;
     if (Nodes::IsLinkCreated(&start, &end))
@@ -418,12 +476,159 @@ void BlackboardEditor::DrawNode(BBNode& node, NodeKind kind) {
     }
     Nodes::EndNode();
     if (ImGui::BeginPopupContextItem("Action")) {
+        nodeMenuOpen_ = true;
         if (ImGui::MenuItem("Delete"))
-            pendingDelete_ = node.id;
+            pendingAction_ = {NodeAction::Delete, node.id};
         ItemRegistry::Record("Delete");
+        if (ImGui::MenuItem("Clone"))
+            pendingAction_ = {NodeAction::Clone, node.id};
+        ItemRegistry::Record("Clone");
+        if (ImGui::MenuItem("Debug Info"))
+            pendingAction_ = {NodeAction::DebugInfo, node.id};
+        ItemRegistry::Record("Debug Info");
         ImGui::EndPopup();
     }
     ImGui::PopID();
+}
+
+// [SECTION] palettes
+
+const char* BlackboardEditor::FunctionCategoryLabel(int category) {
+    static constexpr const char* labels[] = {"Basic",   "Vector", "Matrix", "Entity", "Events",
+                                             "Physics", "Render", "Audio",  "Others"};
+    return category >= 0 && category < 9 ? labels[category] : nullptr;
+}
+
+const char* BlackboardEditor::FunctionSubcategoryLabel(int subcategory) {
+    static constexpr const char* labels[] = {"Set", "Others", "Add", "Sub", "Mul", "Div", "Comp", "Validity"};
+    return subcategory >= 0 && subcategory < 8 ? labels[subcategory] : "Others";
+}
+
+const char* BlackboardEditor::EventGroupLabel(int group) {
+    return group == 0 ? "Mouse" : group == 1 ? "Keyboard" : "Others";
+}
+
+const char* BlackboardEditor::EventSubgroupLabel(int subgroup) {
+    return subgroup == 0 ? "Triggered" : subgroup == 1 ? "Released" : subgroup == 2 ? "Down" : "Others";
+}
+
+void BlackboardEditor::DrawFunctionSearch() {
+    const Manager::BlackboardManager& manager = *Boards();
+    ImGui::SetNextWindowPos(ImVec2(10.0f, 380.0f), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(300.0f, 330.0f), ImGuiCond_FirstUseEver);
+    ImGui::Begin("Function Search", &functionSearchOpen);
+    ImGui::InputText("Function Name", searchText, sizeof(searchText));
+    ItemRegistry::Record("Function Name");
+    const std::string_view prefix(searchText);
+    auto list = [prefix](const auto& prototypes, const char* payload) {
+        int index = 0;
+        for (const auto& [name, prototype] : prototypes) {
+            ImGui::PushID(index++);
+            if (name.compare(0, prefix.size(), prefix) == 0) {
+                ImGui::Selectable(name.c_str());
+                ItemRegistry::Record(name);
+                DragSource(payload, prototype.get());
+            }
+            ImGui::PopID();
+        }
+    };
+    if (ImGui::CollapsingHeader("Functions"))
+        list(manager.FunctionPrototypes(), "FunctionData");
+    ItemRegistry::Record("Functions");
+    if (ImGui::CollapsingHeader("Events"))
+        list(manager.EventPrototypes(), "EventData");
+    ItemRegistry::Record("Events");
+    ImGui::End();
+}
+
+void BlackboardEditor::DrawNodeList(Blackboard& board) {
+    ImGui::SetNextWindowPos(ImVec2(1000.0f, 40.0f), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(270.0f, 330.0f), ImGuiCond_FirstUseEver);
+    ImGui::Begin("Node List", &nodeListOpen);
+    int chosen = -1;
+    auto list = [&chosen](const char* header, const auto& nodes) {
+        const bool open = ImGui::CollapsingHeader(header);
+        ItemRegistry::Record(header);
+        if (!open)
+            return;
+        for (const auto& [id, node] : nodes) {
+            if (!node)
+                continue;
+            ImGui::PushID(id);
+            if (ImGui::Selectable(node->name.c_str()))
+                chosen = id;
+            ItemRegistry::Record(node->name);
+            ImGui::PopID();
+        }
+    };
+    list("Functions", board.functionNodes);
+    list("Events", board.eventNodes);
+    list("Variables", board.variableNodes);
+    list("Trigger", board.triggerNodes);
+    list("Method", board.methodNodes);
+    if (chosen >= 0) {
+        Nodes::SetCurrentContext(canvas_);
+        Nodes::MoveToNode(chosen);
+    }
+    ImGui::End();
+}
+
+void BlackboardEditor::DrawNodeEditorActions(Blackboard& board) {
+    Manager::BlackboardManager& manager = *Boards();
+    const ImVec2 place = ImGui::GetMousePosOnOpeningCurrentPopup();
+    int created = -1;
+    // The GUI appends a menu opened again under the same label to the first one, so each
+    // category shows once, in the order the name-ordered walk first reaches it.
+    if (ImGui::BeginMenu("Functions")) {
+        for (const auto& [name, prototype] : manager.FunctionPrototypes()) {
+            const char* category = FunctionCategoryLabel(prototype->category);
+            if (!category || !ImGui::BeginMenu(category))
+                continue;
+            if (ImGui::BeginMenu(FunctionSubcategoryLabel(prototype->subcategory))) {
+                if (ImGui::MenuItem(name.c_str())) {
+                    if (const auto node = manager.CreateFunctionNode(board.boardId, name))
+                        created = node->id;
+                }
+                ItemRegistry::Record(name);
+                ImGui::EndMenu();
+            }
+            ImGui::EndMenu();
+        }
+        ImGui::EndMenu();
+    }
+    ItemRegistry::Record("Functions");
+    if (ImGui::BeginMenu("Events")) {
+        for (const auto& [name, prototype] : manager.EventPrototypes()) {
+            if (!ImGui::BeginMenu(EventGroupLabel(prototype->group)))
+                continue;
+            if (ImGui::BeginMenu(EventSubgroupLabel(prototype->subgroup))) {
+                if (ImGui::MenuItem(name.c_str())) {
+                    if (const auto node = manager.CreateEventNode(board.boardId, name)) {
+                        node->boardId = board.boardId;
+                        created = node->id;
+                    }
+                }
+                ItemRegistry::Record(name);
+                ImGui::EndMenu();
+            }
+            ImGui::EndMenu();
+        }
+        ImGui::EndMenu();
+    }
+    ItemRegistry::Record("Events");
+    if (ImGui::BeginMenu("Triggers")) {
+        for (const auto& [name, prototype] : manager.MethodPrototypes()) {
+            if (ImGui::MenuItem(name.c_str())) {
+                if (const auto node = manager.CreateTriggerNode(board.boardId, name))
+                    created = node->id;
+            }
+            ItemRegistry::Record(name);
+        }
+        ImGui::EndMenu();
+    }
+    ItemRegistry::Record("Triggers");
+    if (created >= 0)
+        Nodes::SetNodeScreenSpacePos(created, place);
 }
 
 // [SECTION] layout files

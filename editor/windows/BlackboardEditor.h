@@ -1,6 +1,10 @@
 // The graph editor for boards: the window "BlackboardEditor" with the node canvas of the current
-// board (each node with its menu "Action", whose "Delete" removes the node and its links), and
-// its panel "Blackboard Data" (board choice, name, path, save and load, data instance).
+// board and its panels: "Blackboard Data" (board choice, name, path, save and load, data
+// instance), "Function Search" (function and event prototypes by name prefix, dragged onto the
+// canvas) and "Node List" (the board's nodes by kind; choosing one pans the canvas to it).
+// A right click on a node opens its menu "Action" (Delete, Clone, Debug Info); on the empty canvas
+// the palette "Node Editor Actions" (function nodes by category and subcategory, event nodes by
+// group and subgroup, triggers of the declared methods), which places a node where it opened.
 // All board state lives in the installed board manager; the window keeps the ids of what it
 // shows and the canvas context, which it replaces on every board choice and after a save (the
 // layout file is what keeps node positions between them).
@@ -53,6 +57,15 @@ public:
     bool dataWindowOpen = false;
     bool dataInspectorOpen = true;
     std::string boardPath = DefaultBoardPath;
+    bool functionSearchOpen = true;
+    bool nodeListOpen = true;
+    char searchText[128] = {};
+
+    // Menu labels of the palette; null for a function category that is not listed.
+    static const char* FunctionCategoryLabel(int category);
+    static const char* FunctionSubcategoryLabel(int subcategory);
+    static const char* EventGroupLabel(int group);
+    static const char* EventSubgroupLabel(int subgroup);
 
 private:
     void DrawBoardSection(Blackboard& board);
@@ -62,12 +75,22 @@ private:
     void AcceptDrops(Blackboard& board);
     void DrawNodes(Blackboard& board);
     void DrawNode(BBNode& node, NodeKind kind);
+    void DrawFunctionSearch();
+    void DrawNodeList(Blackboard& board);
+    void DrawNodeEditorActions(Blackboard& board);
     void SaveBoard(Blackboard& board, const std::string& path);
     void LoadBoard(const std::string& path);
 
     Nodes::CanvasContext* canvas_ = nullptr;
     bool reportedMissing_ = false;
-    int pendingDelete_ = -1;  // the node whose "Action" menu chose "Delete" this frame
+    // What a node's "Action" menu chose this frame, done after the drawing.
+    enum class NodeAction { None, Delete, Clone, DebugInfo };
+    struct PendingAction {
+        NodeAction action = NodeAction::None;
+        int node = -1;
+    };
+    PendingAction pendingAction_;
+    bool nodeMenuOpen_ = false;  // a node's "Action" menu is open this frame
 };
 
 }  // namespace BK::Editor

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "EditorGuiFixture.h"
 #include "editor/nodes/NodeCanvas.h"
@@ -78,6 +80,15 @@ protected:
         }
         IO().MouseDown[0] = false;
         Frame();
+    }
+
+    void ClickAtWith(ImVec2 at, int button) {
+        IO().MousePos = at;
+        Frame();
+        IO().MouseDown[button] = true;
+        Frame();
+        IO().MouseDown[button] = false;
+        Frame(2);
     }
 
     std::string Popup() const { return editor->popUps->empty() ? "" : editor->popUps->front()->GetMessage(); }
@@ -264,6 +275,116 @@ TEST_F(BlackboardEditorGui, ActionDeleteRemovesTheNodeAndItsLinksOnly) {
     EXPECT_EQ(manager->Links(board)[0].end, same->inputs[0].id);
     Frame();
     EXPECT_FALSE(Nodes::DrawnNodeRect(add->id, &min, &max));
+}
+
+// The labels of the items of one window drawn in the last frame.
+std::vector<std::string> Labels(const std::string& window) {
+    std::vector<std::string> labels;
+    for (const auto& item : BK::Editor::ItemRegistry::Items()) {
+        if (item.window == window)
+            labels.push_back(item.label);
+    }
+    return labels;
+}
+
+const BK::Editor::DrawnItem* AnyItem(const std::string& label) {
+    const BK::Editor::DrawnItem* found = nullptr;
+    for (const auto& item : BK::Editor::ItemRegistry::Items()) {
+        if (item.label == label)
+            found = &item;
+    }
+    return found;
+}
+
+TEST_F(BlackboardEditorGui, FunctionSearchListsPrototypesByPrefixAndDragsThemOntoTheCanvas) {
+    Open();
+    Click("Function Search", "Functions");
+    auto listed = [this](const char* search) {
+        std::snprintf(Window().searchText, sizeof(Window().searchText), "%s", search);
+        Frame();
+        std::vector<std::string> names;
+        for (const std::string& label : Labels("Function Search")) {
+            if (manager->FunctionPrototypes().contains(label))
+                names.push_back(label);
+        }
+        return names;
+    };
+    std::vector<std::string> expected;
+    for (const auto& [name, prototype] : manager->FunctionPrototypes()) {
+        if (name.rfind("Set", 0) == 0)
+            expected.push_back(name);
+    }
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(listed("Set"), expected);
+    EXPECT_TRUE(listed("set").empty()) << "the prefix is case-sensitive";
+    EXPECT_EQ(listed("").size(), manager->FunctionPrototypes().size());
+
+    listed("Addition Float");
+    const ImVec2 drop(700.0f, 400.0f);
+    Drag(Centre(Item("Function Search", "Addition Float")), drop);
+    const auto& nodes = manager->GetBoard(0)->functionNodes;
+    ASSERT_EQ(nodes.size(), 1u);
+    EXPECT_EQ(nodes.begin()->second->name, "Addition Float");
+    const ImVec2 placed = Nodes::GetNodeScreenSpacePos(nodes.begin()->first);
+    EXPECT_FLOAT_EQ(placed.x, drop.x);
+    EXPECT_FLOAT_EQ(placed.y, drop.y);
+}
+
+TEST_F(BlackboardEditorGui, TheCanvasPaletteCreatesANodeWhereItOpened) {
+    manager->CreateMethod("Jump");
+    Open();
+    const ImVec2 opened(600.0f, 300.0f);
+    ClickAtWith(opened, 1);
+    const auto* triggers = AnyItem("Triggers");
+    ASSERT_NE(triggers, nullptr) << "the palette is open";
+    IO().MousePos = Centre(*triggers);
+    Frame(3);
+    const auto* jump = AnyItem("Jump");
+    ASSERT_NE(jump, nullptr);
+    ClickAt(Centre(*jump));
+    const auto& nodes = manager->GetBoard(0)->triggerNodes;
+    ASSERT_EQ(nodes.size(), 1u);
+    const ImVec2 placed = Nodes::GetNodeScreenSpacePos(nodes.begin()->first);
+    EXPECT_FLOAT_EQ(placed.x, opened.x);
+    EXPECT_FLOAT_EQ(placed.y, opened.y);
+
+    // Labels: unknown categories are not listed, unknown subcategories and groups are "Others".
+    using E = BlackboardEditor;
+    EXPECT_STREQ(E::FunctionCategoryLabel(4), "Events");
+    EXPECT_EQ(E::FunctionCategoryLabel(9), nullptr);
+    EXPECT_STREQ(E::FunctionSubcategoryLabel(1), "Others");
+    EXPECT_STREQ(E::FunctionSubcategoryLabel(8), "Others");
+    EXPECT_STREQ(E::FunctionSubcategoryLabel(7), "Validity");
+    EXPECT_STREQ(E::EventGroupLabel(5), "Others");
+    EXPECT_STREQ(E::EventSubgroupLabel(2), "Down");
+}
+
+TEST_F(BlackboardEditorGui, NodeListPansToANodeAndActionClonesIt) {
+    auto add = manager->CreateFunctionNode(0, "Addition Float");
+    auto hidden = manager->AddVariable(0, "Hidden", 1.0f);
+    Open();
+    Nodes::SetNodeGridSpacePos(add->id, ImVec2(120.0f, 80.0f));
+    Frame(2);
+    Click("Node List", "Variables");
+    ASSERT_NE(BK::Editor::ItemRegistry::Find("Node List", "Hidden"), nullptr) << "inactive variables are listed";
+    Click("Node List", "Functions");
+    Click("Node List", "Addition Float");
+    EXPECT_FLOAT_EQ(Nodes::GetPanning().x, -120.0f);
+    EXPECT_FLOAT_EQ(Nodes::GetPanning().y, -80.0f);
+    Nodes::SetPanning(ImVec2(0.0f, 0.0f));
+    Frame(2);
+
+    ImVec2 min, max;
+    ASSERT_TRUE(Nodes::DrawnNodeRect(add->id, &min, &max));
+    ClickAtWith(ImVec2(min.x + 10.0f, min.y + 5.0f), 1);
+    const auto* clone = AnyItem("Clone");
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(AnyItem("Triggers"), nullptr) << "the palette stays closed over a node";
+    ClickAt(Centre(*clone));
+    const auto& nodes = manager->GetBoard(0)->functionNodes;
+    ASSERT_EQ(nodes.size(), 2u);
+    for (const auto& [id, node] : nodes)
+        EXPECT_EQ(node->name, "Addition Float");
 }
 
 }  // namespace
