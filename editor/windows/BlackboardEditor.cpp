@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "core/EditorHooks.h"
@@ -152,12 +153,29 @@ void BlackboardEditor::Update(std::shared_ptr<BKCS::World>&) {
     reportedMissing_ = false;
 
     ImGui::SetNextWindowPos(ImVec2(10.0f, 40.0f), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(300.0f, 330.0f), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(300.0f, 480.0f), ImGuiCond_FirstUseEver);
     ImGui::Begin("Blackboard Data", &dataWindowOpen);
     DrawBoardSection(*board);
     DrawFileSection(*board);
     ImGui::Separator();
     DrawDataSection(*board);
+    CollectTypes();
+    DrawAddVariable(*board);
+    ImGui::Separator();
+    DrawHeaderButtons();
+    DrawVariableLists(*board);
+    ImGui::End();
+
+    ImGui::SetNextWindowPos(ImVec2(1000.0f, 380.0f), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(270.0f, 330.0f), ImGuiCond_FirstUseEver);
+    ImGui::Begin("Data Inspector", &dataInspectorOpen);
+    if (selectedVariable) {
+        if (ImGui::Button("Clear Selected"))
+            selectedVariable.reset();
+        ItemRegistry::Record("Clear Selected");
+    }
+    if (selectedVariable)
+        DrawDataInspector();
     ImGui::End();
 
     DrawFunctionSearch();
@@ -310,6 +328,15 @@ void BlackboardEditor::DrawDataSection(Blackboard& board) {
                 if (ImGui::Selectable(label.c_str())) {
                     currentDataId = data->dataId;
                     manager.SetCurrentData(data);
+                    if (selectedVariable) {
+                        const auto shown = manager.GetBlackboardData(board.boardId, currentDataId).lock();
+                        if (VariableNode* same = shown ? shown->FindVariable(selectedVariable->name) : nullptr) {
+                            for (const auto& [id, variable] : shown->variables) {
+                                if (variable.get() == same)
+                                    selectedVariable = variable;
+                            }
+                        }
+                    }
                 }
                 ItemRegistry::Record(label);
                 ImGui::SameLine();
@@ -381,6 +408,9 @@ void BlackboardEditor::AcceptDrops(Blackboard& board) {
             return nullptr;
         return *static_cast<const BBNode* const*>(payload->Data);
     };
+    if (const ImGuiPayload* payload = ImGui::AcceptDragDropPayload("BlackboardData");
+        payload && payload->DataSize == static_cast<int>(sizeof(int32_t)))
+        DropVariable(board, *static_cast<const int32_t*>(payload->Data));
     if (const BBNode* method = prototypeOf(ImGui::AcceptDragDropPayload("MethodData"))) {
         if (const auto node = manager.CreateMethodNode(board.boardId, method->name))
             Nodes::SetNodeScreenSpacePos(node->id, mouse);
@@ -396,6 +426,273 @@ void BlackboardEditor::AcceptDrops(Blackboard& board) {
         }
     }
     ImGui::EndDragDropTarget();
+}
+
+// [SECTION] variables
+
+namespace {
+
+// The types a variable can be added with, by their registry names; the inspector also edits Vec2.
+template <class F>
+bool WithVariableType(const std::string& name, bool inspector, F&& f) {
+    if (name == "bool")
+        f(static_cast<bool*>(nullptr));
+    else if (name == "int")
+        f(static_cast<int*>(nullptr));
+    else if (name == "float")
+        f(static_cast<float*>(nullptr));
+    else if (name == "double")
+        f(static_cast<double*>(nullptr));
+    else if (name == "Vec2" && inspector)
+        f(static_cast<Math::Vec2*>(nullptr));
+    else if (name == "Vec3")
+        f(static_cast<Math::Vec3*>(nullptr));
+    else if (name == "Vec4")
+        f(static_cast<Math::Vec4*>(nullptr));
+    else if (name == "Mat2")
+        f(static_cast<Math::Mat2*>(nullptr));
+    else if (name == "Mat3")
+        f(static_cast<Math::Mat3*>(nullptr));
+    else if (name == "Mat4")
+        f(static_cast<Math::Mat4*>(nullptr));
+    else if (name == "std::string")
+        f(static_cast<std::string*>(nullptr));
+    else
+        return false;
+    return true;
+}
+
+template <class T>
+void ValueEditor(TypeObject& cell) {
+    T value = cell.Get<T>();
+    ImGui::Text("Value");
+    if constexpr (std::is_same_v<T, bool>) {
+        ImGui::SameLine();
+        ImGui::Checkbox("", &value);
+    } else if constexpr (std::is_same_v<T, int>) {
+        ImGui::SameLine();
+        ImGui::InputInt("", &value, 1, 100);
+    } else if constexpr (std::is_same_v<T, float>) {
+        ImGui::SameLine();
+        ImGui::InputFloat("", &value, 0.0f, 0.0f, "%.3f", ImGuiInputTextFlags_CharsScientific);
+    } else if constexpr (std::is_same_v<T, double>) {
+        ImGui::SameLine();
+        ImGui::InputDouble("Value", &value, 0.0, 0.0, "%.6f", ImGuiInputTextFlags_CharsScientific);
+    } else if constexpr (std::is_same_v<T, Math::Vec2>) {
+        ImGui::SameLine();
+        ImGui::InputFloat2(" ", &value[0], "%.3f");
+    } else if constexpr (std::is_same_v<T, Math::Vec3>) {
+        ImGui::SameLine();
+        ImGui::InputFloat3(" ", &value[0], "%.3f");
+    } else if constexpr (std::is_same_v<T, Math::Vec4>) {
+        ImGui::SameLine();
+        ImGui::InputFloat4(" ", &value[0], "%.3f");
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        ImGui::InputText(" ", &value);
+    } else {
+        // Matrices: one row of fields per column vector, in memory order.
+        constexpr int size = T::length();
+        for (int row = 0; row < size; ++row) {
+            const std::string label = "Row " + std::to_string(row + 1);
+            if constexpr (size == 2)
+                ImGui::InputFloat2(label.c_str(), &value[row][0], "%.3f");
+            else if constexpr (size == 3)
+                ImGui::InputFloat3(label.c_str(), &value[row][0], "%.3f");
+            else
+                ImGui::InputFloat4(label.c_str(), &value[row][0], "%.3f");
+        }
+    }
+    cell.Set<T>(value);
+}
+
+bool HasVisibleCharacter(const std::string& name) {
+    return name.find_first_not_of(' ') != std::string::npos && name.find_first_not_of('\t') != std::string::npos;
+}
+
+}  // namespace
+
+void BlackboardEditor::CollectTypes() {
+    typeNames.clear();
+    for (const auto& [id, name] : TypeNameRegistry::Instance().Names()) {
+        if (name.empty())
+            continue;
+        if (name.find("Component") == std::string::npos)
+            typeNames.push_back(name);
+        if (defaultValues.contains(id))
+            continue;
+        WithVariableType(name, false, [this, id](auto* tag) {
+            using T = std::remove_pointer_t<decltype(tag)>;
+            defaultValues[id] = std::make_shared<TypeObject>(T{});
+        });
+        headerVisible[name] = false;
+        variableCount[name] = 0;
+    }
+}
+
+void BlackboardEditor::DrawAddVariable(Blackboard& board) {
+    ImGui::Separator();
+    ImGui::Text("Name:");
+    ImGui::SameLine();
+    ImGui::PushID(0);
+    ImGui::InputText("", &newVariableName);
+    ItemRegistry::Record("Variable Name");
+    ImGui::PopID();
+    ImGui::Text("Type");
+    ImGui::SameLine();
+    ImGui::PushID(1);
+    std::vector<const char*> names;
+    for (const std::string& name : typeNames)
+        names.push_back(name.c_str());
+    ImGui::Combo("", &typeIndex, names.data(), static_cast<int>(names.size()));
+    ItemRegistry::Record("Variable Type");
+    ImGui::PopID();
+    if (typeIndex < 0 || typeIndex >= static_cast<int>(typeNames.size()))
+        return;
+    const std::string typeName = typeNames[static_cast<size_t>(typeIndex)];
+    const auto cell =
+        std::find_if(TypeNameRegistry::Instance().Names().begin(), TypeNameRegistry::Instance().Names().end(),
+                     [&typeName](const auto& entry) { return entry.second == typeName; });
+    if (cell == TypeNameRegistry::Instance().Names().end() || !defaultValues.contains(cell->first))
+        return;
+    TypeObject& value = *defaultValues[cell->first];
+    WithVariableType(typeName, false, [&](auto* tag) {
+        using T = std::remove_pointer_t<decltype(tag)>;
+        ImGui::PushID(2);
+        ValueEditor<T>(value);
+        ImGui::PopID();
+        if (!HasVisibleCharacter(newVariableName))
+            return;
+        const bool add = ImGui::Button("Add");
+        ItemRegistry::Record("Add");
+        if (!add)
+            return;
+        if (Boards()->AddVariable<T>(board.boardId, newVariableName, value.Get<T>())) {
+            headerVisible[typeName] = true;
+            ++variableCount[typeName];
+        }
+        newVariableName.clear();
+    });
+}
+
+void BlackboardEditor::DrawHeaderButtons() {
+    if (ImGui::Button("ShowAvailable")) {
+        const auto data = Boards()->GetBlackboardData(currentBoardId, currentDataId).lock();
+        for (const auto& [id, name] : TypeNameRegistry::Instance().Names()) {
+            if (!data || variableCount[name] >= 1)
+                continue;
+            for (const auto& [variableId, variable] : data->variables) {
+                if (variable && variable->value && variable->value->typeId == id)
+                    variableCount[name] = 1;
+            }
+        }
+        for (const auto& [name, count] : variableCount) {
+            if (count > 0)
+                headerVisible[name] = true;
+        }
+    }
+    ItemRegistry::Record("ShowAvailable");
+    ImGui::SameLine();
+    if (ImGui::Button("ShowAll")) {
+        for (auto& [name, visible] : headerVisible)
+            visible = true;
+    }
+    ItemRegistry::Record("ShowAll");
+    ImGui::SameLine();
+    if (ImGui::Button("HideAll")) {
+        for (auto& [name, visible] : headerVisible)
+            visible = false;
+    }
+    ItemRegistry::Record("HideAll");
+}
+
+void BlackboardEditor::DrawVariableLists(Blackboard& board) {
+    const auto data = Boards()->GetBlackboardData(board.boardId, currentDataId).lock();
+    if (!data)
+        return;
+    int counter = 0;
+    for (const auto& [typeId, name] : TypeNameRegistry::Instance().Names()) {
+        // Only the types a variable can be added with have lists, whatever ShowAll set.
+        if (name.empty() || name.find("Component") != std::string::npos || !defaultValues.contains(typeId))
+            continue;
+        bool& visible = headerVisible[name];
+        if (!visible)
+            continue;
+        const bool open = ImGui::CollapsingHeader(name.c_str(), &visible);
+        ItemRegistry::Record(name);
+        if (!open)
+            continue;
+        for (const auto& [id, variable] : data->variables) {
+            if (!variable || !variable->value || variable->value->typeId != typeId)
+                continue;
+            ImGui::PushID(counter++);
+            ImGui::AlignTextToFramePadding();
+            if (ImGui::Selectable(variable->name.c_str()))
+                selectedVariable = variable;
+            ItemRegistry::Record(variable->name);
+            bool remove = false;
+            if (ImGui::BeginPopupContextItem("Variable Action")) {
+                remove = ImGui::Selectable("Delete");
+                ItemRegistry::Record("Delete Variable");
+                ImGui::EndPopup();
+            }
+            if (ImGui::BeginDragDropSource(ImGuiDragDropFlags_SourceAllowNullID)) {
+                const int32_t nodeId = variable->id;
+                ImGui::SetDragDropPayload("BlackboardData", &nodeId, sizeof(nodeId));
+                ImGui::TextUnformatted(variable->name.c_str());
+                ImGui::EndDragDropSource();
+            }
+            ImGui::PopID();
+            if (remove) {
+                DeleteVariable(board, variable);
+                break;  // the instance's list has changed
+            }
+        }
+    }
+}
+
+void BlackboardEditor::DeleteVariable(Blackboard& board, const std::shared_ptr<VariableNode>& variable) {
+    Manager::BlackboardManager& manager = *Boards();
+    const std::shared_ptr<VariableNode> keep = variable;
+    if (selectedVariable && selectedVariable->id == keep->id)
+        selectedVariable.reset();
+    // Every canvas node of the variable goes with its links, and no pin keeps pointing at it.
+    for (const auto& [id, node] : board.variableNodes) {
+        if (node && node->name == keep->name)
+            manager.UnlinkNode(board.boardId, *node);
+    }
+    manager.FindVariableNodes(board.boardId, keep->name);
+    manager.RemoveDataVariable(board.boardId, keep->id);
+}
+
+void BlackboardEditor::DrawDataInspector() {
+    const std::shared_ptr<VariableNode> node = selectedVariable;
+    ImGui::Text("Name: ");
+    ImGui::SameLine();
+    ImGui::PushID(0);
+    std::string name = node->name;
+    ImGui::InputText("", &name);
+    ItemRegistry::Record("Inspector Name");
+    node->name = name;
+    TypeNameRegistry& registry = TypeNameRegistry::Instance();
+    if (node->value && registry.Find(node->value->typeId)) {
+        WithVariableType(registry[node->value->typeId], true, [&](auto* tag) {
+            using T = std::remove_pointer_t<decltype(tag)>;
+            ImGui::PushID(1);
+            ValueEditor<T>(*node->value);
+            ImGui::PopID();
+        });
+    }
+    ImGui::Text("eid: %d", node->id);
+    ImGui::PopID();
+}
+
+void BlackboardEditor::DropVariable(Blackboard& board, int nodeId) {
+    // A variable of the board's own instance not yet on the canvas appears where it was dropped.
+    const auto found = board.variableNodes.find(nodeId);
+    if (found == board.variableNodes.end() || !found->second || found->second->active)
+        return;
+    found->second->active = true;
+    Nodes::SetNodeScreenSpacePos(nodeId, ImGui::GetMousePos());
 }
 
 // [SECTION] node drawing
@@ -514,8 +811,8 @@ const char* BlackboardEditor::EventSubgroupLabel(int subgroup) {
 
 void BlackboardEditor::DrawFunctionSearch() {
     const Manager::BlackboardManager& manager = *Boards();
-    ImGui::SetNextWindowPos(ImVec2(10.0f, 380.0f), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(300.0f, 330.0f), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowPos(ImVec2(10.0f, 530.0f), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(300.0f, 180.0f), ImGuiCond_FirstUseEver);
     ImGui::Begin("Function Search", &functionSearchOpen);
     ImGui::InputText("Function Name", searchText, sizeof(searchText));
     ItemRegistry::Record("Function Name");

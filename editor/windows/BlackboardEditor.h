@@ -1,6 +1,8 @@
 // The graph editor for boards: the window "BlackboardEditor" with the node canvas of the current
 // board and its panels: "Blackboard Data" (board choice, name, path, save and load, data
-// instance), "Function Search" (function and event prototypes by name prefix, dragged onto the
+// instance, the add-variable panel, header buttons and the current instance's variables by type,
+// dragged onto the canvas), "Data Inspector" (the selected variable's name and value),
+// "Function Search" (function and event prototypes by name prefix, dragged onto the
 // canvas) and "Node List" (the board's nodes by kind; choosing one pans the canvas to it).
 // A right click on a node opens its menu "Action" (Delete, Clone, Debug Info); on the empty canvas
 // the palette "Node Editor Actions" (function nodes by category and subcategory, event nodes by
@@ -15,7 +17,11 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "editor/core/ImGuiWindows.h"
 #include "editor/nodes/NodeCanvas.h"
@@ -23,6 +29,8 @@
 namespace BK {
 class BBNode;
 class Blackboard;
+class TypeObject;
+class VariableNode;
 }  // namespace BK
 
 namespace BK::Editor {
@@ -61,6 +69,15 @@ public:
     bool nodeListOpen = true;
     char searchText[128] = {};
 
+    // Variable panels.
+    std::vector<std::string> typeNames;  // offered by the Type combo
+    int typeIndex = 0;
+    std::string newVariableName;
+    std::map<uint32_t, std::shared_ptr<TypeObject>> defaultValues;  // by TypeId
+    std::unordered_map<std::string, bool> headerVisible;
+    std::unordered_map<std::string, int> variableCount;
+    std::shared_ptr<VariableNode> selectedVariable;
+
     // Menu labels of the palette; null for a function category that is not listed.
     static const char* FunctionCategoryLabel(int category);
     static const char* FunctionSubcategoryLabel(int subcategory);
@@ -73,6 +90,13 @@ private:
     void DrawDataSection(Blackboard& board);
     void DrawCanvas(Blackboard& board);
     void AcceptDrops(Blackboard& board);
+    void CollectTypes();
+    void DrawAddVariable(Blackboard& board);
+    void DrawHeaderButtons();
+    void DrawVariableLists(Blackboard& board);
+    void DeleteVariable(Blackboard& board, const std::shared_ptr<VariableNode>& variable);
+    void DrawDataInspector();
+    void DropVariable(Blackboard& board, int nodeId);
     void DrawNodes(Blackboard& board);
     void DrawNode(BBNode& node, NodeKind kind);
     void DrawFunctionSearch();

@@ -387,5 +387,89 @@ TEST_F(BlackboardEditorGui, NodeListPansToANodeAndActionClonesIt) {
         EXPECT_EQ(node->name, "Addition Float");
 }
 
+TEST_F(BlackboardEditorGui, TheAddVariablePanelAddsToEveryInstanceAndShowsTheTypesHeader) {
+    manager->CreateBlackboardData(manager->GetBoard(0), 5);  // an entity's instance
+    Open();
+    BlackboardEditor& window = Window();
+    const auto type = std::find(window.typeNames.begin(), window.typeNames.end(), "int");
+    ASSERT_NE(type, window.typeNames.end());
+    window.typeIndex = static_cast<int>(type - window.typeNames.begin());
+    window.defaultValues.at(BK::TypeIdOf<int>())->Set<int>(5);
+
+    struct Case {
+        const char* name;
+        bool addShown;
+    };
+    for (const Case& c : {Case{"   ", false}, Case{"\t\t", false}, Case{" \t", true}, Case{"Speed", true}}) {
+        window.newVariableName = c.name;
+        Frame();
+        EXPECT_EQ(BK::Editor::ItemRegistry::Find("Blackboard Data", "Add") != nullptr, c.addShown) << c.name;
+    }
+    Click("Blackboard Data", "Add");
+    EXPECT_TRUE(window.newVariableName.empty());
+    const auto* instances = manager->Instances(0);
+    ASSERT_EQ(instances->size(), 2u);
+    BK::VariableNode* own = instances->at(0)->FindVariable("Speed");
+    BK::VariableNode* entity = instances->at(1)->FindVariable("Speed");
+    ASSERT_TRUE(own && entity);
+    EXPECT_NE(own, entity) << "each instance has its own node";
+    EXPECT_EQ(entity->value->Get<int>(), 5);
+    EXPECT_TRUE(manager->GetBoard(0)->variableNodes.contains(own->id));
+    EXPECT_FALSE(manager->GetBoard(0)->variableNodes.contains(entity->id));
+    EXPECT_TRUE(window.headerVisible.at("int"));
+
+    // Headers follow ascending type ids; unsupported types never show.
+    Frame();  // the "Add" button has gone: the buttons below moved up
+    Click("Blackboard Data", "ShowAll");
+    std::vector<std::string> headers;
+    for (const std::string& label : Labels("Blackboard Data")) {
+        if (std::find(window.typeNames.begin(), window.typeNames.end(), label) != window.typeNames.end())
+            headers.push_back(label);
+    }
+    const std::vector<std::string> order = {"std::string", "Mat4", "Vec4",   "Mat3",  "Mat2",
+                                            "Vec3",        "int",  "double", "float", "bool"};
+    std::vector<std::string> expected;
+    for (const std::string& name : order) {
+        if (std::find(headers.begin(), headers.end(), name) != headers.end())
+            expected.push_back(name);
+    }
+    EXPECT_EQ(headers, expected);
+    EXPECT_GE(headers.size(), 4u);
+    Click("Blackboard Data", "HideAll");
+    EXPECT_EQ(BK::Editor::ItemRegistry::Find("Blackboard Data", "int"), nullptr);
+}
+
+TEST_F(BlackboardEditorGui, AVariableIsDraggedOntoTheCanvasInspectedAndDeletedWithItsLinks) {
+    auto score = manager->AddVariable(0, "Score", 2.5f);
+    auto add = manager->CreateFunctionNode(0, "Addition Float");
+    Open();
+    Click("Blackboard Data", "ShowAvailable");
+    Click("Blackboard Data", "float");
+    ASSERT_NE(BK::Editor::ItemRegistry::Find("Blackboard Data", "Score"), nullptr);
+    EXPECT_FALSE(score->active);
+
+    const ImVec2 drop(800.0f, 450.0f);
+    Drag(Centre(Item("Blackboard Data", "Score")), drop);
+    EXPECT_TRUE(score->active);
+    EXPECT_FLOAT_EQ(Nodes::GetNodeScreenSpacePos(score->id).x, drop.x);
+    Frame(2);
+    ASSERT_TRUE(manager->CreateLink(0, score->outputs[0].id, add->inputs[0].id));
+
+    Click("Blackboard Data", "Score");
+    EXPECT_EQ(Window().selectedVariable.get(), score.get());
+    ASSERT_NE(BK::Editor::ItemRegistry::Find("Data Inspector", "Inspector Name"), nullptr);
+
+    ClickAtWith(Centre(Item("Blackboard Data", "Score")), 1);
+    const auto* remove = AnyItem("Delete Variable");
+    ASSERT_NE(remove, nullptr);
+    ClickAt(Centre(*remove));
+    EXPECT_EQ(Window().selectedVariable, nullptr);
+    EXPECT_FALSE(manager->GetBoard(0)->variableNodes.contains(score->id));
+    EXPECT_EQ(manager->Instances(0)->at(0)->FindVariable("Score"), nullptr);
+    EXPECT_TRUE(manager->Links(0).empty());
+    EXPECT_EQ(add->inputs[0].linkedPin, nullptr) << "no pin keeps pointing at the deleted variable";
+    Frame(2);
+}
+
 }  // namespace
 }  // namespace EditorTest
