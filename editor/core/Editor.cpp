@@ -11,6 +11,7 @@
 #include "editor/core/ColourFile.h"
 #include "editor/core/Gizmo.h"
 #include "editor/core/ItemRegistry.h"
+#include "editor/windows/BlackboardEditor.h"
 #include "editor/windows/EditorGameWindow.h"
 #include "editor/windows/EditorTestUnit.h"
 #include "editor/windows/GlobalVarWindow.h"
@@ -72,7 +73,7 @@ void Editor::Init(std::shared_ptr<BKCS::World> worldPointer) {
     AddWindow(std::make_unique<SceneEditor>(true, *this));
     AddWindow(std::make_unique<StyleEditor>(false, dock));
     AddWindow(std::make_unique<PlaceholderWindow>(true, "AssetsWindow", "File Browser"));
-    AddWindow(std::make_unique<PlaceholderWindow>(false, "BlackboardEditor"));
+    AddWindow(std::make_unique<BlackboardEditor>(false));
     AddWindow(std::make_unique<PlaceholderWindow>(true, "EditorSceneManager"));
     AddWindow(std::make_unique<PopUpWindow>(true, *popUps));
     AddWindow(std::make_unique<Logger>(true));

@@ -1,0 +1,955 @@
+// The graph editor window.
+#include "editor/windows/BlackboardEditor.h"
+
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "core/EditorHooks.h"
+#include "core/EventBus.h"
+#include "editor/core/ItemRegistry.h"
+#include "events/BlackboardEvents.h"
+#include "events/EditorEvents.h"
+#include "events/SceneEvents.h"
+#include "visual_scripting/BlackboardManager.h"
+
+namespace BK::Editor {
+
+namespace {
+
+Manager::BlackboardManager* Boards() {
+    return Manager::BlackboardManager::Current();
+}
+
+void Notify(const std::string& message) {
+    if (CurrentEditor())
+        CurrentEditor()->PushPopUpNotification(message);
+}
+
+// A typed board path stays inside the resource folder: relative, under "Resources/", no "..".
+bool InsideResources(const std::string& path) {
+    const std::filesystem::path typed(path);
+    if (typed.is_absolute() || path.rfind("Resources/", 0) != 0 || path.back() == '/')
+        return false;
+    for (const auto& part : typed) {
+        if (part == "..")
+            return false;
+    }
+    return true;
+}
+
+// The board's ids in ascending order, so that the board list does not change its order between frames.
+std::vector<uint16_t> BoardIds(const Manager::BlackboardManager& manager) {
+    std::vector<uint16_t> ids;
+    for (const auto& [id, board] : manager.Boards())
+        ids.push_back(id);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// A fresh node of the same kind and name on the board (built from its prototype: values, links
+// and flow targets are not carried over); -1 when the board holds no such node or it cannot be
+// made. Variable nodes are not cloned here.
+int CloneNode(Manager::BlackboardManager& manager, Blackboard& board, int nodeId) {
+    const uint16_t id = board.boardId;
+    if (const auto found = board.eventNodes.find(nodeId); found != board.eventNodes.end()) {
+        const auto clone = manager.CreateEventNode(id, found->second->name);
+        if (!clone)
+            return -1;
+        clone->boardId = id;
+        return clone->id;
+    }
+    if (const auto found = board.triggerNodes.find(nodeId); found != board.triggerNodes.end()) {
+        const auto clone = manager.CreateTriggerNode(id, found->second->name);
+        return clone ? clone->id : -1;
+    }
+    if (const auto found = board.methodNodes.find(nodeId); found != board.methodNodes.end()) {
+        const auto clone = manager.CreateMethodNode(id, found->second->name);
+        return clone ? clone->id : -1;
+    }
+    if (const auto found = board.functionNodes.find(nodeId); found != board.functionNodes.end()) {
+        const auto clone = manager.CreateFunctionNode(id, found->second->name);
+        return clone ? clone->id : -1;
+    }
+    return -1;
+}
+
+// An 8-byte payload holding the prototype's address.
+template <class Node>
+void DragSource(const char* type, const Node* prototype) {
+    if (!ImGui::BeginDragDropSource(ImGuiDragDropFlags_SourceAllowNullID))
+        return;
+    ImGui::SetDragDropPayload(type, &prototype, sizeof(prototype));
+    ImGui::TextUnformatted(prototype->name.c_str());
+    ImGui::EndDragDropSource();
+}
+
+}  // namespace
+
+// [SECTION] construction
+
+BlackboardEditor::BlackboardEditor(bool open) : ImGuiWindows(open) {
+    EventBus::Subscribe<NewSceneEvent>(this, [this](const NewSceneEvent*) {
+        currentDataId = 0;
+        return false;
+    });
+    EventBus::Subscribe<ResetBBData>(this, [this](const ResetBBData*) {
+        currentDataId = 0;
+        return true;
+    });
+    canvas_ = Nodes::CreateContext();
+    Nodes::SetCurrentContext(canvas_);
+    // A board save writes what the canvas shows (the current board when the editor saves it).
+    Blackboard::layoutSource = [this](const Blackboard&) {
+        Nodes::SetCurrentContext(canvas_);
+        return Nodes::SaveStateToText();
+    };
+}
+
+BlackboardEditor::~BlackboardEditor() {
+    Blackboard::layoutSource = nullptr;
+    Nodes::FreeContext(canvas_);
+    EventBus::Unsubscribe(this);
+}
+
+// [SECTION] one frame
+
+void BlackboardEditor::Update(std::shared_ptr<BKCS::World>&) {
+    Nodes::SetCurrentContext(canvas_);
+    ImGui::SetNextWindowPos(ImVec2(320.0f, 40.0f), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(670.0f, 660.0f), ImGuiCond_FirstUseEver);
+    ImGui::Begin("BlackboardEditor", &open, ImGuiWindowFlags_MenuBar);
+    if (ImGui::BeginMenuBar()) {
+        if (ImGui::BeginMenu("Windows")) {
+            if (ImGui::MenuItem("Show Data Window"))
+                dataWindowOpen = true;
+            if (ImGui::MenuItem("Show Data Inspector"))
+                dataInspectorOpen = true;
+            ImGui::EndMenu();
+        }
+        ItemRegistry::Record("Windows");
+        ImGui::EndMenuBar();
+    }
+
+    Manager::BlackboardManager* manager = Boards();
+    const std::shared_ptr<Blackboard> board = manager ? manager->GetBoard(currentBoardId) : nullptr;
+    if (!board) {
+        // The manager's boards can be cleared while the window keeps its ids; nothing is created.
+        if (!reportedMissing_)
+            std::printf("BOARD NOT FOUND\n");
+        reportedMissing_ = true;
+        ImGui::TextColored(ImVec4(1, 0, 0, 1), "BOARD NOT FOUND");
+        ImGui::End();
+        return;
+    }
+
+    reportedMissing_ = false;
+
+    ImGui::SetNextWindowPos(ImVec2(10.0f, 40.0f), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(300.0f, 480.0f), ImGuiCond_FirstUseEver);
+    ImGui::Begin("Blackboard Data", &dataWindowOpen);
+    DrawBoardSection(*board);
+    DrawFileSection(*board);
+    ImGui::Separator();
+    DrawDataSection(*board);
+    CollectTypes();
+    DrawAddVariable(*board);
+    ImGui::Separator();
+    DrawHeaderButtons();
+    DrawVariableLists(*board);
+    ImGui::End();
+
+    ImGui::SetNextWindowPos(ImVec2(1000.0f, 380.0f), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(270.0f, 330.0f), ImGuiCond_FirstUseEver);
+    ImGui::Begin("Data Inspector", &dataInspectorOpen);
+    if (selectedVariable) {
+        if (ImGui::Button("Clear Selected"))
+            selectedVariable.reset();
+        ItemRegistry::Record("Clear Selected");
+    }
+    if (selectedVariable)
+        DrawDataInspector();
+    ImGui::End();
+
+    DrawFunctionSearch();
+    if (const std::shared_ptr<Blackboard> shown = manager->GetBoard(currentBoardId))
+        DrawNodeList(*shown);
+
+    ImGui::TextColored(ImVec4(1, 0, 0, 1), "Blackboard Id: %u", static_cast<unsigned>(currentBoardId));
+    // A board chosen or loaded above may have replaced the one in hand.
+    if (const std::shared_ptr<Blackboard> shown = manager->GetBoard(currentBoardId))
+        DrawCanvas(*shown);
+    ImGui::End();
+}
+
+// [SECTION] board section
+
+void BlackboardEditor::DrawBoardSection(Blackboard& board) {
+    ImGui::Text("Blackboard Name: ");
+    ImGui::SameLine();
+    ImGui::InputText("##BBNAME", &board.name);
+    ItemRegistry::Record("##BBNAME");
+    ImGui::Text("Blackboards");
+    ImGui::SameLine();
+    Manager::BlackboardManager& manager = *Boards();
+    if (ImGui::BeginCombo("##BLACKBOARDLIST", board.name.c_str())) {
+        int index = 0;
+        uint16_t chosen = 0;
+        bool choice = false;
+        for (const uint16_t id : BoardIds(manager)) {
+            ImGui::PushID(index++);
+            if (ImGui::Selectable(manager.GetBoard(id)->name.c_str())) {
+                chosen = id;
+                choice = true;
+            }
+            ItemRegistry::Record(manager.GetBoard(id)->name);
+            ImGui::PopID();
+        }
+        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.2f, 0.0f, 1.0f));
+        if (ImGui::Selectable("New Blackboard")) {
+            AddNewBlackboard event;
+            event.name = "NEWBLACKBOARD";
+            EventBus::Publish(event);
+        }
+        ItemRegistry::Record("New Blackboard");
+        ImGui::PopStyleColor();
+        ImGui::EndCombo();
+        if (choice)
+            ChooseBoard(chosen);
+    }
+    ItemRegistry::Record("##BLACKBOARDLIST");
+}
+
+void BlackboardEditor::ChooseBoard(uint16_t boardId) {
+    Manager::BlackboardManager* manager = Boards();
+    const std::shared_ptr<Blackboard> chosen = manager ? manager->GetBoard(boardId) : nullptr;
+    if (!chosen)
+        return;
+    if (boardId != currentBoardId) {
+        ReloadLayout();
+        const auto* instances = manager->Instances(boardId);
+        currentDataId = instances && !instances->empty() ? instances->front()->dataId : 0;
+    }
+    currentBoardId = boardId;
+    manager->currentBoardId = boardId;
+    LoadLayout();
+    boardPath = chosen->path.substr(0, 1023);
+}
+
+// [SECTION] path and files
+
+void BlackboardEditor::DrawFileSection(Blackboard& board) {
+    ImGui::InputText("Relative Path", &boardPath);
+    ItemRegistry::Record("Relative Path");
+    if (ImGui::Button("Save"))
+        SaveBoard(board, boardPath);
+    ItemRegistry::Record("Save");
+    ImGui::SameLine();
+    if (ImGui::Button("Load"))
+        LoadBoard(boardPath);
+    ItemRegistry::Record("Load");
+}
+
+void BlackboardEditor::SaveBoard(Blackboard& board, const std::string& path) {
+    if (!InsideResources(path)) {
+        Notify("A board is saved under Resources/: " + path);
+        return;
+    }
+    const uint16_t boardId = board.boardId;
+    auto save = [this, boardId, path]() {
+        Manager::BlackboardManager* manager = Boards();
+        if (!manager || !manager->GetBoard(boardId))
+            return;
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+        if (const std::string layout = manager->GetBoard(boardId)->LayoutPath(); !layout.empty())
+            std::filesystem::create_directories(std::filesystem::path(layout).parent_path(), error);
+        if (!manager->SaveBoard(boardId, path)) {
+            Notify("Board not saved: " + path);
+            return;
+        }
+        ReloadLayout();
+        Notify("Saved Board");
+    };
+    // Saving a board over its own file is the usual case; any other file is asked about first.
+    if (path != board.path && std::filesystem::exists(path) && CurrentEditor()) {
+        CurrentEditor()->PushPopUpConfirmation("Overwrite " + path + "?", save);
+        return;
+    }
+    save();
+}
+
+void BlackboardEditor::LoadBoard(const std::string& path) {
+    Manager::BlackboardManager& manager = *Boards();
+    for (const auto& [id, board] : manager.Boards()) {
+        if (board->path == path)
+            return;
+    }
+    const std::shared_ptr<Blackboard> board = manager.LoadBoard(path);
+    if (!board) {
+        Notify("Invalid Board");
+        return;
+    }
+    if (const auto* instances = manager.Instances(board->boardId)) {
+        for (const auto& data : *instances) {
+            data->board = board;
+            for (const auto& [id, variable] : board->variableNodes) {
+                if (variable && !data->FindVariable(variable->name))
+                    data->AddVariable(manager.CloneVariableNode(variable));
+            }
+        }
+    }
+    Notify("Loaded Board");
+}
+
+// [SECTION] data instances
+
+void BlackboardEditor::DrawDataSection(Blackboard& board) {
+    Manager::BlackboardManager& manager = *Boards();
+    ImGui::TextColored(ImVec4(1, 0, 0, 1), "Data ID");
+    ImGui::SameLine();
+    const std::string preview = std::to_string(currentDataId);
+    if (ImGui::BeginCombo("##DataList", preview.c_str())) {
+        const auto* instances = manager.Instances(board.boardId);
+        if (instances) {
+            // With entity instances present the board's own (the first) is not offered.
+            const size_t first = instances->size() > 1 ? 1 : 0;
+            for (size_t i = first; i < instances->size(); ++i) {
+                const std::shared_ptr<BlackBoardNS::BlackBoardData> data = (*instances)[i];
+                ImGui::PushID(static_cast<int>(i));
+                const std::string label = std::to_string(data->dataId);
+                if (ImGui::Selectable(label.c_str())) {
+                    currentDataId = data->dataId;
+                    manager.SetCurrentData(data);
+                    if (selectedVariable) {
+                        const auto shown = manager.GetBlackboardData(board.boardId, currentDataId).lock();
+                        if (VariableNode* same = shown ? shown->FindVariable(selectedVariable->name) : nullptr) {
+                            for (const auto& [id, variable] : shown->variables) {
+                                if (variable.get() == same)
+                                    selectedVariable = variable;
+                            }
+                        }
+                    }
+                }
+                ItemRegistry::Record(label);
+                ImGui::SameLine();
+                const bool remove = ImGui::Button("X");
+                ImGui::PopID();
+                if (remove) {
+                    manager.RemoveBlackboardData(board.boardId, data->dataId);
+                    break;
+                }
+            }
+        }
+        ImGui::EndCombo();
+    }
+    ItemRegistry::Record("##DataList");
+}
+
+// [SECTION] canvas and drops
+
+void BlackboardEditor::DrawCanvas(Blackboard& board) {
+    Manager::BlackboardManager& manager = *Boards();
+    std::vector<Manager::Link>& links = manager.Links(board.boardId);
+    Nodes::BeginCanvas();
+    for (size_t i = 0; i < links.size(); ++i)
+        Nodes::Link(static_cast<int>(i), links[i].start, links[i].end);
+    pendingAction_ = {};
+    nodeMenuOpen_ = false;
+    DrawNodes(board);
+    Nodes::EndCanvas();
+    ItemRegistry::Record("Node Canvas");
+    // After the drawing, which walks the board's node maps.
+    const auto [action, nodeId] = pendingAction_;
+    if (action == NodeAction::Delete) {
+        manager.currentBoardId = board.boardId;
+        manager.DeleteNode(nodeId);
+    } else if (action == NodeAction::Clone) {
+        if (const int clone = CloneNode(manager, board, nodeId); clone >= 0)
+            Nodes::SetNodeScreenSpacePos(clone, ImGui::GetMousePos());
+    } else if (action == NodeAction::DebugInfo) {
+        if (const BBNode* found = manager.FindNode(nodeId, board.boardId))
+            Manager::BlackboardManager::DumpNode(*found);
+    }
+
+    AcceptDrops(board);
+
+    // The palette opens on the empty canvas; a node's own menu takes the right click on a node.
+    int hovered = 0;
+    if (!nodeMenuOpen_ && (!Nodes::IsNodeHovered(&hovered) || ImGui::IsPopupOpen("Node Editor Actions")) &&
+        ImGui::BeginPopupContextItem("Node Editor Actions")) {
+        DrawNodeEditorActions(board);
+        ImGui::EndPopup();
+    }
+
+    int start = 0, end = 0, destroyed = 0;
+    if (Nodes::IsLinkCreated(&start, &end))
+        manager.CreateLink(board.boardId, start, end);
+    if (Nodes::IsLinkDestroyed(&destroyed) && destroyed >= 0 && static_cast<size_t>(destroyed) < links.size()) {
+        manager.DeleteLink(board.boardId, static_cast<size_t>(destroyed));
+        links.erase(links.begin() + destroyed);
+    }
+}
+
+void BlackboardEditor::AcceptDrops(Blackboard& board) {
+    if (!ImGui::BeginDragDropTarget())
+        return;
+    Manager::BlackboardManager& manager = *Boards();
+    const ImVec2 mouse = ImGui::GetMousePos();
+    auto prototypeOf = [](const ImGuiPayload* payload) -> const BBNode* {
+        if (!payload || payload->DataSize != static_cast<int>(sizeof(void*)))
+            return nullptr;
+        return *static_cast<const BBNode* const*>(payload->Data);
+    };
+    if (const ImGuiPayload* payload = ImGui::AcceptDragDropPayload("BlackboardData");
+        payload && payload->DataSize == static_cast<int>(sizeof(int32_t)))
+        DropVariable(board, *static_cast<const int32_t*>(payload->Data));
+    if (const BBNode* method = prototypeOf(ImGui::AcceptDragDropPayload("MethodData"))) {
+        if (const auto node = manager.CreateMethodNode(board.boardId, method->name))
+            Nodes::SetNodeScreenSpacePos(node->id, mouse);
+    }
+    if (const BBNode* function = prototypeOf(ImGui::AcceptDragDropPayload("FunctionData"))) {
+        if (const auto node = manager.CreateFunctionNode(board.boardId, function->name))
+            Nodes::SetNodeScreenSpacePos(node->id, mouse);
+    }
+    if (const BBNode* event = prototypeOf(ImGui::AcceptDragDropPayload("EventData"))) {
+        if (const auto node = manager.CreateEventNode(board.boardId, event->name)) {
+            node->boardId = board.boardId;
+            Nodes::SetNodeScreenSpacePos(node->id, mouse);
+        }
+    }
+    ImGui::EndDragDropTarget();
+}
+
+// [SECTION] variables
+
+namespace {
+
+// The types a variable can be added with, by their registry names; the inspector also edits Vec2.
+template <class F>
+bool WithVariableType(const std::string& name, bool inspector, F&& f) {
+    if (name == "bool")
+        f(static_cast<bool*>(nullptr));
+    else if (name == "int")
+        f(static_cast<int*>(nullptr));
+    else if (name == "float")
+        f(static_cast<float*>(nullptr));
+    else if (name == "double")
+        f(static_cast<double*>(nullptr));
+    else if (name == "Vec2" && inspector)
+        f(static_cast<Math::Vec2*>(nullptr));
+    else if (name == "Vec3")
+        f(static_cast<Math::Vec3*>(nullptr));
+    else if (name == "Vec4")
+        f(static_cast<Math::Vec4*>(nullptr));
+    else if (name == "Mat2")
+        f(static_cast<Math::Mat2*>(nullptr));
+    else if (name == "Mat3")
+        f(static_cast<Math::Mat3*>(nullptr));
+    else if (name == "Mat4")
+        f(static_cast<Math::Mat4*>(nullptr));
+    else if (name == "std::string")
+        f(static_cast<std::string*>(nullptr));
+    else
+        return false;
+    return true;
+}
+
+template <class T>
+void ValueEditor(TypeObject& cell) {
+    T value = cell.Get<T>();
+    ImGui::Text("Value");
+    if constexpr (std::is_same_v<T, bool>) {
+        ImGui::SameLine();
+        ImGui::Checkbox("", &value);
+    } else if constexpr (std::is_same_v<T, int>) {
+        ImGui::SameLine();
+        ImGui::InputInt("", &value, 1, 100);
+    } else if constexpr (std::is_same_v<T, float>) {
+        ImGui::SameLine();
+        ImGui::InputFloat("", &value, 0.0f, 0.0f, "%.3f", ImGuiInputTextFlags_CharsScientific);
+    } else if constexpr (std::is_same_v<T, double>) {
+        ImGui::SameLine();
+        ImGui::InputDouble("Value", &value, 0.0, 0.0, "%.6f", ImGuiInputTextFlags_CharsScientific);
+    } else if constexpr (std::is_same_v<T, Math::Vec2>) {
+        ImGui::SameLine();
+        ImGui::InputFloat2(" ", &value[0], "%.3f");
+    } else if constexpr (std::is_same_v<T, Math::Vec3>) {
+        ImGui::SameLine();
+        ImGui::InputFloat3(" ", &value[0], "%.3f");
+    } else if constexpr (std::is_same_v<T, Math::Vec4>) {
+        ImGui::SameLine();
+        ImGui::InputFloat4(" ", &value[0], "%.3f");
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        ImGui::InputText(" ", &value);
+    } else {
+        // Matrices: one row of fields per column vector, in memory order.
+        constexpr int size = T::length();
+        for (int row = 0; row < size; ++row) {
+            const std::string label = "Row " + std::to_string(row + 1);
+            if constexpr (size == 2)
+                ImGui::InputFloat2(label.c_str(), &value[row][0], "%.3f");
+            else if constexpr (size == 3)
+                ImGui::InputFloat3(label.c_str(), &value[row][0], "%.3f");
+            else
+                ImGui::InputFloat4(label.c_str(), &value[row][0], "%.3f");
+        }
+    }
+    cell.Set<T>(value);
+}
+
+bool HasVisibleCharacter(const std::string& name) {
+    return name.find_first_not_of(' ') != std::string::npos && name.find_first_not_of('\t') != std::string::npos;
+}
+
+}  // namespace
+
+void BlackboardEditor::CollectTypes() {
+    typeNames.clear();
+    for (const auto& [id, name] : TypeNameRegistry::Instance().Names()) {
+        if (name.empty())
+            continue;
+        if (name.find("Component") == std::string::npos)
+            typeNames.push_back(name);
+        if (defaultValues.contains(id))
+            continue;
+        WithVariableType(name, false, [this, id](auto* tag) {
+            using T = std::remove_pointer_t<decltype(tag)>;
+            defaultValues[id] = std::make_shared<TypeObject>(T{});
+        });
+        headerVisible[name] = false;
+        variableCount[name] = 0;
+    }
+}
+
+void BlackboardEditor::DrawAddVariable(Blackboard& board) {
+    ImGui::Separator();
+    ImGui::Text("Name:");
+    ImGui::SameLine();
+    ImGui::PushID(0);
+    ImGui::InputText("", &newVariableName);
+    ItemRegistry::Record("Variable Name");
+    ImGui::PopID();
+    ImGui::Text("Type");
+    ImGui::SameLine();
+    ImGui::PushID(1);
+    std::vector<const char*> names;
+    for (const std::string& name : typeNames)
+        names.push_back(name.c_str());
+    ImGui::Combo("", &typeIndex, names.data(), static_cast<int>(names.size()));
+    ItemRegistry::Record("Variable Type");
+    ImGui::PopID();
+    if (typeIndex < 0 || typeIndex >= static_cast<int>(typeNames.size()))
+        return;
+    const std::string typeName = typeNames[static_cast<size_t>(typeIndex)];
+    const auto cell =
+        std::find_if(TypeNameRegistry::Instance().Names().begin(), TypeNameRegistry::Instance().Names().end(),
+                     [&typeName](const auto& entry) { return entry.second == typeName; });
+    if (cell == TypeNameRegistry::Instance().Names().end() || !defaultValues.contains(cell->first))
+        return;
+    TypeObject& value = *defaultValues[cell->first];
+    WithVariableType(typeName, false, [&](auto* tag) {
+        using T = std::remove_pointer_t<decltype(tag)>;
+        ImGui::PushID(2);
+        ValueEditor<T>(value);
+        ImGui::PopID();
+        if (!HasVisibleCharacter(newVariableName))
+            return;
+        const bool add = ImGui::Button("Add");
+        ItemRegistry::Record("Add");
+        if (!add)
+            return;
+        if (Boards()->AddVariable<T>(board.boardId, newVariableName, value.Get<T>())) {
+            headerVisible[typeName] = true;
+            ++variableCount[typeName];
+        }
+        newVariableName.clear();
+    });
+}
+
+void BlackboardEditor::DrawHeaderButtons() {
+    if (ImGui::Button("ShowAvailable")) {
+        const auto data = Boards()->GetBlackboardData(currentBoardId, currentDataId).lock();
+        for (const auto& [id, name] : TypeNameRegistry::Instance().Names()) {
+            if (!data || variableCount[name] >= 1)
+                continue;
+            for (const auto& [variableId, variable] : data->variables) {
+                if (variable && variable->value && variable->value->typeId == id)
+                    variableCount[name] = 1;
+            }
+        }
+        for (const auto& [name, count] : variableCount) {
+            if (count > 0)
+                headerVisible[name] = true;
+        }
+    }
+    ItemRegistry::Record("ShowAvailable");
+    ImGui::SameLine();
+    if (ImGui::Button("ShowAll")) {
+        for (auto& [name, visible] : headerVisible)
+            visible = true;
+    }
+    ItemRegistry::Record("ShowAll");
+    ImGui::SameLine();
+    if (ImGui::Button("HideAll")) {
+        for (auto& [name, visible] : headerVisible)
+            visible = false;
+    }
+    ItemRegistry::Record("HideAll");
+}
+
+void BlackboardEditor::DrawVariableLists(Blackboard& board) {
+    const auto data = Boards()->GetBlackboardData(board.boardId, currentDataId).lock();
+    if (!data)
+        return;
+    int counter = 0;
+    for (const auto& [typeId, name] : TypeNameRegistry::Instance().Names()) {
+        // Only the types a variable can be added with have lists, whatever ShowAll set.
+        if (name.empty() || name.find("Component") != std::string::npos || !defaultValues.contains(typeId))
+            continue;
+        bool& visible = headerVisible[name];
+        if (!visible)
+            continue;
+        const bool open = ImGui::CollapsingHeader(name.c_str(), &visible);
+        ItemRegistry::Record(name);
+        if (!open)
+            continue;
+        for (const auto& [id, variable] : data->variables) {
+            if (!variable || !variable->value || variable->value->typeId != typeId)
+                continue;
+            ImGui::PushID(counter++);
+            ImGui::AlignTextToFramePadding();
+            if (ImGui::Selectable(variable->name.c_str()))
+                selectedVariable = variable;
+            ItemRegistry::Record(variable->name);
+            bool remove = false;
+            if (ImGui::BeginPopupContextItem("Variable Action")) {
+                remove = ImGui::Selectable("Delete");
+                ItemRegistry::Record("Delete Variable");
+                ImGui::EndPopup();
+            }
+            if (ImGui::BeginDragDropSource(ImGuiDragDropFlags_SourceAllowNullID)) {
+                const int32_t nodeId = variable->id;
+                ImGui::SetDragDropPayload("BlackboardData", &nodeId, sizeof(nodeId));
+                ImGui::TextUnformatted(variable->name.c_str());
+                ImGui::EndDragDropSource();
+            }
+            ImGui::PopID();
+            if (remove) {
+                DeleteVariable(board, variable);
+                break;  // the instance's list has changed
+            }
+        }
+    }
+}
+
+void BlackboardEditor::DeleteVariable(Blackboard& board, const std::shared_ptr<VariableNode>& variable) {
+    Manager::BlackboardManager& manager = *Boards();
+    const std::shared_ptr<VariableNode> keep = variable;
+    if (selectedVariable && selectedVariable->id == keep->id)
+        selectedVariable.reset();
+    // Every canvas node of the variable goes with its links, and no pin keeps pointing at it.
+    for (const auto& [id, node] : board.variableNodes) {
+        if (node && node->name == keep->name)
+            manager.UnlinkNode(board.boardId, *node);
+    }
+    manager.FindVariableNodes(board.boardId, keep->name);
+    manager.RemoveDataVariable(board.boardId, keep->id);
+}
+
+void BlackboardEditor::DrawDataInspector() {
+    const std::shared_ptr<VariableNode> node = selectedVariable;
+    ImGui::Text("Name: ");
+    ImGui::SameLine();
+    ImGui::PushID(0);
+    std::string name = node->name;
+    ImGui::InputText("", &name);
+    ItemRegistry::Record("Inspector Name");
+    node->name = name;
+    TypeNameRegistry& registry = TypeNameRegistry::Instance();
+    if (node->value && registry.Find(node->value->typeId)) {
+        WithVariableType(registry[node->value->typeId], true, [&](auto* tag) {
+            using T = std::remove_pointer_t<decltype(tag)>;
+            ImGui::PushID(1);
+            ValueEditor<T>(*node->value);
+            ImGui::PopID();
+        });
+    }
+    ImGui::Text("eid: %d", node->id);
+    ImGui::PopID();
+}
+
+void BlackboardEditor::DropVariable(Blackboard& board, int nodeId) {
+    // A variable of the board's own instance not yet on the canvas appears where it was dropped.
+    const auto found = board.variableNodes.find(nodeId);
+    if (found == board.variableNodes.end() || !found->second || found->second->active)
+        return;
+    found->second->active = true;
+    Nodes::SetNodeScreenSpacePos(nodeId, ImGui::GetMousePos());
+}
+
+// [SECTION] node drawing
+
+void BlackboardEditor::DrawNodes(Blackboard& board) {
+    auto drawAll = [this](auto& nodes, NodeKind kind) {
+        for (const auto& [id, node] : nodes) {
+            if (!node || !node->active)
+                continue;
+            Nodes::PushColour(Nodes::Colour::TitleBar, TitleBarColour[kind]);
+            Nodes::PushColour(Nodes::Colour::TitleBarSelected, TitleBarSelectedColour[kind]);
+            DrawNode(*node, kind);
+            Nodes::PopColour(2);
+        }
+    };
+    drawAll(board.variableNodes, VariableKind);
+    drawAll(board.functionNodes, FunctionKind);
+    drawAll(board.eventNodes, EventKind);
+    drawAll(board.triggerNodes, TriggerKind);
+    drawAll(board.methodNodes, MethodKind);
+}
+
+void BlackboardEditor::DrawNode(BBNode& node, NodeKind kind) {
+    ImGui::PushID(node.id);
+    Nodes::BeginNode(node.id);
+    Nodes::BeginTitleBar();
+    const std::string title = kind == TriggerKind  ? node.name + " (Trigger)"
+                              : kind == MethodKind ? node.name + " (Method)"
+                                                   : node.name;
+    ImGui::TextUnformatted(title.c_str());
+    Nodes::EndTitleBar();
+
+    Nodes::PushColour(Nodes::Colour::Pin, FlowPinColour);
+    if (kind == EventKind || kind == MethodKind) {
+        for (const FlowPin& flow : node.flowPins) {
+            Nodes::BeginOutputAttribute(flow.id);
+            Nodes::EndOutputAttribute();
+        }
+    } else if (kind == FunctionKind || kind == TriggerKind) {
+        if (!node.flowPins.empty()) {
+            Nodes::BeginInputAttribute(node.flowPins.front().id);
+            Nodes::EndInputAttribute();
+        }
+        for (const FlowPin& flow : node.flowPins) {
+            Nodes::BeginOutputAttribute(flow.id + 1);
+            Nodes::EndOutputAttribute();
+            ImGui::Spacing();
+        }
+    }
+    Nodes::PopColour();
+    ImGui::Spacing();
+
+    TypeNameRegistry& typeNames = TypeNameRegistry::Instance();
+    for (const InputPin& pin : node.inputs) {
+        if (pin.isReference)
+            Nodes::PushColour(Nodes::Colour::Pin, ReferencePinColour);
+        Nodes::BeginInputAttribute(pin.id);
+        const std::string& label = !pin.name.empty()            ? pin.name
+                                   : typeNames.Find(pin.typeId) ? typeNames[pin.typeId]
+                                                                : pin.name;
+        ImGui::TextUnformatted(label.c_str());
+        Nodes::EndInputAttribute();
+        if (pin.isReference)
+            Nodes::PopColour();
+    }
+    ImGui::Spacing();
+    for (const Pin& pin : node.outputs) {
+        if (pin.isReference)
+            Nodes::PushColour(Nodes::Colour::Pin, ReferencePinColour);
+        Nodes::BeginOutputAttribute(pin.id);
+        std::string label = pin.name;
+        if (label.empty() && pin.value && typeNames.Find(pin.value->typeId))
+            label = typeNames[pin.value->typeId];
+        ImGui::TextUnformatted(label.c_str());
+        Nodes::EndOutputAttribute();
+        if (pin.isReference)
+            Nodes::PopColour();
+    }
+    Nodes::EndNode();
+    if (ImGui::BeginPopupContextItem("Action")) {
+        nodeMenuOpen_ = true;
+        if (ImGui::MenuItem("Delete"))
+            pendingAction_ = {NodeAction::Delete, node.id};
+        ItemRegistry::Record("Delete");
+        if (ImGui::MenuItem("Clone"))
+            pendingAction_ = {NodeAction::Clone, node.id};
+        ItemRegistry::Record("Clone");
+        if (ImGui::MenuItem("Debug Info"))
+            pendingAction_ = {NodeAction::DebugInfo, node.id};
+        ItemRegistry::Record("Debug Info");
+        ImGui::EndPopup();
+    }
+    ImGui::PopID();
+}
+
+// [SECTION] palettes
+
+const char* BlackboardEditor::FunctionCategoryLabel(int category) {
+    static constexpr const char* labels[] = {"Basic",   "Vector", "Matrix", "Entity", "Events",
+                                             "Physics", "Render", "Audio",  "Others"};
+    return category >= 0 && category < 9 ? labels[category] : nullptr;
+}
+
+const char* BlackboardEditor::FunctionSubcategoryLabel(int subcategory) {
+    static constexpr const char* labels[] = {"Set", "Others", "Add", "Sub", "Mul", "Div", "Comp", "Validity"};
+    return subcategory >= 0 && subcategory < 8 ? labels[subcategory] : "Others";
+}
+
+const char* BlackboardEditor::EventGroupLabel(int group) {
+    return group == 0 ? "Mouse" : group == 1 ? "Keyboard" : "Others";
+}
+
+const char* BlackboardEditor::EventSubgroupLabel(int subgroup) {
+    return subgroup == 0 ? "Triggered" : subgroup == 1 ? "Released" : subgroup == 2 ? "Down" : "Others";
+}
+
+void BlackboardEditor::DrawFunctionSearch() {
+    const Manager::BlackboardManager& manager = *Boards();
+    ImGui::SetNextWindowPos(ImVec2(10.0f, 530.0f), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(300.0f, 180.0f), ImGuiCond_FirstUseEver);
+    ImGui::Begin("Function Search", &functionSearchOpen);
+    ImGui::InputText("Function Name", searchText, sizeof(searchText));
+    ItemRegistry::Record("Function Name");
+    const std::string_view prefix(searchText);
+    auto list = [prefix](const auto& prototypes, const char* payload) {
+        int index = 0;
+        for (const auto& [name, prototype] : prototypes) {
+            ImGui::PushID(index++);
+            if (name.compare(0, prefix.size(), prefix) == 0) {
+                ImGui::Selectable(name.c_str());
+                ItemRegistry::Record(name);
+                DragSource(payload, prototype.get());
+            }
+            ImGui::PopID();
+        }
+    };
+    if (ImGui::CollapsingHeader("Functions"))
+        list(manager.FunctionPrototypes(), "FunctionData");
+    ItemRegistry::Record("Functions");
+    if (ImGui::CollapsingHeader("Events"))
+        list(manager.EventPrototypes(), "EventData");
+    ItemRegistry::Record("Events");
+    ImGui::End();
+}
+
+void BlackboardEditor::DrawNodeList(Blackboard& board) {
+    ImGui::SetNextWindowPos(ImVec2(1000.0f, 40.0f), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(270.0f, 330.0f), ImGuiCond_FirstUseEver);
+    ImGui::Begin("Node List", &nodeListOpen);
+    int chosen = -1;
+    auto list = [&chosen](const char* header, const auto& nodes) {
+        const bool open = ImGui::CollapsingHeader(header);
+        ItemRegistry::Record(header);
+        if (!open)
+            return;
+        for (const auto& [id, node] : nodes) {
+            if (!node)
+                continue;
+            ImGui::PushID(id);
+            if (ImGui::Selectable(node->name.c_str()))
+                chosen = id;
+            ItemRegistry::Record(node->name);
+            ImGui::PopID();
+        }
+    };
+    list("Functions", board.functionNodes);
+    list("Events", board.eventNodes);
+    list("Variables", board.variableNodes);
+    list("Trigger", board.triggerNodes);
+    list("Method", board.methodNodes);
+    if (chosen >= 0) {
+        Nodes::SetCurrentContext(canvas_);
+        Nodes::MoveToNode(chosen);
+    }
+    ImGui::End();
+}
+
+void BlackboardEditor::DrawNodeEditorActions(Blackboard& board) {
+    Manager::BlackboardManager& manager = *Boards();
+    const ImVec2 place = ImGui::GetMousePosOnOpeningCurrentPopup();
+    int created = -1;
+    // The GUI appends a menu opened again under the same label to the first one, so each
+    // category shows once, in the order the name-ordered walk first reaches it.
+    if (ImGui::BeginMenu("Functions")) {
+        for (const auto& [name, prototype] : manager.FunctionPrototypes()) {
+            const char* category = FunctionCategoryLabel(prototype->category);
+            if (!category || !ImGui::BeginMenu(category))
+                continue;
+            if (ImGui::BeginMenu(FunctionSubcategoryLabel(prototype->subcategory))) {
+                if (ImGui::MenuItem(name.c_str())) {
+                    if (const auto node = manager.CreateFunctionNode(board.boardId, name))
+                        created = node->id;
+                }
+                ItemRegistry::Record(name);
+                ImGui::EndMenu();
+            }
+            ImGui::EndMenu();
+        }
+        ImGui::EndMenu();
+    }
+    ItemRegistry::Record("Functions");
+    if (ImGui::BeginMenu("Events")) {
+        for (const auto& [name, prototype] : manager.EventPrototypes()) {
+            if (!ImGui::BeginMenu(EventGroupLabel(prototype->group)))
+                continue;
+            if (ImGui::BeginMenu(EventSubgroupLabel(prototype->subgroup))) {
+                if (ImGui::MenuItem(name.c_str())) {
+                    if (const auto node = manager.CreateEventNode(board.boardId, name)) {
+                        node->boardId = board.boardId;
+                        created = node->id;
+                    }
+                }
+                ItemRegistry::Record(name);
+                ImGui::EndMenu();
+            }
+            ImGui::EndMenu();
+        }
+        ImGui::EndMenu();
+    }
+    ItemRegistry::Record("Events");
+    if (ImGui::BeginMenu("Triggers")) {
+        for (const auto& [name, prototype] : manager.MethodPrototypes()) {
+            if (ImGui::MenuItem(name.c_str())) {
+                if (const auto node = manager.CreateTriggerNode(board.boardId, name))
+                    created = node->id;
+            }
+            ItemRegistry::Record(name);
+        }
+        ImGui::EndMenu();
+    }
+    ItemRegistry::Record("Triggers");
+    if (created >= 0)
+        Nodes::SetNodeScreenSpacePos(created, place);
+}
+
+// [SECTION] layout files
+
+void BlackboardEditor::ReloadLayout() {
+    Manager::BlackboardManager* manager = Boards();
+    const std::shared_ptr<Blackboard> board = manager ? manager->GetBoard(currentBoardId) : nullptr;
+    Nodes::CanvasContext* fresh = Nodes::CreateContext();
+    Nodes::FreeContext(canvas_);
+    canvas_ = fresh;
+    Nodes::SetCurrentContext(canvas_);
+    if (board && !board->LayoutPath().empty())
+        Nodes::LoadStateFromFile(board->LayoutPath());
+}
+
+void BlackboardEditor::LoadLayout() {
+    Manager::BlackboardManager* manager = Boards();
+    const std::shared_ptr<Blackboard> board = manager ? manager->GetBoard(currentBoardId) : nullptr;
+    const std::string path = board ? board->LayoutPath() : std::string();
+    if (path.empty() || !std::ifstream(path)) {
+        Notify("Board layout file missing");
+        return;
+    }
+    ReloadLayout();
+}
+
+}  // namespace BK::Editor
