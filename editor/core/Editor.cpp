@@ -15,6 +15,7 @@
 #include "editor/windows/EditorGameWindow.h"
 #include "editor/windows/EditorTestUnit.h"
 #include "editor/windows/GlobalVarWindow.h"
+#include "editor/windows/GraphicsSettingsWindow.h"
 #include "editor/windows/Hierarchy.h"
 #include "editor/windows/Inspector.h"
 #include "editor/windows/Logger.h"
@@ -78,7 +79,7 @@ void Editor::Init(std::shared_ptr<BKCS::World> worldPointer) {
     AddWindow(std::make_unique<PopUpWindow>(true, *popUps));
     AddWindow(std::make_unique<Logger>(true));
     AddWindow(std::make_unique<GameWindow>(true, *this));
-    AddWindow(std::make_unique<PlaceholderWindow>(true, "GraphicsSettingsWindow"));
+    AddWindow(std::make_unique<GraphicsSettingsWindow>(true));
     AddWindow(std::make_unique<GlobalVarWindow>(false, *this));
     AddWindow(std::make_unique<Hierarchy>(true, *this));
     AddWindow(std::make_unique<EditorTestUnit>(false));
