@@ -69,6 +69,9 @@ protected:
         return colour;
     }
 
+    using EditorGui::Click;
+    void Click(const std::string& label) { EditorGui::Click("Method Viewer", label); }
+
     void Drag(ImVec2 from, ImVec2 to) {
         IO().MousePos = from;
         Frame();
@@ -469,6 +472,72 @@ TEST_F(BlackboardEditorGui, AVariableIsDraggedOntoTheCanvasInspectedAndDeletedWi
     EXPECT_TRUE(manager->Links(0).empty());
     EXPECT_EQ(add->inputs[0].linkedPin, nullptr) << "no pin keeps pointing at the deleted variable";
     Frame(2);
+}
+
+TEST_F(BlackboardEditorGui, MethodViewerDeclaresMethodsAddsAndRemovesInputsOnEveryNodeOfTheMethod) {
+    auto other = manager->CreateBoard("Other", false);
+    Open();
+    Window().methodName = "Jump";
+    Click("Method Viewer", "Create");
+    ASSERT_TRUE(manager->MethodPrototypes().contains("Jump"));
+    EXPECT_TRUE(Window().methodName.empty());
+    Click("Create");  // an empty name declares nothing
+    EXPECT_EQ(manager->MethodPrototypes().size(), 1u);
+
+    auto trigger = manager->CreateTriggerNode(0, "Jump");
+    auto otherTrigger = manager->CreateTriggerNode(other->boardId, "Jump");
+    Click("Method Viewer", "Methods");
+    Drag(Centre(Item("Method Viewer", "Jump")), ImVec2(700.0f, 420.0f));
+    ASSERT_EQ(manager->GetBoard(0)->methodNodes.size(), 1u) << "a dropped method is its entry node";
+    auto method = manager->GetBoard(0)->methodNodes.begin()->second;
+
+    Click("Method Viewer", "Jump");
+    EXPECT_EQ(Window().currentMethod, "Jump");
+    auto addInput = [this](const char* name, const char* type) {
+        std::snprintf(Window().inputName, sizeof(Window().inputName), "%s", name);
+        Click("Method Viewer", "Add Input Type");
+        Frame(2);  // a new popup is hidden for a frame while it takes its size
+        const BK::Editor::DrawnItem* item = nullptr;
+        for (const auto& drawn : BK::Editor::ItemRegistry::Items()) {
+            if (drawn.label == type && drawn.window.rfind("##Combo", 0) == 0)
+                item = &drawn;
+        }
+        ASSERT_NE(item, nullptr) << type;
+        ClickAt(Centre(*item));
+        EXPECT_EQ(Window().inputName[0], '\0');
+    };
+    addInput("dir", "Vec3");
+    addInput("speed", "float");
+    const auto& prototype = *manager->MethodPrototypes().at("Jump");
+    ASSERT_EQ(prototype.inputs.size(), 2u);
+    EXPECT_EQ(prototype.inputs[0].name, "dir (BK::Math::Vec3)");
+    for (const BK::TriggerNode* node : {trigger.get(), otherTrigger.get()}) {
+        ASSERT_EQ(node->inputs.size(), 2u);
+        EXPECT_EQ(node->inputs[1].name, "speed (float)");
+    }
+    ASSERT_EQ(method->outputs.size(), 2u);
+    EXPECT_EQ(method->outputs[0].expectedTypeId, BK::TypeIdOf<BK::Math::Vec3>());
+
+    auto speed = manager->AddVariable(0, "Speed", 1.0f);
+    auto where = manager->AddVariable(0, "Where", BK::Math::Vec3(0, 0, 0));
+    ASSERT_TRUE(manager->CreateLink(0, where->outputs[0].id, trigger->inputs[0].id));
+    ASSERT_TRUE(manager->CreateLink(0, speed->outputs[0].id, trigger->inputs[1].id));
+    const int32_t speedPin = trigger->inputs[1].id;
+
+    Click("Method Viewer", "Method Inputs");
+    Click("Method Viewer", "X dir (BK::Math::Vec3)");
+    ASSERT_EQ(prototype.inputs.size(), 1u);
+    for (const BK::TriggerNode* node : {trigger.get(), otherTrigger.get()}) {
+        ASSERT_EQ(node->inputs.size(), 1u) << "nodes never disagree on the argument count";
+        EXPECT_EQ(node->inputs[0].name, "speed (float)");
+    }
+    ASSERT_EQ(method->outputs.size(), 1u);
+    EXPECT_EQ(method->outputs[0].name, "speed (float)");
+    ASSERT_EQ(manager->Links(0).size(), 1u) << "the removed input's link went, the other stays";
+    EXPECT_EQ(manager->Links(0)[0].end, speedPin);
+    EXPECT_EQ(trigger->inputs[0].linkedPin, &speed->outputs[0]);
+    EXPECT_EQ(speed->outputs[0].linkedPin, &trigger->inputs[0]) << "relinked over the moved pin";
+    EXPECT_EQ(where->outputs[0].linkedPin, nullptr);
 }
 
 }  // namespace
