@@ -1,8 +1,10 @@
 // The graph editor window in the null-back-end editor, over a real board manager: the nodes of
 // each kind as drawn (colours, attribute ids), links made and detached with the mouse, and a board
 // saved, forgotten and loaded back with its nodes, links and positions.
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -472,6 +474,74 @@ TEST_F(BlackboardEditorGui, AVariableIsDraggedOntoTheCanvasInspectedAndDeletedWi
     EXPECT_TRUE(manager->Links(0).empty());
     EXPECT_EQ(add->inputs[0].linkedPin, nullptr) << "no pin keeps pointing at the deleted variable";
     Frame(2);
+}
+
+TEST_F(BlackboardEditorGui, ABoardMadeByDragAndDropRoundTripsThroughItsFiles) {
+    auto score = manager->AddVariable(0, "Score", 1.0f);
+    Open();
+    // Two nodes from the function search and the variable from its list, dropped on the canvas.
+    Click("Function Search", "Functions");
+    std::snprintf(Window().searchText, sizeof(Window().searchText), "%s", "Addition Float");
+    Frame();
+    Drag(Centre(Item("Function Search", "Addition Float")), ImVec2(720.0f, 200.0f));
+    std::snprintf(Window().searchText, sizeof(Window().searchText), "%s", "Set Float");
+    Frame();
+    Drag(Centre(Item("Function Search", "Set Float")), ImVec2(720.0f, 420.0f));
+    Click("Blackboard Data", "ShowAvailable");
+    Click("Blackboard Data", "float");
+    Drag(Centre(Item("Blackboard Data", "Score")), ImVec2(420.0f, 300.0f));
+    Frame(2);
+    const auto& functions = manager->GetBoard(0)->functionNodes;
+    ASSERT_EQ(functions.size(), 2u);
+    std::shared_ptr<BK::FunctionNode> add, set;
+    for (const auto& [id, node] : functions)
+        (node->name == "Set Float" ? set : add) = node;
+    ASSERT_TRUE(add && set && score->active);
+
+    // Linked with the mouse: Score into both, the sum into Set, and Add's flow into Set's.
+    Drag(Pin(score->outputs[0].id), Pin(add->inputs[0].id));
+    Drag(Pin(score->outputs[0].id), Pin(set->inputs[0].id));
+    Drag(Pin(add->outputs[0].id), Pin(set->inputs[1].id));
+    Drag(Pin(add->flowPins[0].id + 1), Pin(set->flowPins[0].id));
+    ASSERT_EQ(manager->Links(0).size(), 4u);
+    std::map<std::string, ImVec2> positions;
+    for (const BK::BBNode* node : {static_cast<BK::BBNode*>(add.get()), static_cast<BK::BBNode*>(set.get()),
+                                   static_cast<BK::BBNode*>(score.get())})
+        positions[node->name] = Nodes::GetNodeGridSpacePos(node->id);
+
+    Window().boardPath = "Resources/Boards/Dropped.board";
+    Click("Blackboard Data", "Save");
+    EXPECT_EQ(Popup(), "Saved Board");
+    editor->popUps->clear();
+
+    // Closed (the manager forgets every board), then loaded back and shown.
+    manager->ResetBoards();
+    Window().open = false;
+    Frame();
+    Window().open = true;
+    Frame();
+    Click("Blackboard Data", "Load");
+    std::shared_ptr<BK::Blackboard> loaded;
+    for (const auto& [id, board] : manager->Boards()) {
+        if (board->path == "Resources/Boards/Dropped.board")
+            loaded = board;
+    }
+    ASSERT_NE(loaded, nullptr);
+    Window().ChooseBoard(loaded->boardId);
+    Frame(2);
+    ASSERT_EQ(loaded->functionNodes.size(), 2u);
+    EXPECT_EQ(manager->Links(loaded->boardId).size(), 4u);
+    for (const auto& [id, node] : loaded->functionNodes) {
+        EXPECT_FLOAT_EQ(Nodes::GetNodeGridSpacePos(id).x, std::floor(positions[node->name].x)) << node->name;
+        EXPECT_FLOAT_EQ(Nodes::GetNodeGridSpacePos(id).y, std::floor(positions[node->name].y)) << node->name;
+    }
+    for (const auto& [id, node] : loaded->variableNodes) {
+        if (node->name == "Score") {
+            EXPECT_FLOAT_EQ(Nodes::GetNodeGridSpacePos(id).x, std::floor(positions["Score"].x));
+            EXPECT_FLOAT_EQ(Nodes::GetNodeGridSpacePos(id).y, std::floor(positions["Score"].y));
+        }
+    }
+    EXPECT_TRUE(Nodes::DuplicateAttributes().empty());
 }
 
 TEST_F(BlackboardEditorGui, MethodViewerDeclaresMethodsAddsAndRemovesInputsOnEveryNodeOfTheMethod) {
