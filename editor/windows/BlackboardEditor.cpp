@@ -941,13 +941,14 @@ namespace {
 
 template <class F>
 bool WithMethodInputType(const std::string& name, F&& f) {
+    // The variable types without strings, with Vec2 and Quat.
+    if (name == "std::string")
+        return false;
     if (name == "Quat") {
         f(static_cast<Math::Quat*>(nullptr));
         return true;
     }
-    if (name == "Vec2" || name == "std::string")
-        return name == "Vec2" ? (f(static_cast<Math::Vec2*>(nullptr)), true) : false;
-    return WithVariableType(name, false, std::forward<F>(f));
+    return WithVariableType(name, true, std::forward<F>(f));
 }
 
 // Pins cannot be assigned, so the list is rebuilt without the one that goes.

@@ -13,7 +13,7 @@
 // layout file is what keeps node positions between them).
 //
 // Sections of BlackboardEditor.cpp: construction, one frame, board section, path and files,
-// data instances, canvas and drops, node drawing, layout files.
+// data instances, canvas and drops, variables, node drawing, palettes, methods, layout files.
 // Depends on the node canvas, the board manager and the editor's popups.
 #pragma once
 
