@@ -544,6 +544,34 @@ TEST_F(BlackboardEditorGui, ABoardMadeByDragAndDropRoundTripsThroughItsFiles) {
     EXPECT_TRUE(Nodes::DuplicateAttributes().empty());
 }
 
+TEST_F(BlackboardEditorGui, TheDataListOffersEntityInstancesOnceThereAreAny) {
+    Open();
+    auto comboItems = [this] {
+        Click("Blackboard Data", "##DataList");
+        Frame(2);  // a new popup is hidden for a frame while it takes its size
+        std::vector<std::string> labels;
+        for (const auto& item : BK::Editor::ItemRegistry::Items()) {
+            if (item.window.rfind("##Combo", 0) == 0)
+                labels.push_back(item.label);
+        }
+        return labels;
+    };
+    EXPECT_EQ(comboItems(), std::vector<std::string>{"0"}) << "the board's own instance alone is listed";
+    PressKey(ImGuiKey_Escape);
+    Frame();
+
+    auto data = manager->CreateBlackboardData(manager->GetBoard(0), 9);
+    const std::string id = std::to_string(data->dataId);
+    EXPECT_EQ(comboItems(), std::vector<std::string>{id});
+    for (const auto& item : BK::Editor::ItemRegistry::Items()) {
+        if (item.label == id && item.window.rfind("##Combo", 0) == 0) {
+            ClickAt(Centre(item));
+            break;
+        }
+    }
+    EXPECT_EQ(Window().currentDataId, data->dataId);
+}
+
 TEST_F(BlackboardEditorGui, MethodViewerDeclaresMethodsAddsAndRemovesInputsOnEveryNodeOfTheMethod) {
     auto other = manager->CreateBoard("Other", false);
     Open();
