@@ -47,6 +47,8 @@ void NullGuiBackend::Init() {
     ImGuiIO& io = ImGui::GetIO();
     io.BackendPlatformName = "brask_null";
     io.BackendRendererName = "brask_null";
+    // As the OpenGL 3 renderer: draw lists past 64K vertices (a large board) are split by offset.
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;
     io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);

@@ -166,8 +166,8 @@ void BlackboardEditor::Update(std::shared_ptr<BKCS::World>&) {
     DrawVariableLists(*board);
     ImGui::End();
 
-    ImGui::SetNextWindowPos(ImVec2(1000.0f, 380.0f), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(270.0f, 330.0f), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowPos(ImVec2(320.0f, 560.0f), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(330.0f, 150.0f), ImGuiCond_FirstUseEver);
     ImGui::Begin("Data Inspector", &dataInspectorOpen);
     if (selectedVariable) {
         if (ImGui::Button("Clear Selected"))
@@ -178,6 +178,7 @@ void BlackboardEditor::Update(std::shared_ptr<BKCS::World>&) {
         DrawDataInspector();
     ImGui::End();
 
+    DrawMethodViewer();
     DrawFunctionSearch();
     if (const std::shared_ptr<Blackboard> shown = manager->GetBoard(currentBoardId))
         DrawNodeList(*shown);
@@ -840,7 +841,7 @@ void BlackboardEditor::DrawFunctionSearch() {
 
 void BlackboardEditor::DrawNodeList(Blackboard& board) {
     ImGui::SetNextWindowPos(ImVec2(1000.0f, 40.0f), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(270.0f, 330.0f), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(270.0f, 250.0f), ImGuiCond_FirstUseEver);
     ImGui::Begin("Node List", &nodeListOpen);
     int chosen = -1;
     auto list = [&chosen](const char* header, const auto& nodes) {
@@ -926,6 +927,173 @@ void BlackboardEditor::DrawNodeEditorActions(Blackboard& board) {
     ItemRegistry::Record("Triggers");
     if (created >= 0)
         Nodes::SetNodeScreenSpacePos(created, place);
+}
+
+// [SECTION] methods
+
+const std::vector<const char*>& BlackboardEditor::MethodInputTypes() {
+    static const std::vector<const char*> types = {"int",  "float", "double", "bool", "Vec2", "Vec3",
+                                                   "Vec4", "Mat2",  "Mat3",   "Mat4", "Quat"};
+    return types;
+}
+
+namespace {
+
+template <class F>
+bool WithMethodInputType(const std::string& name, F&& f) {
+    // The variable types without strings, with Vec2 and Quat.
+    if (name == "std::string")
+        return false;
+    if (name == "Quat") {
+        f(static_cast<Math::Quat*>(nullptr));
+        return true;
+    }
+    return WithVariableType(name, true, std::forward<F>(f));
+}
+
+// Pins cannot be assigned, so the list is rebuilt without the one that goes.
+template <class Pins>
+void EraseAt(Pins& pins, size_t index) {
+    Pins rest;
+    for (size_t i = 0; i < pins.size(); ++i) {
+        if (i != index)
+            rest.emplace_back(std::move(pins[i]));
+    }
+    pins.swap(rest);
+}
+
+}  // namespace
+
+void BlackboardEditor::AddMethodInput(const std::string& method, const std::string& type, const std::string& name) {
+    Manager::BlackboardManager& manager = *Boards();
+    const auto prototype = manager.MethodPrototypes().find(method);
+    if (prototype == manager.MethodPrototypes().end())
+        return;
+    WithMethodInputType(type, [&](auto* tag) {
+        using T = std::remove_pointer_t<decltype(tag)>;
+        manager.AddMethodInput<T>(*prototype->second, name);
+    });
+}
+
+void BlackboardEditor::RemoveMethodInput(const std::string& method, size_t index) {
+    Manager::BlackboardManager& manager = *Boards();
+    const auto prototype = manager.MethodPrototypes().find(method);
+    if (prototype == manager.MethodPrototypes().end() || index >= prototype->second->inputs.size())
+        return;
+    EraseAt(prototype->second->inputs, index);
+    // Pins live in deques: erasing one moves the others, so every link of the node is taken down
+    // (its pins disconnected) and the ones that remain are made again over the new addresses.
+    // Returns the node's links that do not end at the removed pin, all of them taken down.
+    auto takeDown = [&manager](uint16_t boardId, BBNode& node, int32_t removed) {
+        std::vector<int32_t> ids;
+        for (const FlowPin& pin : node.flowPins) {
+            ids.push_back(pin.id);
+            ids.push_back(pin.id + 1);
+        }
+        for (const InputPin& pin : node.inputs)
+            ids.push_back(pin.id);
+        for (const Pin& pin : node.outputs)
+            ids.push_back(pin.id);
+        std::vector<Manager::Link>& links = manager.Links(boardId);
+        std::vector<Manager::Link> kept;
+        for (size_t i = links.size(); i-- > 0;) {
+            const Manager::Link link = links[i];
+            const bool touches = std::find(ids.begin(), ids.end(), link.start) != ids.end() ||
+                                 std::find(ids.begin(), ids.end(), link.end) != ids.end();
+            if (!touches)
+                continue;
+            manager.DeleteLink(boardId, i);
+            links.erase(links.begin() + static_cast<std::ptrdiff_t>(i));
+            if (link.start != removed && link.end != removed)
+                kept.insert(kept.begin(), link);
+        }
+        return kept;
+    };
+    for (const auto& [boardId, board] : manager.Boards()) {
+        std::vector<Manager::Link> remake;
+        for (const auto& [id, trigger] : board->triggerNodes) {
+            if (trigger->name != method || index >= trigger->inputs.size())
+                continue;
+            const auto kept = takeDown(boardId, *trigger, trigger->inputs[index].id);
+            EraseAt(trigger->inputs, index);
+            remake.insert(remake.end(), kept.begin(), kept.end());
+        }
+        for (const auto& [id, node] : board->methodNodes) {
+            if (node->name != method || index >= node->outputs.size())
+                continue;
+            const auto kept = takeDown(boardId, *node, node->outputs[index].id);
+            EraseAt(node->outputs, index);
+            remake.insert(remake.end(), kept.begin(), kept.end());
+        }
+        for (const Manager::Link& link : remake)
+            manager.CreateLink(boardId, link.start, link.end);
+    }
+}
+
+void BlackboardEditor::DrawMethodViewer() {
+    Manager::BlackboardManager& manager = *Boards();
+    ImGui::SetNextWindowPos(ImVec2(1000.0f, 300.0f), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(270.0f, 410.0f), ImGuiCond_FirstUseEver);
+    ImGui::Begin("Method Viewer", &methodViewerOpen);
+    ImGui::Text("Create New Method");
+    ImGui::InputText("Method Name", &methodName);
+    ItemRegistry::Record("Method Name");
+    if (ImGui::Button("Create") && !methodName.empty()) {
+        manager.CreateMethod(methodName);
+        methodName.clear();
+    }
+    ItemRegistry::Record("Create");
+    const bool open = ImGui::CollapsingHeader("Methods");
+    ItemRegistry::Record("Methods");
+    if (open) {
+        for (const auto& [name, prototype] : manager.MethodPrototypes()) {
+            if (ImGui::Selectable(name.c_str()))
+                currentMethod = name;
+            ItemRegistry::Record(name);
+            DragSource("MethodData", prototype.get());
+            ImGui::Separator();
+        }
+        ImGui::Separator();
+        const auto current = manager.MethodPrototypes().find(currentMethod);
+        if (current != manager.MethodPrototypes().end()) {
+            ImGui::Text("Current Method: %s", current->first.c_str());
+            ImGui::InputText("Input Name", inputName, sizeof(inputName));
+            ItemRegistry::Record("Input Name");
+            if (ImGui::BeginCombo("Add Input Type", "")) {
+                for (const char* type : MethodInputTypes()) {
+                    if (ImGui::Selectable(type)) {
+                        AddMethodInput(currentMethod, type, inputName);
+                        std::fill(std::begin(inputName), std::end(inputName), '\0');
+                    }
+                    ItemRegistry::Record(type);
+                }
+                ImGui::EndCombo();
+            }
+            ItemRegistry::Record("Add Input Type");
+            ImGui::Separator();
+            const bool inputsOpen = ImGui::CollapsingHeader("Method Inputs");
+            ItemRegistry::Record("Method Inputs");
+            if (inputsOpen) {
+                const auto& inputs = current->second->inputs;
+                for (size_t i = 0; i < inputs.size(); ++i) {
+                    ImGui::PushID(static_cast<int>(i));
+                    // Room for the "X" on the same line.
+                    const float width = ImGui::GetContentRegionAvail().x - ImGui::GetFrameHeight() * 1.5f;
+                    ImGui::Selectable(inputs[i].name.c_str(), false, 0, ImVec2(std::max(width, 1.0f), 0.0f));
+                    ItemRegistry::Record(inputs[i].name);
+                    ImGui::SameLine();
+                    const bool remove = ImGui::Button("X");
+                    ItemRegistry::Record("X " + inputs[i].name);
+                    ImGui::PopID();
+                    if (remove) {
+                        RemoveMethodInput(currentMethod, i);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    ImGui::End();
 }
 
 // [SECTION] layout files

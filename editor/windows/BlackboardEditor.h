@@ -2,6 +2,7 @@
 // board and its panels: "Blackboard Data" (board choice, name, path, save and load, data
 // instance, the add-variable panel, header buttons and the current instance's variables by type,
 // dragged onto the canvas), "Data Inspector" (the selected variable's name and value),
+// "Method Viewer" (declaring methods, their inputs, dragging a method's entry onto the canvas),
 // "Function Search" (function and event prototypes by name prefix, dragged onto the
 // canvas) and "Node List" (the board's nodes by kind; choosing one pans the canvas to it).
 // A right click on a node opens its menu "Action" (Delete, Clone, Debug Info); on the empty canvas
@@ -12,7 +13,7 @@
 // layout file is what keeps node positions between them).
 //
 // Sections of BlackboardEditor.cpp: construction, one frame, board section, path and files,
-// data instances, canvas and drops, node drawing, layout files.
+// data instances, canvas and drops, variables, node drawing, palettes, methods, layout files.
 // Depends on the node canvas, the board manager and the editor's popups.
 #pragma once
 
@@ -29,6 +30,7 @@
 namespace BK {
 class BBNode;
 class Blackboard;
+class TriggerNode;
 class TypeObject;
 class VariableNode;
 }  // namespace BK
@@ -78,6 +80,19 @@ public:
     std::unordered_map<std::string, int> variableCount;
     std::shared_ptr<VariableNode> selectedVariable;
 
+    // Method Viewer.
+    bool methodViewerOpen = true;
+    std::string methodName;
+    std::string currentMethod;  // the chosen method's name, empty for none
+    char inputName[128] = {};
+    // The method input types offered, in menu order.
+    static const std::vector<const char*>& MethodInputTypes();
+    // Adds a typed input to the method and to every trigger and method node of it on every board.
+    void AddMethodInput(const std::string& method, const std::string& type, const std::string& name);
+    // Removes the method's input `index` from the prototype and from every trigger and method node
+    // of the method, with the links of the removed pins.
+    void RemoveMethodInput(const std::string& method, size_t index);
+
     // Menu labels of the palette; null for a function category that is not listed.
     static const char* FunctionCategoryLabel(int category);
     static const char* FunctionSubcategoryLabel(int subcategory);
@@ -100,6 +115,7 @@ private:
     void DrawNodes(Blackboard& board);
     void DrawNode(BBNode& node, NodeKind kind);
     void DrawFunctionSearch();
+    void DrawMethodViewer();
     void DrawNodeList(Blackboard& board);
     void DrawNodeEditorActions(Blackboard& board);
     void SaveBoard(Blackboard& board, const std::string& path);

@@ -1,8 +1,10 @@
 // The graph editor window in the null-back-end editor, over a real board manager: the nodes of
 // each kind as drawn (colours, attribute ids), links made and detached with the mouse, and a board
 // saved, forgotten and loaded back with its nodes, links and positions.
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -68,6 +70,9 @@ protected:
         EXPECT_TRUE(Nodes::DrawnTitleBarColour(node, &colour)) << node;
         return colour;
     }
+
+    using EditorGui::Click;
+    void Click(const std::string& label) { EditorGui::Click("Method Viewer", label); }
 
     void Drag(ImVec2 from, ImVec2 to) {
         IO().MousePos = from;
@@ -469,6 +474,168 @@ TEST_F(BlackboardEditorGui, AVariableIsDraggedOntoTheCanvasInspectedAndDeletedWi
     EXPECT_TRUE(manager->Links(0).empty());
     EXPECT_EQ(add->inputs[0].linkedPin, nullptr) << "no pin keeps pointing at the deleted variable";
     Frame(2);
+}
+
+TEST_F(BlackboardEditorGui, ABoardMadeByDragAndDropRoundTripsThroughItsFiles) {
+    auto score = manager->AddVariable(0, "Score", 1.0f);
+    Open();
+    // Two nodes from the function search and the variable from its list, dropped on the canvas.
+    Click("Function Search", "Functions");
+    std::snprintf(Window().searchText, sizeof(Window().searchText), "%s", "Addition Float");
+    Frame();
+    Drag(Centre(Item("Function Search", "Addition Float")), ImVec2(720.0f, 200.0f));
+    std::snprintf(Window().searchText, sizeof(Window().searchText), "%s", "Set Float");
+    Frame();
+    Drag(Centre(Item("Function Search", "Set Float")), ImVec2(720.0f, 420.0f));
+    Click("Blackboard Data", "ShowAvailable");
+    Click("Blackboard Data", "float");
+    Drag(Centre(Item("Blackboard Data", "Score")), ImVec2(420.0f, 300.0f));
+    Frame(2);
+    const auto& functions = manager->GetBoard(0)->functionNodes;
+    ASSERT_EQ(functions.size(), 2u);
+    std::shared_ptr<BK::FunctionNode> add, set;
+    for (const auto& [id, node] : functions)
+        (node->name == "Set Float" ? set : add) = node;
+    ASSERT_TRUE(add && set && score->active);
+
+    // Linked with the mouse: Score into both, the sum into Set, and Add's flow into Set's.
+    Drag(Pin(score->outputs[0].id), Pin(add->inputs[0].id));
+    Drag(Pin(score->outputs[0].id), Pin(set->inputs[0].id));
+    Drag(Pin(add->outputs[0].id), Pin(set->inputs[1].id));
+    Drag(Pin(add->flowPins[0].id + 1), Pin(set->flowPins[0].id));
+    ASSERT_EQ(manager->Links(0).size(), 4u);
+    std::map<std::string, ImVec2> positions;
+    for (const BK::BBNode* node : {static_cast<BK::BBNode*>(add.get()), static_cast<BK::BBNode*>(set.get()),
+                                   static_cast<BK::BBNode*>(score.get())})
+        positions[node->name] = Nodes::GetNodeGridSpacePos(node->id);
+
+    Window().boardPath = "Resources/Boards/Dropped.board";
+    Click("Blackboard Data", "Save");
+    EXPECT_EQ(Popup(), "Saved Board");
+    editor->popUps->clear();
+
+    // Closed (the manager forgets every board), then loaded back and shown.
+    manager->ResetBoards();
+    Window().open = false;
+    Frame();
+    Window().open = true;
+    Frame();
+    Click("Blackboard Data", "Load");
+    std::shared_ptr<BK::Blackboard> loaded;
+    for (const auto& [id, board] : manager->Boards()) {
+        if (board->path == "Resources/Boards/Dropped.board")
+            loaded = board;
+    }
+    ASSERT_NE(loaded, nullptr);
+    Window().ChooseBoard(loaded->boardId);
+    Frame(2);
+    ASSERT_EQ(loaded->functionNodes.size(), 2u);
+    EXPECT_EQ(manager->Links(loaded->boardId).size(), 4u);
+    for (const auto& [id, node] : loaded->functionNodes) {
+        EXPECT_FLOAT_EQ(Nodes::GetNodeGridSpacePos(id).x, std::floor(positions[node->name].x)) << node->name;
+        EXPECT_FLOAT_EQ(Nodes::GetNodeGridSpacePos(id).y, std::floor(positions[node->name].y)) << node->name;
+    }
+    for (const auto& [id, node] : loaded->variableNodes) {
+        if (node->name == "Score") {
+            EXPECT_FLOAT_EQ(Nodes::GetNodeGridSpacePos(id).x, std::floor(positions["Score"].x));
+            EXPECT_FLOAT_EQ(Nodes::GetNodeGridSpacePos(id).y, std::floor(positions["Score"].y));
+        }
+    }
+    EXPECT_TRUE(Nodes::DuplicateAttributes().empty());
+}
+
+TEST_F(BlackboardEditorGui, TheDataListOffersEntityInstancesOnceThereAreAny) {
+    Open();
+    auto comboItems = [this] {
+        Click("Blackboard Data", "##DataList");
+        Frame(2);  // a new popup is hidden for a frame while it takes its size
+        std::vector<std::string> labels;
+        for (const auto& item : BK::Editor::ItemRegistry::Items()) {
+            if (item.window.rfind("##Combo", 0) == 0)
+                labels.push_back(item.label);
+        }
+        return labels;
+    };
+    EXPECT_EQ(comboItems(), std::vector<std::string>{"0"}) << "the board's own instance alone is listed";
+    PressKey(ImGuiKey_Escape);
+    Frame();
+
+    auto data = manager->CreateBlackboardData(manager->GetBoard(0), 9);
+    const std::string id = std::to_string(data->dataId);
+    EXPECT_EQ(comboItems(), std::vector<std::string>{id});
+    for (const auto& item : BK::Editor::ItemRegistry::Items()) {
+        if (item.label == id && item.window.rfind("##Combo", 0) == 0) {
+            ClickAt(Centre(item));
+            break;
+        }
+    }
+    EXPECT_EQ(Window().currentDataId, data->dataId);
+}
+
+TEST_F(BlackboardEditorGui, MethodViewerDeclaresMethodsAddsAndRemovesInputsOnEveryNodeOfTheMethod) {
+    auto other = manager->CreateBoard("Other", false);
+    Open();
+    Window().methodName = "Jump";
+    Click("Method Viewer", "Create");
+    ASSERT_TRUE(manager->MethodPrototypes().contains("Jump"));
+    EXPECT_TRUE(Window().methodName.empty());
+    Click("Create");  // an empty name declares nothing
+    EXPECT_EQ(manager->MethodPrototypes().size(), 1u);
+
+    auto trigger = manager->CreateTriggerNode(0, "Jump");
+    auto otherTrigger = manager->CreateTriggerNode(other->boardId, "Jump");
+    Click("Method Viewer", "Methods");
+    Drag(Centre(Item("Method Viewer", "Jump")), ImVec2(700.0f, 420.0f));
+    ASSERT_EQ(manager->GetBoard(0)->methodNodes.size(), 1u) << "a dropped method is its entry node";
+    auto method = manager->GetBoard(0)->methodNodes.begin()->second;
+
+    Click("Method Viewer", "Jump");
+    EXPECT_EQ(Window().currentMethod, "Jump");
+    auto addInput = [this](const char* name, const char* type) {
+        std::snprintf(Window().inputName, sizeof(Window().inputName), "%s", name);
+        Click("Method Viewer", "Add Input Type");
+        Frame(2);  // a new popup is hidden for a frame while it takes its size
+        const BK::Editor::DrawnItem* item = nullptr;
+        for (const auto& drawn : BK::Editor::ItemRegistry::Items()) {
+            if (drawn.label == type && drawn.window.rfind("##Combo", 0) == 0)
+                item = &drawn;
+        }
+        ASSERT_NE(item, nullptr) << type;
+        ClickAt(Centre(*item));
+        EXPECT_EQ(Window().inputName[0], '\0');
+    };
+    addInput("dir", "Vec3");
+    addInput("speed", "float");
+    const auto& prototype = *manager->MethodPrototypes().at("Jump");
+    ASSERT_EQ(prototype.inputs.size(), 2u);
+    EXPECT_EQ(prototype.inputs[0].name, "dir (BK::Math::Vec3)");
+    for (const BK::TriggerNode* node : {trigger.get(), otherTrigger.get()}) {
+        ASSERT_EQ(node->inputs.size(), 2u);
+        EXPECT_EQ(node->inputs[1].name, "speed (float)");
+    }
+    ASSERT_EQ(method->outputs.size(), 2u);
+    EXPECT_EQ(method->outputs[0].expectedTypeId, BK::TypeIdOf<BK::Math::Vec3>());
+
+    auto speed = manager->AddVariable(0, "Speed", 1.0f);
+    auto where = manager->AddVariable(0, "Where", BK::Math::Vec3(0, 0, 0));
+    ASSERT_TRUE(manager->CreateLink(0, where->outputs[0].id, trigger->inputs[0].id));
+    ASSERT_TRUE(manager->CreateLink(0, speed->outputs[0].id, trigger->inputs[1].id));
+    const int32_t speedPin = trigger->inputs[1].id;
+
+    Click("Method Viewer", "Method Inputs");
+    Click("Method Viewer", "X dir (BK::Math::Vec3)");
+    ASSERT_EQ(prototype.inputs.size(), 1u);
+    for (const BK::TriggerNode* node : {trigger.get(), otherTrigger.get()}) {
+        ASSERT_EQ(node->inputs.size(), 1u) << "nodes never disagree on the argument count";
+        EXPECT_EQ(node->inputs[0].name, "speed (float)");
+    }
+    ASSERT_EQ(method->outputs.size(), 1u);
+    EXPECT_EQ(method->outputs[0].name, "speed (float)");
+    ASSERT_EQ(manager->Links(0).size(), 1u) << "the removed input's link went, the other stays";
+    EXPECT_EQ(manager->Links(0)[0].end, speedPin);
+    EXPECT_EQ(trigger->inputs[0].linkedPin, &speed->outputs[0]);
+    EXPECT_EQ(speed->outputs[0].linkedPin, &trigger->inputs[0]) << "relinked over the moved pin";
+    EXPECT_EQ(where->outputs[0].linkedPin, nullptr);
 }
 
 }  // namespace
