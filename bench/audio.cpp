@@ -12,10 +12,10 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "BenchReport.h"
 #include "platform/Audio.h"
 
 namespace {
@@ -166,25 +166,11 @@ void BM_OpenAL(benchmark::State& state) {
 BENCHMARK(BM_Layer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAL)->Unit(benchmark::kMillisecond);
 
-// CPU milliseconds per iteration (one second of output) by benchmark name.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Iteration ||
-                (run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean"))
-                cpu[run.run_name.str()] = run.GetAdjustedCPUTime();
-        }
-    }
-    std::map<std::string, double> cpu;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    SummaryReporter reporter;
+    TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double layer = reporter.cpu["BM_Layer"];
     const double openal = reporter.cpu["BM_OpenAL"];

@@ -4,11 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "BenchReport.h"
 #include "core/TypeName.h"
 #include "ecs/System.h"
 #include "ecs/World.h"
@@ -126,40 +125,20 @@ void BM_PlainLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainLoop);
 
-// Collects each benchmark's nanoseconds per entity for the summary, under the benchmark's own
-// name: from its run, or from the mean of its repetitions where there is one (with
-// --benchmark_report_aggregates_only the mean, median, deviation and variation are all there is).
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            const std::string name = run.run_name.str();
-            const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
-            if (mean || (run.run_type == Run::RT_Iteration && !fromMean.count(name)))
-                perEntity[name] = run.GetAdjustedRealTime() / N;
-            if (mean)
-                fromMean.insert(name);
-        }
-    }
-    std::map<std::string, double> perEntity;  // in the reporter's time unit (ns)
-    std::set<std::string> fromMean;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    SummaryReporter reporter;
+    TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto& t = reporter.perEntity;
+    const auto t = [&reporter](const char* name) { return reporter.real[name] / N; };
     std::printf("\nECS at %d entities (ns per entity):\n", N);
-    std::printf("  create + destroy        %8.2f   (target <= 20)\n", t["BM_CreateDestroy"]);
-    std::printf("  add + remove component  %8.2f   (target <= 80)\n", t["BM_AddRemoveComponent"]);
-    std::printf("  system iteration        %8.2f\n", t["BM_SystemIteration"]);
-    std::printf("  plain vector loop       %8.2f\n", t["BM_PlainLoop"]);
-    if (t["BM_PlainLoop"] > 0)
-        std::printf("  iteration / plain loop  %8.2fx  (target <= 10x)\n", t["BM_SystemIteration"] / t["BM_PlainLoop"]);
+    std::printf("  create + destroy        %8.2f   (target <= 20)\n", t("BM_CreateDestroy"));
+    std::printf("  add + remove component  %8.2f   (target <= 80)\n", t("BM_AddRemoveComponent"));
+    std::printf("  system iteration        %8.2f\n", t("BM_SystemIteration"));
+    std::printf("  plain vector loop       %8.2f\n", t("BM_PlainLoop"));
+    if (t("BM_PlainLoop") > 0)
+        std::printf("  iteration / plain loop  %8.2fx  (target <= 10x)\n", t("BM_SystemIteration") / t("BM_PlainLoop"));
     benchmark::Shutdown();
     return 0;
 }

@@ -12,11 +12,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BenchReport.h"
 #include "GLBench.h"
 #include "assets/AssetManager.h"
 #include "components/Components.h"
@@ -280,25 +280,10 @@ void BM_InstancedSprites(benchmark::State& state) {
 }
 BENCHMARK(BM_InstancedSprites)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
-// Collects each benchmark's milliseconds per frame (wall clock and this thread's CPU).
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            frameMs[run.benchmark_name()] = run.GetAdjustedRealTime();
-            cpuMs[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        }
-    }
-    std::map<std::string, double> frameMs;
-    std::map<std::string, double> cpuMs;
-};
-
-void PrintPair(SummaryReporter& reporter, const char* title, const std::string& engineName,
-               const std::string& handName) {
+void PrintPair(TimesReporter& reporter, const char* title, const std::string& engineName, const std::string& handName) {
     const std::string suffix = "/min_time:2.000/real_time";
-    const double engine = reporter.frameMs[engineName + suffix], hand = reporter.frameMs[handName + suffix];
-    const double engineCpu = reporter.cpuMs[engineName + suffix], handCpu = reporter.cpuMs[handName + suffix];
+    const double engine = reporter.real[engineName + suffix], hand = reporter.real[handName + suffix];
+    const double engineCpu = reporter.cpu[engineName + suffix], handCpu = reporter.cpu[handName + suffix];
     std::printf("\n%s at %d x %d (ms per frame, glFinish included):\n", title, Width, Height);
     std::printf("                         frame      CPU of the drawing thread\n");
     std::printf("  engine                 %8.2f   %8.2f\n", engine, engineCpu);
@@ -311,7 +296,7 @@ void PrintPair(SummaryReporter& reporter, const char* title, const std::string& 
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    SummaryReporter reporter;
+    TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintPair(reporter, "5000 particles in 10 emitters, simulated and drawn", "BM_EngineParticles",
               "BM_InstancedParticles");

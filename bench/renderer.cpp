@@ -12,11 +12,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BenchReport.h"
 #include "GLBench.h"
 #include "assets/AssetManager.h"
 #include "components/Components.h"
@@ -240,30 +240,16 @@ void BM_HandWrittenLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_HandWrittenLoop)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
-// Collects each benchmark's milliseconds per frame (wall clock and this thread's CPU) for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            frameMs[run.benchmark_name()] = run.GetAdjustedRealTime();
-            cpuMs[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        }
-    }
-    std::map<std::string, double> frameMs;
-    std::map<std::string, double> cpuMs;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    SummaryReporter reporter;
+    TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const char* engineName = "BM_EngineRenderer/min_time:2.000/real_time";
     const char* handName = "BM_HandWrittenLoop/min_time:2.000/real_time";
-    const double engine = reporter.frameMs[engineName], hand = reporter.frameMs[handName];
-    const double engineCpu = reporter.cpuMs[engineName], handCpu = reporter.cpuMs[handName];
+    const double engine = reporter.real[engineName], hand = reporter.real[handName];
+    const double engineCpu = reporter.cpu[engineName], handCpu = reporter.cpu[handName];
     std::printf("\n%d textured, lit cubes, 3 passes each, at %d x %d (ms per frame, glFinish included):\n",
                 GridSide * GridSide * GridSide, Width, Height);
     std::printf("                         frame      CPU of the drawing thread\n");

@@ -10,11 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BenchReport.h"
 #include "GLBench.h"
 #include "assets/AssetManager.h"
 #include "components/Components.h"
@@ -205,24 +205,14 @@ void BM_MinimalGLLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_MinimalGLLoop)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs)
-            cpuMs[run.benchmark_name()] = run.GetAdjustedCPUTime();
-    }
-    std::map<std::string, double> cpuMs;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    SummaryReporter reporter;
+    TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double engine = reporter.cpuMs["BM_EngineUI/min_time:2.000"];
-    const double minimal = reporter.cpuMs["BM_MinimalGLLoop/min_time:2.000"];
+    const double engine = reporter.cpu["BM_EngineUI/min_time:2.000"];
+    const double minimal = reporter.cpu["BM_MinimalGLLoop/min_time:2.000"];
     std::printf("\n%d UI texts of %zu characters and %d UI images at %d x %d (CPU ms per frame, glFinish included):\n",
                 Texts, Line.size(), Images, Width, Height);
     std::printf("  engine UI renderers   %8.3f\n", engine);

@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
 
+#include "BenchReport.h"
 #include "assets/Texture.h"
 #include "platform/Window.h"
 #include "video/VideoResourceManager.h"
@@ -88,27 +88,14 @@ double FfmpegCpuPerFrame(const fs::path& file, double& wallPerFrame) {
     return (user + system) * 1000.0 / Frames;
 }
 
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            cpuMs[run.benchmark_name()] = run.GetAdjustedCPUTime();
-            wallMs[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-    }
-    std::map<std::string, double> cpuMs;
-    std::map<std::string, double> wallMs;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    SummaryReporter reporter;
+    TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const char* name = "BM_EngineDecodeAndUpload/min_time:2.000";
-    const double engine = reporter.cpuMs[name], engineWall = reporter.wallMs[name];
+    const double engine = reporter.cpu[name], engineWall = reporter.real[name];
     Clip& clip = TheClip();
     double ffmpegWall = 0.0;
     const double ffmpeg = clip.ready ? FfmpegCpuPerFrame(clip.file, ffmpegWall) : 0.0;

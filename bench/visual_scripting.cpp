@@ -6,13 +6,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "BenchReport.h"
 #include "core/EventBus.h"
 #include "events/KeyEvents.h"
 #include "visual_scripting/BlackboardManager.h"
@@ -223,47 +223,33 @@ void BM_KeyPressWithoutEventNodes(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyPressWithoutEventNodes)->Unit(benchmark::kMillisecond);
 
-// Each benchmark's real time per iteration in nanoseconds, from its run or its mean.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            const std::string name = run.run_name.str();
-            const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
-            if (mean || run.run_type == Run::RT_Iteration)
-                nanoseconds[name] = run.GetAdjustedRealTime() * 1e6;  // reported in ms
-        }
-    }
-    std::map<std::string, double> nanoseconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    SummaryReporter reporter;
+    TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto& t = reporter.nanoseconds;
-    const double perNode = t["BM_BoardChain"] / (static_cast<double>(Nodes) * Runs);
-    const double plainPerNode = t["BM_PlainChain"] / (static_cast<double>(Nodes) * Runs);
+    // Nanoseconds: the benchmarks report milliseconds.
+    const auto t = [&reporter](const char* name) { return reporter.real[name] * 1e6; };
+    const double perNode = t("BM_BoardChain") / (static_cast<double>(Nodes) * Runs);
+    const double plainPerNode = t("BM_PlainChain") / (static_cast<double>(Nodes) * Runs);
     std::printf("\nBoards (%d chained nodes, %d runs):\n", Nodes, Runs);
     std::printf("  graph node              %8.2f ns\n", perNode);
     std::printf("  plain C++ addition      %8.2f ns\n", plainPerNode);
     if (plainPerNode > 0)
         std::printf("  graph / plain           %8.2fx  (target <= 30x)\n", perNode / plainPerNode);
-    const double vectorPerNode = t["BM_BoardVectorMatrix"] / (static_cast<double>(Nodes) * Runs);
-    const double plainVectorPerNode = t["BM_PlainVectorMatrix"] / (static_cast<double>(Nodes) * Runs);
+    const double vectorPerNode = t("BM_BoardVectorMatrix") / (static_cast<double>(Nodes) * Runs);
+    const double plainVectorPerNode = t("BM_PlainVectorMatrix") / (static_cast<double>(Nodes) * Runs);
     std::printf("  vector/matrix node      %8.2f ns\n", vectorPerNode);
     std::printf("  plain glm, per node     %8.2f ns\n", plainVectorPerNode);
     if (plainVectorPerNode > 0)
         std::printf("  graph / plain glm       %8.2fx  (target <= 30x)\n", vectorPerNode / plainVectorPerNode);
-    std::printf("  empty board, %d entities %8.3f ms  (target < 1 ms)\n", Entities, t["BM_EmptyBoardPerEntity"] / 1e6);
+    std::printf("  empty board, %d entities %8.3f ms  (target < 1 ms)\n", Entities, t("BM_EmptyBoardPerEntity") / 1e6);
     std::printf("\nEvent nodes (one key press):\n");
     std::printf("  per bound node (%d boards) %8.1f ns  (target < 1000 ns)\n", BoundBoards,
-                t["BM_KeyPressToBoundNodes"] / BoundBoards);
-    std::printf("  per event, prototypes only  %8.1f ns\n", t["BM_KeyPressToPrototypesOnly"]);
-    std::printf("  per event, no event nodes   %8.1f ns\n", t["BM_KeyPressWithoutEventNodes"]);
+                t("BM_KeyPressToBoundNodes") / BoundBoards);
+    std::printf("  per event, prototypes only  %8.1f ns\n", t("BM_KeyPressToPrototypesOnly"));
+    std::printf("  per event, no event nodes   %8.1f ns\n", t("BM_KeyPressWithoutEventNodes"));
     benchmark::Shutdown();
     return 0;
 }
