@@ -287,12 +287,23 @@ void BlackboardManager::RegisterEventNode(std::shared_ptr<EventNode> prototype) 
     entry->SetActive(false);
 }
 
-void BlackboardManager::GiveFunctionNodeIds(FunctionNode& node) {
+void BlackboardManager::GiveFlowNodeIds(BBNode& node) {
     IdManager& ids = IdManager::Instance();
     node.id = ids.AllocateNodeId();
     for (FlowPin& flow : node.flowPins)
         flow.id = ids.NewPinId(node.id);
     ids.NewPinId(node.id);  // the flow output of the last flow pin
+    for (InputPin& pin : node.inputs)
+        pin.id = ids.AllocatePinId(node.id);
+    for (Pin& pin : node.outputs)
+        pin.id = ids.AllocatePinId(node.id);
+}
+
+void BlackboardManager::GiveNodeIds(BBNode& node) {
+    IdManager& ids = IdManager::Instance();
+    node.id = ids.AllocateNodeId();
+    for (FlowPin& flow : node.flowPins)
+        flow.id = ids.AllocatePinId(node.id);
     for (InputPin& pin : node.inputs)
         pin.id = ids.AllocatePinId(node.id);
     for (Pin& pin : node.outputs)
@@ -305,7 +316,7 @@ std::shared_ptr<FunctionNode> BlackboardManager::CreateFunctionNode(uint16_t boa
     if (!board || prototype == functionPrototypes.end())
         return nullptr;
     auto node = std::make_shared<FunctionNode>(*prototype->second);
-    GiveFunctionNodeIds(*node);
+    GiveFlowNodeIds(*node);
     PlaceFunctionNode(board, node);
     return node;
 }
@@ -322,14 +333,7 @@ std::shared_ptr<EventNode> BlackboardManager::CreateEventNode(uint16_t boardId, 
     if (!board || prototype == eventPrototypes.end())
         return nullptr;
     auto node = std::make_shared<EventNode>(*prototype->second);
-    IdManager& ids = IdManager::Instance();
-    node->id = ids.AllocateNodeId();
-    for (FlowPin& flow : node->flowPins)
-        flow.id = ids.AllocatePinId(node->id);
-    for (InputPin& pin : node->inputs)
-        pin.id = ids.AllocatePinId(node->id);
-    for (Pin& pin : node->outputs)
-        pin.id = ids.AllocatePinId(node->id);
+    GiveNodeIds(*node);
     PlaceEventNode(board, node);
     return node;
 }
@@ -381,13 +385,7 @@ std::shared_ptr<TriggerNode> BlackboardManager::CreateTriggerNode(uint16_t board
     auto node = board ? MakeTriggerNode(name) : nullptr;
     if (!node)
         return nullptr;
-    IdManager& ids = IdManager::Instance();
-    node->id = ids.AllocateNodeId();
-    for (FlowPin& flow : node->flowPins)
-        flow.id = ids.NewPinId(node->id);
-    ids.NewPinId(node->id);  // the flow output of the last flow pin
-    for (InputPin& pin : node->inputs)
-        pin.id = ids.AllocatePinId(node->id);
+    GiveFlowNodeIds(*node);
     PlaceTriggerNode(board, node);
     return node;
 }
@@ -397,12 +395,7 @@ std::shared_ptr<MethodNode> BlackboardManager::CreateMethodNode(uint16_t boardId
     auto node = board ? MakeMethodNode(name) : nullptr;
     if (!node)
         return nullptr;
-    IdManager& ids = IdManager::Instance();
-    node->id = ids.AllocateNodeId();
-    for (FlowPin& flow : node->flowPins)
-        flow.id = ids.AllocatePinId(node->id);
-    for (Pin& pin : node->outputs)
-        pin.id = ids.AllocatePinId(node->id);
+    GiveNodeIds(*node);
     PlaceMethodNode(board, node);
     return node;
 }

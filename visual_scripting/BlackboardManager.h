@@ -169,7 +169,10 @@ public:
 private:
     void AddToInstances(const std::shared_ptr<Blackboard>& board, uint16_t dataId,
                         std::shared_ptr<BlackBoardNS::BlackBoardData> data);
-    void GiveFunctionNodeIds(FunctionNode& node);
+    // A new node id, then pin ids for its flow pins, inputs and outputs. Function and trigger
+    // nodes take their flow pins' ids in one block with one more id for the last flow output.
+    void GiveFlowNodeIds(BBNode& node);
+    void GiveNodeIds(BBNode& node);
 
     BKCS::World* world = nullptr;
     std::map<uint16_t, std::vector<Link>> links;
