@@ -21,6 +21,7 @@
 #include "rendering/FBOManager.h"
 #include "rendering/Uniforms.h"
 #include "rendering/detail/ActiveCamera.h"
+#include "rendering/detail/SheetAnimation.h"
 
 namespace BK::System {
 
@@ -80,13 +81,7 @@ void SpriteRendererSystem::Exit() {
 }
 
 void SpriteRendererSystem::Animate(SpriteComponent& sprite, float deltaTime) {
-    sprite.frameTimer += deltaTime;
-    if (sprite.frameTimer >= sprite.secondsPerFrame) {
-        sprite.frameTimer = 0.0f;
-        sprite.currentFrame += 1;
-        if (sprite.currentFrame >= sprite.endFrame)
-            sprite.currentFrame = sprite.startFrame;
-    }
+    Rendering::AdvanceSheet(sprite, deltaTime);
 }
 
 void SpriteRendererSystem::Update(float deltaTime) {

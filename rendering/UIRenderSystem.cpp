@@ -14,6 +14,7 @@
 #include "rendering/CameraSystem.h"
 #include "rendering/FBOManager.h"
 #include "rendering/Uniforms.h"
+#include "rendering/detail/SheetAnimation.h"
 
 namespace BK::System {
 
@@ -73,13 +74,7 @@ void UIRenderSystem::Update(float deltaTime) {
         auto& image = mWorld->GetComponent<UIImageComponent>(entity);
         const auto& transform = mWorld->GetComponent<UITransformComponent>(entity);
 
-        image.frameTimer += deltaTime;
-        if (image.frameTimer >= image.secondsPerFrame) {
-            image.frameTimer = 0.0f;
-            image.currentFrame += 1;
-            if (image.currentFrame >= image.endFrame)
-                image.currentFrame = image.startFrame;
-        }
+        Rendering::AdvanceSheet(image, deltaTime);
         // A sheet of no columns (or rows) has no cells: it is drawn as one.
         const int columns = std::max(image.xFrames, 1);
         const int rows = std::max(image.yFrames, 1);
