@@ -135,20 +135,6 @@ void RefreshTransforms(BKCS::Entity entity) {
 }
 
 // An id for a script: the low 32 bits, -1 for none.
-int32_t ScriptId(BKCS::Entity entity) {
-    return entity == BKCS::NoEntity ? -1 : ToId(entity);
-}
-
-// A new runtime long[] in the script domain holding the ids; null when no domain is loaded.
-MonoArray* NewLongIdArray(const std::vector<BKCS::Entity>& entities) {
-    System::MonoSystem* host = System::MonoSystem::Current();
-    if (!host || !host->scriptDomain)
-        return nullptr;
-    MonoArray* array = mono_array_new(host->scriptDomain, mono_get_int64_class(), entities.size());
-    for (std::size_t i = 0; i < entities.size(); ++i)
-        mono_array_set(array, int64_t, i, static_cast<int64_t>(entities[i]));
-    return array;
-}
 
 }  // namespace
 
@@ -487,7 +473,7 @@ int32_t SearchChild(int32_t id, MonoString* nameString) {
         const Utf8 name(nameString);
         if (NullText(name, call, "the name") || !Alive(id, call))
             return -1;
-        return ScriptId(EngineContext()->hierarchyManager->FindChildByName(ToEntity(id), name.Text()));
+        return ToId(EngineContext()->hierarchyManager->FindChildByName(ToEntity(id), name.Text()));
     });
 }
 
@@ -623,7 +609,7 @@ Bool GetEntityValid(int32_t id) {
 int32_t GetEntityParent(int32_t id) {
     constexpr const char* call = "BK.BraskBehaviour::GetEntityParent";
     return Guarded(call, -1,
-                   [&] { return Alive(id, call) ? ScriptId(CallWorld()->Entities().GetParent(ToEntity(id))) : -1; });
+                   [&] { return Alive(id, call) ? ToId(CallWorld()->Entities().GetParent(ToEntity(id))) : -1; });
 }
 
 Bool IsSceneName(MonoString* nameString) {
@@ -738,7 +724,7 @@ MonoArray* GetEntityArrayByName(MonoString* nameString) {
                     matches.push_back(entity);
             }
         }
-        return NewLongIdArray(matches);
+        return NewIdArray(matches);
     });
 }
 
@@ -753,7 +739,7 @@ int32_t GetTopLevelUIEntities(int32_t index) {
         const std::vector<BKCS::Entity>& roots = EngineContext()->hierarchyManager->roots;
         if (index < 0 || static_cast<std::size_t>(index) >= roots.size())
             return -1;
-        return ScriptId(roots[static_cast<std::size_t>(index)]);
+        return ToId(roots[static_cast<std::size_t>(index)]);
     });
 }
 

@@ -55,13 +55,13 @@ MonoString* NewString(const std::string& text) {
     return domain ? mono_string_new_len(domain, text.data(), static_cast<unsigned int>(text.size())) : nullptr;
 }
 
-MonoArray* NewIdArray(const BKCS::Entity* entities, std::size_t count) {
+MonoArray* NewIdArray(const std::vector<BKCS::Entity>& entities) {
     MonoDomain* domain = ScriptDomain();
     if (!domain)
         return nullptr;
-    MonoArray* array = mono_array_new(domain, mono_get_int32_class(), count);
-    for (std::size_t i = 0; i < count; ++i)
-        mono_array_set(array, int32_t, i, ToId(entities[i]));
+    MonoArray* array = mono_array_new(domain, mono_get_int64_class(), entities.size());
+    for (std::size_t i = 0; i < entities.size(); ++i)
+        mono_array_set(array, int64_t, i, static_cast<int64_t>(entities[i]));
     return array;
 }
 

@@ -11,6 +11,7 @@
 #include <exception>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "core/MathTypes.h"
 #include "core/TypeName.h"
@@ -93,8 +94,8 @@ private:
 
 // A new runtime string in the script domain; null when no script domain is loaded.
 MonoString* NewString(const std::string& text);
-// A new runtime int[] in the script domain holding the ids; null when no domain is loaded.
-MonoArray* NewIdArray(const BKCS::Entity* entities, std::size_t count);
+// A new runtime long[] in the script domain holding the ids; null when no domain is loaded.
+MonoArray* NewIdArray(const std::vector<BKCS::Entity>& entities);
 
 // Runs the body and returns its result; an exception is reported with the call's name and the
 // neutral value returned, so nothing thrown here ever unwinds through managed frames.
