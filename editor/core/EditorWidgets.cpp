@@ -1,6 +1,8 @@
 // The property widgets.
 #include "editor/core/EditorWidgets.h"
 
+#include <imgui_internal.h>
+
 #include <string>
 
 #include "core/EditorHooks.h"
@@ -188,6 +190,44 @@ bool DragInt(const std::string& label, int* value, float speed, int maximum) {
     const std::string id = BeginWidget(label);
     const bool result = ImGui::DragInt(id.c_str(), value, speed, 0, maximum, "%d", 0);
     return EndWidget(label, result, true, EndRow);
+}
+
+namespace {
+
+void AcceptDrop(Inspector* inspector, const char* payloadType, DropHandler handler, void* userData) {
+    if (!inspector || !ImGui::BeginDragDropTarget())
+        return;
+    if (const ImGuiPayload* payload = ImGui::AcceptDragDropPayload(payloadType, 0); payload && handler)
+        handler(inspector, payload, userData);
+    ImGui::EndDragDropTarget();
+}
+
+}  // namespace
+
+bool SelectableDrop(const std::string& text, bool* selected, ImVec2 size, DropHandler handler, Inspector* inspector,
+                    const char* payloadType, void* userData, const std::string& recordAs) {
+    const std::string id = BeginWidget("");
+    bool clicked = ImGui::Selectable((text + id).c_str(), *selected, 0, size);
+    if (clicked)
+        *selected = !*selected;
+    ItemRegistry::Record(recordAs.empty() ? text : recordAs);
+    AcceptDrop(inspector, payloadType, handler, userData);
+    TrackCommittedEdit();
+    Layout(EndRow);
+    return clicked;
+}
+
+bool InputTextDrop(const std::string& label, char* buffer, int size, Inspector* inspector, const char* payloadType,
+                   DropHandler handler, void* userData) {
+    const std::string id = BeginWidget(label);
+    WidgetFrame().textEntered = ImGui::InputTextEx(id.c_str(), nullptr, buffer, size, ImVec2(0.0f, 0.0f),
+                                                   ImGuiInputTextFlags_EnterReturnsTrue, nullptr, nullptr);
+    const bool left = TrackTextFocus();
+    ItemRegistry::Record(label);
+    AcceptDrop(inspector, payloadType, handler, userData);
+    TrackCommittedEdit();
+    Layout(EndRow);
+    return left;
 }
 
 }  // namespace BK::Editor::EditorWidgets

@@ -9,7 +9,14 @@
 
 #include <string>
 
+namespace BK::Editor {
+class Inspector;
+}
+
 namespace BK::Editor::EditorWidgets {
+
+// Called with the delivered payload of a drop field and the field's user data.
+using DropHandler = void (*)(Inspector* inspector, const ImGuiPayload* payload, void* userData);
 
 enum LayoutMode { None = 0, EndRow = 1, NextColumn = 2 };
 
@@ -38,5 +45,14 @@ bool DragFloat4(const std::string& label, float value[4], float speed, float min
 bool ColorEdit4(const std::string& label, float colour[4]);
 bool BeginCombo(const std::string& label, const std::string& preview, int mode);
 bool DragInt(const std::string& label, int* value, float speed, int maximum);
+
+// Drop fields: property widgets that are also drag-and-drop targets for one payload type; a null
+// inspector turns the target off. A selectable without a label (the caller draws the row's
+// title), true when clicked; recorded for the item registry under `recordAs` (or its text).
+bool SelectableDrop(const std::string& text, bool* selected, ImVec2 size, DropHandler handler, Inspector* inspector,
+                    const char* payloadType, void* userData, const std::string& recordAs = {});
+// A labelled text field committed by Enter; true in the frame the field is left.
+bool InputTextDrop(const std::string& label, char* buffer, int size, Inspector* inspector, const char* payloadType,
+                   DropHandler handler, void* userData);
 
 }  // namespace BK::Editor::EditorWidgets

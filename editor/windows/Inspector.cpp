@@ -30,6 +30,7 @@
 #include "editor/core/EditorWidgets.h"
 #include "editor/core/Gizmo.h"
 #include "editor/core/ItemRegistry.h"
+#include "editor/windows/InspectorPanel.h"
 #include "events/KeyEvents.h"
 #include "events/SceneEvents.h"
 #include "gameplay/ParentChildTransformSystem.h"
@@ -51,44 +52,6 @@ int32_t& GizmoMode() {
 }
 
 namespace {
-
-// "BK::Component::CameraComponent" gives "Camera".
-template <class T>
-std::string EnableLabel() {
-    std::string name = TypeName<T>();
-    name = name.substr(name.rfind(':') + 1);
-    return name.substr(0, name.size() - 9);
-}
-
-// The frame every component panel follows: nothing without the component; the header (whose
-// body shows while it reports closed); the enable checkbox, whose change or an inactive
-// component ends the panel; the body; the delete row when the component may be removed.
-template <class T, class Body, class BeforeDelete = void (*)()>
-void DrawPanel(
-    BKCS::World& world, Entity entity, const char* header, bool deletable, Body&& body,
-    BeforeDelete&& beforeDelete = [] {}) {
-    auto [component, found] = world.TryGetComponent<T>(entity);
-    if (!found)
-        return;
-    const bool open = ImGui::CollapsingHeader(header);
-    ItemRegistry::Record(header);
-    EditorWidgets::Layout(EditorWidgets::EndRow);
-    if (open)
-        return;
-    bool active = world.IsComponentActive<T>(entity);
-    if (EditorWidgets::Checkbox(EnableLabel<T>(), &active, EditorWidgets::EndRow)) {
-        world.SetComponentActive<T>(entity, active);
-        return;
-    }
-    if (!active)
-        return;
-    body(*component);
-    if (deletable && EditorWidgets::Button("Delete Component", "Delete", EditorWidgets::EndRow)) {
-        beforeDelete();
-        world.RemoveComponent<T>(entity);
-    }
-    EditorWidgets::SectionSeparator();
-}
 
 void RefreshMatrices(BKCS::World& world) {
     if (auto transforms = world.GetSystem<System::TransformSystem>())
@@ -119,6 +82,8 @@ Inspector::Inspector(bool open, Editor& editor, std::shared_ptr<BKCS::World> wor
     EventBus::Subscribe<MENUTriggered>(this, [this](const MENUTriggered*) { return OnAltDown(); });
     EventBus::Subscribe<MENUReleased>(this, [this](const MENUReleased*) { return OnAltUp(); });
     EventBus::Subscribe<SceneStopEvent>(this, [this](const SceneStopEvent*) { return OnSceneStop(); });
+    static constexpr char fileName[] = "File Name";
+    std::memcpy(FileNameText().data(), fileName, sizeof(fileName));
 }
 
 Inspector::~Inspector() {
@@ -159,6 +124,7 @@ void Inspector::Update(std::shared_ptr<BKCS::World>& worldPointer) {
     ImGui::Begin("Inspector", &open, 0);
     EditorWidgets::Layout(EditorWidgets::EndRow);
     currentEntity = editor_.selectedEntity;
+    frameWorld_ = worldPointer.get();
     if (worldPointer && currentEntity != NoEntity && worldPointer->IsAlive(currentEntity)) {
         BKCS::World& world = *worldPointer;
         DrawTagPanel(world);
@@ -172,6 +138,7 @@ void Inspector::Update(std::shared_ptr<BKCS::World>& worldPointer) {
             previousEntity = currentEntity;
         }
     }
+    frameWorld_ = nullptr;
     ImGui::End();
 }
 
@@ -367,11 +334,16 @@ void Inspector::DrawRendererPanel(BKCS::World& world) {
         debug->highlightEntity = currentEntity;
     DrawPanel<Component::RendererComponent>(
         world, currentEntity, "RendererComponent", true,
-        [](Component::RendererComponent& renderer) {
+        [this](Component::RendererComponent& renderer) {
             EditorWidgets::ColorEdit4("Color", &renderer.color.red);
+            DrawTextureSlot("Albedo  ", renderer.albedoMap);
+            DrawTextureSlot("Normal  ", renderer.normalMap);
+            DrawTextureSlot("MRA Map ", renderer.mraMap);
+            DrawTextureSlot("Emissive", renderer.emissiveMap);
             EditorWidgets::DragFloat("EmissiveIntensity", &renderer.emissiveIntensity, 0.01f, 0.0f, 0.0f);
             // Every frame, so that a value read from a file outside the range is corrected too.
             renderer.emissiveIntensity = std::clamp(renderer.emissiveIntensity, 0.0f, 100.0f);
+            DrawMeshSlot("Mesh", renderer);
             EditorWidgets::Layout(EditorWidgets::EndRow);
         },
         [&] {

@@ -15,8 +15,19 @@
 #include "ecs/Entity.h"
 #include "editor/core/ImGuiWindows.h"
 
+struct ImGuiPayload;
+
 namespace BK::Component {
+struct RendererComponent;
 struct TransformComponent;
+}  // namespace BK::Component
+
+namespace BK::Asset {
+class Texture;
+}
+
+namespace BK::Manager {
+class BaseFileObject;
 }
 
 namespace BK::Editor {
@@ -27,6 +38,11 @@ class Editor;
 // every entity for the whole run.
 int32_t& GizmoOperation();
 int32_t& GizmoMode();
+
+// The audio emitter panel's file-name field ("File Name" at start, edited as 512 bytes) and the
+// video renderer panel's path field, shared by every entity for the whole run.
+std::array<char, 1024>& FileNameText();
+std::array<char, 1024>& VideoPathText();
 
 class Inspector : public ImGuiWindows {
 public:
@@ -46,6 +62,23 @@ public:
     void DrawRendererPanel(BKCS::World& world);
     void DrawLightPanel(BKCS::World& world);
 
+    // Asset-slot rows: the label, then a drop field showing the asset's path.
+    void DrawTextureSlot(const char* label, Asset::Texture*& slot);
+    void DrawMeshSlot(const char* label, Component::RendererComponent& renderer);
+
+    // The file a "File" payload carries (the address of the dragged entry); null when the
+    // payload is not one.
+    static const Manager::BaseFileObject* DroppedFile(const ImGuiPayload* payload);
+    // Drop handlers for "File" payloads; the user data is the slot the file goes to.
+    static void OnPathDropped(Inspector* inspector, const ImGuiPayload* payload, void* path);
+    static void OnTextureDropped(Inspector* inspector, const ImGuiPayload* payload, void* slot);
+    static void OnSpriteDropped(Inspector* inspector, const ImGuiPayload* payload, void* slot);
+    static void OnFontDropped(Inspector* inspector, const ImGuiPayload* payload, void* fontPath);
+    static void OnModelDropped(Inspector* inspector, const ImGuiPayload* payload, void* slot);
+    static void OnVideoDropped(Inspector* inspector, const ImGuiPayload* payload, void* video);
+    static void OnFileNameDropped(Inspector* inspector, const ImGuiPayload* payload, void* unused);
+    static void OnScriptDropped(Inspector* inspector, const ImGuiPayload* payload, void* mono);
+
     bool OnTranslateKey();
     bool OnRotateKey();
     bool OnScaleKey();
@@ -64,6 +97,9 @@ public:
     bool gizmoEnabled = true;
     bool gizmoEdited = false;
 
+    // The world of the frame being drawn (drop handlers run inside it).
+    BKCS::World* FrameWorld() const { return frameWorld_; }
+
 private:
     // The operation and mode rows, the gizmo over the game view and the write-back of its drag.
     void DrawGizmo(BKCS::World& world, Component::TransformComponent& transform);
@@ -72,6 +108,7 @@ private:
 
     Editor& editor_;
     std::shared_ptr<BKCS::World> world_;
+    BKCS::World* frameWorld_ = nullptr;
     std::array<char, 1024> newTagText_{};
     bool rememberedGizmo_ = false;
 };
