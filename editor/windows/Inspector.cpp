@@ -135,6 +135,13 @@ void Inspector::Update(std::shared_ptr<BKCS::World>& worldPointer) {
             DrawCameraControllerPanel(world);
             DrawRendererPanel(world);
             DrawLightPanel(world);
+            DrawUITransformPanel(world);
+            DrawUIButtonPanel(world);
+            DrawUICheckboxPanel(world);
+            DrawUISliderPanel(world);
+            DrawUISliderThumbPanel(world);
+            DrawUITextPanel(world);
+            DrawUIImagePanel(world);
             previousEntity = currentEntity;
         }
     }

@@ -61,6 +61,13 @@ public:
     void DrawCameraControllerPanel(BKCS::World& world);
     void DrawRendererPanel(BKCS::World& world);
     void DrawLightPanel(BKCS::World& world);
+    void DrawUITransformPanel(BKCS::World& world);
+    void DrawUIButtonPanel(BKCS::World& world);
+    void DrawUICheckboxPanel(BKCS::World& world);
+    void DrawUISliderPanel(BKCS::World& world);
+    void DrawUISliderThumbPanel(BKCS::World& world);
+    void DrawUITextPanel(BKCS::World& world);
+    void DrawUIImagePanel(BKCS::World& world);
 
     // Asset-slot rows: the label, then a drop field showing the asset's path.
     void DrawTextureSlot(const char* label, Asset::Texture*& slot);
