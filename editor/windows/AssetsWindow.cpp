@@ -54,6 +54,19 @@ void Notify(const std::string& message) {
         CurrentEditor()->PushPopUpNotification(message);
 }
 
+// A folder that can no longer be listed (removed or made unreadable on disk) is told to the user;
+// the editor goes on with what the tree holds.
+template <class F>
+bool ReadingFolders(F&& step) {
+    try {
+        step();
+        return true;
+    } catch (const std::filesystem::filesystem_error& failure) {
+        Notify("Folder \"" + failure.path1().string() + "\" cannot be read: " + failure.code().message());
+        return false;
+    }
+}
+
 }  // namespace
 
 AssetsWindow::AssetsWindow(std::string rootFolderName) : ImGuiWindows(true), rootFolder(std::move(rootFolderName)) {}
@@ -73,7 +86,7 @@ void AssetsWindow::Update(std::shared_ptr<BKCS::World>&) {
         Manager::FileManager* files = Files();
         if (EditorWidgets::Button("Refresh Assets", "Refresh", EditorWidgets::NextColumn)) {
             if (files)
-                files->RefreshFolder(files->current);
+                ReadingFolders([files] { files->RefreshFolder(files->current); });
         } else {
             EditorWidgets::Checkbox("Show Images", &showImages, EditorWidgets::NextColumn);
             CopyFileButton();
@@ -155,7 +168,7 @@ void AssetsWindow::DrawDirectories() {
             ++shown;
             if (EditorWidgets::Button("", element, EditorWidgets::NextColumn)) {
                 for (uint64_t i = shown; i < depth; ++i)
-                    files->LeaveFolder();
+                    ReadingFolders([files] { files->LeaveFolder(); });
             }
         }
     }
@@ -257,7 +270,8 @@ bool AssetsWindow::DrawItemContextMenu(const std::shared_ptr<Manager::BaseFileOb
         if (CurrentEditor()) {
             CurrentEditor()->PushPopUpConfirmation("Delete \"" + entry->GetName() + "\"?", [entry] {
                 Manager::FileManager* files = Files();
-                if (!files || !files->DeleteFile(entry))
+                bool removed = false;
+                if (files && ReadingFolders([&] { removed = files->DeleteFile(entry); }) && !removed)
                     Notify("Could not delete \"" + entry->GetName() + "\"");
             });
         }

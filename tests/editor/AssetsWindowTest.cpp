@@ -521,6 +521,26 @@ TEST_F(Browser, DeleteAsksFirstAndRemovesTheRightClickedFileOnly) {
     EXPECT_TRUE(editor->popUps->empty());
 }
 
+TEST_F(Browser, AFolderGoneFromDiskIsToldAndTheEditorGoesOn) {
+    DoubleClick("Sub");
+    DoubleClick("Deep");
+    Frame();
+    fs::remove_all(folder / "Resources" / "Sub");
+
+    Click("File Browser", "Refresh Assets");  // Deep cannot be listed
+    Frame();
+    EXPECT_EQ(editor->popUps->size(), 1u);
+    EXPECT_FALSE(Drawn("deep.txt"));
+    editor->popUps->clear();
+
+    // Leaving through Sub, which cannot be listed either, still reaches the root.
+    Click("File Browser", ".");
+    Frame();
+    EXPECT_EQ(editor->popUps->size(), 1u);
+    EXPECT_EQ(Files().depth, 1u);
+    EXPECT_TRUE(Drawn("notes.txt"));
+}
+
 TEST_F(Browser, OpenHandsTheExactPathToTheDesktopOpener) {
     // A stand-in opener first on PATH records its arguments.
     const fs::path bin = folder / "bin";
