@@ -11,6 +11,7 @@
 #include "editor/core/ColourFile.h"
 #include "editor/core/Gizmo.h"
 #include "editor/core/ItemRegistry.h"
+#include "editor/windows/AssetsWindow.h"
 #include "editor/windows/BlackboardEditor.h"
 #include "editor/windows/EditorGameWindow.h"
 #include "editor/windows/EditorTestUnit.h"
@@ -73,7 +74,7 @@ void Editor::Init(std::shared_ptr<BKCS::World> worldPointer) {
     AddWindow(std::make_unique<Profiler>(true, world));
     AddWindow(std::make_unique<SceneEditor>(true, *this));
     AddWindow(std::make_unique<StyleEditor>(false, dock));
-    AddWindow(std::make_unique<PlaceholderWindow>(true, "AssetsWindow", "File Browser"));
+    AddWindow(std::make_unique<AssetsWindow>("Resources"));
     AddWindow(std::make_unique<BlackboardEditor>(false));
     AddWindow(std::make_unique<PlaceholderWindow>(true, "EditorSceneManager"));
     AddWindow(std::make_unique<PopUpWindow>(true, *popUps));

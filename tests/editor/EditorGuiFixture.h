@@ -47,11 +47,15 @@ protected:
 
     // Files the editor reads at start-up are written here.
     virtual void BeforeInit() {}
+    // The GUI back end the editor is made with.
+    virtual std::unique_ptr<BK::Editor::GuiBackend> MakeBackend() {
+        return std::make_unique<BK::Editor::NullGuiBackend>();
+    }
 
     void Start() {
         world = world ? world : std::make_shared<BKCS::World>();
         BK::Editor::ItemRegistry::Enable(true);
-        editor = std::make_shared<BK::Editor::Editor>(std::make_unique<BK::Editor::NullGuiBackend>());
+        editor = std::make_shared<BK::Editor::Editor>(MakeBackend());
         editor->Init(world);
         BK::Editor::CurrentEditor() = editor;
         Frame(2);  // the regions start below the menu bar from the second frame on

@@ -1,0 +1,54 @@
+// The "File Browser" window: the file manager's current folder with a row of path buttons to go
+// back up, its sub-folders (double-click enters one) and its files as a list or as tiles with
+// image thumbnails. Files open with the desktop's program, are deleted after a confirmation and
+// are the source of the "File" drag payload (the address of the dragged BaseFileObject); a file
+// from anywhere on the disk can be copied into the current folder. The window keeps no copy of
+// the tree; it holds only the entry being dragged, so that a refresh during the drag frees
+// nothing a drop handler reads. Depends on Dear ImGui, the engine context (file and asset
+// managers) and the editor's widgets and popups.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "editor/core/ImGuiWindows.h"
+
+namespace BK::Manager {
+class BaseFileObject;
+}
+
+namespace BK::Editor {
+
+class AssetsWindow : public ImGuiWindows {
+public:
+    explicit AssetsWindow(std::string rootFolder);
+
+    void Update(std::shared_ptr<BKCS::World>& world) override;
+    std::string GetName() const override { return "AssetsWindow"; }
+
+    // The "Copy File" button and the dialog that asks for the file to copy in.
+    void CopyFileButton();
+    // The "Directories" row: one button per element of the current relative path.
+    void DrawDirectories();
+    // The column headers and the sub-folders of the current folder.
+    void DrawFolders();
+    // The files of the current folder with their tooltips, drag sources and context menus.
+    void DrawFiles();
+    // The "item context menu" of one file; true when "Delete" was chosen (the question is queued).
+    bool DrawItemContextMenu(const std::shared_ptr<Manager::BaseFileObject>& entry);
+
+    // The entry the "File" payload points at while a drag is under way, else null.
+    const std::shared_ptr<Manager::BaseFileObject>& DraggedEntry() const { return dragged_; }
+
+    bool showImages = false;
+    std::string rootFolder;
+
+private:
+    void DrawCopyDialog();
+
+    std::shared_ptr<Manager::BaseFileObject> dragged_;
+    std::array<char, 1024> copySource_{};
+};
+
+}  // namespace BK::Editor
