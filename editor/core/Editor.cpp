@@ -13,6 +13,7 @@
 #include "editor/core/ItemRegistry.h"
 #include "editor/windows/BlackboardEditor.h"
 #include "editor/windows/EditorGameWindow.h"
+#include "editor/windows/EditorSceneManager.h"
 #include "editor/windows/EditorTestUnit.h"
 #include "editor/windows/GlobalVarWindow.h"
 #include "editor/windows/GraphicsSettingsWindow.h"
@@ -75,7 +76,7 @@ void Editor::Init(std::shared_ptr<BKCS::World> worldPointer) {
     AddWindow(std::make_unique<StyleEditor>(false, dock));
     AddWindow(std::make_unique<PlaceholderWindow>(true, "AssetsWindow", "File Browser"));
     AddWindow(std::make_unique<BlackboardEditor>(false));
-    AddWindow(std::make_unique<PlaceholderWindow>(true, "EditorSceneManager"));
+    AddWindow(std::make_unique<EditorSceneManager>(true, *this));
     AddWindow(std::make_unique<PopUpWindow>(true, *popUps));
     AddWindow(std::make_unique<Logger>(true));
     AddWindow(std::make_unique<GameWindow>(true, *this));
@@ -436,7 +437,12 @@ bool Editor::OnSaveKey() {
         return false;
     }
     if (auto* scenes = Scenes()) {
-        scenes->currentName = scenes->nameBuffer.substr(0, scenes->nameBuffer.find('\0'));
+        const std::string name = scenes->nameBuffer.substr(0, scenes->nameBuffer.find('\0'));
+        if (!EditorSceneManager::IsResourcePath(scenes->ResolvePath(name))) {
+            PushPopUpNotification("Not a path inside the Resources folder:\n" + scenes->ResolvePath(name));
+            return false;
+        }
+        scenes->currentName = name;
         scenes->SaveWithConfirm();
     }
     return false;
