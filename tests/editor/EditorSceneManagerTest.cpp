@@ -200,6 +200,15 @@ TEST_F(SceneFiles, SaveWritesTheNamedSceneAndLoadBringsItBackAfterNewScene) {
 
     Click(Window, "Save Scene");
     EXPECT_EQ(Messages(), (std::vector<std::string>{"Overwrite the current scene?"}));
+    editor->popUps->clear();
+
+    // As Ctrl+S: a playing world is not saved over the authored scene.
+    editor->playing = true;
+    Scenes().nameBuffer = "Played";
+    Click(Window, "Save Scene");
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"The scene is playing: stop it to save."}));
+    EXPECT_FALSE(fs::exists("Resources/Scenes/Played.scene"));
+    editor->playing = false;
 }
 
 TEST_F(SceneFiles, EnterInTheNameFieldAsksOnceAndLeavingItByClickAsksNothing) {
@@ -217,33 +226,26 @@ TEST_F(SceneFiles, EnterInTheNameFieldAsksOnceAndLeavingItByClickAsksNothing) {
 }
 
 TEST_F(SceneFiles, AMissingSceneGivesADefaultSceneOnlyWhenTheBoxIsTicked) {
-    struct Case {
-        bool createDefault;
-        std::string message;
-        bool crateStays;
-    };
-    for (const Case& c : {Case{true, "File does not exist. \nDefault file generated.", false},
-                          Case{false, "File does not exist.", true}}) {
-        if (world->IsAlive(crate) == false) {
-            crate = world->CreateEntity();
-            world->AddComponent(crate, ObjectComponent{"Crate"});
-        }
-        Panel().createDefaultScene = c.createDefault;
-        Scenes().nameBuffer = "Level9";
-        Click(Window, "Load Scene");
-        Answer(true);
-        EXPECT_EQ(Messages(), (std::vector<std::string>{c.message})) << c.createDefault;
-        EXPECT_EQ(!ObjectNames().empty(), c.crateStays) << c.createDefault;
-        EXPECT_EQ(Scenes().nameBuffer, c.crateStays ? "Level9" : "default");
-        editor->popUps->clear();
-    }
-    EXPECT_FALSE(fs::exists("Resources/Scenes/Level9.scene"));
-}
+    EXPECT_TRUE(Panel().createDefaultScene) << "ticked at start";
+    Scenes().nameBuffer = "Level9";
+    Click(Window, "Load Scene");
+    Answer(true);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"File does not exist. \nDefault file generated."}));
+    EXPECT_TRUE(ObjectNames().empty());
+    EXPECT_EQ(Scenes().nameBuffer, "default");
+    editor->popUps->clear();
 
-TEST_F(SceneFiles, TheDefaultCheckboxStartsTickedAndClickingItUnticksIt) {
-    EXPECT_TRUE(Panel().createDefaultScene);
+    crate = world->CreateEntity();
+    world->AddComponent(crate, ObjectComponent{"Crate"});
     Click(Window, "Create default scene \nif scene missing?");
     EXPECT_FALSE(Panel().createDefaultScene);
+    Scenes().nameBuffer = "Level9";
+    Click(Window, "Load Scene");
+    Answer(true);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"File does not exist."}));
+    EXPECT_EQ(ObjectNames(), (std::vector<std::string>{"Crate"})) << "the scene stays";
+    EXPECT_EQ(Scenes().nameBuffer, "Level9");
+    EXPECT_FALSE(fs::exists("Resources/Scenes/Level9.scene"));
 }
 
 TEST_F(SceneFiles, SavePrefabTagsTheSelectionAndLoadPrefabMakesACopy) {
