@@ -14,6 +14,7 @@
 #include "editor/windows/AssetsWindow.h"
 #include "editor/windows/BlackboardEditor.h"
 #include "editor/windows/EditorGameWindow.h"
+#include "editor/windows/EditorSceneManager.h"
 #include "editor/windows/EditorTestUnit.h"
 #include "editor/windows/GlobalVarWindow.h"
 #include "editor/windows/GraphicsSettingsWindow.h"
@@ -76,7 +77,7 @@ void Editor::Init(std::shared_ptr<BKCS::World> worldPointer) {
     AddWindow(std::make_unique<StyleEditor>(false, dock));
     AddWindow(std::make_unique<AssetsWindow>("Resources"));
     AddWindow(std::make_unique<BlackboardEditor>(false));
-    AddWindow(std::make_unique<PlaceholderWindow>(true, "EditorSceneManager"));
+    AddWindow(std::make_unique<EditorSceneManager>(true, *this));
     AddWindow(std::make_unique<PopUpWindow>(true, *popUps));
     AddWindow(std::make_unique<Logger>(true));
     AddWindow(std::make_unique<GameWindow>(true, *this));
@@ -437,7 +438,12 @@ bool Editor::OnSaveKey() {
         return false;
     }
     if (auto* scenes = Scenes()) {
-        scenes->currentName = scenes->nameBuffer.substr(0, scenes->nameBuffer.find('\0'));
+        const std::string name = scenes->nameBuffer.substr(0, scenes->nameBuffer.find('\0'));
+        if (!EditorSceneManager::IsResourcePath(scenes->ResolvePath(name))) {
+            PushPopUpNotification("Not a path inside the Resources folder:\n" + scenes->ResolvePath(name));
+            return false;
+        }
+        scenes->currentName = name;
         scenes->SaveWithConfirm();
     }
     return false;
