@@ -293,15 +293,17 @@ TEST_F(GraphicsSettingsPicture, BloomEnableSwitchesTheGlowAroundAnEmissiveCube) 
 
 TEST_F(GraphicsSettingsPicture, ADroppedImageNamesTheSkyAtOnceAndShowsAfterReload) {
     WriteSkyImage(folder / "faces.png");
-    WriteSkyImage(folder / "grey.png", 128);
+    // In a sub-folder: the path is kept in the stored spelling, with a backslash.
+    fs::create_directories(folder / "Skies");
+    WriteSkyImage(folder / "Skies" / "grey.png", 128);
     LoadSky(folder / "faces.png");
     LookFrom(Vec3(0), Vec3(0, 0, -1));
-    const BK::Manager::BaseFileObject file((folder / "grey.png").string());
+    const BK::Manager::BaseFileObject file((folder / "Skies" / "grey.png").string());
     editor->windows.push_back(std::make_unique<FileSource>(&file));
     Frame(2);
 
     Drag(Centre(Item("File Source", "grey.png")), Centre(Item(Settings, "Skybox Texture")));
-    EXPECT_EQ(renderer->skybox.path, "grey.png");
+    EXPECT_EQ(renderer->skybox.path, "Skies\\grey.png");
     Render();
     EXPECT_TRUE(Near(At(0), FaceColours[South])) << "the old sky until the reload: " << At(0);
 
