@@ -1,4 +1,4 @@
-// The graphics settings window.
+// The graphics settings window. The skybox line takes a file dragged from the asset browser.
 #include "editor/windows/GraphicsSettingsWindow.h"
 
 #include <imgui.h>
@@ -6,6 +6,8 @@
 #include "core/engine/GameWindow.h"
 #include "ecs/World.h"
 #include "editor/core/ItemRegistry.h"
+#include "editor/windows/Inspector.h"
+#include "managers/FileManager.h"
 #include "rendering/FBOManager.h"
 #include "rendering/RendererSystem.h"
 
@@ -59,6 +61,12 @@ void GraphicsSettingsWindow::DrawSkybox(BKCS::World& world) {
     ImGui::Text("SkyBox Texture Paths");
     ImGui::Selectable(("Skybox Texture: " + renderer->skybox.path).c_str(), false, 0, ImVec2(0.0f, 0.0f));
     ItemRegistry::Record("Skybox Texture");
+    // Any file is taken; the sky changes only with "Reload SkyBox".
+    if (ImGui::BeginDragDropTarget()) {
+        if (const Manager::BaseFileObject* file = Inspector::DroppedFile(ImGui::AcceptDragDropPayload("File", 0)))
+            renderer->skybox.path = file->relativePath;
+        ImGui::EndDragDropTarget();
+    }
     DragFloat("Skybox Rotation", &renderer->skybox.rotationAngle, 0.1f);
     DragFloat("Skybox Gamma", &renderer->skybox.gamma, 0.01f);
     if (ImGui::Button("Reload SkyBox"))

@@ -1,6 +1,7 @@
-// The "Graphics Settings" window: the renderer's skybox rotation and gamma and its fog, the
-// framebuffer manager's bloom and saturation scale, edited live (the next frame renders with
-// them). The fog start never passes its end; the bloom passes stay even and not negative.
+// The "Graphics Settings" window: the renderer's skybox image (a file dropped on its line, loaded
+// by "Reload SkyBox"), rotation and gamma and its fog, the framebuffer manager's bloom and
+// saturation scale, edited live (the next frame renders with them). The fog start never passes
+// its end; the bloom passes stay even and not negative.
 // Depends on Dear ImGui, the engine context (framebuffer manager) and the renderer system.
 #pragma once
 
