@@ -128,13 +128,18 @@ void Inspector::Update(std::shared_ptr<BKCS::World>& worldPointer) {
     if (worldPointer && currentEntity != NoEntity && worldPointer->IsAlive(currentEntity)) {
         BKCS::World& world = *worldPointer;
         DrawTagPanel(world);
+        DrawPrefabPanel(world);
         DrawObjectPanel(world);
         if (currentEntity != NoEntity) {
             DrawTransformPanel(world);
             DrawCameraPanel(world);
             DrawCameraControllerPanel(world);
             DrawRendererPanel(world);
+            DrawSpritePanel(world);
             DrawLightPanel(world);
+            DrawParticleEmitterPanel(world);
+            DrawTrailRendererPanel(world);
+            DrawVideoRendererPanel(world);
             previousEntity = currentEntity;
         }
     }

@@ -61,6 +61,11 @@ public:
     void DrawCameraControllerPanel(BKCS::World& world);
     void DrawRendererPanel(BKCS::World& world);
     void DrawLightPanel(BKCS::World& world);
+    void DrawParticleEmitterPanel(BKCS::World& world);
+    void DrawPrefabPanel(BKCS::World& world);
+    void DrawSpritePanel(BKCS::World& world);
+    void DrawTrailRendererPanel(BKCS::World& world);
+    void DrawVideoRendererPanel(BKCS::World& world);
 
     // Asset-slot rows: the label, then a drop field showing the asset's path.
     void DrawTextureSlot(const char* label, Asset::Texture*& slot);
