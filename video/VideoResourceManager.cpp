@@ -3,10 +3,14 @@
 
 #include <epoxy/gl.h>
 
+#include <string>
+
 extern "C" {
 #include <libavutil/mem.h>
 #include <libavutil/pixfmt.h>
 }
+
+#include "platform/Path.h"
 
 namespace BK::Manager {
 
@@ -43,7 +47,9 @@ bool VideoResourceManager::Open(Video::VideoStream& stream, const std::string& p
     opening.formatContext = avformat_alloc_context();
     if (!opening.formatContext)
         return false;
-    if (avformat_open_input(&opening.formatContext, path.c_str(), nullptr, nullptr) != 0) {
+    // Stored paths keep their Windows spelling ("Resources\Videos\intro.mp4").
+    const std::string file = Platform::NativePath(path);
+    if (avformat_open_input(&opening.formatContext, file.c_str(), nullptr, nullptr) != 0) {
         opening.formatContext = nullptr;  // freed by avformat_open_input on failure
         return false;
     }

@@ -128,13 +128,17 @@ void Inspector::Update(std::shared_ptr<BKCS::World>& worldPointer) {
     if (worldPointer && currentEntity != NoEntity && worldPointer->IsAlive(currentEntity)) {
         BKCS::World& world = *worldPointer;
         DrawTagPanel(world);
+        DrawPrefabPanel(world);
         DrawObjectPanel(world);
         if (currentEntity != NoEntity) {
             DrawTransformPanel(world);
             DrawCameraPanel(world);
             DrawCameraControllerPanel(world);
             DrawRendererPanel(world);
+            DrawSpritePanel(world);
             DrawLightPanel(world);
+            DrawParticleEmitterPanel(world);
+            DrawTrailRendererPanel(world);
             DrawUITransformPanel(world);
             DrawUIButtonPanel(world);
             DrawUICheckboxPanel(world);
@@ -142,6 +146,7 @@ void Inspector::Update(std::shared_ptr<BKCS::World>& worldPointer) {
             DrawUISliderThumbPanel(world);
             DrawUITextPanel(world);
             DrawUIImagePanel(world);
+            DrawVideoRendererPanel(world);
             previousEntity = currentEntity;
         }
     }

@@ -68,6 +68,11 @@ public:
     void DrawUISliderThumbPanel(BKCS::World& world);
     void DrawUITextPanel(BKCS::World& world);
     void DrawUIImagePanel(BKCS::World& world);
+    void DrawParticleEmitterPanel(BKCS::World& world);
+    void DrawPrefabPanel(BKCS::World& world);
+    void DrawSpritePanel(BKCS::World& world);
+    void DrawTrailRendererPanel(BKCS::World& world);
+    void DrawVideoRendererPanel(BKCS::World& world);
 
     // Asset-slot rows: the label, then a drop field showing the asset's path.
     void DrawTextureSlot(const char* label, Asset::Texture*& slot);

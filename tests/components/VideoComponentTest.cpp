@@ -6,6 +6,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -100,6 +101,16 @@ TEST_F(VideoComponent, SetVideoOpensTheFileAndUploadsItsFirstFrame) {
     EXPECT_EQ(video.frameTexture, texture);
     EXPECT_TRUE(video.opened);
     video.Release();
+}
+
+TEST_F(VideoComponent, AStoredPathInWindowsSpellingOpens) {
+    // Scene files and the asset browser give paths with backslashes.
+    std::string stored = RedClip;
+    std::replace(stored.begin(), stored.end(), '/', '\\');
+    VideoRendererComponent video;
+    video.SetVideo(stored);
+    EXPECT_TRUE(video.opened);
+    EXPECT_EQ(video._filepath, stored);
 }
 
 TEST_F(VideoComponent, AFileThatDoesNotOpenLeavesTheComponentClosed) {
