@@ -135,6 +135,7 @@ void Inspector::Update(std::shared_ptr<BKCS::World>& worldPointer) {
             DrawCameraControllerPanel(world);
             DrawRendererPanel(world);
             DrawLightPanel(world);
+            DrawScriptPanel(world);
             previousEntity = currentEntity;
         }
     }
@@ -145,6 +146,10 @@ void Inspector::Update(std::shared_ptr<BKCS::World>& worldPointer) {
 // [SECTION] Tag and object panels
 
 void Inspector::DrawTagPanel(BKCS::World& world) {
+    if (world.TryGetComponent<Component::UITransformComponent>(currentEntity).second)
+        DrawAddUIComponentMenu(world);
+    else
+        DrawAddComponentMenu(world);
     EditorWidgets::SectionSeparator();
     ImGui::TextUnformatted("Current Tag: ");
     EditorWidgets::Layout(EditorWidgets::NextColumn);
