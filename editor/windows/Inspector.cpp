@@ -146,6 +146,7 @@ void Inspector::Update(std::shared_ptr<BKCS::World>& worldPointer) {
             DrawUISliderThumbPanel(world);
             DrawUITextPanel(world);
             DrawUIImagePanel(world);
+            DrawScriptPanel(world);
             DrawVideoRendererPanel(world);
             previousEntity = currentEntity;
         }
@@ -157,6 +158,10 @@ void Inspector::Update(std::shared_ptr<BKCS::World>& worldPointer) {
 // [SECTION] Tag and object panels
 
 void Inspector::DrawTagPanel(BKCS::World& world) {
+    if (world.TryGetComponent<Component::UITransformComponent>(currentEntity).second)
+        DrawAddUIComponentMenu(world);
+    else
+        DrawAddComponentMenu(world);
     EditorWidgets::SectionSeparator();
     ImGui::TextUnformatted("Current Tag: ");
     EditorWidgets::Layout(EditorWidgets::NextColumn);

@@ -44,6 +44,13 @@ int32_t& GizmoMode();
 std::array<char, 1024>& FileNameText();
 std::array<char, 1024>& VideoPathText();
 
+// The selected rows of the UI and the scene Add Components combos, shared by every entity.
+int32_t& AddUIComponentSelection();
+int32_t& AddComponentSelection();
+
+// The script panel's "New Script" field, emptied after every creation request.
+std::array<char, 512>& NewScriptNameBuffer();
+
 class Inspector : public ImGuiWindows {
 public:
     static constexpr std::size_t MaxTags = 254;
@@ -73,6 +80,11 @@ public:
     void DrawSpritePanel(BKCS::World& world);
     void DrawTrailRendererPanel(BKCS::World& world);
     void DrawVideoRendererPanel(BKCS::World& world);
+    void DrawScriptPanel(BKCS::World& world);
+
+    // The first row of the tag panel: a UI entity's menu, or every other entity's.
+    void DrawAddUIComponentMenu(BKCS::World& world);
+    void DrawAddComponentMenu(BKCS::World& world);
 
     // Asset-slot rows: the label, then a drop field showing the asset's path.
     void DrawTextureSlot(const char* label, Asset::Texture*& slot);

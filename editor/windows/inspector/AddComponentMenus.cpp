@@ -1,0 +1,141 @@
+// The inspector's Add Components menus: a combo of component kinds and the "Add Component" button
+// that gives the current entity a default component of the chosen kind. UI entities get the UI
+// list, every other entity the scene list; a UI slider comes with its thumb as a child entity.
+#include <imgui.h>
+
+#include <array>
+#include <cstdint>
+#include <iterator>
+
+#include "components/AudioEmitterComponent.h"
+#include "components/AudioListenerComponent.h"
+#include "components/BlackboardComponent.h"
+#include "components/CameraControllerComponent.h"
+#include "components/LightComponent.h"
+#include "components/MonoComponent.h"
+#include "components/ObjectComponent.h"
+#include "components/ParticleEmitterComponent.h"
+#include "components/PhysicsComponent.h"
+#include "components/RendererComponent.h"
+#include "components/SpriteComponent.h"
+#include "components/TrailRendererComponent.h"
+#include "components/UIButtonComponent.h"
+#include "components/UICheckboxComponent.h"
+#include "components/UIImageComponent.h"
+#include "components/UISliderComponent.h"
+#include "components/UISliderThumbComponent.h"
+#include "components/UITextComponent.h"
+#include "components/UITransformComponent.h"
+#include "components/VideoRendererComponent.h"
+#include "ecs/World.h"
+#include "editor/core/Editor.h"
+#include "editor/core/EditorWidgets.h"
+#include "editor/windows/Inspector.h"
+
+namespace BK::Editor {
+
+int32_t& AddUIComponentSelection() {
+    static int32_t selection = 0;
+    return selection;
+}
+
+int32_t& AddComponentSelection() {
+    static int32_t selection = 0;
+    return selection;
+}
+
+namespace {
+
+using namespace Component;
+
+// Adds a default component; false when the entity has one already.
+using AddRow = bool (*)(BKCS::World& world, Entity entity);
+
+template <class T>
+bool Add(BKCS::World& world, Entity entity) {
+    return world.AddComponent(entity, T{});
+}
+
+// The slider and its thumb, a new child entity with its own transform and image, linked both
+// ways. An entity with a slider already gets nothing, and no popup.
+bool AddSlider(BKCS::World& world, Entity entity) {
+    if (world.TryGetComponent<UISliderComponent>(entity).second)
+        return true;
+    world.AddComponent(entity, UISliderComponent{});
+    const Entity thumb = world.CreateEntity();
+    if (thumb == NoEntity)
+        return true;
+    world.AddComponent(thumb, UISliderThumbComponent{});
+    world.AddComponent(thumb, ObjectComponent{"New UI Object"});
+    world.AddComponent(thumb, UITransformComponent{});
+    world.AddComponent(thumb, UIImageComponent{});
+    world.GetComponent<UISliderComponent>(entity).thumb = thumb;
+    world.GetComponent<UISliderThumbComponent>(thumb).slider = entity;
+    world.SetParent(entity, thumb);
+    return true;
+}
+
+struct MenuRow {
+    const char* text;
+    AddRow add;
+};
+
+constexpr MenuRow UIRows[] = {
+    {"Blackboard", &Add<BlackboardComponent>},
+    {"UITransform", &Add<UITransformComponent>},
+    {"UIImage", &Add<UIImageComponent>},
+    {"UIButton", &Add<UIButtonComponent>},
+    {"UIText", &Add<UITextComponent>},
+    {"UICheckbox", &Add<UICheckboxComponent>},
+    {"UISlider", &AddSlider},
+    {"MonoScript", &Add<MonoComponent>},
+};
+
+constexpr MenuRow SceneRows[] = {
+    {"CameraController", &Add<CameraControllerComponent>},
+    {"Light", &Add<LightComponent>},
+    {"Renderer", &Add<RendererComponent>},
+    {"Sprite", &Add<SpriteComponent>},
+    {"AudioEmitter", &Add<AudioEmitterComponent>},
+    {"AudioListener", &Add<AudioListenerComponent>},
+    {"Physics", &Add<PhysicsComponent>},
+    {"ParticleEmitter", &Add<ParticleEmitterComponent>},
+    {"TrailRenderer", &Add<TrailRendererComponent>},
+    {"MonoScript", &Add<MonoComponent>},
+    {"VideoRenderer", &Add<VideoRendererComponent>},
+};
+
+template <const auto& Rows>
+void DrawMenu(BKCS::World& world, Entity entity, Editor& editor, int32_t& selection) {
+    constexpr std::size_t Count = std::size(Rows);
+    static constexpr auto texts = [] {
+        std::array<const char*, Count> names{};
+        for (std::size_t i = 0; i < Count; ++i)
+            names[i] = Rows[i].text;
+        return names;
+    }();
+    ImGui::TextUnformatted("Add Components:");
+    EditorWidgets::Layout(EditorWidgets::NextColumn);
+    EditorWidgets::ColumnOffset() += 75.0f;
+    int current = selection;
+    EditorWidgets::Combo("", &current, texts.data(), static_cast<int>(Count));
+    selection = current;
+    if (!EditorWidgets::Button("", "Add Component", EditorWidgets::EndRow))
+        return;
+    if (selection < 0 || selection >= static_cast<int32_t>(Count))
+        return;
+    if (!Rows[selection].add(world, entity))
+        editor.PushPopUpNotification("Component already added to entity");
+}
+
+}  // namespace
+
+void Inspector::DrawAddUIComponentMenu(BKCS::World& world) {
+    DrawMenu<UIRows>(world, currentEntity, editor_, AddUIComponentSelection());
+}
+
+void Inspector::DrawAddComponentMenu(BKCS::World& world) {
+    DrawMenu<SceneRows>(world, currentEntity, editor_, AddComponentSelection());
+}
+
+}  // namespace BK::Editor
