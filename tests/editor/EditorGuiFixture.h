@@ -9,6 +9,7 @@
 #include <imgui_internal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -110,7 +111,22 @@ protected:
         IO().MouseDown[0] = false;
         Frame();
     }
-    void Click(const std::string& window, const std::string& label) { ClickAt(Centre(Item(window, label))); }
+    // The item, after scrolling its window so that it lies inside (a click outside the window's
+    // rectangle reaches nothing).
+    BK::Editor::DrawnItem Reveal(const std::string& window, const std::string& label) {
+        BK::Editor::DrawnItem item = Item(window, label);
+        ImGuiWindow* host = ImGui::FindWindowByName(window.c_str());
+        if (!host)
+            return item;
+        const float top = host->InnerRect.Min.y;
+        const float bottom = host->InnerRect.Max.y;
+        if (item.min.y >= top && item.max.y <= bottom)
+            return item;
+        ImGui::SetScrollY(host, std::max(0.0f, host->Scroll.y + item.min.y - (top + bottom) * 0.5f));
+        Frame(2);
+        return Item(window, label);
+    }
+    void Click(const std::string& window, const std::string& label) { ClickAt(Centre(Reveal(window, label))); }
 
     void PressKey(ImGuiKey key) {
         IO().KeysDown[key] = true;
