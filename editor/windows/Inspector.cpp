@@ -135,6 +135,9 @@ void Inspector::Update(std::shared_ptr<BKCS::World>& worldPointer) {
             DrawCameraControllerPanel(world);
             DrawRendererPanel(world);
             DrawLightPanel(world);
+            DrawAudioEmitterPanel(world);
+            DrawAudioListenerPanel(world);
+            DrawPhysicsPanel(world);
             previousEntity = currentEntity;
         }
     }

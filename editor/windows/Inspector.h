@@ -9,6 +9,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,14 @@ namespace BK::Manager {
 class BaseFileObject;
 }
 
+namespace BK::Audio {
+struct DSPProfile;
+}
+
+namespace FMOD {
+class DSP;
+}
+
 namespace BK::Editor {
 
 class Editor;
@@ -43,6 +53,22 @@ int32_t& GizmoMode();
 // video renderer panel's path field, shared by every entity for the whole run.
 std::array<char, 1024>& FileNameText();
 std::array<char, 1024>& VideoPathText();
+
+// What the audio emitter panel has selected, shared by every emitter for the whole run. The clip
+// is kept by its path and looked up in the shown emitter; the profile and the effect are used
+// only while the audio system's lists still hold them. So no selection outlives what it names
+// when an entry, a component, a profile or a whole scene goes.
+struct AudioEmitterSelection {
+    std::optional<std::string> clip;
+    Audio::DSPProfile* profile = nullptr;
+    FMOD::DSP* effect = nullptr;
+    std::array<char, 32> effectName{};
+    int32_t addEffectType = -1;  // index into the effect-type names; -1 none
+};
+AudioEmitterSelection& EmitterSelection();
+
+// The physics panel's "Collider" choice (0 box, 1 sphere, 2 mesh), kept across entities.
+int32_t& ColliderKind();
 
 class Inspector : public ImGuiWindows {
 public:
@@ -61,6 +87,9 @@ public:
     void DrawCameraControllerPanel(BKCS::World& world);
     void DrawRendererPanel(BKCS::World& world);
     void DrawLightPanel(BKCS::World& world);
+    void DrawAudioEmitterPanel(BKCS::World& world);
+    void DrawAudioListenerPanel(BKCS::World& world);
+    void DrawPhysicsPanel(BKCS::World& world);
 
     // Asset-slot rows: the label, then a drop field showing the asset's path.
     void DrawTextureSlot(const char* label, Asset::Texture*& slot);
