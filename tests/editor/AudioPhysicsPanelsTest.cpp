@@ -15,6 +15,7 @@
 #include "audio/AudioSystem.h"
 #include "components/Components.h"
 #include "editor/windows/Inspector.h"
+#include "events/SceneEvents.h"
 #include "reflection/Reflection.h"
 #include "serialization/Serializer.h"
 
@@ -464,6 +465,13 @@ TEST_F(AudioPhysicsPanels, AnotherEntityClearsTheSelectionsAndTheFileName) {
     EXPECT_STREQ(FileNameText().data(), "");
     EXPECT_EQ(Find("Clip Name: "), nullptr);
     EXPECT_EQ(Find("Profile Name"), nullptr);
+
+    // A stopped scene counts as a new selection, also of the same entity.
+    Choose("Clips", "a.wav");
+    ASSERT_TRUE(EmitterSelection().clip.has_value());
+    EventBus::Publish(SceneStopEvent{});
+    Frame();
+    EXPECT_FALSE(EmitterSelection().clip.has_value());
 }
 
 TEST_F(AudioPhysicsPanels, EachListenerSwitchedOnBecomesTheListenerEntityZeroToo) {
