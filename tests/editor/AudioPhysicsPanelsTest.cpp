@@ -2,8 +2,10 @@
 // system on its loopback mix: a table of fields, each edited once (one undo snapshot) and read
 // back equal after a save and a load; the volume's clamp; clips loaded once per path and their
 // shared settings; DSP profiles and effects; selections that never outlive what they name; the
-// global listener; the body's kind, added colliders sized from the renderer, deleted rows and
-// rotations typed in degrees.
+// global listener; the body's kind, added colliders sized from the renderer, deleted rows,
+// rotations typed in degrees and files dropped on the mesh row and the emitter's file field.
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "components/Components.h"
 #include "editor/windows/Inspector.h"
 #include "events/SceneEvents.h"
+#include "managers/FileManager.h"
 #include "reflection/Reflection.h"
 #include "serialization/Serializer.h"
 
@@ -25,6 +28,26 @@ using namespace BK::Component;
 using BK::Editor::EmitterSelection;
 using BK::Editor::FileNameText;
 using BK::System::AudioSystem;
+
+// A window at the left of the screen whose button drags one file, as the asset browser does.
+class FileSource : public BK::Editor::ImGuiWindows {
+public:
+    explicit FileSource(const BK::Manager::BaseFileObject* file) : ImGuiWindows(true), file(file) {}
+    void Update(std::shared_ptr<BKCS::World>&) override {
+        ImGui::SetNextWindowPos(ImVec2(20.0f, 400.0f), ImGuiCond_Always);
+        ImGui::SetNextWindowSize(ImVec2(200.0f, 100.0f), ImGuiCond_Always);
+        ImGui::Begin("File Source", nullptr, ImGuiWindowFlags_NoMove);
+        ImGui::Button("file");
+        BK::Editor::ItemRegistry::Record("file");
+        if (ImGui::BeginDragDropSource(0)) {
+            ImGui::SetDragDropPayload("File", &file, sizeof(file));
+            ImGui::EndDragDropSource();
+        }
+        ImGui::End();
+    }
+    std::string GetName() const override { return "File Source"; }
+    const BK::Manager::BaseFileObject* file;
+};
 
 class AudioPhysicsPanels : public EditorTest::EditorGui {
 protected:
@@ -174,6 +197,22 @@ protected:
     void LoadClip(const std::string& path, const std::string& button = "Load Clip") {
         std::snprintf(FileNameText().data(), 512, "%s", path.c_str());
         Click(button);
+    }
+    // Drags the source window's file onto the item and releases it there.
+    void DropFile(const std::string& label) {
+        const ImVec2 from = Centre(Item("File Source", "file"));
+        const ImVec2 to = Centre(Reveal(label));
+        IO().MousePos = from;
+        Frame();
+        IO().MouseDown[0] = true;
+        Frame();
+        for (int i = 1; i <= 4; ++i) {
+            IO().MousePos = ImVec2(from.x + (to.x - from.x) * i / 4.0f, from.y + (to.y - from.y) * i / 4.0f);
+            Frame();
+        }
+        Frame(2);
+        IO().MouseDown[0] = false;
+        Frame(2);
     }
     bool Listed(const BK::Audio::DSPProfile* profile) const {
         for (const auto& listed : audio->profiles)
@@ -564,6 +603,32 @@ TEST_F(AudioPhysicsPanels, DeletingAColliderMovesTheLaterOnesUpUnchanged) {
     EXPECT_FLOAT_EQ(boxes[0].geometry.halfExtents.x, 2.0f);
     EXPECT_FLOAT_EQ(boxes[1].geometry.halfExtents.x, 3.0f);
     EXPECT_FLOAT_EQ(boxes[1].offset.p.y, 5.0f);
+}
+
+TEST_F(AudioPhysicsPanels, DroppedFilesGiveTheMeshRowItsRelativePathAndTheEmitterItsFullPath) {
+    std::filesystem::create_directories("Resources/Models");
+    std::ofstream("Resources/Models/rock.bkm") << "mesh";
+    const BK::Manager::BaseFileObject file((folder / "Resources/Models/rock.bkm").string());
+    ASSERT_EQ(file.relativePath, "Resources\\Models\\rock.bkm");
+    editor->windows.push_back(std::make_unique<FileSource>(&file));
+
+    const Entity entity = Select([&](Entity e) {
+        PhysicsComponent physics;
+        physics.m_meshes.push_back({"Resources\\Models\\cube.bkm", physx::PxTransform(physx::PxVec3(0, 2, 0))});
+        physics.m_meshes[0].offset.q = physx::PxQuat(0.25881905f, 0.0f, 0.0f, 0.96592583f);  // 30 degrees about x
+        world->AddComponent(e, physics);
+        world->AddComponent(e, AudioEmitterComponent{});
+    });
+    DropFile("Resources\\Models\\cube.bkm");
+    const MeshCollider& mesh = world->GetComponent<PhysicsComponent>(entity).m_meshes[0];
+    EXPECT_EQ(mesh.path, "Resources\\Models\\rock.bkm");
+    EXPECT_FLOAT_EQ(mesh.offset.p.y, 2.0f);
+    EXPECT_NEAR(mesh.offset.q.x, 0.25881905f, 1e-5f);
+
+    DropFile("File Drop");
+    EXPECT_EQ(std::string(FileNameText().data()), file.path);
+    world->DestroyAllEntities();
+    editor->windows.pop_back();
 }
 
 TEST_F(AudioPhysicsPanels, ARotationTypedInDegreesIsStoredAsItsQuaternion) {
