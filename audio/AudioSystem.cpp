@@ -68,7 +68,8 @@ AudioSystem::~AudioSystem() {
 void AudioSystem::Init() {
     Subscribe<PlaySoundEvent>(this, [this](const PlaySoundEvent* e) { return OnPlaySound(*e); });
     Subscribe<SetGlobalListener>(this, [this](const SetGlobalListener* e) {
-        if (e->entity != 0)
+        // Entity 0 is an entity like any other; only NoEntity names none.
+        if (e->entity != NoEntity)
             listener = e->entity;
         return true;
     });

@@ -1209,6 +1209,22 @@ FMOD_RESULT FMOD::DSP::getType(FMOD_DSP_TYPE* type) {
     return FMOD_OK;
 }
 
+FMOD_RESULT FMOD::DSP::getInfo(char* name, unsigned int* version, int* channels, int* configWidth, int* configHeight) {
+    if (name) {
+        std::strncpy(name, DSPName(impl->type), 31);
+        name[31] = '\0';
+    }
+    if (version)
+        *version = 0x00010000;
+    if (channels)
+        *channels = 0;
+    if (configWidth)
+        *configWidth = 0;
+    if (configHeight)
+        *configHeight = 0;
+    return FMOD_OK;
+}
+
 FMOD_RESULT FMOD::DSP::getNumParameters(int* count) {
     if (!count)
         return FMOD_ERR_INVALID_PARAM;

@@ -224,6 +224,9 @@ class DSP {
 public:
     FMOD_RESULT release();
     FMOD_RESULT getType(FMOD_DSP_TYPE* type);
+    // The effect's name into a 32-byte buffer ("FMOD Lowpass"), its version and channel layout
+    // (0: it takes the channel's); null pointers are skipped.
+    FMOD_RESULT getInfo(char* name, unsigned int* version, int* channels, int* configWidth, int* configHeight);
     FMOD_RESULT getNumParameters(int* count);
     FMOD_RESULT getParameterInfo(int index, FMOD_DSP_PARAMETER_DESC** description);
     FMOD_RESULT setParameterFloat(int index, float value);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "platform/detail/AudioInternal.h"
 
@@ -281,6 +282,52 @@ DSPRoute RouteOf(FMOD_DSP_TYPE type) {
         default:
             return DSPRoute::PassThrough;
     }
+}
+
+const char* DSPName(FMOD_DSP_TYPE type) {
+    // By type number, from FMOD_DSP_TYPE_MIXER on.
+    static const char* const names[] = {
+        "FMOD Mixer",
+        "FMOD Oscillator",
+        "FMOD Lowpass",
+        "FMOD IT Lowpass",
+        "FMOD Highpass",
+        "FMOD Echo",
+        "FMOD Fader",
+        "FMOD Flange",
+        "FMOD Distortion",
+        "FMOD Normalize",
+        "FMOD Limiter",
+        "FMOD ParamEQ",
+        "FMOD Pitch Shifter",
+        "FMOD Chorus",
+        "FMOD VST Plugin",
+        "FMOD Winamp Plugin",
+        "FMOD IT Echo",
+        "FMOD Compressor",
+        "FMOD SFX Reverb",
+        "FMOD Lowpass Simple",
+        "FMOD Delay",
+        "FMOD Tremolo",
+        "FMOD LADSPA Plugin",
+        "FMOD Send",
+        "FMOD Return",
+        "FMOD Highpass Simple",
+        "FMOD Pan",
+        "FMOD Three EQ",
+        "FMOD FFT",
+        "FMOD Loudness Meter",
+        "FMOD Envelope Follower",
+        "FMOD Convolution Reverb",
+        "FMOD Channel Mix",
+        "FMOD Transceiver",
+        "FMOD Object Panner",
+        "FMOD Multiband EQ",
+    };
+    static_assert(std::size(names) == FMOD_DSP_TYPE_MAX - 1, "one name per DSP type");
+    if (type <= FMOD_DSP_TYPE_UNKNOWN || type >= FMOD_DSP_TYPE_MAX)
+        return "";
+    return names[type - 1];
 }
 
 }  // namespace Platform::AudioDetail

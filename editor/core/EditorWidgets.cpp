@@ -13,12 +13,11 @@ namespace BK::Editor::EditorWidgets {
 
 namespace {
 
-constexpr float ColumnWidth = 75.0f;
-
 // The label, the widget's place on the row and its identifier.
 std::string BeginWidget(const std::string& label) {
     WidgetFrameValues& frame = WidgetFrame();
-    ImGui::TextUnformatted(label.data(), label.data() + label.size());
+    // As Dear ImGui does, nothing from "##" on is shown: such a label only names the row.
+    ImGui::TextUnformatted(label.data(), ImGui::FindRenderedTextEnd(label.data(), label.data() + label.size()));
     if (!label.empty())
         frame.column += 2;
     ImGui::SameLine(static_cast<float>(frame.column) * ColumnWidth + ColumnOffset(), -1.0f);
@@ -39,6 +38,10 @@ bool EndWidget(const std::string& label, bool result, bool tracked, int mode) {
 float& ColumnOffset() {
     static float offset = 0.0f;
     return offset;
+}
+
+float AvailableWidth() {
+    return ImGui::GetContentRegionAvail().x;
 }
 
 bool& EditPending() {

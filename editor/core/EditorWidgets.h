@@ -20,8 +20,13 @@ using DropHandler = void (*)(Inspector* inspector, const ImGuiPayload* payload, 
 
 enum LayoutMode { None = 0, EndRow = 1, NextColumn = 2 };
 
+// Pixels between two columns of a row.
+constexpr float ColumnWidth = 75.0f;
+
 // Added to every column position; panels move the following widgets of a row with it.
 float& ColumnOffset();
+// The width still free on the current line of the current window.
+float AvailableWidth();
 // An edit reported since the last deactivation of a tracked item.
 bool& EditPending();
 

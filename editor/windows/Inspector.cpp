@@ -137,6 +137,9 @@ void Inspector::Update(std::shared_ptr<BKCS::World>& worldPointer) {
             DrawRendererPanel(world);
             DrawSpritePanel(world);
             DrawLightPanel(world);
+            DrawAudioEmitterPanel(world);
+            DrawAudioListenerPanel(world);
+            DrawPhysicsPanel(world);
             DrawParticleEmitterPanel(world);
             DrawTrailRendererPanel(world);
             DrawUITransformPanel(world);

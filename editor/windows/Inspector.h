@@ -9,6 +9,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,14 @@ class Texture;
 
 namespace BK::Manager {
 class BaseFileObject;
+}
+
+namespace BK::Audio {
+struct DSPProfile;
+}
+
+namespace FMOD {
+class DSP;
 }
 
 namespace BK::Editor {
@@ -51,6 +61,22 @@ int32_t& AddComponentSelection();
 // The script panel's "New Script" field, emptied after every creation request.
 std::array<char, 512>& NewScriptNameBuffer();
 
+// What the audio emitter panel has selected, shared by every emitter for the whole run. The clip
+// is kept by its path and looked up in the shown emitter; the profile and the effect are used
+// only while the audio system's lists still hold them. So no selection outlives what it names
+// when an entry, a component, a profile or a whole scene goes.
+struct AudioEmitterSelection {
+    std::optional<std::string> clip;
+    Audio::DSPProfile* profile = nullptr;
+    FMOD::DSP* effect = nullptr;
+    std::array<char, 32> effectName{};
+    int32_t addEffectType = -1;  // index into the effect-type names; -1 none
+};
+AudioEmitterSelection& EmitterSelection();
+
+// The physics panel's "Collider" choice (0 box, 1 sphere, 2 mesh), kept across entities.
+int32_t& ColliderKind();
+
 class Inspector : public ImGuiWindows {
 public:
     static constexpr std::size_t MaxTags = 254;
@@ -68,6 +94,9 @@ public:
     void DrawCameraControllerPanel(BKCS::World& world);
     void DrawRendererPanel(BKCS::World& world);
     void DrawLightPanel(BKCS::World& world);
+    void DrawAudioEmitterPanel(BKCS::World& world);
+    void DrawAudioListenerPanel(BKCS::World& world);
+    void DrawPhysicsPanel(BKCS::World& world);
     void DrawUITransformPanel(BKCS::World& world);
     void DrawUIButtonPanel(BKCS::World& world);
     void DrawUICheckboxPanel(BKCS::World& world);

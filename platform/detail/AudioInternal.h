@@ -57,6 +57,9 @@ enum class DSPRoute {
 
 DSPRoute RouteOf(FMOD_DSP_TYPE type);
 
+// The name a DSP of that type reports; empty for a type that has none.
+const char* DSPName(FMOD_DSP_TYPE type);
+
 }  // namespace Platform::AudioDetail
 
 struct FMOD::DSP::Impl {
