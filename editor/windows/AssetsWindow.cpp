@@ -85,6 +85,7 @@ void AssetsWindow::Update(std::shared_ptr<BKCS::World>&) {
         const float height = ImGui::GetWindowHeight();
         Manager::FileManager* files = Files();
         if (EditorWidgets::Button("Refresh Assets", "Refresh", EditorWidgets::NextColumn)) {
+            convertedThumbnails_.clear();
             if (files)
                 ReadingFolders([files] { files->RefreshFolder(files->current); });
         } else {
@@ -221,8 +222,7 @@ void AssetsWindow::DrawFiles() {
         ImGui::PushStyleVar(ImGuiStyleVar_ButtonTextAlign, ImVec2(0.0f, 1.0f));
         const std::string& name = entry->GetName();
         if (showImages) {
-            const Asset::Texture* texture =
-                assets && IsImage(*entry) ? assets->GetTexture(entry->relativePath) : nullptr;
+            const Asset::Texture* texture = assets && IsImage(*entry) ? Thumbnail(*assets, *entry) : nullptr;
             if (texture) {
                 const auto id = reinterpret_cast<ImTextureID>(static_cast<uintptr_t>(texture->id));
                 ImGui::ImageButton(id, ImVec2(tile - padding, tile - padding), ImVec2(0.0f, 0.0f), ImVec2(1.0f, 1.0f),
@@ -281,6 +281,12 @@ bool AssetsWindow::DrawItemContextMenu(const std::shared_ptr<Manager::BaseFileOb
     }
     ImGui::EndPopup();
     return false;
+}
+
+const Asset::Texture* AssetsWindow::Thumbnail(Manager::AssetManager& assets, const Manager::BaseFileObject& file) {
+    if (!file.IsKind(Manager::FileKind::Dds) || convertedThumbnails_.insert(file.relativePath).second)
+        return assets.GetTexture(file.relativePath);
+    return assets.GetTexture(file.relativePath.substr(0, file.relativePath.rfind('.')) + ".bkt");
 }
 
 }  // namespace BK::Editor

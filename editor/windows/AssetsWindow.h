@@ -10,13 +10,19 @@
 
 #include <array>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "editor/core/ImGuiWindows.h"
 
-namespace BK::Manager {
-class BaseFileObject;
+namespace BK::Asset {
+class Texture;
 }
+
+namespace BK::Manager {
+class AssetManager;
+class BaseFileObject;
+}  // namespace BK::Manager
 
 namespace BK::Editor {
 
@@ -46,9 +52,13 @@ public:
 
 private:
     void DrawCopyDialog();
+    // An image tile's texture. A ".dds" is converted to its ".bkt" copy the first time it is shown
+    // after a refresh; later frames ask for the copy, so the file is not rewritten every frame.
+    const Asset::Texture* Thumbnail(Manager::AssetManager& assets, const Manager::BaseFileObject& file);
 
     std::shared_ptr<Manager::BaseFileObject> dragged_;
     std::array<char, 1024> copySource_{};
+    std::set<std::string> convertedThumbnails_;
 };
 
 }  // namespace BK::Editor

@@ -400,6 +400,10 @@ TEST_F(Browser, ListRowsOrTilesOfFiveWithThumbnailsForImages) {
     EXPECT_EQ(assets->textures.size(), loaded);
     // The .dds image is read through the copy the asset manager writes beside it.
     EXPECT_TRUE(fs::exists(folder / "Resources" / "Textures" / "red.bkt"));
+    // Later frames show the copy without writing it again.
+    fs::remove(folder / "Resources" / "Textures" / "red.bkt");
+    Frame(3);
+    EXPECT_FALSE(fs::exists(folder / "Resources" / "Textures" / "red.bkt"));
 }
 
 TEST_F(Browser, TexturesAndModelsDropOntoTheRendererRows) {
