@@ -1,6 +1,7 @@
 // The graph editor window in the null-back-end editor, over a real board manager: the nodes of
 // each kind as drawn (colours, attribute ids), links made and detached with the mouse, and a board
 // saved, forgotten and loaded back with its nodes, links and positions.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -390,6 +391,97 @@ TEST_F(BlackboardEditorGui, NodeListPansToANodeAndActionClonesIt) {
     ASSERT_EQ(nodes.size(), 2u);
     for (const auto& [id, node] : nodes)
         EXPECT_EQ(node->name, "Addition Float");
+}
+
+std::vector<std::shared_ptr<BK::VariableNode>> NodesNamed(const BK::Blackboard& board, const std::string& name) {
+    std::vector<std::shared_ptr<BK::VariableNode>> found;
+    for (const auto& [id, node] : board.variableNodes) {
+        if (node->name == name)
+            found.push_back(node);
+    }
+    return found;
+}
+
+TEST_F(BlackboardEditorGui, ActionCloneOfAVariableNodeShowsTheSameValueInANodeOfItsOwn) {
+    auto score = manager->AddVariable(0, "Score", 2.5f);
+    score->active = true;
+    Open();
+    Nodes::SetNodeScreenSpacePos(score->id, ImVec2(500.0f, 200.0f));
+    Frame(2);
+    ImVec2 min, max;
+    ASSERT_TRUE(Nodes::DrawnNodeRect(score->id, &min, &max));
+    ClickAtWith(ImVec2(min.x + 10.0f, min.y + 5.0f), 1);
+    const auto* clone = AnyItem("Clone");
+    ASSERT_NE(clone, nullptr);
+    ClickAt(Centre(*clone));
+    const auto scores = NodesNamed(*manager->GetBoard(0), "Score");
+    ASSERT_EQ(scores.size(), 2u);
+    const auto copy = scores[0] == score ? scores[1] : scores[0];
+    EXPECT_EQ(copy->value, score->value) << "the clone shows the variable's own value";
+    EXPECT_NE(copy->outputs[0].id, score->outputs[0].id);
+    EXPECT_TRUE(copy->active);
+    Frame(2);
+    EXPECT_TRUE(Nodes::DrawnNodeRect(copy->id, &min, &max));
+    EXPECT_TRUE(Nodes::DuplicateAttributes().empty());
+}
+
+TEST_F(BlackboardEditorGui, AVariableDroppedAgainOrFromAnEntityGetsAFurtherNodeOverItsValue) {
+    auto score = manager->AddVariable(0, "Score", 2.5f);
+    auto entity = manager->CreateBlackboardData(manager->GetBoard(0), 7);
+    auto add = manager->CreateFunctionNode(0, "Addition Float");
+    Open();
+    Click("Blackboard Data", "ShowAvailable");
+    Click("Blackboard Data", "float");
+    const BK::Blackboard& board = *manager->GetBoard(0);
+
+    Drag(Centre(Item("Blackboard Data", "Score")), ImVec2(700.0f, 200.0f));
+    ASSERT_EQ(NodesNamed(board, "Score").size(), 1u) << "the first drop shows the board's node";
+    EXPECT_TRUE(score->active);
+    Drag(Centre(Item("Blackboard Data", "Score")), ImVec2(700.0f, 400.0f));
+    auto scores = NodesNamed(board, "Score");
+    ASSERT_EQ(scores.size(), 2u);
+    const auto further = scores[0] == score ? scores[1] : scores[0];
+    EXPECT_EQ(further->value, score->value);
+    EXPECT_TRUE(further->active);
+    EXPECT_FLOAT_EQ(Nodes::GetNodeScreenSpacePos(further->id).y, 400.0f);
+    Frame(2);
+    EXPECT_TRUE(Nodes::DuplicateAttributes().empty());
+    Drag(Pin(further->outputs[0].id), Pin(add->inputs[0].id));
+    EXPECT_EQ(manager->Links(0).size(), 1u) << "linked like any variable node";
+
+    // An entity's variable has its own value; its node outlives the instance it shows.
+    BK::VariableNode* own = entity->FindVariable("Score");
+    ASSERT_NE(own, nullptr);
+    own->value->Set<float>(9.0f);
+    Window().currentDataId = entity->dataId;
+    Frame(2);
+    Drag(Centre(Item("Blackboard Data", "Score")), ImVec2(900.0f, 300.0f));
+    scores = NodesNamed(board, "Score");
+    ASSERT_EQ(scores.size(), 3u);
+    std::shared_ptr<BK::VariableNode> shown;
+    for (const auto& node : scores) {
+        if (node->value == own->value)
+            shown = node;
+    }
+    ASSERT_NE(shown, nullptr);
+    Window().currentDataId = 0;
+    manager->RemoveBlackboardData(0, entity->dataId);
+    entity.reset();
+    EXPECT_FLOAT_EQ(shown->value->Get<float>(), 9.0f);
+    Frame(2);
+
+    // Saved and read back: the further nodes stay, over the loaded variable's value.
+    Window().boardPath = "Resources/Boards/Shared.board";
+    Click("Blackboard Data", "Save");
+    ASSERT_EQ(Popup(), "Saved Board");
+    manager->ResetBoards();
+    const auto loaded = manager->LoadBoard("Resources/Boards/Shared.board");
+    ASSERT_NE(loaded, nullptr);
+    scores = NodesNamed(*loaded, "Score");
+    ASSERT_EQ(scores.size(), 3u);
+    for (const auto& node : scores)
+        EXPECT_EQ(node->value, scores[0]->value);
+    EXPECT_EQ(manager->Links(loaded->boardId).size(), 1u);
 }
 
 TEST_F(BlackboardEditorGui, TheAddVariablePanelAddsToEveryInstanceAndShowsTheTypesHeader) {
