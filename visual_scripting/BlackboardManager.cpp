@@ -277,7 +277,13 @@ void BlackboardManager::ResetBoards() {
     boardCounter = 0;
     currentBoardId = 0;
     currentDataId = 0;
-    IdManager::Instance().Reset();
+    IdManager& ids = IdManager::Instance();
+    ids.Reset();
+    // The declared methods stay: their inputs take ids again from the emptied tables.
+    for (const auto& [name, prototype] : methodPrototypes) {
+        for (InputPin& input : prototype->inputs)
+            input.id = ids.AllocatePinId(prototype->id);
+    }
     CreateDefaultBoard();
 }
 

@@ -199,8 +199,9 @@ private:
 template <class T>
 void BlackboardManager::AddMethodInput(TriggerNode& method, const std::string& inputName) {
     const std::string pinName = inputName + " (" + TypeLiteral<T>() + ")";
-    method.AddInput<T>(pinName);
     IdManager& ids = IdManager::Instance();
+    method.AddInput<T>(pinName);
+    method.inputs.back().id = ids.AllocatePinId(method.id);
     // Pins keep their addresses as pins are added, so only the new pins need ids.
     for (const auto& [boardId, board] : boards) {
         for (const auto& [nodeId, trigger] : board->triggerNodes) {

@@ -980,6 +980,8 @@ void BlackboardEditor::RemoveMethodInput(const std::string& method, size_t index
     const auto prototype = manager.MethodPrototypes().find(method);
     if (prototype == manager.MethodPrototypes().end() || index >= prototype->second->inputs.size())
         return;
+    IdManager& ids = IdManager::Instance();
+    ids.FreePinId(prototype->second->inputs[index].id);
     EraseAt(prototype->second->inputs, index);
     // Pins live in deques: erasing one moves the others, so every link of the node is taken down
     // (its pins disconnected) and the ones that remain are made again over the new addresses.
@@ -1015,6 +1017,7 @@ void BlackboardEditor::RemoveMethodInput(const std::string& method, size_t index
             if (trigger->name != method || index >= trigger->inputs.size())
                 continue;
             const auto kept = takeDown(boardId, *trigger, trigger->inputs[index].id);
+            ids.FreePinId(trigger->inputs[index].id);
             EraseAt(trigger->inputs, index);
             remake.insert(remake.end(), kept.begin(), kept.end());
         }
@@ -1022,6 +1025,7 @@ void BlackboardEditor::RemoveMethodInput(const std::string& method, size_t index
             if (node->name != method || index >= node->outputs.size())
                 continue;
             const auto kept = takeDown(boardId, *node, node->outputs[index].id);
+            ids.FreePinId(node->outputs[index].id);
             EraseAt(node->outputs, index);
             remake.insert(remake.end(), kept.begin(), kept.end());
         }

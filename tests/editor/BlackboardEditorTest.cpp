@@ -730,5 +730,43 @@ TEST_F(BlackboardEditorGui, MethodViewerDeclaresMethodsAddsAndRemovesInputsOnEve
     EXPECT_EQ(where->outputs[0].linkedPin, nullptr);
 }
 
+TEST_F(BlackboardEditorGui, AMethodInputOfThePrototypeHoldsAnIdNoNodeTakes) {
+    auto jump = manager->CreateMethod("Jump");
+    Open();
+    Window().AddMethodInput("Jump", "float", "speed");
+    const auto& table = BK::IdManager::Instance().PinTable();
+    auto used = [&table](int32_t id) {
+        const auto found = table.find(id);
+        return found != table.end() && found->second.used;
+    };
+    // Nodes made after it, also once the manager has forgotten its boards, take other ids.
+    for (const bool reset : {false, true}) {
+        if (reset)
+            manager->ResetBoards();
+        const int32_t id = jump->inputs[0].id;
+        ASSERT_GE(id, 0);
+        EXPECT_TRUE(used(id));
+        auto trigger = manager->CreateTriggerNode(0, "Jump");
+        auto method = manager->CreateMethodNode(0, "Jump");
+        auto branch = manager->CreateFunctionNode(0, "Branch");
+        auto speed = manager->AddVariable(0, "Speed", 1.0f);
+        ASSERT_TRUE(trigger && method && branch && speed);
+        std::vector<int32_t> pins;
+        for (const BK::BBNode* node : {static_cast<BK::BBNode*>(trigger.get()), static_cast<BK::BBNode*>(method.get()),
+                                       static_cast<BK::BBNode*>(branch.get()), static_cast<BK::BBNode*>(speed.get())}) {
+            for (const BK::FlowPin& flow : node->flowPins)
+                pins.insert(pins.end(), {flow.id, flow.id + 1});
+            for (const BK::InputPin& pin : node->inputs)
+                pins.push_back(pin.id);
+            for (const BK::Pin& pin : node->outputs)
+                pins.push_back(pin.id);
+        }
+        EXPECT_EQ(std::count(pins.begin(), pins.end(), id), 0) << (reset ? "after the reset" : "before it");
+    }
+    const int32_t id = jump->inputs[0].id;
+    Window().RemoveMethodInput("Jump", 0);
+    EXPECT_FALSE(used(id)) << "the removed input gives its id back";
+}
+
 }  // namespace
 }  // namespace EditorTest
