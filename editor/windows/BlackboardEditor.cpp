@@ -120,6 +120,12 @@ void BlackboardEditor::Update(std::shared_ptr<BKCS::World>&) {
         reportedMissing_ = true;
         ImGui::TextColored(ImVec4(1, 0, 0, 1), "BOARD NOT FOUND");
         ImGui::End();
+        // The board list stays, so that another board can be chosen.
+        if (manager) {
+            ImGui::Begin("Blackboard Data", &dataWindowOpen);
+            DrawBoardList("");
+            ImGui::End();
+        }
         return;
     }
 
@@ -170,10 +176,14 @@ void BlackboardEditor::DrawBoardSection(Blackboard& board) {
     ImGui::SameLine();
     ImGui::InputText("##BBNAME", &board.name);
     ItemRegistry::Record("##BBNAME");
+    DrawBoardList(board.name.c_str());
+}
+
+void BlackboardEditor::DrawBoardList(const char* preview) {
     ImGui::Text("Blackboards");
     ImGui::SameLine();
     Manager::BlackboardManager& manager = *Boards();
-    if (ImGui::BeginCombo("##BLACKBOARDLIST", board.name.c_str())) {
+    if (ImGui::BeginCombo("##BLACKBOARDLIST", preview)) {
         int index = 0;
         uint16_t chosen = 0;
         bool choice = false;

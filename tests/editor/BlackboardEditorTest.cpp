@@ -137,7 +137,7 @@ TEST_F(BlackboardEditorGui, NodesOfEachKindAreDrawnWithTheirColoursAndDistinctAt
     EXPECT_TRUE(Nodes::DuplicateAttributes().empty());
 }
 
-TEST_F(BlackboardEditorGui, ALookedUpBoardThatDoesNotExistIsReportedAndNotCreated) {
+TEST_F(BlackboardEditorGui, ALookedUpBoardThatDoesNotExistIsReportedNotCreatedAndAnotherCanBeChosen) {
     Open();
     Window().currentBoardId = 77;
     ::testing::internal::CaptureStdout();
@@ -146,6 +146,20 @@ TEST_F(BlackboardEditorGui, ALookedUpBoardThatDoesNotExistIsReportedAndNotCreate
     EXPECT_EQ(out, "BOARD NOT FOUND\n") << "reported once, not every frame";
     EXPECT_EQ(manager->Boards().size(), 1u);
     EXPECT_EQ(manager->GetBoard(77), nullptr);
+
+    // The board list is still there to choose another board with.
+    Click("Blackboard Data", "##BLACKBOARDLIST");
+    Frame(2);  // a new popup is hidden for a frame while it takes its size
+    const BK::Editor::DrawnItem* board = nullptr;
+    for (const auto& item : BK::Editor::ItemRegistry::Items()) {
+        if (item.label == "DefaultBB" && item.window.rfind("##Combo", 0) == 0)
+            board = &item;
+    }
+    ASSERT_NE(board, nullptr);
+    ClickAt(Centre(*board));
+    Frame();
+    EXPECT_EQ(Window().currentBoardId, 0);
+    EXPECT_NE(BK::Editor::ItemRegistry::Find("BlackboardEditor", "Node Canvas"), nullptr);
 }
 
 TEST_F(BlackboardEditorGui, ABoardLinkedOnTheCanvasIsSavedAndLoadedBackWithItsLayout) {
