@@ -81,6 +81,9 @@ public:
     ~VariableNode() override = default;
 
     TypeObject* value = nullptr;
+    // The node that owns the cell this one shows, kept alive while it is shown; null when the
+    // node owns its cell.
+    std::shared_ptr<VariableNode> cellOwner;
 };
 
 class FunctionNode : public BBNode {

@@ -196,6 +196,43 @@ std::shared_ptr<VariableNode> BlackboardManager::CloneVariableNode(std::shared_p
     return node;
 }
 
+std::shared_ptr<VariableNode> BlackboardManager::CreateVariableReference(const std::shared_ptr<VariableNode>& source,
+                                                                         bool reserve, int32_t storedNodeId,
+                                                                         int32_t storedPinId) {
+    if (!source || !source->value)
+        return nullptr;
+    auto node = std::make_shared<VariableNode>(source->value, source->name, false);
+    node->cellOwner = source->cellOwner ? source->cellOwner : source;
+    node->board = source->board;
+    node->active = true;
+    IdManager& ids = IdManager::Instance();
+    if (!reserve) {
+        node->id = ids.AllocateNodeId();
+        for (InputPin& pin : node->inputs)
+            pin.id = ids.AllocatePinId(node->id);
+        for (Pin& pin : node->outputs)
+            pin.id = ids.AllocatePinId(node->id);
+        return node;
+    }
+    if (ids.ReserveNodeId(storedNodeId)) {
+        node->id = storedNodeId;
+    } else {
+        node->id = ids.AllocateNodeId();
+        ids.AddNodeRemap(storedNodeId, node->id);
+    }
+    Pin& pin = node->outputs[0];
+    if (storedPinId < 0) {
+        pin.id = -1;
+    } else if (!ids.GetPinIdState(storedPinId).used) {
+        ids.ClaimPinId(storedPinId, node->id);
+        pin.id = storedPinId;
+    } else {
+        pin.id = ids.AllocatePinId(node->id);
+        ids.AddPinRemap(storedPinId, pin.id);
+    }
+    return node;
+}
+
 void BlackboardManager::SetCurrentData(const std::shared_ptr<BlackBoardData>& data) {
     if (!data)
         return;
@@ -240,7 +277,13 @@ void BlackboardManager::ResetBoards() {
     boardCounter = 0;
     currentBoardId = 0;
     currentDataId = 0;
-    IdManager::Instance().Reset();
+    IdManager& ids = IdManager::Instance();
+    ids.Reset();
+    // The declared methods stay: their inputs take ids again from the emptied tables.
+    for (const auto& [name, prototype] : methodPrototypes) {
+        for (InputPin& input : prototype->inputs)
+            input.id = ids.AllocatePinId(prototype->id);
+    }
     CreateDefaultBoard();
 }
 
@@ -398,6 +441,31 @@ std::shared_ptr<MethodNode> BlackboardManager::CreateMethodNode(uint16_t boardId
     GiveNodeIds(*node);
     PlaceMethodNode(board, node);
     return node;
+}
+
+std::shared_ptr<BBNode> BlackboardManager::CloneNode(uint16_t boardId, int32_t nodeId) {
+    const auto board = GetBoard(boardId);
+    if (!board)
+        return nullptr;
+    if (const auto found = board->eventNodes.find(nodeId); found != board->eventNodes.end()) {
+        auto clone = CreateEventNode(boardId, found->second->name);
+        if (clone)
+            clone->boardId = boardId;
+        return clone;
+    }
+    if (const auto found = board->triggerNodes.find(nodeId); found != board->triggerNodes.end())
+        return CreateTriggerNode(boardId, found->second->name);
+    if (const auto found = board->methodNodes.find(nodeId); found != board->methodNodes.end())
+        return CreateMethodNode(boardId, found->second->name);
+    if (const auto found = board->functionNodes.find(nodeId); found != board->functionNodes.end())
+        return CreateFunctionNode(boardId, found->second->name);
+    if (const auto found = board->variableNodes.find(nodeId); found != board->variableNodes.end()) {
+        auto clone = CreateVariableReference(found->second, false, 0, -1);
+        if (clone)
+            board->variableNodes[clone->id] = clone;
+        return clone;
+    }
+    return nullptr;
 }
 
 void BlackboardManager::PlaceEventNode(const std::shared_ptr<Blackboard>& board,

@@ -68,6 +68,13 @@ public:
     std::shared_ptr<VariableNode> CreateEntityIdVariable(const std::shared_ptr<Blackboard>& board, std::string name);
     // The whole-node copy with fresh ids.
     std::shared_ptr<VariableNode> CloneVariableNode(std::shared_ptr<VariableNode> source);
+    // A further canvas node of a variable: active, of the source's name and board, its output
+    // pin showing the source's value cell without owning it (the cell's owner is kept alive).
+    // Without `reserve` every pin gets a fresh id; with it the stored node id is claimed when
+    // free (else a fresh one, recorded in the node remap) and only output pin 0 gets an id (the
+    // stored one when free, else a fresh one recorded in the pin remap; none for -1).
+    std::shared_ptr<VariableNode> CreateVariableReference(const std::shared_ptr<VariableNode>& source, bool reserve,
+                                                          int32_t storedNodeId, int32_t storedPinId);
     void SetCurrentData(const std::shared_ptr<BlackBoardNS::BlackBoardData>& data);
     // Empties every board, instance, link and counter, resets the IdManager and creates
     // "DefaultBB" again; the prototypes stay.
@@ -110,6 +117,10 @@ public:
     // A trigger (call) or method node (entry) of a declared method on the board, with fresh ids.
     std::shared_ptr<TriggerNode> CreateTriggerNode(uint16_t boardId, const std::string& name);
     std::shared_ptr<MethodNode> CreateMethodNode(uint16_t boardId, const std::string& name);
+    // A fresh node of the same kind and name on the board, made as a new node of its kind (no
+    // values, links or flow targets carried over); a variable node gets a further reference to
+    // the same value. Null when the board holds no node with that id.
+    std::shared_ptr<BBNode> CloneNode(uint16_t boardId, int32_t nodeId);
     const std::map<std::string, std::shared_ptr<TriggerNode>>& MethodPrototypes() const { return methodPrototypes; }
     // The same nodes before they get ids (the board loader gives the stored ones), and placing them.
     std::shared_ptr<TriggerNode> MakeTriggerNode(const std::string& name) const;
@@ -188,8 +199,9 @@ private:
 template <class T>
 void BlackboardManager::AddMethodInput(TriggerNode& method, const std::string& inputName) {
     const std::string pinName = inputName + " (" + TypeLiteral<T>() + ")";
-    method.AddInput<T>(pinName);
     IdManager& ids = IdManager::Instance();
+    method.AddInput<T>(pinName);
+    method.inputs.back().id = ids.AllocatePinId(method.id);
     // Pins keep their addresses as pins are added, so only the new pins need ids.
     for (const auto& [boardId, board] : boards) {
         for (const auto& [nodeId, trigger] : board->triggerNodes) {

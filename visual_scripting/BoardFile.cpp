@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "platform/Path.h"
@@ -302,6 +303,7 @@ void Blackboard::Deserialize(const rapidjson::Value& value) {
     const auto zero = manager->GetBlackboardData(boardId, 0).lock();
 
     if (const rapidjson::Value* list = ArrayMember(value, "Variable Nodes"); list && zero) {
+        std::set<std::string> readNames;
         for (const rapidjson::Value& entry : list->GetArray()) {
             if (!entry.IsObject())
                 continue;
@@ -312,12 +314,22 @@ void Blackboard::Deserialize(const rapidjson::Value& value) {
             const rapidjson::Value* var = Member(entry, "var");
             if (!StoredIdInRange(storedId) || !StoredIdInRange(storedPin))
                 continue;
-            // A variable the board has already (its "EntityID") stands for the stored one.
-            VariableNode* existing = nullptr;
+            std::shared_ptr<VariableNode> existing;
             for (const auto& [nodeId, variable] : variableNodes) {
                 if (variable->name == variableName)
-                    existing = variable.get();
+                    existing = variable;
             }
+            // A further canvas node of a variable read above shows the same value.
+            if (existing && readNames.contains(variableName)) {
+                if (auto node = manager->CreateVariableReference(existing, true, static_cast<int32_t>(storedId),
+                                                                 static_cast<int32_t>(storedPin))) {
+                    node->active = BoolMember(entry, "Active");
+                    variableNodes.try_emplace(node->id, std::move(node));
+                }
+                continue;
+            }
+            readNames.insert(variableName);
+            // A variable the board has already (its "EntityID") stands for the stored one.
             if (existing) {
                 if (existing->id != storedId)
                     ids.AddNodeRemap(static_cast<int32_t>(storedId), existing->id);

@@ -54,33 +54,6 @@ std::vector<uint16_t> BoardIds(const Manager::BlackboardManager& manager) {
     return ids;
 }
 
-// A fresh node of the same kind and name on the board (built from its prototype: values, links
-// and flow targets are not carried over); -1 when the board holds no such node or it cannot be
-// made. Variable nodes are not cloned here.
-int CloneNode(Manager::BlackboardManager& manager, Blackboard& board, int nodeId) {
-    const uint16_t id = board.boardId;
-    if (const auto found = board.eventNodes.find(nodeId); found != board.eventNodes.end()) {
-        const auto clone = manager.CreateEventNode(id, found->second->name);
-        if (!clone)
-            return -1;
-        clone->boardId = id;
-        return clone->id;
-    }
-    if (const auto found = board.triggerNodes.find(nodeId); found != board.triggerNodes.end()) {
-        const auto clone = manager.CreateTriggerNode(id, found->second->name);
-        return clone ? clone->id : -1;
-    }
-    if (const auto found = board.methodNodes.find(nodeId); found != board.methodNodes.end()) {
-        const auto clone = manager.CreateMethodNode(id, found->second->name);
-        return clone ? clone->id : -1;
-    }
-    if (const auto found = board.functionNodes.find(nodeId); found != board.functionNodes.end()) {
-        const auto clone = manager.CreateFunctionNode(id, found->second->name);
-        return clone ? clone->id : -1;
-    }
-    return -1;
-}
-
 // An 8-byte payload holding the prototype's address.
 template <class Node>
 void DragSource(const char* type, const Node* prototype) {
@@ -147,6 +120,12 @@ void BlackboardEditor::Update(std::shared_ptr<BKCS::World>&) {
         reportedMissing_ = true;
         ImGui::TextColored(ImVec4(1, 0, 0, 1), "BOARD NOT FOUND");
         ImGui::End();
+        // The board list stays, so that another board can be chosen.
+        if (manager) {
+            ImGui::Begin("Blackboard Data", &dataWindowOpen);
+            DrawBoardList("");
+            ImGui::End();
+        }
         return;
     }
 
@@ -197,10 +176,14 @@ void BlackboardEditor::DrawBoardSection(Blackboard& board) {
     ImGui::SameLine();
     ImGui::InputText("##BBNAME", &board.name);
     ItemRegistry::Record("##BBNAME");
+    DrawBoardList(board.name.c_str());
+}
+
+void BlackboardEditor::DrawBoardList(const char* preview) {
     ImGui::Text("Blackboards");
     ImGui::SameLine();
     Manager::BlackboardManager& manager = *Boards();
-    if (ImGui::BeginCombo("##BLACKBOARDLIST", board.name.c_str())) {
+    if (ImGui::BeginCombo("##BLACKBOARDLIST", preview)) {
         int index = 0;
         uint16_t chosen = 0;
         bool choice = false;
@@ -373,8 +356,8 @@ void BlackboardEditor::DrawCanvas(Blackboard& board) {
         manager.currentBoardId = board.boardId;
         manager.DeleteNode(nodeId);
     } else if (action == NodeAction::Clone) {
-        if (const int clone = CloneNode(manager, board, nodeId); clone >= 0)
-            Nodes::SetNodeScreenSpacePos(clone, ImGui::GetMousePos());
+        if (const auto clone = manager.CloneNode(board.boardId, nodeId))
+            Nodes::SetNodeScreenSpacePos(clone->id, ImGui::GetMousePos());
     } else if (action == NodeAction::DebugInfo) {
         if (const BBNode* found = manager.FindNode(nodeId, board.boardId))
             Manager::BlackboardManager::DumpNode(*found);
@@ -688,12 +671,39 @@ void BlackboardEditor::DrawDataInspector() {
 }
 
 void BlackboardEditor::DropVariable(Blackboard& board, int nodeId) {
-    // A variable of the board's own instance not yet on the canvas appears where it was dropped.
-    const auto found = board.variableNodes.find(nodeId);
-    if (found == board.variableNodes.end() || !found->second || found->second->active)
+    Manager::BlackboardManager& manager = *Boards();
+    const ImVec2 mouse = ImGui::GetMousePos();
+    auto placeReference = [&](const std::shared_ptr<VariableNode>& source) {
+        if (const auto node = manager.CreateVariableReference(source, false, 0, -1)) {
+            board.variableNodes[node->id] = node;
+            Nodes::SetNodeScreenSpacePos(node->id, mouse);
+        }
+    };
+    // A canvas variable not yet shown appears where it was dropped; one already shown gets a
+    // further node for the same value.
+    if (const auto found = board.variableNodes.find(nodeId); found != board.variableNodes.end()) {
+        const std::shared_ptr<VariableNode> node = found->second;
+        if (!node)
+            return;
+        if (node->active) {
+            placeReference(node);
+            return;
+        }
+        node->active = true;
+        Nodes::SetNodeScreenSpacePos(nodeId, mouse);
         return;
-    found->second->active = true;
-    Nodes::SetNodeScreenSpacePos(nodeId, ImGui::GetMousePos());
+    }
+    // A variable of another instance (an entity's) is shown through a node of its own.
+    const auto data = manager.GetBlackboardData(board.boardId, currentDataId).lock();
+    if (!data)
+        return;
+    std::vector<std::shared_ptr<VariableNode>> sources;
+    for (const auto& [id, variable] : data->variables) {
+        if (id == nodeId && variable)
+            sources.push_back(variable);
+    }
+    for (const auto& source : sources)
+        placeReference(source);
 }
 
 // [SECTION] node drawing
@@ -980,6 +990,8 @@ void BlackboardEditor::RemoveMethodInput(const std::string& method, size_t index
     const auto prototype = manager.MethodPrototypes().find(method);
     if (prototype == manager.MethodPrototypes().end() || index >= prototype->second->inputs.size())
         return;
+    IdManager& ids = IdManager::Instance();
+    ids.FreePinId(prototype->second->inputs[index].id);
     EraseAt(prototype->second->inputs, index);
     // Pins live in deques: erasing one moves the others, so every link of the node is taken down
     // (its pins disconnected) and the ones that remain are made again over the new addresses.
@@ -1015,6 +1027,7 @@ void BlackboardEditor::RemoveMethodInput(const std::string& method, size_t index
             if (trigger->name != method || index >= trigger->inputs.size())
                 continue;
             const auto kept = takeDown(boardId, *trigger, trigger->inputs[index].id);
+            ids.FreePinId(trigger->inputs[index].id);
             EraseAt(trigger->inputs, index);
             remake.insert(remake.end(), kept.begin(), kept.end());
         }
@@ -1022,6 +1035,7 @@ void BlackboardEditor::RemoveMethodInput(const std::string& method, size_t index
             if (node->name != method || index >= node->outputs.size())
                 continue;
             const auto kept = takeDown(boardId, *node, node->outputs[index].id);
+            ids.FreePinId(node->outputs[index].id);
             EraseAt(node->outputs, index);
             remake.insert(remake.end(), kept.begin(), kept.end());
         }

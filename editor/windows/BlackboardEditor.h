@@ -101,6 +101,8 @@ public:
 
 private:
     void DrawBoardSection(Blackboard& board);
+    // The board list with "New Blackboard"; choosing a board makes it current.
+    void DrawBoardList(const char* preview);
     void DrawFileSection(Blackboard& board);
     void DrawDataSection(Blackboard& board);
     void DrawCanvas(Blackboard& board);

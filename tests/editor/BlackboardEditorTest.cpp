@@ -1,6 +1,7 @@
 // The graph editor window in the null-back-end editor, over a real board manager: the nodes of
 // each kind as drawn (colours, attribute ids), links made and detached with the mouse, and a board
 // saved, forgotten and loaded back with its nodes, links and positions.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -136,7 +137,7 @@ TEST_F(BlackboardEditorGui, NodesOfEachKindAreDrawnWithTheirColoursAndDistinctAt
     EXPECT_TRUE(Nodes::DuplicateAttributes().empty());
 }
 
-TEST_F(BlackboardEditorGui, ALookedUpBoardThatDoesNotExistIsReportedAndNotCreated) {
+TEST_F(BlackboardEditorGui, ALookedUpBoardThatDoesNotExistIsReportedNotCreatedAndAnotherCanBeChosen) {
     Open();
     Window().currentBoardId = 77;
     ::testing::internal::CaptureStdout();
@@ -145,6 +146,20 @@ TEST_F(BlackboardEditorGui, ALookedUpBoardThatDoesNotExistIsReportedAndNotCreate
     EXPECT_EQ(out, "BOARD NOT FOUND\n") << "reported once, not every frame";
     EXPECT_EQ(manager->Boards().size(), 1u);
     EXPECT_EQ(manager->GetBoard(77), nullptr);
+
+    // The board list is still there to choose another board with.
+    Click("Blackboard Data", "##BLACKBOARDLIST");
+    Frame(2);  // a new popup is hidden for a frame while it takes its size
+    const BK::Editor::DrawnItem* board = nullptr;
+    for (const auto& item : BK::Editor::ItemRegistry::Items()) {
+        if (item.label == "DefaultBB" && item.window.rfind("##Combo", 0) == 0)
+            board = &item;
+    }
+    ASSERT_NE(board, nullptr);
+    ClickAt(Centre(*board));
+    Frame();
+    EXPECT_EQ(Window().currentBoardId, 0);
+    EXPECT_NE(BK::Editor::ItemRegistry::Find("BlackboardEditor", "Node Canvas"), nullptr);
 }
 
 TEST_F(BlackboardEditorGui, ABoardLinkedOnTheCanvasIsSavedAndLoadedBackWithItsLayout) {
@@ -392,6 +407,97 @@ TEST_F(BlackboardEditorGui, NodeListPansToANodeAndActionClonesIt) {
         EXPECT_EQ(node->name, "Addition Float");
 }
 
+std::vector<std::shared_ptr<BK::VariableNode>> NodesNamed(const BK::Blackboard& board, const std::string& name) {
+    std::vector<std::shared_ptr<BK::VariableNode>> found;
+    for (const auto& [id, node] : board.variableNodes) {
+        if (node->name == name)
+            found.push_back(node);
+    }
+    return found;
+}
+
+TEST_F(BlackboardEditorGui, ActionCloneOfAVariableNodeShowsTheSameValueInANodeOfItsOwn) {
+    auto score = manager->AddVariable(0, "Score", 2.5f);
+    score->active = true;
+    Open();
+    Nodes::SetNodeScreenSpacePos(score->id, ImVec2(500.0f, 200.0f));
+    Frame(2);
+    ImVec2 min, max;
+    ASSERT_TRUE(Nodes::DrawnNodeRect(score->id, &min, &max));
+    ClickAtWith(ImVec2(min.x + 10.0f, min.y + 5.0f), 1);
+    const auto* clone = AnyItem("Clone");
+    ASSERT_NE(clone, nullptr);
+    ClickAt(Centre(*clone));
+    const auto scores = NodesNamed(*manager->GetBoard(0), "Score");
+    ASSERT_EQ(scores.size(), 2u);
+    const auto copy = scores[0] == score ? scores[1] : scores[0];
+    EXPECT_EQ(copy->value, score->value) << "the clone shows the variable's own value";
+    EXPECT_NE(copy->outputs[0].id, score->outputs[0].id);
+    EXPECT_TRUE(copy->active);
+    Frame(2);
+    EXPECT_TRUE(Nodes::DrawnNodeRect(copy->id, &min, &max));
+    EXPECT_TRUE(Nodes::DuplicateAttributes().empty());
+}
+
+TEST_F(BlackboardEditorGui, AVariableDroppedAgainOrFromAnEntityGetsAFurtherNodeOverItsValue) {
+    auto score = manager->AddVariable(0, "Score", 2.5f);
+    auto entity = manager->CreateBlackboardData(manager->GetBoard(0), 7);
+    auto add = manager->CreateFunctionNode(0, "Addition Float");
+    Open();
+    Click("Blackboard Data", "ShowAvailable");
+    Click("Blackboard Data", "float");
+    const BK::Blackboard& board = *manager->GetBoard(0);
+
+    Drag(Centre(Item("Blackboard Data", "Score")), ImVec2(700.0f, 200.0f));
+    ASSERT_EQ(NodesNamed(board, "Score").size(), 1u) << "the first drop shows the board's node";
+    EXPECT_TRUE(score->active);
+    Drag(Centre(Item("Blackboard Data", "Score")), ImVec2(700.0f, 400.0f));
+    auto scores = NodesNamed(board, "Score");
+    ASSERT_EQ(scores.size(), 2u);
+    const auto further = scores[0] == score ? scores[1] : scores[0];
+    EXPECT_EQ(further->value, score->value);
+    EXPECT_TRUE(further->active);
+    EXPECT_FLOAT_EQ(Nodes::GetNodeScreenSpacePos(further->id).y, 400.0f);
+    Frame(2);
+    EXPECT_TRUE(Nodes::DuplicateAttributes().empty());
+    Drag(Pin(further->outputs[0].id), Pin(add->inputs[0].id));
+    EXPECT_EQ(manager->Links(0).size(), 1u) << "linked like any variable node";
+
+    // An entity's variable has its own value; its node outlives the instance it shows.
+    BK::VariableNode* own = entity->FindVariable("Score");
+    ASSERT_NE(own, nullptr);
+    own->value->Set<float>(9.0f);
+    Window().currentDataId = entity->dataId;
+    Frame(2);
+    Drag(Centre(Item("Blackboard Data", "Score")), ImVec2(900.0f, 300.0f));
+    scores = NodesNamed(board, "Score");
+    ASSERT_EQ(scores.size(), 3u);
+    std::shared_ptr<BK::VariableNode> shown;
+    for (const auto& node : scores) {
+        if (node->value == own->value)
+            shown = node;
+    }
+    ASSERT_NE(shown, nullptr);
+    Window().currentDataId = 0;
+    manager->RemoveBlackboardData(0, entity->dataId);
+    entity.reset();
+    EXPECT_FLOAT_EQ(shown->value->Get<float>(), 9.0f);
+    Frame(2);
+
+    // Saved and read back: the further nodes stay, over the loaded variable's value.
+    Window().boardPath = "Resources/Boards/Shared.board";
+    Click("Blackboard Data", "Save");
+    ASSERT_EQ(Popup(), "Saved Board");
+    manager->ResetBoards();
+    const auto loaded = manager->LoadBoard("Resources/Boards/Shared.board");
+    ASSERT_NE(loaded, nullptr);
+    scores = NodesNamed(*loaded, "Score");
+    ASSERT_EQ(scores.size(), 3u);
+    for (const auto& node : scores)
+        EXPECT_EQ(node->value, scores[0]->value);
+    EXPECT_EQ(manager->Links(loaded->boardId).size(), 1u);
+}
+
 TEST_F(BlackboardEditorGui, TheAddVariablePanelAddsToEveryInstanceAndShowsTheTypesHeader) {
     manager->CreateBlackboardData(manager->GetBoard(0), 5);  // an entity's instance
     Open();
@@ -636,6 +742,44 @@ TEST_F(BlackboardEditorGui, MethodViewerDeclaresMethodsAddsAndRemovesInputsOnEve
     EXPECT_EQ(trigger->inputs[0].linkedPin, &speed->outputs[0]);
     EXPECT_EQ(speed->outputs[0].linkedPin, &trigger->inputs[0]) << "relinked over the moved pin";
     EXPECT_EQ(where->outputs[0].linkedPin, nullptr);
+}
+
+TEST_F(BlackboardEditorGui, AMethodInputOfThePrototypeHoldsAnIdNoNodeTakes) {
+    auto jump = manager->CreateMethod("Jump");
+    Open();
+    Window().AddMethodInput("Jump", "float", "speed");
+    const auto& table = BK::IdManager::Instance().PinTable();
+    auto used = [&table](int32_t id) {
+        const auto found = table.find(id);
+        return found != table.end() && found->second.used;
+    };
+    // Nodes made after it, also once the manager has forgotten its boards, take other ids.
+    for (const bool reset : {false, true}) {
+        if (reset)
+            manager->ResetBoards();
+        const int32_t id = jump->inputs[0].id;
+        ASSERT_GE(id, 0);
+        EXPECT_TRUE(used(id));
+        auto trigger = manager->CreateTriggerNode(0, "Jump");
+        auto method = manager->CreateMethodNode(0, "Jump");
+        auto branch = manager->CreateFunctionNode(0, "Branch");
+        auto speed = manager->AddVariable(0, "Speed", 1.0f);
+        ASSERT_TRUE(trigger && method && branch && speed);
+        std::vector<int32_t> pins;
+        for (const BK::BBNode* node : {static_cast<BK::BBNode*>(trigger.get()), static_cast<BK::BBNode*>(method.get()),
+                                       static_cast<BK::BBNode*>(branch.get()), static_cast<BK::BBNode*>(speed.get())}) {
+            for (const BK::FlowPin& flow : node->flowPins)
+                pins.insert(pins.end(), {flow.id, flow.id + 1});
+            for (const BK::InputPin& pin : node->inputs)
+                pins.push_back(pin.id);
+            for (const BK::Pin& pin : node->outputs)
+                pins.push_back(pin.id);
+        }
+        EXPECT_EQ(std::count(pins.begin(), pins.end(), id), 0) << (reset ? "after the reset" : "before it");
+    }
+    const int32_t id = jump->inputs[0].id;
+    Window().RemoveMethodInput("Jump", 0);
+    EXPECT_FALSE(used(id)) << "the removed input gives its id back";
 }
 
 }  // namespace
