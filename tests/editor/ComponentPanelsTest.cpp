@@ -8,76 +8,23 @@
 #include <tuple>
 #include <vector>
 
-#include "EditorGuiFixture.h"
+#include "PanelFixture.h"
 #include "components/CameraComponent.h"
 #include "components/CameraControllerComponent.h"
-#include "components/Components.h"
 #include "components/LightComponent.h"
-#include "components/ObjectComponent.h"
 #include "components/RendererComponent.h"
 #include "components/TransformComponent.h"
-#include "reflection/Reflection.h"
 #include "rendering/DebugRendererSystem.h"
-#include "serialization/Serializer.h"
 
 namespace {
 
 using namespace BK::Component;
 
-class Panels : public EditorTest::EditorGui {
+class Panels : public EditorTest::PanelGui {
 protected:
-    static void SetUpTestSuite() {
-        static const bool registered = [] {
-            Reflection::RegisterTypes();
-            RegisterComponentTypes();
-            return true;
-        }();
-        (void)registered;
-    }
     void BeforeInit() override {
-        world = std::make_shared<BKCS::World>();
-        RegisterAllComponents(*world);
+        PanelGui::BeforeInit();
         debug = world->RegisterSystem<BK::System::DebugRendererSystem>();
-    }
-    void SetUp() override {
-        EditorGui::SetUp();
-        // The inspector gets the whole right region and the most height.
-        editor->FindWindow("Profiler")->open = false;
-        editor->dock.bottomHeight = BK::Editor::DockLayout::MinSide;
-        Frame();
-    }
-    Entity Select(const std::function<void(Entity)>& add) {
-        const Entity entity = world->CreateEntity();
-        world->AddComponent(entity, ObjectComponent{"Probe"});
-        add(entity);
-        editor->selectedEntity = entity;
-        Frame(2);
-        return entity;
-    }
-    // Press on the field's first part, move right by dx over a few frames, release.
-    void Drag(const std::string& label, float dx) {
-        const auto& item = Item("Inspector", label);
-        const ImVec2 from(item.min.x + std::min(20.0f, (item.max.x - item.min.x) / 8.0f),
-                          (item.min.y + item.max.y) * 0.5f);
-        IO().MousePos = from;
-        Frame();
-        IO().MouseDown[0] = true;
-        Frame();
-        for (int i = 1; i <= 4; ++i) {
-            IO().MousePos = ImVec2(from.x + dx * static_cast<float>(i) / 4.0f, from.y);
-            Frame();
-        }
-        IO().MouseDown[0] = false;
-        Frame();
-    }
-    void SaveAndLoad() {
-        auto& serializer = Serializer::Instance();
-        serializer.SetWorld(world.get());
-        serializer.SetFile((folder / "Panels.scene").string());
-        ASSERT_TRUE(serializer.SaveScene());
-        world->DestroyAllEntities();
-        ASSERT_TRUE(serializer.LoadScene());
-        serializer.SetWorld(nullptr);
     }
     std::shared_ptr<BK::System::DebugRendererSystem> debug;
 };
