@@ -13,10 +13,7 @@
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
+using EditorTest::ReadFile;
 
 class GlobalVars : public EditorTest::EditorGui {
 protected:
