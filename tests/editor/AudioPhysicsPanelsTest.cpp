@@ -27,6 +27,8 @@ using namespace BK::Component;
 using BK::Editor::EmitterSelection;
 using BK::Editor::FileNameText;
 using BK::System::AudioSystem;
+using EditorTest::Adds;
+using EditorTest::Reads;
 
 class AudioPhysicsPanels : public EditorTest::PanelGui {
 protected:
@@ -128,11 +130,6 @@ struct FieldCase {
     std::function<float(Entity, BKCS::World&)> read;
 };
 
-template <class T>
-std::function<void(Entity, BKCS::World&)> Adds() {
-    return [](Entity entity, BKCS::World& world) { world.AddComponent(entity, T{}); };
-}
-
 std::function<void(Entity, BKCS::World&)> AddsBodyWithColliders() {
     return [](Entity entity, BKCS::World& world) {
         PhysicsComponent physics;
@@ -141,11 +138,6 @@ std::function<void(Entity, BKCS::World&)> AddsBodyWithColliders() {
         physics.m_meshes.push_back({"Resources\\Models\\cube.bkm", physx::PxTransform(physx::PxIdentity)});
         world.AddComponent(entity, physics);
     };
-}
-
-template <class T, class F>
-std::function<float(Entity, BKCS::World&)> Reads(F field) {
-    return [field](Entity entity, BKCS::World& world) { return field(world.GetComponent<T>(entity)); };
 }
 
 TEST_F(AudioPhysicsPanels, EachFieldEditsItsComponentOnceAndSurvivesASaveAndLoad) {

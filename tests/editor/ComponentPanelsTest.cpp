@@ -19,6 +19,8 @@
 namespace {
 
 using namespace BK::Component;
+using EditorTest::Adds;
+using EditorTest::Reads;
 
 class Panels : public EditorTest::PanelGui {
 protected:
@@ -35,16 +37,6 @@ struct FieldCase {
     std::function<float(Entity, BKCS::World&)> read;
     bool roundTrip;  // the renderer's assets need the asset manager to load
 };
-
-template <class T>
-std::function<void(Entity, BKCS::World&)> Adds() {
-    return [](Entity entity, BKCS::World& world) { world.AddComponent(entity, T{}); };
-}
-
-template <class T, class F>
-std::function<float(Entity, BKCS::World&)> Reads(F field) {
-    return [field](Entity entity, BKCS::World& world) { return field(world.GetComponent<T>(entity)); };
-}
 
 TEST_F(Panels, EachFieldEditsItsComponentOnceAndSurvivesASaveAndLoad) {
     const std::vector<FieldCase> cases = {

@@ -77,4 +77,22 @@ protected:
     virtual void Empty() { world->DestroyAllEntities(); }
 };
 
+// A table row's set-up: the entity gets a T, changed first by `set` where one is given.
+template <class T>
+std::function<void(Entity, BKCS::World&)> Adds(std::function<void(T&)> set = {}) {
+    return [set](Entity entity, BKCS::World& world) {
+        T component;
+        if (set)
+            set(component);
+        world.AddComponent(entity, component);
+    };
+}
+
+// A table row's value: what `field` reads from the entity's T, as a float.
+template <class T, class F>
+std::function<float(Entity, BKCS::World&)> Reads(F field) {
+    return
+        [field](Entity entity, BKCS::World& world) { return static_cast<float>(field(world.GetComponent<T>(entity))); };
+}
+
 }  // namespace EditorTest

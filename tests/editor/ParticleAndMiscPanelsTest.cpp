@@ -33,6 +33,8 @@
 namespace {
 
 using namespace BK::Component;
+using EditorTest::Adds;
+using EditorTest::Reads;
 namespace fs = std::filesystem;
 
 class MiscPanels : public EditorTest::PanelGui {
@@ -101,17 +103,6 @@ struct FieldCase {
     std::function<void(Entity, BKCS::World&)> add;
     std::function<float(Entity, BKCS::World&)> read;
 };
-
-template <class T>
-std::function<void(Entity, BKCS::World&)> Adds() {
-    return [](Entity entity, BKCS::World& world) { world.AddComponent(entity, T{}); };
-}
-
-template <class T, class F>
-std::function<float(Entity, BKCS::World&)> Reads(F field) {
-    return
-        [field](Entity entity, BKCS::World& world) { return static_cast<float>(field(world.GetComponent<T>(entity))); };
-}
 
 TEST_F(MiscPanels, EachFieldEditsItsComponentOnceAndSurvivesASaveAndLoad) {
     using P = ParticleEmitterComponent;

@@ -24,6 +24,8 @@ namespace {
 
 using namespace BK::Component;
 using BK::Editor::DrawnItem;
+using EditorTest::Adds;
+using EditorTest::Reads;
 namespace fs = std::filesystem;
 
 class UIPanels : public EditorTest::PanelGui {
@@ -78,22 +80,6 @@ protected:
     BK::Manager::AssetManager assets;
     EditorTest::FileSource* files = nullptr;
 };
-
-template <class T>
-std::function<void(Entity, BKCS::World&)> Adds(std::function<void(T&)> set = {}) {
-    return [set](Entity entity, BKCS::World& world) {
-        T component;
-        if (set)
-            set(component);
-        world.AddComponent(entity, component);
-    };
-}
-
-template <class T, class F>
-std::function<float(Entity, BKCS::World&)> Reads(F field) {
-    return
-        [field](Entity entity, BKCS::World& world) { return static_cast<float>(field(world.GetComponent<T>(entity))); };
-}
 
 template <class T>
 std::function<void(Entity, BKCS::World&, bool)> Activates() {
