@@ -3,7 +3,6 @@
 // per finished edit, the edit surviving a save and a load; the enable checkbox; the gizmo keys.
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 

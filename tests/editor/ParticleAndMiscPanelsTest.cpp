@@ -5,7 +5,6 @@
 // the prefab update request and unlinking. The video case opens a real clip (Xvfb, Mesa).
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -60,7 +59,7 @@ protected:
     }
     void ClickRow(const std::string& label, bool last = false) { ClickAt(Centre(Row(label, last))); }
     void Drag(const std::string& label, float dx) {
-        Frame();  // as Row
+        Row(label);
         PanelGui::Drag(label, dx);
         Frame(30);  // no double click with the next press
     }

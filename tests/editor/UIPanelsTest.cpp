@@ -4,11 +4,9 @@
 // dropped on them does; the checkbox's image; the slider-thumb replacement.
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,7 +24,6 @@ using namespace BK::Component;
 using BK::Editor::DrawnItem;
 using EditorTest::Adds;
 using EditorTest::Reads;
-namespace fs = std::filesystem;
 
 class UIPanels : public EditorTest::PanelGui {
 protected:
