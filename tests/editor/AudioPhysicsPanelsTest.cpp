@@ -4,8 +4,6 @@
 // shared settings; DSP profiles and effects; selections that never outlive what they name; the
 // global listener; the body's kind, added colliders sized from the renderer, deleted rows,
 // rotations typed in degrees and files dropped on the mesh row and the emitter's file field.
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -496,8 +494,7 @@ TEST_F(AudioPhysicsPanels, DeletingAColliderMovesTheLaterOnesUpUnchanged) {
 }
 
 TEST_F(AudioPhysicsPanels, DroppedFilesGiveTheMeshRowItsRelativePathAndTheEmitterItsFullPath) {
-    std::filesystem::create_directories("Resources/Models");
-    std::ofstream("Resources/Models/rock.bkm") << "mesh";
+    EditorTest::WriteFile("Resources/Models/rock.bkm", "mesh");
     const BK::Manager::BaseFileObject& file =
         AddFileSource(ImVec2(20.0f, 400.0f), ImVec2(200.0f, 100.0f)).Offer(folder / "Resources/Models/rock.bkm");
     ASSERT_EQ(file.relativePath, "Resources\\Models\\rock.bkm");

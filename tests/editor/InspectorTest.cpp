@@ -1,8 +1,6 @@
 // The inspector on the null GUI back end: the tag file read, registered and written back; the tag
 // and object panels; the transform panel's fields editing the component with one undo snapshot
 // per finished edit, the edit surviving a save and a load; the enable checkbox; the gizmo keys.
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,7 +21,6 @@ using BK::Component::TransformComponent;
 using BK::Component::UITransformComponent;
 using BK::Editor::Inspector;
 namespace Math = BK::Math;
-namespace fs = std::filesystem;
 
 using EditorTest::ReadFile;
 
@@ -33,8 +30,7 @@ protected:
         PanelGui::BeforeInit();
         world->AddSystem<BK::System::TransformSystem, TransformComponent>();
         world->AddSystem<BK::System::ParentChildTransformSystem, TransformComponent>();
-        fs::create_directories("Resources/Tags");
-        std::ofstream("Resources/Tags/tags.meta", std::ios::binary) << tagFile;
+        EditorTest::WriteFile("Resources/Tags/tags.meta", tagFile);
     }
     void SetUp() override {
         EditorGui::SetUp();
