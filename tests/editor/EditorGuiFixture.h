@@ -2,6 +2,7 @@
 // by synthetic input through ImGuiIO (1.86: MousePos, MouseDown, KeysDown, AddInputCharacter).
 // Items are found through the editor's drawn-item registry of the last frame. Each frame ends as
 // the engine frame ends it: the widget values reset and a committed edit counted as a snapshot.
+// Files are dragged into the editor from a "Files" window of the test's own (FileSource).
 #pragma once
 
 #include <gtest/gtest.h>
