@@ -5,45 +5,27 @@
 #include <string>
 #include <vector>
 
-#include "EditorGuiFixture.h"
-#include "components/Components.h"
+#include "PanelFixture.h"
 #include "editor/windows/Inspector.h"
-#include "reflection/Reflection.h"
 
 namespace {
 
 using namespace BK::Component;
 
-class AddMenus : public EditorTest::EditorGui {
+class AddMenus : public EditorTest::PanelGui {
 protected:
-    static void SetUpTestSuite() {
-        static const bool registered = [] {
-            Reflection::RegisterTypes();
-            RegisterComponentTypes();
-            return true;
-        }();
-        (void)registered;
-    }
-    void BeforeInit() override {
-        world = std::make_shared<BKCS::World>();
-        RegisterAllComponents(*world);
-    }
     void SetUp() override {
         EditorGui::SetUp();
-        editor->FindWindow("Profiler")->open = false;
-        editor->dock.bottomHeight = BK::Editor::DockLayout::MinSide;
+        GiveInspectorTheHeight();
         BK::Editor::AddComponentSelection() = 0;
         BK::Editor::AddUIComponentSelection() = 0;
         Frame();
     }
     Entity Select(bool ui) {
-        const Entity entity = world->CreateEntity();
-        world->AddComponent(entity, ObjectComponent{"Probe"});
-        if (ui)
-            world->AddComponent(entity, UITransformComponent{});
-        editor->selectedEntity = entity;
-        Frame(2);
-        return entity;
+        return PanelGui::Select([&](Entity entity) {
+            if (ui)
+                world->AddComponent(entity, UITransformComponent{});
+        });
     }
     // Clicks "Add Component" and reports the popups it queued (the queue is then emptied).
     std::vector<std::string> AddChosen() {

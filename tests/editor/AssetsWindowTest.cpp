@@ -10,8 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,7 +30,6 @@
 #include "editor/core/PopUps.h"
 #include "editor/windows/AssetsWindow.h"
 #include "managers/FileManager.h"
-#include "reflection/Reflection.h"
 
 namespace {
 
@@ -42,16 +39,8 @@ using BK::Component::RendererComponent;
 using BK::Editor::DrawnItem;
 using BK::Manager::BaseFileObject;
 using BK::Manager::FileManager;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
+using EditorTest::ReadFile;
+using EditorTest::WriteFile;
 
 // A 4 x 4 DDS image of one colour, 32-bit BGRA.
 void WriteSolidDDS(const fs::path& path, uint8_t red, uint8_t green, uint8_t blue) {
@@ -128,14 +117,7 @@ private:
 
 class Browser : public EditorTest::EditorGui {
 protected:
-    static void SetUpTestSuite() {
-        static const bool registered = [] {
-            Reflection::RegisterTypes();
-            BK::Component::RegisterComponentTypes();
-            return true;
-        }();
-        (void)registered;
-    }
+    static void SetUpTestSuite() { EditorTest::RegisterTypesOnce(); }
 
     // Resources: Models (cube.bkm), Textures (the default .bkt files, red.dds and seven .png
     // images), Sub (inner.txt, notes.txt, Deep/deep.txt) and notes.txt.

@@ -4,22 +4,19 @@
 // shared settings; DSP profiles and effects; selections that never outlive what they name; the
 // global listener; the body's kind, added colliders sized from the renderer, deleted rows,
 // rotations typed in degrees and files dropped on the mesh row and the emitter's file field.
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "AudioFixtures.h"
-#include "EditorGuiFixture.h"
 #include "GLTestWindow.h"
+#include "PanelFixture.h"
 #include "assets/Mesh.h"
 #include "audio/AudioSystem.h"
 #include "components/Components.h"
 #include "editor/windows/Inspector.h"
 #include "events/SceneEvents.h"
 #include "managers/FileManager.h"
-#include "reflection/Reflection.h"
 #include "serialization/Serializer.h"
 
 namespace {
@@ -28,40 +25,13 @@ using namespace BK::Component;
 using BK::Editor::EmitterSelection;
 using BK::Editor::FileNameText;
 using BK::System::AudioSystem;
+using EditorTest::Adds;
+using EditorTest::Reads;
 
-// A window at the left of the screen whose button drags one file, as the asset browser does.
-class FileSource : public BK::Editor::ImGuiWindows {
-public:
-    explicit FileSource(const BK::Manager::BaseFileObject* file) : ImGuiWindows(true), file(file) {}
-    void Update(std::shared_ptr<BKCS::World>&) override {
-        ImGui::SetNextWindowPos(ImVec2(20.0f, 400.0f), ImGuiCond_Always);
-        ImGui::SetNextWindowSize(ImVec2(200.0f, 100.0f), ImGuiCond_Always);
-        ImGui::Begin("File Source", nullptr, ImGuiWindowFlags_NoMove);
-        ImGui::Button("file");
-        BK::Editor::ItemRegistry::Record("file");
-        if (ImGui::BeginDragDropSource(0)) {
-            ImGui::SetDragDropPayload("File", &file, sizeof(file));
-            ImGui::EndDragDropSource();
-        }
-        ImGui::End();
-    }
-    std::string GetName() const override { return "File Source"; }
-    const BK::Manager::BaseFileObject* file;
-};
-
-class AudioPhysicsPanels : public EditorTest::EditorGui {
+class AudioPhysicsPanels : public EditorTest::PanelGui {
 protected:
-    static void SetUpTestSuite() {
-        static const bool registered = [] {
-            Reflection::RegisterTypes();
-            RegisterComponentTypes();
-            return true;
-        }();
-        (void)registered;
-    }
     void BeforeInit() override {
-        world = std::make_shared<BKCS::World>();
-        RegisterAllComponents(*world);
+        PanelGui::BeforeInit();
         Signature signature;
         signature.set(world->GetComponentType<ObjectComponent>());
         signature.set(world->GetComponentType<TransformComponent>());
@@ -72,13 +42,6 @@ protected:
         world->InitSystems();
         Serializer::Instance().RegisterObject("AudioProfiles", audio.get());
     }
-    void SetUp() override {
-        EditorGui::SetUp();
-        // The inspector gets the whole right region and the most height.
-        editor->FindWindow("Profiler")->open = false;
-        editor->dock.bottomHeight = BK::Editor::DockLayout::MinSide;
-        Frame();
-    }
     void TearDown() override {
         Stop();
         Serializer::Instance().UnregisterObject("AudioProfiles");
@@ -88,14 +51,6 @@ protected:
         EditorGui::TearDown();
     }
 
-    Entity Select(const std::function<void(Entity)>& add) {
-        const Entity entity = world->CreateEntity();
-        world->AddComponent(entity, ObjectComponent{"Probe"});
-        add(entity);
-        editor->selectedEntity = entity;
-        Frame(2);
-        return entity;
-    }
     const BK::Editor::DrawnItem* Find(const std::string& label, int nth = 0) {
         for (const auto& item : BK::Editor::ItemRegistry::Items()) {
             if (item.window == "Inspector" && item.label == label && nth-- == 0)
@@ -103,31 +58,10 @@ protected:
         }
         return nullptr;
     }
-    // Scrolls the inspector until the item stands inside it; its entry of the last frame.
-    const BK::Editor::DrawnItem& Reveal(const std::string& label) {
-        ImGuiWindow* window = ImGui::FindWindowByName("Inspector");
-        const BK::Editor::DrawnItem* item = Find(label);
-        if (window && item && (item->max.y > window->InnerRect.Max.y || item->min.y < window->InnerRect.Min.y)) {
-            ImGui::SetScrollY(window, window->Scroll.y + item->min.y - window->InnerRect.GetCenter().y);
-            Frame(2);
-        }
-        return Item("Inspector", label);
-    }
-    void Click(const std::string& label) { ClickAt(Centre(Reveal(label))); }
-    // Press on the field's first part, move right by dx over a few frames, release.
+    BK::Editor::DrawnItem Reveal(const std::string& label) { return EditorGui::Reveal("Inspector", label); }
+    void Click(const std::string& label) { EditorGui::Click("Inspector", label); }
     void Drag(const std::string& label, float dx) {
-        const auto& item = Reveal(label);
-        const ImVec2 from(item.min.x + std::min(20.0f, (item.max.x - item.min.x) / 8.0f),
-                          (item.min.y + item.max.y) * 0.5f);
-        IO().MousePos = from;
-        Frame();
-        IO().MouseDown[0] = true;
-        Frame();
-        for (int i = 1; i <= 4; ++i) {
-            IO().MousePos = ImVec2(from.x + dx * static_cast<float>(i) / 4.0f, from.y);
-            Frame();
-        }
-        IO().MouseDown[0] = false;
+        PanelGui::Drag(label, dx);
         Frame(30);  // no double click with the next press
     }
     // The labels of the open combo list.
@@ -162,57 +96,21 @@ protected:
     }
     // Clicks the field (with Ctrl for a drag field), replaces its text and keeps the field active.
     void Type(const std::string& label, const std::string& text, bool ctrl = false) {
-        const auto& item = Reveal(label);
-        IO().MousePos =
-            ImVec2(item.min.x + std::min(20.0f, (item.max.x - item.min.x) / 8.0f), (item.min.y + item.max.y) * 0.5f);
-        Frame();
-        IO().KeyCtrl = ctrl;
-        IO().MouseDown[0] = true;
-        Frame();
-        IO().MouseDown[0] = false;
-        Frame();
+        ClickField(label, ctrl);
         IO().KeyCtrl = true;
         IO().KeysDown[ImGuiKey_A] = true;
         Frame();
         IO().KeysDown[ImGuiKey_A] = false;
         IO().KeyCtrl = false;
-        for (char c : text)
-            IO().AddInputCharacter(static_cast<unsigned>(c));
-        Frame();
+        TypeText(text);
     }
     void Enter() {
         PressKey(ImGuiKey_Enter);
         Frame(30);
     }
-    void SaveAndLoad() {
-        auto& serializer = Serializer::Instance();
-        serializer.SetWorld(world.get());
-        serializer.SetFile((folder / "Panels.scene").string());
-        ASSERT_TRUE(serializer.SaveScene());
-        world->DestroyAllEntities();
-        ASSERT_TRUE(serializer.LoadScene());
-        serializer.SetWorld(nullptr);
-        Frame();
-    }
     void LoadClip(const std::string& path, const std::string& button = "Load Clip") {
         std::snprintf(FileNameText().data(), 512, "%s", path.c_str());
         Click(button);
-    }
-    // Drags the source window's file onto the item and releases it there.
-    void DropFile(const std::string& label) {
-        const ImVec2 from = Centre(Item("File Source", "file"));
-        const ImVec2 to = Centre(Reveal(label));
-        IO().MousePos = from;
-        Frame();
-        IO().MouseDown[0] = true;
-        Frame();
-        for (int i = 1; i <= 4; ++i) {
-            IO().MousePos = ImVec2(from.x + (to.x - from.x) * i / 4.0f, from.y + (to.y - from.y) * i / 4.0f);
-            Frame();
-        }
-        Frame(2);
-        IO().MouseDown[0] = false;
-        Frame(2);
     }
     bool Listed(const BK::Audio::DSPProfile* profile) const {
         for (const auto& listed : audio->profiles)
@@ -230,11 +128,6 @@ struct FieldCase {
     std::function<float(Entity, BKCS::World&)> read;
 };
 
-template <class T>
-std::function<void(Entity, BKCS::World&)> Adds() {
-    return [](Entity entity, BKCS::World& world) { world.AddComponent(entity, T{}); };
-}
-
 std::function<void(Entity, BKCS::World&)> AddsBodyWithColliders() {
     return [](Entity entity, BKCS::World& world) {
         PhysicsComponent physics;
@@ -243,11 +136,6 @@ std::function<void(Entity, BKCS::World&)> AddsBodyWithColliders() {
         physics.m_meshes.push_back({"Resources\\Models\\cube.bkm", physx::PxTransform(physx::PxIdentity)});
         world.AddComponent(entity, physics);
     };
-}
-
-template <class T, class F>
-std::function<float(Entity, BKCS::World&)> Reads(F field) {
-    return [field](Entity entity, BKCS::World& world) { return field(world.GetComponent<T>(entity)); };
 }
 
 TEST_F(AudioPhysicsPanels, EachFieldEditsItsComponentOnceAndSurvivesASaveAndLoad) {
@@ -606,11 +494,10 @@ TEST_F(AudioPhysicsPanels, DeletingAColliderMovesTheLaterOnesUpUnchanged) {
 }
 
 TEST_F(AudioPhysicsPanels, DroppedFilesGiveTheMeshRowItsRelativePathAndTheEmitterItsFullPath) {
-    std::filesystem::create_directories("Resources/Models");
-    std::ofstream("Resources/Models/rock.bkm") << "mesh";
-    const BK::Manager::BaseFileObject file((folder / "Resources/Models/rock.bkm").string());
+    EditorTest::WriteFile("Resources/Models/rock.bkm", "mesh");
+    const BK::Manager::BaseFileObject& file =
+        AddFileSource(ImVec2(20.0f, 400.0f), ImVec2(200.0f, 100.0f)).Offer(folder / "Resources/Models/rock.bkm");
     ASSERT_EQ(file.relativePath, "Resources\\Models\\rock.bkm");
-    editor->windows.push_back(std::make_unique<FileSource>(&file));
 
     const Entity entity = Select([&](Entity e) {
         PhysicsComponent physics;
@@ -619,13 +506,13 @@ TEST_F(AudioPhysicsPanels, DroppedFilesGiveTheMeshRowItsRelativePathAndTheEmitte
         world->AddComponent(e, physics);
         world->AddComponent(e, AudioEmitterComponent{});
     });
-    DropFile("Resources\\Models\\cube.bkm");
+    DropFile("rock.bkm", Centre(Reveal("Resources\\Models\\cube.bkm")));
     const MeshCollider& mesh = world->GetComponent<PhysicsComponent>(entity).m_meshes[0];
     EXPECT_EQ(mesh.path, "Resources\\Models\\rock.bkm");
     EXPECT_FLOAT_EQ(mesh.offset.p.y, 2.0f);
     EXPECT_NEAR(mesh.offset.q.x, 0.25881905f, 1e-5f);
 
-    DropFile("File Drop");
+    DropFile("rock.bkm", Centre(Reveal("File Drop")));
     EXPECT_EQ(std::string(FileNameText().data()), file.path);
     world->DestroyAllEntities();
     editor->windows.pop_back();

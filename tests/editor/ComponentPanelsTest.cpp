@@ -8,76 +8,25 @@
 #include <tuple>
 #include <vector>
 
-#include "EditorGuiFixture.h"
+#include "PanelFixture.h"
 #include "components/CameraComponent.h"
 #include "components/CameraControllerComponent.h"
-#include "components/Components.h"
 #include "components/LightComponent.h"
-#include "components/ObjectComponent.h"
 #include "components/RendererComponent.h"
 #include "components/TransformComponent.h"
-#include "reflection/Reflection.h"
 #include "rendering/DebugRendererSystem.h"
-#include "serialization/Serializer.h"
 
 namespace {
 
 using namespace BK::Component;
+using EditorTest::Adds;
+using EditorTest::Reads;
 
-class Panels : public EditorTest::EditorGui {
+class Panels : public EditorTest::PanelGui {
 protected:
-    static void SetUpTestSuite() {
-        static const bool registered = [] {
-            Reflection::RegisterTypes();
-            RegisterComponentTypes();
-            return true;
-        }();
-        (void)registered;
-    }
     void BeforeInit() override {
-        world = std::make_shared<BKCS::World>();
-        RegisterAllComponents(*world);
+        PanelGui::BeforeInit();
         debug = world->RegisterSystem<BK::System::DebugRendererSystem>();
-    }
-    void SetUp() override {
-        EditorGui::SetUp();
-        // The inspector gets the whole right region and the most height.
-        editor->FindWindow("Profiler")->open = false;
-        editor->dock.bottomHeight = BK::Editor::DockLayout::MinSide;
-        Frame();
-    }
-    Entity Select(const std::function<void(Entity)>& add) {
-        const Entity entity = world->CreateEntity();
-        world->AddComponent(entity, ObjectComponent{"Probe"});
-        add(entity);
-        editor->selectedEntity = entity;
-        Frame(2);
-        return entity;
-    }
-    // Press on the field's first part, move right by dx over a few frames, release.
-    void Drag(const std::string& label, float dx) {
-        const auto& item = Item("Inspector", label);
-        const ImVec2 from(item.min.x + std::min(20.0f, (item.max.x - item.min.x) / 8.0f),
-                          (item.min.y + item.max.y) * 0.5f);
-        IO().MousePos = from;
-        Frame();
-        IO().MouseDown[0] = true;
-        Frame();
-        for (int i = 1; i <= 4; ++i) {
-            IO().MousePos = ImVec2(from.x + dx * static_cast<float>(i) / 4.0f, from.y);
-            Frame();
-        }
-        IO().MouseDown[0] = false;
-        Frame();
-    }
-    void SaveAndLoad() {
-        auto& serializer = Serializer::Instance();
-        serializer.SetWorld(world.get());
-        serializer.SetFile((folder / "Panels.scene").string());
-        ASSERT_TRUE(serializer.SaveScene());
-        world->DestroyAllEntities();
-        ASSERT_TRUE(serializer.LoadScene());
-        serializer.SetWorld(nullptr);
     }
     std::shared_ptr<BK::System::DebugRendererSystem> debug;
 };
@@ -88,16 +37,6 @@ struct FieldCase {
     std::function<float(Entity, BKCS::World&)> read;
     bool roundTrip;  // the renderer's assets need the asset manager to load
 };
-
-template <class T>
-std::function<void(Entity, BKCS::World&)> Adds() {
-    return [](Entity entity, BKCS::World& world) { world.AddComponent(entity, T{}); };
-}
-
-template <class T, class F>
-std::function<float(Entity, BKCS::World&)> Reads(F field) {
-    return [field](Entity entity, BKCS::World& world) { return field(world.GetComponent<T>(entity)); };
-}
 
 TEST_F(Panels, EachFieldEditsItsComponentOnceAndSurvivesASaveAndLoad) {
     const std::vector<FieldCase> cases = {

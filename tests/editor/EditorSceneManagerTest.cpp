@@ -4,7 +4,6 @@
 // events; and names that would leave the resource folder refused.
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,13 +12,11 @@
 #include "components/Components.h"
 #include "core/EngineConfig.h"
 #include "core/engine/GameWindow.h"
-#include "editor/core/ImGuiWindows.h"
 #include "editor/windows/EditorSceneManager.h"
 #include "events/EditorEvents.h"
 #include "events/KeyEvents.h"
 #include "managers/FileManager.h"
 #include "managers/SceneManager.h"
-#include "reflection/Reflection.h"
 #include "serialization/Serializer.h"
 
 namespace {
@@ -28,14 +25,10 @@ using BK::Component::ObjectComponent;
 using BK::Component::PrefabComponent;
 using BK::Editor::EditorSceneManager;
 using EditorTest::Counter;
+using EditorTest::ReadFile;
 namespace fs = std::filesystem;
 
 constexpr const char* Window = "EditorSceneManager";
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
 
 // Standard 32-bit FNV-1a.
 uint32_t Fnv1a(const std::string& text) {
@@ -45,38 +38,9 @@ uint32_t Fnv1a(const std::string& text) {
     return hash;
 }
 
-// A window with one button that starts a "File" drag of an entry, as the asset browser does.
-class FileDragSource : public BK::Editor::ImGuiWindows {
-public:
-    FileDragSource() : ImGuiWindows(true) {}
-    void Update(std::shared_ptr<BKCS::World>&) override {
-        ImGui::SetNextWindowPos(ImVec2(1000.0f, 400.0f));
-        ImGui::SetNextWindowSize(ImVec2(200.0f, 120.0f));
-        ImGui::Begin("DragSource", &open, 0);
-        ImGui::Button("entry");
-        BK::Editor::ItemRegistry::Record("entry");
-        if (file && ImGui::BeginDragDropSource(0)) {
-            const BK::Manager::BaseFileObject* address = file.get();
-            ImGui::SetDragDropPayload("File", &address, sizeof(address), 0);
-            ImGui::EndDragDropSource();
-        }
-        ImGui::End();
-    }
-    std::string GetName() const override { return "DragSource"; }
-
-    std::shared_ptr<BK::Manager::BaseFileObject> file;
-};
-
 class SceneFiles : public EditorTest::EditorGui {
 protected:
-    static void SetUpTestSuite() {
-        static const bool registered = [] {
-            Reflection::RegisterTypes();
-            BK::Component::RegisterComponentTypes();
-            return true;
-        }();
-        (void)registered;
-    }
+    static void SetUpTestSuite() { EditorTest::RegisterTypesOnce(); }
     void BeforeInit() override {
         // One level down, so that a name escaping the working folder still lands in the test's own.
         fs::create_directories(folder / "Work");
@@ -96,11 +60,7 @@ protected:
         scenes->world = world;
         scenes->currentName = "Start";
         scenes->nameBuffer = "Start";
-        auto source = std::make_unique<FileDragSource>();
-        dragSource = source.get();
-        editor->windows.push_back(std::move(source));
-        editor->windowOpenFlags.push_back(true);
-        Frame();
+        dragSource = &AddFileSource(ImVec2(1000.0f, 400.0f), ImVec2(200.0f, 120.0f));
         ImGui::SetWindowPos(Window, ImVec2(300.0f, 60.0f));
         ImGui::SetWindowSize(Window, ImVec2(600.0f, 560.0f));
         ImGui::SetWindowFocus(Window);
@@ -137,9 +97,7 @@ protected:
     }
     void Type(const std::string& label, const std::string& text) {
         Click(Window, label);
-        for (char c : text)
-            IO().AddInputCharacter(static_cast<unsigned>(c));
-        Frame();
+        TypeText(text);
     }
     std::vector<std::string> ObjectNames() {
         std::vector<std::string> names;
@@ -155,24 +113,12 @@ protected:
     void DropOn(const std::string& label, const std::string& relativePath) {
         if (!fs::exists(relativePath))
             std::ofstream(relativePath) << "{}";
-        dragSource->file = std::make_shared<BK::Manager::BaseFileObject>((fs::current_path() / relativePath).string());
-        const ImVec2 from = Centre(Item("DragSource", "entry"));
-        const ImVec2 to = Centre(Item(Window, label));
-        IO().MousePos = from;
+        const std::string name = dragSource->Offer(fs::current_path() / relativePath).name;
         Frame();
-        IO().MouseDown[0] = true;
-        Frame();
-        for (int i = 1; i <= 4; ++i) {
-            IO().MousePos = ImVec2(from.x + (to.x - from.x) * static_cast<float>(i) / 4.0f,
-                                   from.y + (to.y - from.y) * static_cast<float>(i) / 4.0f);
-            Frame();
-        }
-        IO().MouseDown[0] = false;
-        Frame();
-        Frame();
+        DropFile(name, Centre(Item(Window, label)));
     }
 
-    FileDragSource* dragSource = nullptr;
+    EditorTest::FileSource* dragSource = nullptr;
     Entity crate = NoEntity;
     bool editorActive = false;
 };

@@ -1,9 +1,7 @@
 // The global-variable window on the null GUI back end: "Add" with the chosen type, the typed
 // editors re-deriving the value texts, a row of unknown type drawn without stopping anything, and
 // "Save" writing the manager's file at once (and saying so when a text cannot be written).
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "EditorGuiFixture.h"
@@ -13,10 +11,7 @@
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
+using EditorTest::ReadFile;
 
 class GlobalVars : public EditorTest::EditorGui {
 protected:

@@ -14,8 +14,6 @@
 #include "../rendering/RenderTestSupport.h"
 #include "EditorGuiFixture.h"
 #include "core/engine/GameWindow.h"
-#include "editor/core/ImGuiWindows.h"
-#include "managers/FileManager.h"
 
 namespace {
 
@@ -53,28 +51,6 @@ bool Near(const Rgba& c, const unsigned char (&expected)[3], int tolerance = 3) 
     return std::abs(c.r - expected[0]) <= tolerance && std::abs(c.g - expected[1]) <= tolerance &&
            std::abs(c.b - expected[2]) <= tolerance;
 }
-
-// Stands in for the asset browser: one file entry that can be dragged as a "File" payload.
-class FileSource : public BK::Editor::ImGuiWindows {
-public:
-    explicit FileSource(const BK::Manager::BaseFileObject* file) : ImGuiWindows(true), file_(file) {}
-    void Update(std::shared_ptr<BKCS::World>&) override {
-        ImGui::SetNextWindowPos(ImVec2(960.0f, 560.0f));
-        ImGui::SetNextWindowSize(ImVec2(240.0f, 100.0f));
-        ImGui::Begin("File Source");
-        ImGui::Selectable(file_->name.c_str());
-        BK::Editor::ItemRegistry::Record(file_->name);
-        if (ImGui::BeginDragDropSource()) {
-            ImGui::SetDragDropPayload("File", &file_, sizeof(file_));
-            ImGui::EndDragDropSource();
-        }
-        ImGui::End();
-    }
-    std::string GetName() const override { return "FileSource"; }
-
-private:
-    const BK::Manager::BaseFileObject* file_;
-};
 
 class GraphicsSettingsPicture : public EditorTest::EditorGui {
 protected:
@@ -174,19 +150,6 @@ protected:
         const int steps = std::max(1, static_cast<int>(std::abs(dx) / 50.0f));
         for (int step = 1; step <= steps; ++step) {
             IO().MousePos = ImVec2(from.x + dx * step / steps, from.y);
-            Frame();
-        }
-        IO().MouseDown[0] = false;
-        Frame();
-    }
-
-    void Drag(ImVec2 from, ImVec2 to) {
-        IO().MousePos = from;
-        Frame();
-        IO().MouseDown[0] = true;
-        Frame();
-        for (int step = 1; step <= 4; ++step) {
-            IO().MousePos = ImVec2(from.x + (to.x - from.x) * step / 4.0f, from.y + (to.y - from.y) * step / 4.0f);
             Frame();
         }
         IO().MouseDown[0] = false;
@@ -298,11 +261,10 @@ TEST_F(GraphicsSettingsPicture, ADroppedImageNamesTheSkyAtOnceAndShowsAfterReloa
     WriteSkyImage(folder / "Skies" / "grey.png", 128);
     LoadSky(folder / "faces.png");
     LookFrom(Vec3(0), Vec3(0, 0, -1));
-    const BK::Manager::BaseFileObject file((folder / "Skies" / "grey.png").string());
-    editor->windows.push_back(std::make_unique<FileSource>(&file));
+    AddFileSource(ImVec2(960.0f, 560.0f), ImVec2(240.0f, 100.0f)).Offer(folder / "Skies" / "grey.png");
     Frame(2);
 
-    Drag(Centre(Item("File Source", "grey.png")), Centre(Item(Settings, "Skybox Texture")));
+    DropFile("grey.png", Centre(Item(Settings, "Skybox Texture")));
     EXPECT_EQ(renderer->skybox.path, "Skies\\grey.png");
     Render();
     EXPECT_TRUE(Near(At(0), FaceColours[South])) << "the old sky until the reload: " << At(0);

@@ -1,13 +1,10 @@
 // The inspector on the null GUI back end: the tag file read, registered and written back; the tag
 // and object panels; the transform panel's fields editing the component with one undo snapshot
 // per finished edit, the edit surviving a save and a load; the enable checkbox; the gizmo keys.
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "EditorGuiFixture.h"
+#include "PanelFixture.h"
 #include "components/ComponentTable.h"
 #include "components/Components.h"
 #include "core/EventBus.h"
@@ -16,8 +13,6 @@
 #include "events/SceneEvents.h"
 #include "gameplay/ParentChildTransformSystem.h"
 #include "gameplay/TransformSystem.h"
-#include "reflection/Reflection.h"
-#include "serialization/Serializer.h"
 
 namespace {
 
@@ -26,30 +21,16 @@ using BK::Component::TransformComponent;
 using BK::Component::UITransformComponent;
 using BK::Editor::Inspector;
 namespace Math = BK::Math;
-namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
+using EditorTest::ReadFile;
 
-class InspectorGui : public EditorTest::EditorGui {
+class InspectorGui : public EditorTest::PanelGui {
 protected:
-    static void SetUpTestSuite() {
-        static const bool registered = [] {
-            Reflection::RegisterTypes();
-            BK::Component::RegisterComponentTypes();
-            return true;
-        }();
-        (void)registered;
-    }
     void BeforeInit() override {
-        world = std::make_shared<BKCS::World>();
-        BK::Component::RegisterAllComponents(*world);
+        PanelGui::BeforeInit();
         world->AddSystem<BK::System::TransformSystem, TransformComponent>();
         world->AddSystem<BK::System::ParentChildTransformSystem, TransformComponent>();
-        fs::create_directories("Resources/Tags");
-        std::ofstream("Resources/Tags/tags.meta", std::ios::binary) << tagFile;
+        EditorTest::WriteFile("Resources/Tags/tags.meta", tagFile);
     }
     void SetUp() override {
         EditorGui::SetUp();
@@ -65,19 +46,6 @@ protected:
     const BK::Editor::DrawnItem* Find(const std::string& label) {
         return BK::Editor::ItemRegistry::Find("Inspector", label);
     }
-    // Press at a point, move by dx over a few frames, release.
-    void Drag(ImVec2 from, float dx) {
-        IO().MousePos = from;
-        Frame();
-        IO().MouseDown[0] = true;
-        Frame();
-        for (int i = 1; i <= 4; ++i) {
-            IO().MousePos = ImVec2(from.x + dx * static_cast<float>(i) / 4.0f, from.y);
-            Frame();
-        }
-        IO().MouseDown[0] = false;
-        Frame();
-    }
     // The centre of the first of a three-float field's parts (the last item of the label: the
     // gizmo's Scale button comes first).
     ImVec2 FirstPart(const std::string& label) {
@@ -89,20 +57,10 @@ protected:
     }
     void TypeAndEnter(const std::string& label, const std::string& text) {
         Click("Inspector", label);
-        for (char c : text)
-            IO().AddInputCharacter(static_cast<unsigned>(c));
-        Frame();
+        TypeText(text);
         PressKey(ImGuiKey_Enter);
     }
-    void SaveAndLoad() {
-        auto& serializer = Serializer::Instance();
-        serializer.SetWorld(world.get());
-        serializer.SetFile((folder / "Edited.scene").string());
-        ASSERT_TRUE(serializer.SaveScene());
-        world->DestroyAllEntities();
-        ASSERT_TRUE(serializer.LoadScene());
-        serializer.SetWorld(nullptr);
-    }
+    void SaveAndLoad() { PanelGui::SaveAndLoad(folder / "Edited.scene"); }
 
     std::string tagFile = "Enemy\nPlayer";
     Entity entity = NoEntity;
@@ -198,7 +156,7 @@ TEST_F(InspectorGui, TransformFieldsEditTheComponentOnceEachAndSurviveASaveAndLo
     for (const Case c : {Case{"Position", 0}, Case{"Rotation", 1}, Case{"Scale", 2}}) {
         const TransformComponent before = Transform();
         const int commits = snapshots;
-        Drag(FirstPart(c.field), 40.0f);
+        DragBy(FirstPart(c.field), 40.0f);
         EXPECT_EQ(snapshots, commits + 1) << c.field << ": one snapshot per released drag";
         const TransformComponent& after = Transform();
         switch (c.axis) {

@@ -5,15 +5,14 @@
 // the prefab update request and unlinking. The video case opens a real clip (Xvfb, Mesa).
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "EditorGuiFixture.h"
 #include "GLTestWindow.h"
+#include "PanelFixture.h"
 #include "assets/AssetManager.h"
 #include "components/Components.h"
 #include "components/ObjectComponent.h"
@@ -27,51 +26,20 @@
 #include "gameplay/ParticleUpdateSystem.h"
 #include "gameplay/PrefabSystem.h"
 #include "managers/FileManager.h"
-#include "reflection/Reflection.h"
 #include "rendering/DebugRendererSystem.h"
-#include "serialization/Serializer.h"
 #include "video/VideoResourceManager.h"
 
 namespace {
 
 using namespace BK::Component;
+using EditorTest::Adds;
+using EditorTest::Reads;
 namespace fs = std::filesystem;
 
-// A window of the test's own that offers one file as a "File" drag source, as the asset browser
-// does: the payload is the address of the entry.
-class FileSource : public BK::Editor::ImGuiWindows {
-public:
-    FileSource() : ImGuiWindows(true) {}
-    void Update(std::shared_ptr<BKCS::World>&) override {
-        ImGui::SetNextWindowPos(ImVec2(200.0f, 200.0f));
-        ImGui::SetNextWindowSize(ImVec2(200.0f, 100.0f));
-        ImGui::Begin("Files", nullptr, ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize);
-        ImGui::Button("file");
-        BK::Editor::ItemRegistry::Record("file");
-        if (file && ImGui::BeginDragDropSource(0)) {
-            const BK::Manager::BaseFileObject* address = file.get();
-            ImGui::SetDragDropPayload("File", &address, sizeof(address));
-            ImGui::EndDragDropSource();
-        }
-        ImGui::End();
-    }
-    std::string GetName() const override { return "Files"; }
-    std::shared_ptr<BK::Manager::BaseFileObject> file;
-};
-
-class MiscPanels : public EditorTest::EditorGui {
+class MiscPanels : public EditorTest::PanelGui {
 protected:
-    static void SetUpTestSuite() {
-        static const bool registered = [] {
-            Reflection::RegisterTypes();
-            RegisterComponentTypes();
-            return true;
-        }();
-        (void)registered;
-    }
     void BeforeInit() override {
-        world = std::make_shared<BKCS::World>();
-        RegisterAllComponents(*world);
+        PanelGui::BeforeInit();
         debug = world->RegisterSystem<BK::System::DebugRendererSystem>();
         particles = world->AddSystem<BK::System::ParticleUpdateSystem, ObjectComponent, TransformComponent,
                                      ParticleEmitterComponent>();
@@ -79,64 +47,20 @@ protected:
     }
     void SetUp() override {
         EditorGui::SetUp();
-        editor->FindWindow("Profiler")->open = false;
-        editor->dock.bottomHeight = BK::Editor::DockLayout::MinSide;
-        auto source = std::make_unique<FileSource>();
-        files = source.get();
-        editor->windows.push_back(std::move(source));
-        Frame();
-    }
-    Entity Select(const std::function<void(Entity)>& add) {
-        const Entity entity = world->CreateEntity();
-        world->AddComponent(entity, ObjectComponent{"Probe"});
-        add(entity);
-        editor->selectedEntity = entity;
-        Frame(2);
-        return entity;
+        GiveInspectorTheHeight();
+        files = &AddFileSource(ImVec2(200.0f, 200.0f), ImVec2(200.0f, 100.0f));
     }
     bool Shown(const std::string& label) { return BK::Editor::ItemRegistry::Find("Inspector", label) != nullptr; }
     // An item of the inspector, scrolled into view first; `last` takes the last of that label
     // (the sprite's enable checkbox and its slot row share "Sprite").
     BK::Editor::DrawnItem Row(const std::string& label, bool last = false) {
-        auto find = [&] {
-            const BK::Editor::DrawnItem* found = nullptr;
-            for (const auto& drawn : BK::Editor::ItemRegistry::Items())
-                if (drawn.window == "Inspector" && drawn.label == label && (!found || last))
-                    found = &drawn;
-            return found;
-        };
         Frame();  // a scroll clamped after the content shrank moves the rows once more
-        const BK::Editor::DrawnItem* item = find();
-        if (!item) {
-            ADD_FAILURE() << "no item " << label << " in Inspector";
-            return {};
-        }
-        ImGuiWindow* window = ImGui::FindWindowByName("Inspector");
-        const float top = window->Pos.y + 40.0f;
-        const float bottom = window->Pos.y + window->Size.y - 40.0f;
-        if (item->min.y < top || item->max.y > bottom) {
-            ImGui::SetScrollY(window, window->Scroll.y + item->min.y - (top + bottom) * 0.5f);
-            Frame(2);
-            item = find();
-        }
-        return item ? *item : BK::Editor::DrawnItem{};
+        return Reveal("Inspector", label, last);
     }
     void ClickRow(const std::string& label, bool last = false) { ClickAt(Centre(Row(label, last))); }
-    // Press on the field's first part, move right by dx over a few frames, release.
     void Drag(const std::string& label, float dx) {
-        const auto item = Row(label);
-        const ImVec2 from(item.min.x + std::min(20.0f, (item.max.x - item.min.x) / 8.0f),
-                          (item.min.y + item.max.y) * 0.5f);
-        IO().MousePos = from;
-        Frame();
-        IO().MouseDown[0] = true;
-        Frame();
-        for (int i = 1; i <= 4; ++i) {
-            IO().MousePos = ImVec2(from.x + dx * static_cast<float>(i) / 4.0f, from.y);
-            Frame();
-        }
-        IO().MouseDown[0] = false;
-        Frame();
+        Row(label);
+        PanelGui::Drag(label, dx);
         Frame(30);  // no double click with the next press
     }
     // Ctrl+click turns a drag field into a text field (its text selected); the typed value is
@@ -146,44 +70,20 @@ protected:
         IO().KeyCtrl = true;
         ClickAt(at);
         IO().KeyCtrl = false;
-        for (char c : text)
-            IO().AddInputCharacter(static_cast<unsigned>(c));
-        Frame();
+        TypeText(text);
         PressKey(ImGuiKey_Enter);
         Frame(30);
     }
-    // The source file, dragged from the "Files" window onto a field of the inspector.
+    // The offered file, dragged from the file source onto a field of the inspector.
     void DropOnto(const std::string& label, bool last = false) {
-        const ImVec2 to = Centre(Row(label, last));
-        const ImVec2 from = Centre(Item("Files", "file"));
-        IO().MousePos = from;
-        Frame();
-        IO().MouseDown[0] = true;
-        Frame();
-        for (int i = 1; i <= 4; ++i) {
-            IO().MousePos = ImVec2(from.x + (to.x - from.x) * static_cast<float>(i) / 4.0f,
-                                   from.y + (to.y - from.y) * static_cast<float>(i) / 4.0f);
-            Frame();
-        }
-        IO().MouseDown[0] = false;
-        Frame();
+        DropFile(files->files.front()->name, Centre(Row(label, last)));
     }
     fs::path WriteFile(const std::string& relative, const std::string& content) {
         const fs::path path = folder / relative;
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << content;
+        EditorTest::WriteFile(path, content);
         return path;
     }
-    void Offer(const fs::path& path) { files->file = std::make_shared<BK::Manager::BaseFileObject>(path.string()); }
-    void SaveAndLoad() {
-        auto& serializer = Serializer::Instance();
-        serializer.SetWorld(world.get());
-        serializer.SetFile((folder / "Panels.scene").string());
-        ASSERT_TRUE(serializer.SaveScene());
-        world->DestroyAllEntities();
-        ASSERT_TRUE(serializer.LoadScene());
-        serializer.SetWorld(nullptr);
-    }
+    void Offer(const fs::path& path) { files->Offer(path); }
     // Folds or unfolds a section; the pause keeps two clicks from making a double click.
     void Open(const char* section) {
         ClickRow(section);
@@ -193,7 +93,7 @@ protected:
     std::shared_ptr<BK::System::DebugRendererSystem> debug;
     std::shared_ptr<BK::System::ParticleUpdateSystem> particles;
     std::shared_ptr<BK::System::PrefabSystem> prefabs;
-    FileSource* files = nullptr;
+    EditorTest::FileSource* files = nullptr;
 };
 
 struct FieldCase {
@@ -202,17 +102,6 @@ struct FieldCase {
     std::function<void(Entity, BKCS::World&)> add;
     std::function<float(Entity, BKCS::World&)> read;
 };
-
-template <class T>
-std::function<void(Entity, BKCS::World&)> Adds() {
-    return [](Entity entity, BKCS::World& world) { world.AddComponent(entity, T{}); };
-}
-
-template <class T, class F>
-std::function<float(Entity, BKCS::World&)> Reads(F field) {
-    return
-        [field](Entity entity, BKCS::World& world) { return static_cast<float>(field(world.GetComponent<T>(entity))); };
-}
 
 TEST_F(MiscPanels, EachFieldEditsItsComponentOnceAndSurvivesASaveAndLoad) {
     using P = ParticleEmitterComponent;

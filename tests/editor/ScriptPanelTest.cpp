@@ -14,24 +14,20 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "EditorGuiFixture.h"
+#include "PanelFixture.h"
 #include "components/Components.h"
 #include "components/MonoComponent.h"
 #include "components/ObjectComponent.h"
 #include "editor/windows/Inspector.h"
 #include "managers/FileManager.h"
-#include "reflection/Reflection.h"
 #include "scripting/MonoSystem.h"
 #include "scripting/ScriptProject.h"
 #include "scripting/ScriptingModule.h"
-#include "serialization/Serializer.h"
 
 namespace {
 
@@ -91,40 +87,10 @@ namespace BK
 }
 )";
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using EditorTest::ReadFile;
+using EditorTest::WriteFile;
 
-void WriteFile(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-// A window that offers one file for dragging, as the asset browser does.
-class FileSource : public BK::Editor::ImGuiWindows {
-public:
-    FileSource() : ImGuiWindows(true) {}
-    void Update(std::shared_ptr<BKCS::World>&) override {
-        ImGui::SetNextWindowPos(ImVec2(10.0f, 100.0f));
-        ImGui::SetNextWindowSize(ImVec2(200.0f, 100.0f));
-        ImGui::Begin("Files");
-        if (file) {
-            ImGui::Button(file->name.c_str());
-            BK::Editor::ItemRegistry::Record(file->name);
-            if (ImGui::BeginDragDropSource(0)) {
-                const BK::Manager::BaseFileObject* address = file.get();
-                ImGui::SetDragDropPayload("File", &address, sizeof(address));
-                ImGui::EndDragDropSource();
-            }
-        }
-        ImGui::End();
-    }
-    std::string GetName() const override { return "Files"; }
-    std::unique_ptr<BK::Manager::BaseFileObject> file;
-};
-
-class MonoScriptPanel : public EditorTest::EditorGui {
+class MonoScriptPanel : public EditorTest::PanelGui {
 protected:
     static inline fs::path root;
     static inline std::shared_ptr<BKCS::World> scriptWorld;
@@ -169,12 +135,7 @@ protected:
         WriteFile(root / "Game" / "Resources" / "Scripts" / ".gitignore", "*\n");
         fs::current_path(root / "Game");
 
-        static const bool registered = [] {
-            Reflection::RegisterTypes();
-            BK::Component::RegisterComponentTypes();
-            return true;
-        }();
-        (void)registered;
+        EditorTest::RegisterTypesOnce();
         scriptWorld = std::make_shared<BKCS::World>();
         BK::Component::RegisterAllComponents(*scriptWorld);
         BKCS::Signature signature;
@@ -206,8 +167,7 @@ protected:
         ASSERT_NE(host->image, nullptr) << "the test scripts did not build";
         EditorGui::SetUp();
         fs::current_path(root / "Game");  // where the script project is found
-        editor->FindWindow("Profiler")->open = false;
-        editor->dock.bottomHeight = BK::Editor::DockLayout::MinSide;
+        GiveInspectorTheHeight();
         Frame();
     }
 
@@ -302,57 +262,24 @@ protected:
         return {};
     }
 
-    // Scrolls the inspector so that the item stands in its upper third.
-    void Reveal(const std::string& label) {
-        ImGuiWindow* window = ImGui::FindWindowByName("Inspector");
-        const float top = Item("Inspector", label).min.y - window->Pos.y;
-        ImGui::SetScrollY(window, std::max(0.0f, window->Scroll.y + top - window->Size.y / 3.0f));
-        Frame(2);
-    }
-
-    void Type(const std::string& text) {
-        for (char c : text)
-            IO().AddInputCharacter(static_cast<unsigned>(c));
-        Frame();
-    }
-
     // Clicks the field (a number field selects all of its text), types and presses Enter.
     void TypeInto(const std::string& label, const std::string& text) {
         Frame(30);  // no double click with the last click
-        Reveal(label);
         Click("Inspector", label);
-        Type(text);
+        TypeText(text);
         PressKey(ImGuiKey_Enter);
     }
 
     void Drag(const std::string& label, float dx) {
-        Reveal(label);
-        const auto& item = Item("Inspector", label);
-        const ImVec2 from(item.min.x + 10.0f, (item.min.y + item.max.y) * 0.5f);
         Frame(30);
-        IO().MousePos = from;
-        Frame();
-        IO().MouseDown[0] = true;
-        Frame();
-        for (int i = 1; i <= 4; ++i) {
-            IO().MousePos = ImVec2(from.x + dx * static_cast<float>(i) / 4.0f, from.y);
-            Frame();
-        }
-        IO().MouseDown[0] = false;
-        Frame();
+        PanelGui::Drag(label, dx);
     }
 
-    void SaveAndLoad() {
-        auto& serializer = Serializer::Instance();
-        serializer.SetWorld(world.get());
-        serializer.SetFile((root / "Game" / "Panel.scene").string());
-        ASSERT_TRUE(serializer.SaveScene());
+    void Empty() override {
         host->DestroyScripts();
         world->DestroyAllEntities();
-        ASSERT_TRUE(serializer.LoadScene());
-        serializer.SetWorld(nullptr);
-        Frame();
     }
+    void SaveAndLoad() { PanelGui::SaveAndLoad(root / "Game" / "Panel.scene"); }
 };
 
 TEST_F(MonoScriptPanel, ScriptsShowInClassOrderWithTheirAccessibleFieldsOnly) {
@@ -402,10 +329,9 @@ TEST_F(MonoScriptPanel, EachEditorChangesTheObjectOnceAndTheChangeSurvivesASaveA
         {"letter", "Enemy",
          [&] {
              Frame(30);
-             Reveal("letter");
              Click("Inspector", "letter");
              PressKey(ImGuiKey_Backspace);
-             Type("Z");
+             TypeText("Z");
              PressKey(ImGuiKey_Enter);
          },
          [&] { return Get<uint16_t>(entity, "Enemy", "letter") == 'Z'; }, true},
@@ -469,7 +395,7 @@ TEST_F(MonoScriptPanel, ValuesShownInPartAreWrittenOnlyWhenEdited) {
     Click("Inspector", "longText");
     PressKey(ImGuiKey_End);
     PressKey(ImGuiKey_Backspace);
-    Type("y");
+    TypeText("y");
     PressKey(ImGuiKey_Enter);
     EXPECT_EQ(GetText(entity, "Odd", "longText"), std::string(254, 'x') + "y");
 }
@@ -504,27 +430,14 @@ TEST_F(MonoScriptPanel, ArrayLengthsClampToOneToTwentyAndKeepTheirFirstElements)
 }
 
 TEST_F(MonoScriptPanel, ADroppedScriptFileAttachesItsClassOnceEnabled) {
-    auto source = std::make_unique<FileSource>();
-    FileSource& files = *source;
-    editor->windows.push_back(std::move(source));
+    EditorTest::FileSource& files = AddFileSource(ImVec2(10.0f, 100.0f), ImVec2(200.0f, 100.0f));
     WriteFile(root / "Game" / "Door.cs", "// a script file\n");
     WriteFile(root / "Game" / "Nothing.txt", "no class\n");
     const Entity entity = Select({"Enemy"});
     auto dropOnZone = [&](const std::string& fileName) {
-        files.file = std::make_unique<BK::Manager::BaseFileObject>((root / "Game" / fileName).string());
+        files.Offer(root / "Game" / fileName);
         Frame(30);
-        const ImVec2 from = Centre(Item("Files", fileName));
-        IO().MousePos = from;
-        Frame();
-        IO().MouseDown[0] = true;
-        Frame();
-        const ImVec2 to = Centre(Item("Inspector", "Script Drop Zone"));
-        for (int i = 1; i <= 4; ++i) {
-            IO().MousePos = ImVec2(from.x + (to.x - from.x) * i / 4.0f, from.y + (to.y - from.y) * i / 4.0f);
-            Frame();
-        }
-        IO().MouseDown[0] = false;
-        Frame(2);
+        DropFile(fileName, Centre(Item("Inspector", "Script Drop Zone")));
     };
 
     dropOnZone("Door.cs");
@@ -579,7 +492,7 @@ TEST_F(MonoScriptPanel, NewScriptWritesTheNamedFileAndEmptiesTheField) {
 
     Frame(30);
     ClickAt(Centre(ItemAfter("Mono")));
-    Type("Player");
+    TypeText("Player");
     EXPECT_STREQ(BK::Editor::NewScriptNameBuffer().data(), "Player");
     PressKey(ImGuiKey_Enter);
     EXPECT_TRUE(fs::exists(Project() / "Player.cs"));

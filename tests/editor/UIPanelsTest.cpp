@@ -4,158 +4,62 @@
 // dropped on them does; the checkbox's image; the slider-thumb replacement.
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "EditorGuiFixture.h"
 #include "GLTestWindow.h"
+#include "PanelFixture.h"
 #include "assets/AssetManager.h"
 #include "components/Components.h"
-#include "editor/core/ImGuiWindows.h"
 #include "gameplay/UICheckboxSystem.h"
 #include "managers/FileManager.h"
-#include "reflection/Reflection.h"
 #include "rendering/UITextRenderSystem.h"
-#include "serialization/Serializer.h"
 
 namespace {
 
 using namespace BK::Component;
 using BK::Editor::DrawnItem;
-using BK::Manager::BaseFileObject;
-namespace fs = std::filesystem;
+using EditorTest::Adds;
+using EditorTest::Reads;
 
-// Stands in for the asset browser: one selectable per file, each a "File" drag source carrying
-// the address of its entry.
-class FileSource : public BK::Editor::ImGuiWindows {
-public:
-    FileSource() : ImGuiWindows(true) {}
-    void Update(std::shared_ptr<BKCS::World>&) override {
-        ImGui::SetNextWindowPos(ImVec2(10.0f, 400.0f), ImGuiCond_Always);
-        ImGui::SetNextWindowSize(ImVec2(250.0f, 250.0f), ImGuiCond_Always);
-        ImGui::Begin("Files", &open, 0);
-        for (const auto& file : files) {
-            ImGui::Selectable(file->name.c_str());
-            BK::Editor::ItemRegistry::Record(file->name);
-            if (ImGui::BeginDragDropSource(0)) {
-                const BaseFileObject* address = file.get();
-                ImGui::SetDragDropPayload("File", &address, sizeof(address));
-                ImGui::EndDragDropSource();
-            }
-        }
-        ImGui::End();
-    }
-    std::string GetName() const override { return "Files"; }
-    std::vector<std::unique_ptr<BaseFileObject>> files;
-};
-
-class UIPanels : public EditorTest::EditorGui {
+class UIPanels : public EditorTest::PanelGui {
 protected:
-    static void SetUpTestSuite() {
-        static const bool registered = [] {
-            Reflection::RegisterTypes();
-            RegisterComponentTypes();
-            return true;
-        }();
-        (void)registered;
-    }
     void BeforeInit() override {
         // No GL: sprites keep the path they were asked for, with nothing loaded.
         BK::Manager::AssetManager::Install(&assets);
-        world = std::make_shared<BKCS::World>();
-        RegisterAllComponents(*world);
-    }
-    void SetUp() override {
-        EditorGui::SetUp();
-        editor->FindWindow("Profiler")->open = false;
-        editor->dock.bottomHeight = BK::Editor::DockLayout::MinSide;
-        Frame();
+        PanelGui::BeforeInit();
     }
     void TearDown() override {
         EditorGui::TearDown();
         BK::Manager::AssetManager::Install(nullptr);
     }
-    Entity Select(const std::function<void(Entity)>& add) {
-        const Entity entity = world->CreateEntity();
-        world->AddComponent(entity, ObjectComponent{"Probe"});
-        add(entity);
-        editor->selectedEntity = entity;
-        Frame(2);
-        return entity;
-    }
-    ImVec2 FieldPoint(const std::string& label) {
-        const DrawnItem& item = Item("Inspector", label);
-        return ImVec2(item.min.x + std::min(20.0f, (item.max.x - item.min.x) / 8.0f), (item.min.y + item.max.y) * 0.5f);
-    }
-    // Press on the field's first part, move right by dx over a few frames, release.
-    void Drag(const std::string& label, float dx) {
-        const ImVec2 from = FieldPoint(label);
-        IO().MousePos = from;
-        Frame();
-        IO().MouseDown[0] = true;
-        Frame();
-        for (int i = 1; i <= 4; ++i) {
-            IO().MousePos = ImVec2(from.x + dx * static_cast<float>(i) / 4.0f, from.y);
-            Frame();
-        }
-        IO().MouseDown[0] = false;
-        Frame();
-    }
+    using PanelGui::FieldPoint;
+    ImVec2 FieldPoint(const std::string& label) { return FieldPoint(Item("Inspector", label)); }
     // A click on the field (with Ctrl a drag turns into a text field) selects its text; the
     // typed text replaces it and Enter commits it.
     void Type(const std::string& label, const std::string& text, bool ctrl) {
-        IO().MousePos = FieldPoint(label);
-        Frame();
-        IO().KeyCtrl = ctrl;
-        IO().MouseDown[0] = true;
-        Frame();
-        IO().MouseDown[0] = false;
-        Frame();
-        IO().KeyCtrl = false;
-        for (char c : text)
-            IO().AddInputCharacter(static_cast<unsigned>(c));
-        Frame();
+        ClickField(label, ctrl);
+        TypeText(text);
         PressKey(ImGuiKey_Enter);
         Frame(30);  // the next click is no double click
     }
     // Drags the named file of the file source onto a point of the inspector and releases it.
     void DropFile(const std::string& name, ImVec2 target) {
         ClickAt(ImVec2(-100.0f, -100.0f));  // nothing hovered, nothing active
-        const DrawnItem source = Item("Files", name);
-        IO().MousePos = Centre(source);
-        Frame();
-        IO().MouseDown[0] = true;
-        Frame();
-        for (int i = 1; i <= 4; ++i) {
-            const float t = static_cast<float>(i) / 4.0f;
-            IO().MousePos = ImVec2(Centre(source).x + (target.x - Centre(source).x) * t,
-                                   Centre(source).y + (target.y - Centre(source).y) * t);
-            Frame();
-        }
-        Frame(2);
-        IO().MouseDown[0] = false;
-        Frame(2);
+        PanelGui::DropFile(name, target);
     }
-    FileSource& Files() {
-        if (!files) {
-            auto window = std::make_unique<FileSource>();
-            files = window.get();
-            editor->windows.push_back(std::move(window));
-            editor->windowOpenFlags.push_back(true);
-        }
+    EditorTest::FileSource& Files() {
+        if (!files)
+            files = &AddFileSource(ImVec2(10.0f, 400.0f), ImVec2(250.0f, 250.0f));
         return *files;
     }
     // A file under the test folder, listed in the file source.
     void AddFile(const std::string& relative, const std::string& content = "not an image") {
-        const fs::path path = folder / relative;
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << content;
-        Files().files.push_back(std::make_unique<BaseFileObject>(path.string()));
+        EditorTest::WriteFile(folder / relative, content);
+        Files().Add(folder / relative);
         Frame();
     }
     // The item drawn right after the labelled one.
@@ -168,35 +72,11 @@ protected:
         return nullptr;
     }
     float InspectorLeft() const { return ImGui::FindWindowByName("Inspector")->Pos.x; }
-    void SaveAndLoad() {
-        auto& serializer = Serializer::Instance();
-        serializer.SetWorld(world.get());
-        serializer.SetFile((folder / "UIPanels.scene").string());
-        ASSERT_TRUE(serializer.SaveScene());
-        world->DestroyAllEntities();
-        ASSERT_TRUE(serializer.LoadScene());
-        serializer.SetWorld(nullptr);
-    }
+    void SaveAndLoad() { PanelGui::SaveAndLoad(folder / "UIPanels.scene"); }
 
     BK::Manager::AssetManager assets;
-    FileSource* files = nullptr;
+    EditorTest::FileSource* files = nullptr;
 };
-
-template <class T>
-std::function<void(Entity, BKCS::World&)> Adds(std::function<void(T&)> set = {}) {
-    return [set](Entity entity, BKCS::World& world) {
-        T component;
-        if (set)
-            set(component);
-        world.AddComponent(entity, component);
-    };
-}
-
-template <class T, class F>
-std::function<float(Entity, BKCS::World&)> Reads(F field) {
-    return
-        [field](Entity entity, BKCS::World& world) { return static_cast<float>(field(world.GetComponent<T>(entity))); };
-}
 
 template <class T>
 std::function<void(Entity, BKCS::World&, bool)> Activates() {
