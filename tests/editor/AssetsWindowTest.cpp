@@ -150,6 +150,7 @@ protected:
             return;
         editor->FindWindow("Profiler")->open = false;  // the inspector gets the whole right region
         editor->FindWindow("Logger")->open = false;    // the browser gets the whole bottom region
+        editor->FindWindow("GraphicsSettingsWindow")->open = false;
         editor->dock.bottomHeight = 300.0f;
         Frame(2);
     }

@@ -81,14 +81,18 @@ TEST_F(EditorGui, DockedWindowsTileTheirRegionsBelowTheMenuBar) {
     EXPECT_NEAR(game->Size.x, max.x - min.x, 1.0f);
     EXPECT_NEAR(game->Size.y, max.y - min.y, 1.0f);
 
-    // The left region is shared by the scene controls and the hierarchy, one above the other.
+    // The left region is shared by the scene controls, the scene files and the hierarchy, one
+    // above the other.
     const ImGuiWindow* controls = ImGui::FindWindowByName("SceneEditor");
+    const ImGuiWindow* files = ImGui::FindWindowByName("EditorSceneManager");
     const ImGuiWindow* hierarchy = ImGui::FindWindowByName("Hierarchy");
-    ASSERT_TRUE(controls && hierarchy);
+    ASSERT_TRUE(controls && files && hierarchy);
     EXPECT_FLOAT_EQ(controls->Pos.x, viewport->WorkPos.x);
     EXPECT_FLOAT_EQ(controls->Pos.y, viewport->WorkPos.y);
     // Positions and sizes are whole pixels.
-    EXPECT_NEAR(hierarchy->Pos.y, controls->Pos.y + controls->Size.y + BK::Editor::DockLayout::SplitterThickness, 1.0f);
+    const float gap = BK::Editor::DockLayout::SplitterThickness;
+    EXPECT_NEAR(files->Pos.y, controls->Pos.y + controls->Size.y + gap, 1.0f);
+    EXPECT_NEAR(hierarchy->Pos.y, files->Pos.y + files->Size.y + gap, 1.0f);
     // The outline's UI list takes the lower part of its place.
     const ImGuiWindow* uiHierarchy = ImGui::FindWindowByName("UIHierarchy");
     ASSERT_TRUE(uiHierarchy);
@@ -97,6 +101,7 @@ TEST_F(EditorGui, DockedWindowsTileTheirRegionsBelowTheMenuBar) {
 
     // A closed window gives its share to the others of its region.
     editor->FindWindow("Hierarchy")->open = false;
+    editor->FindWindow("EditorSceneManager")->open = false;
     Frame();
     EXPECT_NEAR(controls->Size.y, viewport->WorkSize.y, 1.0f);
 }

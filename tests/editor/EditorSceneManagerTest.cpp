@@ -54,6 +54,9 @@ protected:
     }
     void SetUp() override {
         EditorGui::SetUp();
+        // The window gets the whole left region.
+        editor->FindWindow("SceneEditor")->open = false;
+        editor->FindWindow("Hierarchy")->open = false;
         Serializer::Instance().SetWorld(world.get());
         auto& scenes = BK::Engine::GameWindow::Instance()->sceneManager;
         scenes = std::make_shared<BK::Manager::SceneManager>();

@@ -61,10 +61,12 @@ protected:
         EditorGui::SetUp();
         if (HasFatalFailure())
             return;
-        // Open, in front and large enough for every row.
+        // The window gets the whole bottom region, as high as the layout allows, so every row
+        // is on screen.
+        editor->FindWindow("AssetsWindow")->open = false;
+        editor->FindWindow("Logger")->open = false;
+        editor->dock.bottomHeight = 1000.0f;
         ImGui::SetWindowCollapsed(Settings, false);
-        ImGui::SetWindowPos(Settings, ImVec2(300.0f, 40.0f));
-        ImGui::SetWindowSize(Settings, ImVec2(560.0f, 620.0f));
         ImGui::SetWindowFocus(Settings);
         Frame(2);
     }

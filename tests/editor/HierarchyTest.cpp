@@ -28,6 +28,7 @@ protected:
     void SetUp() override {
         EditorGui::SetUp();
         editor->FindWindow("SceneEditor")->open = false;  // the outline gets the whole left region
+        editor->FindWindow("EditorSceneManager")->open = false;
         Frame(2);
     }
     void BeforeInit() override {
