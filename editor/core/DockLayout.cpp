@@ -49,8 +49,8 @@ bool Splitter(const char* id, const ImRect& box, ImGuiAxis axis, float& first, f
 
 const std::vector<DockSlot>& DockLayout::Slots() {
     static const std::vector<DockSlot> slots = {
-        {"SceneEditor", DockRegion::Left, 1.0f},    {"EditorSceneManager", DockRegion::Left, 2.0f},
-        {"Hierarchy", DockRegion::Left, 3.0f},      {"GameWindow", DockRegion::Centre, 1.0f},
+        {"SceneEditor", DockRegion::Left, 1.0f},    {"EditorSceneManager", DockRegion::Left, 1.5f},
+        {"Hierarchy", DockRegion::Left, 4.5f},      {"GameWindow", DockRegion::Centre, 1.0f},
         {"Inspector", DockRegion::Right, 2.0f},     {"Profiler", DockRegion::Right, 1.0f},
         {"AssetsWindow", DockRegion::Bottom, 1.0f}, {"GraphicsSettingsWindow", DockRegion::Bottom, 1.0f},
         {"Logger", DockRegion::Bottom, 1.0f},

@@ -24,10 +24,6 @@ bool DragFloat(const char* label, float* value, float speed) {
 }  // namespace
 
 void GraphicsSettingsWindow::Update(std::shared_ptr<BKCS::World>& world) {
-    // It floats: at first collapsed near the top of the game view, so it hides little of it.
-    const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x + 320.0f, viewport->WorkPos.y + 8.0f), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowCollapsed(true, ImGuiCond_FirstUseEver);
     ImGui::Begin("Graphics Settings", &open, 0);
     if (world) {
         DrawSkybox(*world);

@@ -273,11 +273,15 @@ void Inspector::DrawGizmo(BKCS::World& world, Component::TransformComponent& tra
     if (EditorWidgets::Button("", "World", EditorWidgets::EndRow))
         GizmoMode() = Gizmo::World;
 
-    // The gizmo always works through the editor camera, whichever camera renders.
+    // The gizmo works through the editor camera, whichever camera renders; a scene without one is
+    // shown through its active camera, and so is the gizmo.
     const auto cameras = world.GetSystem<System::CameraSystem>();
-    if (!cameras || !world.IsAlive(cameras->editorCamera))
+    if (!cameras)
         return;
-    auto [camera, found] = world.TryGetComponent<Component::CameraComponent>(cameras->editorCamera);
+    const Entity viewer = world.IsAlive(cameras->editorCamera) ? cameras->editorCamera : cameras->activeCamera;
+    if (!world.IsAlive(viewer))
+        return;
+    auto [camera, found] = world.TryGetComponent<Component::CameraComponent>(viewer);
     if (!found)
         return;
     Math::Mat4 manipulated = transform.worldMatrix;

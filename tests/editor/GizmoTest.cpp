@@ -152,68 +152,77 @@ protected:
         BK::Editor::GizmoMode() = Gizmo::World;
     }
     std::shared_ptr<BK::System::CameraSystem> cameras;
+    // Drags the translation arrow of a child under a turned and scaled parent, seen through an
+    // editor camera or (a scene without one) through the active camera.
+    void DragAChildUnderATurnedScaledParent(bool throughEditorCamera) {
+        Frame();
+        std::optional<BK::Editor::DrawnItem> picture;
+        for (const auto& item : BK::Editor::ItemRegistry::Items())
+            if (item.label == "Picture")
+                picture = item;
+        ASSERT_TRUE(picture.has_value());
+        View camera;
+        camera.x = picture->min.x;
+        camera.y = picture->min.y;
+        camera.width = picture->max.x - picture->min.x;
+        camera.height = picture->max.y - picture->min.y;
+        camera.projection = glm::perspective(glm::radians(60.0f), camera.width / camera.height, 0.1f, 100.0f);
+        const Entity eye = world->CreateEntity();
+        BK::Component::CameraComponent lens;
+        lens.view = camera.view;
+        lens.projection = camera.projection;
+        world->AddComponent(eye, lens);
+        (throughEditorCamera ? cameras->editorCamera : cameras->activeCamera) = eye;
+
+        const Entity parent = world->CreateEntity();
+        TransformComponent parentTransform;
+        parentTransform.position = Math::Vec3(1, 0, 0);
+        parentTransform.rotation = glm::angleAxis(0.9f, glm::normalize(Math::Vec3(1, 1, 0)));
+        parentTransform.scale = Math::Vec3(2, 0.5f, 1.5f);
+        world->AddComponent(parent, parentTransform);
+        const Entity child = world->CreateEntity();
+        world->AddComponent(child, BK::Component::ObjectComponent{"Child"});
+        TransformComponent childTransform;
+        childTransform.position = Math::Vec3(0.3f, -0.2f, 0.1f);
+        world->AddComponent(child, childTransform);
+        world->SetParent(parent, child);
+        editor->selectedEntity = child;
+        Frame(2);  // the panel refreshes the matrices
+        const Math::Mat4 before = world->GetComponent<TransformComponent>(child).worldMatrix;
+        const Math::Vec3 origin(before[3]);
+        const float length = Gizmo::SizeShare * 2.0f * (10.0f - origin.z) / camera.projection[1][1];
+        const ImVec2 grab = camera.Screen(origin + Math::Vec3(length * 0.6f, 0, 0));
+        const int commits = snapshots;
+
+        IO().MousePos = grab;
+        Frame();
+        EXPECT_TRUE(Gizmo::IsOver()) << "the arrow is under the cursor";
+        IO().MouseDown[0] = true;
+        Frame();
+        for (int i = 1; i <= 4; ++i) {
+            IO().MousePos = ImVec2(grab.x + 20.0f * i, grab.y);
+            Frame();
+        }
+        EXPECT_EQ(snapshots, commits) << "nothing committed during the drag";
+        IO().MouseDown[0] = false;
+        Frame(2);
+        EXPECT_EQ(snapshots, commits + 1) << "one snapshot after the release";
+
+        Math::Mat4 expected = before;
+        expected[3].x += 80.0f * camera.UnitsPerPixel(origin.z);
+        const auto& moved = world->GetComponent<TransformComponent>(child);
+        ExpectNear(moved.worldMatrix, expected, 2e-3f, "the child's world matrix");
+        const Math::Vec3 local(glm::inverse(world->GetComponent<TransformComponent>(parent).worldMatrix) * expected[3]);
+        EXPECT_NEAR(glm::distance(moved.position, local), 0.0f, 2e-3f) << "the stored position is local";
+    }
 };
 
 TEST_F(GizmoInInspector, AChildUnderATurnedScaledParentFollowsTheCursorAndCommitsOnce) {
-    Frame();
-    std::optional<BK::Editor::DrawnItem> picture;
-    for (const auto& item : BK::Editor::ItemRegistry::Items())
-        if (item.label == "Picture")
-            picture = item;
-    ASSERT_TRUE(picture.has_value());
-    View camera;
-    camera.x = picture->min.x;
-    camera.y = picture->min.y;
-    camera.width = picture->max.x - picture->min.x;
-    camera.height = picture->max.y - picture->min.y;
-    camera.projection = glm::perspective(glm::radians(60.0f), camera.width / camera.height, 0.1f, 100.0f);
-    const Entity eye = world->CreateEntity();
-    BK::Component::CameraComponent lens;
-    lens.view = camera.view;
-    lens.projection = camera.projection;
-    world->AddComponent(eye, lens);
-    cameras->editorCamera = eye;
+    DragAChildUnderATurnedScaledParent(true);
+}
 
-    const Entity parent = world->CreateEntity();
-    TransformComponent parentTransform;
-    parentTransform.position = Math::Vec3(1, 0, 0);
-    parentTransform.rotation = glm::angleAxis(0.9f, glm::normalize(Math::Vec3(1, 1, 0)));
-    parentTransform.scale = Math::Vec3(2, 0.5f, 1.5f);
-    world->AddComponent(parent, parentTransform);
-    const Entity child = world->CreateEntity();
-    world->AddComponent(child, BK::Component::ObjectComponent{"Child"});
-    TransformComponent childTransform;
-    childTransform.position = Math::Vec3(0.3f, -0.2f, 0.1f);
-    world->AddComponent(child, childTransform);
-    world->SetParent(parent, child);
-    editor->selectedEntity = child;
-    Frame(2);  // the panel refreshes the matrices
-    const Math::Mat4 before = world->GetComponent<TransformComponent>(child).worldMatrix;
-    const Math::Vec3 origin(before[3]);
-    const float length = Gizmo::SizeShare * 2.0f * (10.0f - origin.z) / camera.projection[1][1];
-    const ImVec2 grab = camera.Screen(origin + Math::Vec3(length * 0.6f, 0, 0));
-    const int commits = snapshots;
-
-    IO().MousePos = grab;
-    Frame();
-    EXPECT_TRUE(Gizmo::IsOver()) << "the arrow is under the cursor";
-    IO().MouseDown[0] = true;
-    Frame();
-    for (int i = 1; i <= 4; ++i) {
-        IO().MousePos = ImVec2(grab.x + 20.0f * i, grab.y);
-        Frame();
-    }
-    EXPECT_EQ(snapshots, commits) << "nothing committed during the drag";
-    IO().MouseDown[0] = false;
-    Frame(2);
-    EXPECT_EQ(snapshots, commits + 1) << "one snapshot after the release";
-
-    Math::Mat4 expected = before;
-    expected[3].x += 80.0f * camera.UnitsPerPixel(origin.z);
-    const auto& moved = world->GetComponent<TransformComponent>(child);
-    ExpectNear(moved.worldMatrix, expected, 2e-3f, "the child's world matrix");
-    const Math::Vec3 local(glm::inverse(world->GetComponent<TransformComponent>(parent).worldMatrix) * expected[3]);
-    EXPECT_NEAR(glm::distance(moved.position, local), 0.0f, 2e-3f) << "the stored position is local";
+TEST_F(GizmoInInspector, WithoutAnEditorCameraTheActiveCameraCarriesTheGizmo) {
+    DragAChildUnderATurnedScaledParent(false);
 }
 
 }  // namespace

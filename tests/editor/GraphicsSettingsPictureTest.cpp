@@ -66,7 +66,6 @@ protected:
         editor->FindWindow("AssetsWindow")->open = false;
         editor->FindWindow("Logger")->open = false;
         editor->dock.bottomHeight = 1000.0f;
-        ImGui::SetWindowCollapsed(Settings, false);
         ImGui::SetWindowFocus(Settings);
         Frame(2);
     }
