@@ -186,13 +186,8 @@ std::shared_ptr<VariableNode> BlackboardManager::CloneVariableNode(std::shared_p
     auto node = std::make_shared<VariableNode>(source->value, source->name, true);
     node->board = source->board;
     node->flowPins[0].id = -1;
-    IdManager& ids = IdManager::Instance();
-    node->id = ids.AllocateNodeId();
     node->active = true;
-    for (InputPin& pin : node->inputs)
-        pin.id = ids.AllocatePinId(node->id);
-    for (Pin& pin : node->outputs)
-        pin.id = ids.AllocatePinId(node->id);
+    GiveFreshIds(*node);
     return node;
 }
 
@@ -205,32 +200,40 @@ std::shared_ptr<VariableNode> BlackboardManager::CreateVariableReference(const s
     node->cellOwner = source->cellOwner ? source->cellOwner : source;
     node->board = source->board;
     node->active = true;
+    if (reserve)
+        TakeStoredIds(*node, storedNodeId, storedPinId);
+    else
+        GiveFreshIds(*node);
+    return node;
+}
+
+void BlackboardManager::GiveFreshIds(BBNode& node) {
     IdManager& ids = IdManager::Instance();
-    if (!reserve) {
-        node->id = ids.AllocateNodeId();
-        for (InputPin& pin : node->inputs)
-            pin.id = ids.AllocatePinId(node->id);
-        for (Pin& pin : node->outputs)
-            pin.id = ids.AllocatePinId(node->id);
-        return node;
-    }
+    node.id = ids.AllocateNodeId();
+    for (InputPin& pin : node.inputs)
+        pin.id = ids.AllocatePinId(node.id);
+    for (Pin& pin : node.outputs)
+        pin.id = ids.AllocatePinId(node.id);
+}
+
+void BlackboardManager::TakeStoredIds(VariableNode& node, int32_t storedNodeId, int32_t storedPinId) {
+    IdManager& ids = IdManager::Instance();
     if (ids.ReserveNodeId(storedNodeId)) {
-        node->id = storedNodeId;
+        node.id = storedNodeId;
     } else {
-        node->id = ids.AllocateNodeId();
-        ids.AddNodeRemap(storedNodeId, node->id);
+        node.id = ids.AllocateNodeId();
+        ids.AddNodeRemap(storedNodeId, node.id);
     }
-    Pin& pin = node->outputs[0];
+    Pin& pin = node.outputs[0];
     if (storedPinId < 0) {
         pin.id = -1;
     } else if (!ids.GetPinIdState(storedPinId).used) {
-        ids.ClaimPinId(storedPinId, node->id);
+        ids.ClaimPinId(storedPinId, node.id);
         pin.id = storedPinId;
     } else {
-        pin.id = ids.AllocatePinId(node->id);
+        pin.id = ids.AllocatePinId(node.id);
         ids.AddPinRemap(storedPinId, pin.id);
     }
-    return node;
 }
 
 void BlackboardManager::SetCurrentData(const std::shared_ptr<BlackBoardData>& data) {

@@ -178,6 +178,10 @@ public:
     bool running = false;  // the board system resumed the boards; new event nodes start active then
 
 private:
+    // A new node id and new ids for every pin of the node.
+    static void GiveFreshIds(BBNode& node);
+    // The ids a board file stored for a variable node, or new ones (remapped) where they are taken.
+    static void TakeStoredIds(VariableNode& node, int32_t storedNodeId, int32_t storedPinId);
     void AddToInstances(const std::shared_ptr<Blackboard>& board, uint16_t dataId,
                         std::shared_ptr<BlackBoardNS::BlackBoardData> data);
     // A new node id, then pin ids for its flow pins, inputs and outputs. Function and trigger
@@ -245,33 +249,12 @@ std::shared_ptr<VariableNode> BlackboardManager::CreateVariable(T value, uint16_
         node = std::make_shared<VariableNode>(value, std::move(name));
     node->board = board;
     node->active = active;
-    IdManager& ids = IdManager::Instance();
     if (!loading) {
-        if (!copied) {
-            node->id = ids.AllocateNodeId();
-            for (InputPin& pin : node->inputs)
-                pin.id = ids.AllocatePinId(node->id);
-            for (Pin& pin : node->outputs)
-                pin.id = ids.AllocatePinId(node->id);
-        }
+        if (!copied)
+            GiveFreshIds(*node);
         return node;
     }
-    if (ids.ReserveNodeId(storedNodeId)) {
-        node->id = storedNodeId;
-    } else {
-        node->id = ids.AllocateNodeId();
-        ids.AddNodeRemap(storedNodeId, node->id);
-    }
-    Pin& pin = node->outputs[0];
-    if (storedPinId < 0) {
-        pin.id = -1;
-    } else if (!ids.GetPinIdState(storedPinId).used) {
-        ids.ClaimPinId(storedPinId, node->id);
-        pin.id = storedPinId;
-    } else {
-        pin.id = ids.AllocatePinId(node->id);
-        ids.AddPinRemap(storedPinId, pin.id);
-    }
+    TakeStoredIds(*node, storedNodeId, storedPinId);
     return node;
 }
 

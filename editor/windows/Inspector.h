@@ -74,6 +74,10 @@ struct AudioEmitterSelection {
 };
 AudioEmitterSelection& EmitterSelection();
 
+// A new child of the slider that is its thumb ("New UI Object" with a transform and an image),
+// linked both ways; NoEntity when the world has no entity left.
+Entity CreateSliderThumb(BKCS::World& world, Entity slider);
+
 // The physics panel's "Collider" choice (0 box, 1 sphere, 2 mesh), kept across entities.
 int32_t& ColliderKind();
 

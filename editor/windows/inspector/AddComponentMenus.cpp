@@ -62,16 +62,7 @@ bool AddSlider(BKCS::World& world, Entity entity) {
     if (world.TryGetComponent<UISliderComponent>(entity).second)
         return true;
     world.AddComponent(entity, UISliderComponent{});
-    const Entity thumb = world.CreateEntity();
-    if (thumb == NoEntity)
-        return true;
-    world.AddComponent(thumb, UISliderThumbComponent{});
-    world.AddComponent(thumb, ObjectComponent{"New UI Object"});
-    world.AddComponent(thumb, UITransformComponent{});
-    world.AddComponent(thumb, UIImageComponent{});
-    world.GetComponent<UISliderComponent>(entity).thumb = thumb;
-    world.GetComponent<UISliderThumbComponent>(thumb).slider = entity;
-    world.SetParent(entity, thumb);
+    CreateSliderThumb(world, entity);
     return true;
 }
 

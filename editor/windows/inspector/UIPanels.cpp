@@ -55,15 +55,12 @@ void DrawAnchorRow(const char* title, uint32_t& anchor, const char* const (&posi
         anchor = static_cast<uint32_t>(selection);
 }
 
-// A new thumb entity takes the place of the current entity's thumb under its slider. Without a
-// slider to give it to, nothing is made and the component is only removed.
-void ReplaceSliderThumb(BKCS::World& world, Entity entity) {
-    const Entity slider = world.GetComponent<UISliderThumbComponent>(entity).slider;
-    if (!world.IsAlive(slider) || !world.HasComponent<UISliderComponent>(slider))
-        return;
+}  // namespace
+
+Entity CreateSliderThumb(BKCS::World& world, Entity slider) {
     const Entity thumb = world.CreateEntity();
     if (thumb == NoEntity)
-        return;
+        return NoEntity;
     world.AddComponent(thumb, UISliderThumbComponent{});
     world.AddComponent(thumb, ObjectComponent{"New UI Object"});
     world.AddComponent(thumb, UITransformComponent{});
@@ -71,6 +68,18 @@ void ReplaceSliderThumb(BKCS::World& world, Entity entity) {
     world.GetComponent<UISliderComponent>(slider).thumb = thumb;
     world.GetComponent<UISliderThumbComponent>(thumb).slider = slider;
     world.SetParent(slider, thumb);
+    return thumb;
+}
+
+namespace {
+
+// A new thumb entity takes the place of the current entity's thumb under its slider. Without a
+// slider to give it to, nothing is made and the component is only removed.
+void ReplaceSliderThumb(BKCS::World& world, Entity entity) {
+    const Entity slider = world.GetComponent<UISliderThumbComponent>(entity).slider;
+    if (!world.IsAlive(slider) || !world.HasComponent<UISliderComponent>(slider))
+        return;
+    CreateSliderThumb(world, slider);
 }
 
 }  // namespace
