@@ -60,7 +60,7 @@ protected:
     }
     BK::Editor::DrawnItem Reveal(const std::string& label) { return EditorGui::Reveal("Inspector", label); }
     void Click(const std::string& label) { EditorGui::Click("Inspector", label); }
-    void Drag(const std::string& label, float dx) {
+    void Drag(const std::string& label, float dx) override {
         PanelGui::Drag(label, dx);
         Frame(30);  // no double click with the next press
     }
@@ -122,11 +122,7 @@ protected:
     std::shared_ptr<AudioSystem> audio;
 };
 
-struct FieldCase {
-    const char* label;
-    std::function<void(Entity, BKCS::World&)> add;
-    std::function<float(Entity, BKCS::World&)> read;
-};
+using EditorTest::FieldCase;
 
 std::function<void(Entity, BKCS::World&)> AddsBodyWithColliders() {
     return [](Entity entity, BKCS::World& world) {
@@ -158,20 +154,7 @@ TEST_F(AudioPhysicsPanels, EachFieldEditsItsComponentOnceAndSurvivesASaveAndLoad
         {"Sphere Offset", body, Reads<PhysicsComponent>([](auto& c) { return c.m_spheres[0].offset.p.x; })},
         {"Mesh Offset", body, Reads<PhysicsComponent>([](auto& c) { return c.m_meshes[0].offset.p.x; })},
     };
-    for (const FieldCase& c : cases) {
-        SCOPED_TRACE(c.label);
-        world->DestroyAllEntities();
-        const Entity entity = Select([&](Entity e) { c.add(e, *world); });
-        const float before = c.read(entity, *world);
-        const int commits = snapshots;
-        Drag(c.label, 40.0f);
-        const float after = c.read(entity, *world);
-        EXPECT_GT(after, before);
-        EXPECT_EQ(snapshots, commits + 1);
-        SaveAndLoad();
-        ASSERT_TRUE(world->IsAlive(entity));
-        EXPECT_FLOAT_EQ(c.read(entity, *world), after);
-    }
+    ExpectEachFieldEditsOnceAndPersists(cases);
 }
 
 TEST_F(AudioPhysicsPanels, TogglesAndTheBodyKindSurviveASaveAndLoad) {

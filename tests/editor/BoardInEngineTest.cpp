@@ -8,9 +8,6 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
-#include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,14 +15,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "../engine/EngineTestDriver.h"
+#include "EditorGameFolder.h"
 #include "components/BlackboardComponent.h"
 #include "components/CameraComponent.h"
 #include "components/ObjectComponent.h"
@@ -66,16 +62,8 @@ protected:
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "needs an X display";
         root = fs::temp_directory_path() / ("brask-board-engine-" + std::to_string(getpid()));
-        fs::remove_all(root);
-        fs::create_directories(root);
-        fs::copy(fs::path(BRASK_SOURCE_DIR) / "SampleGame" / "Resources", root / "Resources",
-                 fs::copy_options::recursive);
-        fs::copy(fs::path(BRASK_SOURCE_DIR) / "SampleGame" / "GlobalVariableFile.txt", root / "GlobalVariableFile.txt");
-        AddEditorCamera(root / "Resources" / "Scenes" / "SampleScene.scene");
         const std::string title = "BoardInEngine" + std::to_string(getpid());
-        std::ofstream(root / "Resources" / "Config" / "config.ini")
-            << "WindowTitle " << title << "\nWidth 1280\nHeight 720\nTargetFPS 0\nEditorActive 1\nVSync 0\n"
-            << "ResourceDir Resources\nStartingScene SampleScene\n";
+        ASSERT_TRUE(EditorTest::PrepareEditorGame(root, title));
         fs::current_path(root);
 
         BK::Engine::ClearEngineModules();
@@ -97,35 +85,7 @@ protected:
         ItemRegistry::Enable(false);
     }
 
-    // The editor view needs an "Editor Camera" entity: a copy of the game camera.
-    static void AddEditorCamera(const fs::path& scene) {
-        std::ifstream in(scene);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        rapidjson::Document document;
-        document.Parse(text.c_str());
-        ASSERT_FALSE(document.HasParseError());
-        auto& allocator = document.GetAllocator();
-        rapidjson::Value& entities = document["Entities"];
-        rapidjson::Value camera(entities[0], allocator);
-        const int id = static_cast<int>(entities.Size());
-        camera["id"].SetInt(id);
-        camera["objectcomponent"]["name"].SetString("Editor Camera", allocator);
-        entities.PushBack(camera, allocator);
-        document["ActiveStates"]["ActiveStates"].PushBack(id, allocator);
-        rapidjson::StringBuffer buffer;
-        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-        document.Accept(writer);
-        std::ofstream(scene) << buffer.GetString();
-    }
-
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            engine->PumpMessages();
-            engine->Update();
-            if (i + 1 < count)
-                engine->SwapBuffers();
-        }
-    }
+    void Frames(int count) { EditorTest::RunFrames(*engine, count); }
 
     void Mouse(const std::string& command, const std::string& argument) {
         ASSERT_TRUE(EngineTest::ToWindow(windowId, command, argument)) << command;

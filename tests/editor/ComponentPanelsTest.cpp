@@ -31,48 +31,28 @@ protected:
     std::shared_ptr<BK::System::DebugRendererSystem> debug;
 };
 
-struct FieldCase {
-    const char* label;
-    std::function<void(Entity, BKCS::World&)> add;
-    std::function<float(Entity, BKCS::World&)> read;
-    bool roundTrip;  // the renderer's assets need the asset manager to load
-};
+using EditorTest::FieldCase;
 
 TEST_F(Panels, EachFieldEditsItsComponentOnceAndSurvivesASaveAndLoad) {
     const std::vector<FieldCase> cases = {
-        {"FOV", Adds<CameraComponent>(), Reads<CameraComponent>([](auto& c) { return c.fov; }), true},
-        {"Near Plane", Adds<CameraComponent>(), Reads<CameraComponent>([](auto& c) { return c.nearPlane; }), true},
-        {"Far Plane", Adds<CameraComponent>(), Reads<CameraComponent>([](auto& c) { return c.farPlane; }), true},
+        {"FOV", Adds<CameraComponent>(), Reads<CameraComponent>([](auto& c) { return c.fov; })},
+        {"Near Plane", Adds<CameraComponent>(), Reads<CameraComponent>([](auto& c) { return c.nearPlane; })},
+        {"Far Plane", Adds<CameraComponent>(), Reads<CameraComponent>([](auto& c) { return c.farPlane; })},
         {"PanningSpeed", Adds<CameraControllerComponent>(),
-         Reads<CameraControllerComponent>([](auto& c) { return c.panningSpeed; }), true},
+         Reads<CameraControllerComponent>([](auto& c) { return c.panningSpeed; })},
         {"mouseMoveSensitivity", Adds<CameraControllerComponent>(),
-         Reads<CameraControllerComponent>([](auto& c) { return c.mouseMoveSensitivity; }), true},
-        {"Color", Adds<RendererComponent>(), Reads<RendererComponent>([](auto& c) { return -c.color.red; }), false},
+         Reads<CameraControllerComponent>([](auto& c) { return c.mouseMoveSensitivity; })},
+        {"Color", Adds<RendererComponent>(), Reads<RendererComponent>([](auto& c) { return -c.color.red; }), nullptr,
+         false},
         {"EmissiveIntensity", Adds<RendererComponent>(),
-         Reads<RendererComponent>([](auto& c) { return c.emissiveIntensity; }), false},
-        {"Light Color", Adds<LightComponent>(), Reads<LightComponent>([](auto& c) { return -c.color.red; }), true},
-        {"Spotlight Cutoff", Adds<LightComponent>(), Reads<LightComponent>([](auto& c) { return c.spotCutOff; }), true},
+         Reads<RendererComponent>([](auto& c) { return c.emissiveIntensity; }), nullptr, false},
+        {"Light Color", Adds<LightComponent>(), Reads<LightComponent>([](auto& c) { return -c.color.red; })},
+        {"Spotlight Cutoff", Adds<LightComponent>(), Reads<LightComponent>([](auto& c) { return c.spotCutOff; })},
         {"Spotlight Outer \nCutoff", Adds<LightComponent>(),
-         Reads<LightComponent>([](auto& c) { return c.spotOuterCutOff; }), true},
-        {"Light Intensity", Adds<LightComponent>(), Reads<LightComponent>([](auto& c) { return c.intensity; }), true},
+         Reads<LightComponent>([](auto& c) { return c.spotOuterCutOff; })},
+        {"Light Intensity", Adds<LightComponent>(), Reads<LightComponent>([](auto& c) { return c.intensity; })},
     };
-    for (const FieldCase& c : cases) {
-        SCOPED_TRACE(c.label);
-        world->DestroyAllEntities();
-        const Entity entity = Select([&](Entity e) { c.add(e, *world); });
-        const float before = c.read(entity, *world);
-        const int commits = snapshots;
-        // Colours start at full red: those rows read the negated value and are dragged left.
-        Drag(c.label, before < 0.0f ? -60.0f : 40.0f);
-        const float after = c.read(entity, *world);
-        EXPECT_GT(after, before);
-        EXPECT_EQ(snapshots, commits + 1);
-        if (c.roundTrip) {
-            SaveAndLoad();
-            ASSERT_TRUE(world->IsAlive(entity));
-            EXPECT_FLOAT_EQ(c.read(entity, *world), after);
-        }
-    }
+    ExpectEachFieldEditsOnceAndPersists(cases);
 }
 
 TEST_F(Panels, ControllerSpeedsStayWithinTenAndTheEmissiveIntensityWithinAHundred) {

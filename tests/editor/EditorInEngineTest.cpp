@@ -6,9 +6,6 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
-#include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 #include <stb/stb_image_write.h>
 #include <unistd.h>
 
@@ -16,14 +13,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "../engine/EngineTestDriver.h"
+#include "EditorGameFolder.h"
 #include "components/CameraComponent.h"
 #include "components/RendererComponent.h"
 #include "components/TransformComponent.h"
@@ -63,16 +59,9 @@ protected:
         if (!std::getenv("DISPLAY"))
             return;
         root = fs::temp_directory_path() / ("brask-editor-" + std::to_string(getpid()));
-        fs::remove_all(root);
-        fs::create_directories(root);
-        fs::copy(fs::path(BRASK_SOURCE_DIR) / "SampleGame" / "Resources", root / "Resources",
-                 fs::copy_options::recursive);
-        fs::copy(fs::path(BRASK_SOURCE_DIR) / "SampleGame" / "GlobalVariableFile.txt", root / "GlobalVariableFile.txt");
-        AddEditorCamera(root / "Resources" / "Scenes" / "SampleScene.scene");
         const std::string title = "EditorInEngine" + std::to_string(getpid());
-        std::ofstream(root / "Resources" / "Config" / "config.ini")
-            << "WindowTitle " << title << "\nWidth 1280\nHeight 720\nTargetFPS 0\nEditorActive 1\nVSync 0\n"
-            << "ResourceDir Resources\nStartingScene SampleScene\n";
+        if (!EditorTest::PrepareEditorGame(root, title))
+            return;
         fs::current_path(root);
 
         BK::Engine::ClearEngineModules();
@@ -82,28 +71,6 @@ protected:
         engine->Init();
         Frames(10);
         windowId = EngineTest::RunCommand("xdotool search --name '^" + title + "$' | head -n 1");
-    }
-
-    // The sample scene keeps only its game camera; the editor view needs an "Editor Camera"
-    // entity in the scene (a copy of the game camera, looking at the same picture).
-    static void AddEditorCamera(const fs::path& scene) {
-        std::ifstream in(scene);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        rapidjson::Document document;
-        document.Parse(text.c_str());
-        ASSERT_FALSE(document.HasParseError());
-        auto& allocator = document.GetAllocator();
-        rapidjson::Value& entities = document["Entities"];
-        rapidjson::Value camera(entities[0], allocator);
-        const int id = static_cast<int>(entities.Size());
-        camera["id"].SetInt(id);
-        camera["objectcomponent"]["name"].SetString("Editor Camera", allocator);
-        entities.PushBack(camera, allocator);
-        document["ActiveStates"]["ActiveStates"].PushBack(id, allocator);
-        rapidjson::StringBuffer buffer;
-        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-        document.Accept(writer);
-        std::ofstream(scene) << buffer.GetString();
     }
 
     static void TearDownTestSuite() {
@@ -122,15 +89,7 @@ protected:
         ASSERT_TRUE(EngineTest::ToWindow(windowId, command, argument)) << command;
     }
 
-    // Frames as the message loop runs them, without the swap: the back buffer keeps the frame.
-    static void Frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            engine->PumpMessages();
-            engine->Update();
-            if (i + 1 < count)
-                engine->SwapBuffers();
-        }
-    }
+    static void Frames(int count) { EditorTest::RunFrames(*engine, count); }
 
     static bool FramesUntil(const std::function<bool()>& condition) {
         return EngineTest::FramesUntil(condition, [] { Frames(1); });

@@ -58,7 +58,7 @@ protected:
         return Reveal("Inspector", label, last);
     }
     void ClickRow(const std::string& label, bool last = false) { ClickAt(Centre(Row(label, last))); }
-    void Drag(const std::string& label, float dx) {
+    void Drag(const std::string& label, float dx) override {
         Row(label);
         PanelGui::Drag(label, dx);
         Frame(30);  // no double click with the next press
@@ -89,6 +89,7 @@ protected:
         ClickRow(section);
         Frame(30);
     }
+    void OpenSection(const char* section) override { Open(section); }
 
     std::shared_ptr<BK::System::DebugRendererSystem> debug;
     std::shared_ptr<BK::System::ParticleUpdateSystem> particles;
@@ -96,63 +97,41 @@ protected:
     EditorTest::FileSource* files = nullptr;
 };
 
-struct FieldCase {
-    const char* label;
-    const char* section;  // the particle panel's folding section that holds the row, or null
-    std::function<void(Entity, BKCS::World&)> add;
-    std::function<float(Entity, BKCS::World&)> read;
-};
+using EditorTest::FieldCase;
 
 TEST_F(MiscPanels, EachFieldEditsItsComponentOnceAndSurvivesASaveAndLoad) {
     using P = ParticleEmitterComponent;
     using S = SpriteComponent;
     using T = TrailRendererComponent;
     const std::vector<FieldCase> cases = {
-        {"X Frames", nullptr, Adds<P>(), Reads<P>([](auto& c) { return c.xFrames; })},
-        {"Y Frames", nullptr, Adds<P>(), Reads<P>([](auto& c) { return c.yFrames; })},
-        {"Spawn Rate", "Basic", Adds<P>(), Reads<P>([](auto& c) { return c.spawnRate; })},
-        {"Count", "Basic", Adds<P>(), Reads<P>([](auto& c) { return c.count; })},
+        {"X Frames", Adds<P>(), Reads<P>([](auto& c) { return c.xFrames; })},
+        {"Y Frames", Adds<P>(), Reads<P>([](auto& c) { return c.yFrames; })},
+        {"Spawn Rate", Adds<P>(), Reads<P>([](auto& c) { return c.spawnRate; }), "Basic"},
+        {"Count", Adds<P>(), Reads<P>([](auto& c) { return c.count; }), "Basic"},
         // Colours start white: those rows read the negated value and are dragged left.
-        {"Start Color Min", "Color", Adds<P>(), Reads<P>([](auto& c) { return -c.startColorMin.red; })},
-        {"End Color Max", "Color", Adds<P>(), Reads<P>([](auto& c) { return -c.endColorMax.red; })},
-        {"Start Rotation Max", "Rotation", Adds<P>(), Reads<P>([](auto& c) { return c.rotationMax; })},
-        {"Angular Velocity Min", "Rotation", Adds<P>(), Reads<P>([](auto& c) { return c.angularVelocityMin; })},
-        {"End Scale Max", "Scale", Adds<P>(), Reads<P>([](auto& c) { return c.endScaleMax.x; })},
-        {"Start Speed Min", "Speed", Adds<P>(), Reads<P>([](auto& c) { return c.startSpeedMin; })},
-        {"Force Over Time Max", "Force Over Time", Adds<P>(), Reads<P>([](auto& c) { return c.forceOverTimeMax.x; })},
-        {"Life Time Max", "Life Time", Adds<P>(), Reads<P>([](auto& c) { return c.lifetimeMax; })},
-        {"End Radius Min", "Emission Radius", Adds<P>(), Reads<P>([](auto& c) { return c.endRadiusMin; })},
-        {"Layer", nullptr, Adds<S>(), Reads<S>([](auto& c) { return c.layer; })},
-        {"Local Offset", nullptr, Adds<S>(), Reads<S>([](auto& c) { return c.localOffset.x; })},
-        {"Local Scale", nullptr, Adds<S>(), Reads<S>([](auto& c) { return c.localScale.x; })},
-        {"Sprite Tint", nullptr, Adds<S>(), Reads<S>([](auto& c) { return -c.color.red; })},
-        {"End Frame", nullptr, Adds<S>(), Reads<S>([](auto& c) { return c.endFrame; })},
-        {"Seconds Per Frame", nullptr, Adds<S>(), Reads<S>([](auto& c) { return c.secondsPerFrame; })},
-        {"Max Length", nullptr, Adds<T>(), Reads<T>([](auto& c) { return c.maxLength; })},
-        {"Min Segment Distance", nullptr, Adds<T>(), Reads<T>([](auto& c) { return c.minDistance; })},
+        {"Start Color Min", Adds<P>(), Reads<P>([](auto& c) { return -c.startColorMin.red; }), "Color"},
+        {"End Color Max", Adds<P>(), Reads<P>([](auto& c) { return -c.endColorMax.red; }), "Color"},
+        {"Start Rotation Max", Adds<P>(), Reads<P>([](auto& c) { return c.rotationMax; }), "Rotation"},
+        {"Angular Velocity Min", Adds<P>(), Reads<P>([](auto& c) { return c.angularVelocityMin; }), "Rotation"},
+        {"End Scale Max", Adds<P>(), Reads<P>([](auto& c) { return c.endScaleMax.x; }), "Scale"},
+        {"Start Speed Min", Adds<P>(), Reads<P>([](auto& c) { return c.startSpeedMin; }), "Speed"},
+        {"Force Over Time Max", Adds<P>(), Reads<P>([](auto& c) { return c.forceOverTimeMax.x; }), "Force Over Time"},
+        {"Life Time Max", Adds<P>(), Reads<P>([](auto& c) { return c.lifetimeMax; }), "Life Time"},
+        {"End Radius Min", Adds<P>(), Reads<P>([](auto& c) { return c.endRadiusMin; }), "Emission Radius"},
+        {"Layer", Adds<S>(), Reads<S>([](auto& c) { return c.layer; })},
+        {"Local Offset", Adds<S>(), Reads<S>([](auto& c) { return c.localOffset.x; })},
+        {"Local Scale", Adds<S>(), Reads<S>([](auto& c) { return c.localScale.x; })},
+        {"Sprite Tint", Adds<S>(), Reads<S>([](auto& c) { return -c.color.red; })},
+        {"End Frame", Adds<S>(), Reads<S>([](auto& c) { return c.endFrame; })},
+        {"Seconds Per Frame", Adds<S>(), Reads<S>([](auto& c) { return c.secondsPerFrame; })},
+        {"Max Length", Adds<T>(), Reads<T>([](auto& c) { return c.maxLength; })},
+        {"Min Segment Distance", Adds<T>(), Reads<T>([](auto& c) { return c.minDistance; })},
         // Both widths start at 1: the smaller one can only go down, the larger one up.
-        {"Min Width", nullptr, Adds<T>(), Reads<T>([](auto& c) { return -c.minWidth; })},
-        {"Max Width", nullptr, Adds<T>(), Reads<T>([](auto& c) { return c.maxWidth; })},
-        {"Max Color", nullptr, Adds<T>(), Reads<T>([](auto& c) { return -c.maxColor.red; })},
+        {"Min Width", Adds<T>(), Reads<T>([](auto& c) { return -c.minWidth; })},
+        {"Max Width", Adds<T>(), Reads<T>([](auto& c) { return c.maxWidth; })},
+        {"Max Color", Adds<T>(), Reads<T>([](auto& c) { return -c.maxColor.red; })},
     };
-    for (const FieldCase& c : cases) {
-        SCOPED_TRACE(c.label);
-        world->DestroyAllEntities();
-        const Entity entity = Select([&](Entity e) { c.add(e, *world); });
-        if (c.section)
-            Open(c.section);
-        const float before = c.read(entity, *world);
-        const int commits = snapshots;
-        Drag(c.label, c.label == std::string("Min Width") || before < 0.0f ? -40.0f : 40.0f);
-        const float after = c.read(entity, *world);
-        EXPECT_GT(after, before);
-        EXPECT_EQ(snapshots, commits + 1);
-        SaveAndLoad();
-        ASSERT_TRUE(world->IsAlive(entity));
-        EXPECT_FLOAT_EQ(c.read(entity, *world), after);
-        if (c.section)
-            Open(c.section);  // folded again, so the next entity's rows stay on screen
-    }
+    ExpectEachFieldEditsOnceAndPersists(cases);
 }
 
 TEST_F(MiscPanels, SwitchesFlipTheirFieldsAndSurviveASaveAndLoad) {

@@ -83,11 +83,7 @@ std::function<void(Entity, BKCS::World&, bool)> Activates() {
     return [](Entity entity, BKCS::World& world, bool active) { world.SetComponentActive<T>(entity, active); };
 }
 
-struct FieldCase {
-    const char* label;
-    std::function<void(Entity, BKCS::World&)> add;
-    std::function<float(Entity, BKCS::World&)> read;
-};
+using EditorTest::FieldCase;
 
 TEST_F(UIPanels, EachFieldEditsItsComponentOnceAndSurvivesASaveAndLoad) {
     const auto sheet = [](UIImageComponent& image) {
@@ -113,21 +109,7 @@ TEST_F(UIPanels, EachFieldEditsItsComponentOnceAndSurvivesASaveAndLoad) {
         {"Seconds Per Frame", Adds<UIImageComponent>(),
          Reads<UIImageComponent>([](auto& c) { return c.secondsPerFrame; })},
     };
-    for (const FieldCase& c : cases) {
-        SCOPED_TRACE(c.label);
-        world->DestroyAllEntities();
-        const Entity entity = Select([&](Entity e) { c.add(e, *world); });
-        const float before = c.read(entity, *world);
-        const int commits = snapshots;
-        // Colours that start at full red read the negated value and are dragged left.
-        Drag(c.label, before < 0.0f ? -60.0f : 40.0f);
-        const float after = c.read(entity, *world);
-        EXPECT_GT(after, before);
-        EXPECT_EQ(snapshots, commits + 1);
-        SaveAndLoad();
-        ASSERT_TRUE(world->IsAlive(entity));
-        EXPECT_NEAR(c.read(entity, *world), after, 1e-6f);
-    }
+    ExpectEachFieldEditsOnceAndPersists(cases, 1e-6f);
 }
 
 TEST_F(UIPanels, TypedAndDraggedValuesAreClampedAsEachFieldAllows) {
