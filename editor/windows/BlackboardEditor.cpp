@@ -697,13 +697,10 @@ void BlackboardEditor::DropVariable(Blackboard& board, int nodeId) {
     const auto data = manager.GetBlackboardData(board.boardId, currentDataId).lock();
     if (!data)
         return;
-    std::vector<std::shared_ptr<VariableNode>> sources;
     for (const auto& [id, variable] : data->variables) {
         if (id == nodeId && variable)
-            sources.push_back(variable);
+            placeReference(variable);
     }
-    for (const auto& source : sources)
-        placeReference(source);
 }
 
 // [SECTION] node drawing

@@ -197,10 +197,7 @@ void Inspector::DrawObjectPanel(BKCS::World& world) {
     auto [object, found] = world.TryGetComponent<Component::ObjectComponent>(currentEntity);
     if (!found)
         return;
-    const bool open = ImGui::CollapsingHeader("ObjectComponent");
-    ItemRegistry::Record("ObjectComponent");
-    EditorWidgets::Layout(EditorWidgets::EndRow);
-    if (open)
+    if (PanelHeader("ObjectComponent"))
         return;
     ImGui::TextUnformatted("Entity No: ");
     EditorWidgets::Layout(EditorWidgets::NextColumn);

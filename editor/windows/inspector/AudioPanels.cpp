@@ -350,19 +350,7 @@ void Inspector::DrawAudioEmitterPanel(BKCS::World& world) {
 void Inspector::DrawAudioListenerPanel(BKCS::World& world) {
     // The panel frame without its closing separator.
     auto [listener, found] = world.TryGetComponent<AudioListenerComponent>(currentEntity);
-    if (!found)
-        return;
-    const bool open = ImGui::CollapsingHeader("Audio Listener Component");
-    ItemRegistry::Record("Audio Listener Component");
-    EditorWidgets::Layout(EditorWidgets::EndRow);
-    if (open)
-        return;
-    bool active = world.IsComponentActive<AudioListenerComponent>(currentEntity);
-    if (EditorWidgets::Checkbox(EnableLabel<AudioListenerComponent>(), &active, EditorWidgets::EndRow)) {
-        world.SetComponentActive<AudioListenerComponent>(currentEntity, active);
-        return;
-    }
-    if (!active)
+    if (!found || PanelHeader("Audio Listener Component") || !EnableRow<AudioListenerComponent>(world, currentEntity))
         return;
     // Any entity, 0 included: only NoEntity names none.
     if (EditorWidgets::Checkbox("Active Listener", &listener->isActiveListener, EditorWidgets::EndRow) &&

@@ -26,14 +26,6 @@ namespace {
 
 using Component::ParticleEmitterComponent;
 
-// A folding section of the body; its rows show while it reports open.
-bool Section(const char* title) {
-    const bool open = ImGui::CollapsingHeader(title);
-    ItemRegistry::Record(title);
-    EditorWidgets::Layout(EditorWidgets::EndRow);
-    return open;
-}
-
 // The four scale rows: only the first component of each vector while the scaling is uniform.
 void ScaleRow(const char* label, Math::Vec3& scale, bool uniform) {
     if (uniform)
@@ -43,7 +35,7 @@ void ScaleRow(const char* label, Math::Vec3& scale, bool uniform) {
 }
 
 void DrawSections(ParticleEmitterComponent& emitter) {
-    if (Section("Basic")) {
+    if (PanelHeader("Basic")) {
         EditorWidgets::DragFloat(emitter.burstMode ? "Intervals" : "Spawn Rate", &emitter.spawnRate, 0.01f, 0.0f, 0.0f);
         // The pool has 500 slots: a larger count, or a negative one wrapped to 16 bits, is cut to it.
         int count = emitter.count;
@@ -59,40 +51,40 @@ void DrawSections(ParticleEmitterComponent& emitter) {
             EditorWidgets::Checkbox("DestroyOnBurst", &emitter.destroyOnBurst, EditorWidgets::EndRow);
         }
     }
-    if (Section("Color")) {
+    if (PanelHeader("Color")) {
         EditorWidgets::ColorEdit4("Start Color Min", &emitter.startColorMin.red);
         EditorWidgets::ColorEdit4("Start Color Max", &emitter.startColorMax.red);
         EditorWidgets::ColorEdit4("End Color Min", &emitter.endColorMin.red);
         EditorWidgets::ColorEdit4("End Color Max", &emitter.endColorMax.red);
     }
-    if (Section("Rotation")) {
+    if (PanelHeader("Rotation")) {
         EditorWidgets::DragFloat("Start Rotation Min", &emitter.rotationMin, 1.0f, 0.0f, 0.0f);
         EditorWidgets::DragFloat("Start Rotation Max", &emitter.rotationMax, 1.0f, 0.0f, 0.0f);
         EditorWidgets::DragFloat("Angular Velocity Min", &emitter.angularVelocityMin, 1.0f, 0.0f, 0.0f);
         EditorWidgets::DragFloat("Angular Velocity Max", &emitter.angularVelocityMax, 1.0f, 0.0f, 0.0f);
     }
-    if (Section("Scale")) {
+    if (PanelHeader("Scale")) {
         EditorWidgets::Checkbox("Uniform Scaling", &emitter.uniformScaling, EditorWidgets::EndRow);
         ScaleRow("Start Scale Min", emitter.startScaleMin, emitter.uniformScaling);
         ScaleRow("Start Scale Max", emitter.startScaleMax, emitter.uniformScaling);
         ScaleRow("End Scale Min", emitter.endScaleMin, emitter.uniformScaling);
         ScaleRow("End Scale Max", emitter.endScaleMax, emitter.uniformScaling);
     }
-    if (Section("Speed")) {
+    if (PanelHeader("Speed")) {
         EditorWidgets::DragFloat("Start Speed Min", &emitter.startSpeedMin, 0.01f, 0.0f, 0.0f);
         EditorWidgets::DragFloat("Start Speed Max", &emitter.startSpeedMax, 0.01f, 0.0f, 0.0f);
         EditorWidgets::DragFloat("End Speed Min", &emitter.endSpeedMin, 0.01f, 0.0f, 0.0f);
         EditorWidgets::DragFloat("End Speed Max", &emitter.endSpeedMax, 0.01f, 0.0f, 0.0f);
     }
-    if (Section("Force Over Time")) {
+    if (PanelHeader("Force Over Time")) {
         EditorWidgets::DragFloat3("Force Over Time Min", &emitter.forceOverTimeMin.x, 0.01f, 0.0f, 0.0f);
         EditorWidgets::DragFloat3("Force Over Time Max", &emitter.forceOverTimeMax.x, 0.01f, 0.0f, 0.0f);
     }
-    if (Section("Life Time")) {
+    if (PanelHeader("Life Time")) {
         EditorWidgets::DragFloat("Life Time Min", &emitter.lifetimeMin, 0.01f, 0.0f, 0.0f);
         EditorWidgets::DragFloat("Life Time Max", &emitter.lifetimeMax, 0.01f, 0.0f, 0.0f);
     }
-    if (Section("Emission Radius")) {
+    if (PanelHeader("Emission Radius")) {
         EditorWidgets::DragFloat("Start Radius Min", &emitter.startRadiusMin, 0.01f, 0.0f, 0.0f);
         EditorWidgets::DragFloat("Start Radius Max", &emitter.startRadiusMax, 0.01f, 0.0f, 0.0f);
         EditorWidgets::DragFloat("End Radius Min", &emitter.endRadiusMin, 0.01f, 0.0f, 0.0f);

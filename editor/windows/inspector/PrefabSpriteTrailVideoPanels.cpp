@@ -22,31 +22,13 @@
 
 namespace BK::Editor {
 
-namespace {
-
-// The enable checkbox of the frame: true when the body follows (no change and active).
-template <class T>
-bool EnableRow(BKCS::World& world, Entity entity) {
-    bool active = world.IsComponentActive<T>(entity);
-    if (EditorWidgets::Checkbox(EnableLabel<T>(), &active, EditorWidgets::EndRow)) {
-        world.SetComponentActive<T>(entity, active);
-        return false;
-    }
-    return active;
-}
-
-}  // namespace
-
 // [SECTION] Prefab panel
 
 void Inspector::DrawPrefabPanel(BKCS::World& world) {
     using Component::PrefabComponent;
     if (!world.HasComponent<PrefabComponent>(currentEntity))
         return;
-    const bool open = ImGui::CollapsingHeader("PrefabLinkage");
-    ItemRegistry::Record("PrefabLinkage");
-    EditorWidgets::Layout(EditorWidgets::EndRow);
-    if (open || !EnableRow<PrefabComponent>(world, currentEntity))
+    if (PanelHeader("PrefabLinkage") || !EnableRow<PrefabComponent>(world, currentEntity))
         return;
     // The prefab system replaces the other instances at its next step.
     if (EditorWidgets::Button("Update all instance", "Update", EditorWidgets::EndRow)) {
