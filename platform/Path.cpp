@@ -118,4 +118,15 @@ bool IsSafeFileName(const std::string& name) {
     return name.find("..") == std::string::npos;
 }
 
+std::vector<std::string> PathElements(const std::string& path) {
+    std::vector<std::string> elements(1);
+    for (const char c : path) {
+        if (c == '\\' || c == '/')
+            elements.emplace_back();
+        else
+            elements.back() += c;
+    }
+    return elements;
+}
+
 }  // namespace Platform

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace Platform {
 
@@ -12,5 +13,8 @@ std::string NativePath(const std::string& storedPath);
 
 // True when name can be used as one file name: not empty, no separators, no "..", not ".", no NUL.
 bool IsSafeFileName(const std::string& name);
+
+// The elements of a stored path, split at either separator; empty elements are kept.
+std::vector<std::string> PathElements(const std::string& path);
 
 }  // namespace Platform

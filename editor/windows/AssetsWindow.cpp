@@ -28,22 +28,6 @@ Manager::FileManager* Files() {
     return Engine::GameWindow::Instance()->fileManager.get();
 }
 
-// The elements of a stored path, split at either separator; empty elements are kept.
-std::vector<std::string> PathElements(const std::string& path) {
-    std::vector<std::string> elements;
-    std::string element;
-    for (const char c : path) {
-        if (c == '\\' || c == '/') {
-            elements.push_back(element);
-            element.clear();
-        } else {
-            element += c;
-        }
-    }
-    elements.push_back(element);
-    return elements;
-}
-
 bool IsImage(const Manager::BaseFileObject& file) {
     return file.IsKind(Manager::FileKind::Jpg) || file.IsKind(Manager::FileKind::Png) ||
            file.IsKind(Manager::FileKind::Dds);
@@ -163,7 +147,7 @@ void AssetsWindow::DrawDirectories() {
         // The walk goes over the path as it was when the row started, even after a button left it.
         const uint64_t depth = files->depth;
         uint64_t shown = 0;
-        for (const std::string& element : PathElements(files->currentRelativePath)) {
+        for (const std::string& element : Platform::PathElements(files->currentRelativePath)) {
             if (element.empty())
                 continue;
             ++shown;

@@ -3,9 +3,12 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include "components/PrefabComponent.h"
 #include "core/EditorHooks.h"
@@ -27,7 +30,6 @@ namespace BK::Editor {
 
 namespace {
 
-constexpr float ColumnWidth = 75.0f;
 constexpr const char* LoadQuestion = "Load a new file?";
 constexpr const char* NoPrefabName = "Please enter prefab name.";
 
@@ -63,26 +65,14 @@ bool& EditorSceneManager::RecompileOnRefocus() {
 }
 
 bool EditorSceneManager::IsResourcePath(const std::string& path) {
-    std::size_t start = 0;
-    bool first = true;
-    while (true) {
-        const std::size_t end = path.find_first_of("\\/", start);
-        const std::string part = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!Platform::IsSafeFileName(part))
-            return false;
-        if (first) {
-            // The path helper matches folders case-insensitively: any spelling reaches the one folder.
-            std::string lower = part;
-            for (char& c : lower)
-                c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-            if (lower != "resources")
-                return false;
-            first = false;
-        }
-        if (end == std::string::npos)
-            return true;
-        start = end + 1;
-    }
+    const std::vector<std::string> elements = Platform::PathElements(path);
+    if (!std::all_of(elements.begin(), elements.end(), Platform::IsSafeFileName))
+        return false;
+    // The path helper matches folders case-insensitively: any spelling reaches the one folder.
+    std::string first = elements.front();
+    std::transform(first.begin(), first.end(), first.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return first == "resources";
 }
 
 bool EditorSceneManager::CheckPath(const std::string& path) {
@@ -112,15 +102,9 @@ void EditorSceneManager::Update(std::shared_ptr<BKCS::World>& world) {
     if (Button("Load Scene", "Load", EndRow) && scenes)
         editor_.PushPopUpConfirmation(LoadQuestion, [this] { LoadScene(); });
 
-    if (Button("Save Scene", "Save", EndRow) && scenes) {
-        // As Ctrl+S: a playing world holds simulated state, not the authored scene.
-        if (editor_.playing || editor_.paused) {
-            editor_.PushPopUpNotification("The scene is playing: stop it to save.");
-        } else if (CheckPath(scenes->ResolvePath(sceneName))) {
-            scenes->currentName = sceneName;
-            scenes->SaveWithConfirm();
-        }
-    }
+    // The same action as Ctrl+S.
+    if (Button("Save Scene", "Save", EndRow) && scenes)
+        editor_.OnSaveKey();
 
     Checkbox("Create default scene \nif scene missing?", &createDefaultScene, EndRow);
     SectionSeparator();
@@ -185,7 +169,8 @@ bool EditorSceneManager::FileField(const std::string& label, std::string& text, 
     WidgetFrameValues& frame = WidgetFrame();
     ImGui::TextUnformatted(label.data(), label.data() + label.size());
     frame.column += 2;
-    ImGui::SameLine(static_cast<float>(frame.column) * ColumnWidth + EditorWidgets::ColumnOffset(), -1.0f);
+    ImGui::SameLine(static_cast<float>(frame.column) * EditorWidgets::ColumnWidth + EditorWidgets::ColumnOffset(),
+                    -1.0f);
     const std::string id = "##" + std::to_string(frame.widgetId++);
 
     // The field edits the string's own bytes: give it the whole buffer, zero-filled past the

@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -111,6 +114,19 @@ TEST(IsSafeFileName, AcceptsPlainNamesOnly) {
     for (const auto& [name, safe] : cases) {
         EXPECT_EQ(Platform::IsSafeFileName(name), safe) << "name: " << name;
     }
+}
+
+TEST(PathElements, SplitsAtEitherSeparatorAndKeepsEmptyElements) {
+    using Elements = std::vector<std::string>;
+    const std::pair<std::string, Elements> cases[] = {
+        {"Resources\\Scenes\\A.scene", {"Resources", "Scenes", "A.scene"}},
+        {"Resources/Prefabs\\B.prefab", {"Resources", "Prefabs", "B.prefab"}},
+        {".\\", {".", ""}},
+        {"a\\\\b", {"a", "", "b"}},
+        {"", {""}},
+    };
+    for (const auto& [path, elements] : cases)
+        EXPECT_EQ(Platform::PathElements(path), elements) << "path: " << path;
 }
 
 }  // namespace
