@@ -126,6 +126,18 @@ void MonoComponent::Release() {
     started = false;
 }
 
+void MonoComponent::RemoveScript(const std::string& className) {
+    if (const auto found = scripts.find(className); found != scripts.end()) {
+        const auto& hooks = GetScriptHooks();
+        if (found->second.gcHandle != 0 && hooks.freeHandle)
+            hooks.freeHandle(found->second.gcHandle);
+        scripts.erase(found);
+    }
+    enabled.erase(className);
+    activeChanged.erase(className);
+    savedFields.erase(className);
+}
+
 void MonoComponent::FreeHandles() {
     const auto& hooks = GetScriptHooks();
     for (auto& [className, instance] : scripts) {

@@ -34,6 +34,9 @@ struct MonoComponent : Serialization::SerializarInterface, BKCS::BaseComponent {
     // Has the script host start the scripts at its next update.
     void OnInsert() override;
     void Release() override;
+    // Drops one script: its handle freed, its entries (enabled, changed, kept fields) erased. The
+    // script's own "OnDestroy" is not called.
+    void RemoveScript(const std::string& className);
 
     std::map<std::string, Scripting::ScriptInstance> scripts;  // by class name
     // By class name; a class without an entry counts as disabled.

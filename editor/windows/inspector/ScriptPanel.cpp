@@ -338,13 +338,7 @@ void Inspector::DrawScriptPanel(BKCS::World& world) {
                 ItemRegistry::Record("Remove " + className);
                 EditorWidgets::Layout(EditorWidgets::EndRow);
                 if (remove) {
-                    if (instance.gcHandle != 0)
-                        mono_gchandle_free(instance.gcHandle);
-                    const std::string name = className;
-                    component.scripts.erase(name);
-                    component.enabled.erase(name);
-                    component.activeChanged.erase(name);
-                    component.savedFields.erase(name);
+                    component.RemoveScript(std::string(className));
                     break;
                 }
 
