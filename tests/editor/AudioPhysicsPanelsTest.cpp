@@ -4,6 +4,7 @@
 // shared settings; DSP profiles and effects; selections that never outlive what they name; the
 // global listener; the body's kind, added colliders sized from the renderer, deleted rows,
 // rotations typed in degrees and files dropped on the mesh row and the emitter's file field.
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -515,6 +516,24 @@ TEST_F(AudioPhysicsPanels, ARotationTypedInDegreesIsStoredAsItsQuaternion) {
     Frame(10);
     EXPECT_NEAR(std::abs(glm::dot(BK::Math::Quat(q.w, q.x, q.y, q.z), expected)), 1.0f, 1e-5f)
         << "rebuilt from the shown angles, the rotation stays";
+}
+
+TEST_F(AudioPhysicsPanels, AnUntouchedRotationKeepsItsStoredQuaternion) {
+    // A turn whose angles round-trip only approximately, stored with a negative w.
+    const float length = std::sqrt(0.99f);
+    const physx::PxQuat stored(-0.8f / length, 0.3f / length, -0.5f / length, -0.1f / length);
+    const Entity entity = Select([&](Entity e) {
+        PhysicsComponent physics;
+        physics.m_boxes.push_back(
+            {physx::PxBoxGeometry(1, 1, 1), physx::PxTransform(physx::PxVec3(0.0f, 0.0f, 0.0f), stored)});
+        world->AddComponent(e, physics);
+    });
+    Frame(30);
+    const physx::PxQuat& q = world->GetComponent<PhysicsComponent>(entity).m_boxes[0].offset.q;
+    EXPECT_EQ(q.x, stored.x);
+    EXPECT_EQ(q.y, stored.y);
+    EXPECT_EQ(q.z, stored.z);
+    EXPECT_EQ(q.w, stored.w);
 }
 
 }  // namespace

@@ -23,11 +23,13 @@ namespace {
 
 using Component::PhysicsComponent;
 
-// Shown in degrees; the stored rotation is rebuilt from the shown angles every frame.
+// Shown in degrees; the stored rotation is rebuilt from the shown angles when the field reports
+// a change (rebuilt every frame, rounding would move it a little each time).
 void RotationField(const char* label, physx::PxQuat& rotation) {
     const Math::Quat stored(rotation.w, rotation.x, rotation.y, rotation.z);
     Math::Vec3 degrees = glm::eulerAngles(stored) * 57.29578f;
-    EditorWidgets::DragFloat3(label, &degrees.x, 0.01f, 0.0f, 0.0f);
+    if (!EditorWidgets::DragFloat3(label, &degrees.x, 0.01f, 0.0f, 0.0f))
+        return;
     const Math::Quat rebuilt(degrees * 0.017453292f);
     rotation = physx::PxQuat(rebuilt.x, rebuilt.y, rebuilt.z, rebuilt.w);
 }

@@ -88,9 +88,10 @@ void Inspector::DrawUITransformPanel(BKCS::World& world) {
     DrawPanel<UITransformComponent>(world, currentEntity, "UITransformComponent", false, [](UITransformComponent& ui) {
         EditorWidgets::DragFloat2("UIPosition", &ui.position.x, 0.5f, 0.0f, 0.0f);
         EditorWidgets::DragFloat2("UIScale", &ui.scale.x, 0.1f, 0.0f, 0.0f);
+        // Shown in degrees, stored in radians only when the field reports a change.
         float degrees = ui.rotation * 57.29578f;
-        EditorWidgets::DragFloat("UIRotation", &degrees, 0.1f, 0.0f, 0.0f);
-        ui.rotation = degrees * 0.017453292f;
+        if (EditorWidgets::DragFloat("UIRotation", &degrees, 0.1f, 0.0f, 0.0f))
+            ui.rotation = degrees * 0.017453292f;
         EditorWidgets::DragInt("UILayer", &ui.layer, 0.1f, INT_MAX);
         static const char* const horizontal[] = {"Left", "Center", "Right"};
         static const char* const vertical[] = {"Top", "Center", "Bottom"};
