@@ -187,7 +187,7 @@ std::shared_ptr<VariableNode> BlackboardManager::CloneVariableNode(std::shared_p
     node->board = source->board;
     node->flowPins[0].id = -1;
     node->active = true;
-    GiveFreshIds(*node);
+    GiveVariableIds(*node);
     return node;
 }
 
@@ -203,11 +203,11 @@ std::shared_ptr<VariableNode> BlackboardManager::CreateVariableReference(const s
     if (reserve)
         TakeStoredIds(*node, storedNodeId, storedPinId);
     else
-        GiveFreshIds(*node);
+        GiveVariableIds(*node);
     return node;
 }
 
-void BlackboardManager::GiveFreshIds(BBNode& node) {
+void BlackboardManager::GiveVariableIds(VariableNode& node) {
     IdManager& ids = IdManager::Instance();
     node.id = ids.AllocateNodeId();
     for (InputPin& pin : node.inputs)

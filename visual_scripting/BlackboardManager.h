@@ -178,8 +178,9 @@ public:
     bool running = false;  // the board system resumed the boards; new event nodes start active then
 
 private:
-    // A new node id and new ids for every pin of the node.
-    static void GiveFreshIds(BBNode& node);
+    // A variable node's new id and new ids for its inputs and outputs (its flow pin has none,
+    // unlike the nodes GiveNodeIds numbers).
+    static void GiveVariableIds(VariableNode& node);
     // The ids a board file stored for a variable node, or new ones (remapped) where they are taken.
     static void TakeStoredIds(VariableNode& node, int32_t storedNodeId, int32_t storedPinId);
     void AddToInstances(const std::shared_ptr<Blackboard>& board, uint16_t dataId,
@@ -251,7 +252,7 @@ std::shared_ptr<VariableNode> BlackboardManager::CreateVariable(T value, uint16_
     node->active = active;
     if (!loading) {
         if (!copied)
-            GiveFreshIds(*node);
+            GiveVariableIds(*node);
         return node;
     }
     TakeStoredIds(*node, storedNodeId, storedPinId);
