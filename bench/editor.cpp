@@ -15,9 +15,9 @@
 #include <memory>
 #include <string>
 
-#include "core/engine/EngineModules.h"
-#include "core/engine/GameWindow.h"
 #include "editor/EditorModule.h"
+#include "engine/EngineModules.h"
+#include "engine/GameWindow.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "core/Clock.h"
-#include "core/engine/GameWindow.h"
+#include "engine/GameWindow.h"
 #include "rendering/FBOManager.h"
 #include "rendering/GpuPassTimer.h"
 #include "rendering/RendererSystem.h"

@@ -8,7 +8,7 @@
 
 #include "ScriptBench.h"
 #include "components/TransformComponent.h"
-#include "core/engine/GameWindow.h"
+#include "engine/GameWindow.h"
 #include "gameplay/ParentChildTransformSystem.h"
 #include "gameplay/TransformSystem.h"
 

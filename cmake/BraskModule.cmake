@@ -1,7 +1,7 @@
 # brask_layers(TABLE file): one static library brask_<layer> per "layer" line of the layer table
 # (cmake/layers.txt), each linking the layer below it and the external libraries listed in
 # BRASK_LIBS_<layer>. The sources of a layer are the .cpp files of its folders and their
-# sub-folders, except sub-folders that are folders of the table themselves (core/engine in core).
+# sub-folders, except sub-folders that are folders of the table themselves.
 # The last layer ("app") is the executable and is left to the caller. Sets, in the caller's scope:
 #   BRASK_LAYERS            the layer names, bottom to top
 #   BRASK_LAYER_<folder>    the layer of each table folder ('/' replaced by '_')

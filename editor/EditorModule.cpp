@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "core/EditorHooks.h"
-#include "core/engine/EngineModules.h"
-#include "core/engine/GameWindow.h"
 #include "editor/core/Editor.h"
 #include "editor/core/GuiBackend.h"
+#include "engine/EngineModules.h"
+#include "engine/GameWindow.h"
 
 namespace BK::Editor {
 

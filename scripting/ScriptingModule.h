@@ -1,10 +1,10 @@
 // How the script host joins the engine: the module registered from the executable registers the
 // two script systems, installs the host and the script component's hooks, and gives the scene
 // manager its seam for ending scripts before a scene replaces the world; stop clears them again.
-// Depends on core/engine/EngineModules.h and scripting/MonoSystem.h.
+// Depends on engine/EngineModules.h and scripting/MonoSystem.h.
 #pragma once
 
-#include "core/engine/EngineModules.h"
+#include "engine/EngineModules.h"
 
 namespace BK::System {
 class MonoSystem;

@@ -5,9 +5,9 @@
 
 #include "components/BlackboardComponent.h"
 #include "components/ObjectComponent.h"
-#include "core/engine/EngineModules.h"
-#include "core/engine/GameWindow.h"
 #include "ecs/World.h"
+#include "engine/EngineModules.h"
+#include "engine/GameWindow.h"
 #include "serialization/Serializer.h"
 #include "visual_scripting/BlackboardManager.h"
 #include "visual_scripting/BlackboardSystem.h"

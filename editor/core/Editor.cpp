@@ -6,7 +6,6 @@
 #include <imgui_internal.h>
 
 #include "core/EventBus.h"
-#include "core/engine/GameWindow.h"
 #include "ecs/World.h"
 #include "editor/core/ColourFile.h"
 #include "editor/core/Gizmo.h"
@@ -26,6 +25,7 @@
 #include "editor/windows/Profiler.h"
 #include "editor/windows/SceneEditor.h"
 #include "editor/windows/StyleEditor.h"
+#include "engine/GameWindow.h"
 #include "events/EditorEvents.h"
 #include "events/KeyEvents.h"
 #include "events/SceneEvents.h"

@@ -12,9 +12,9 @@
 #include "assets/AssetManager.h"
 #include "assets/Texture.h"
 #include "core/EditorHooks.h"
-#include "core/engine/GameWindow.h"
 #include "editor/core/EditorWidgets.h"
 #include "editor/core/ItemRegistry.h"
+#include "engine/GameWindow.h"
 #include "managers/FileManager.h"
 #include "platform/Path.h"
 

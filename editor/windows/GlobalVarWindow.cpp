@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/engine/GameWindow.h"
 #include "editor/core/Editor.h"
 #include "editor/core/ItemRegistry.h"
+#include "engine/GameWindow.h"
 #include "managers/GlobalVariableManager.h"
 
 namespace BK::Editor {

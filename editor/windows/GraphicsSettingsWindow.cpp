@@ -3,10 +3,10 @@
 
 #include <imgui.h>
 
-#include "core/engine/GameWindow.h"
 #include "ecs/World.h"
 #include "editor/core/ItemRegistry.h"
 #include "editor/windows/Inspector.h"
+#include "engine/GameWindow.h"
 #include "managers/FileManager.h"
 #include "rendering/FBOManager.h"
 #include "rendering/RendererSystem.h"

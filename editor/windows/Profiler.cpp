@@ -6,9 +6,9 @@
 #include <cfloat>
 #include <cstdio>
 
-#include "core/engine/GameWindow.h"
 #include "ecs/World.h"
 #include "editor/core/ItemRegistry.h"
+#include "engine/GameWindow.h"
 #include "managers/TimeManager.h"
 
 namespace BK::Editor {

@@ -5,9 +5,9 @@
 
 #include "core/EventBus.h"
 #include "core/MathHelpers.h"
-#include "core/engine/GameWindow.h"
 #include "editor/core/Editor.h"
 #include "editor/core/ItemRegistry.h"
+#include "engine/GameWindow.h"
 #include "events/SceneEvents.h"
 #include "events/WindowEvents.h"
 #include "managers/TimeManager.h"

@@ -16,7 +16,7 @@
 
 #include "components/ComponentTable.h"
 #include "core/MathHelpers.h"
-#include "core/engine/GameWindow.h"
+#include "engine/GameWindow.h"
 #include "gameplay/ParentChildTransformSystem.h"
 #include "gameplay/TransformSystem.h"
 #include "managers/FileManager.h"

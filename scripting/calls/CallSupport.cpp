@@ -1,7 +1,7 @@
 // Shared conversions and lookups of the internal calls.
 #include "scripting/calls/CallSupport.h"
 
-#include "core/engine/GameWindow.h"
+#include "engine/GameWindow.h"
 #include "scripting/MonoSystem.h"
 
 namespace BK::Scripting::Calls {

@@ -1,7 +1,7 @@
 // What every internal call shares: the shapes values take across the boundary, the entity and
 // string conversions, component lookups that refuse bad ids, and the guard that keeps every C++
 // exception on this side. Bodies reach the engine through GameWindow::Instance.
-// Depends on core/engine/GameWindow.h, ecs/World.h and the Mono runtime's object API.
+// Depends on engine/GameWindow.h, ecs/World.h and the Mono runtime's object API.
 #pragma once
 
 #include <mono/metadata/object.h>

@@ -13,7 +13,7 @@
 
 #include "components/ParticleEmitterComponent.h"
 #include "core/MathHelpers.h"
-#include "core/engine/EngineCalls.h"
+#include "engine/EngineCalls.h"
 
 namespace BK::Scripting::Calls {
 

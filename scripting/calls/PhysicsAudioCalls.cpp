@@ -20,7 +20,7 @@
 #include "components/AudioEmitterComponent.h"
 #include "components/PhysicsComponent.h"
 #include "core/EventBus.h"
-#include "core/engine/GameWindow.h"
+#include "engine/GameWindow.h"
 #include "events/AudioEvents.h"
 #include "managers/FileManager.h"
 #include "managers/TimeManager.h"

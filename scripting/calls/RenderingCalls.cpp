@@ -13,7 +13,7 @@
 #include "components/LightComponent.h"
 #include "components/ParticleEmitterComponent.h"
 #include "components/RendererComponent.h"
-#include "core/engine/GameWindow.h"
+#include "engine/GameWindow.h"
 #include "scripting/calls/CallFamilies.h"
 
 namespace BK::Scripting::Calls {

@@ -18,7 +18,7 @@
 
 #include "components/TransformComponent.h"
 #include "core/MathHelpers.h"
-#include "core/engine/GameWindow.h"
+#include "engine/GameWindow.h"
 #include "gameplay/ParentChildTransformSystem.h"
 #include "gameplay/TransformSystem.h"
 #include "managers/TimeManager.h"

@@ -14,7 +14,7 @@
 #include "components/UISliderComponent.h"
 #include "components/UITextComponent.h"
 #include "components/UITransformComponent.h"
-#include "core/engine/GameWindow.h"
+#include "engine/GameWindow.h"
 #include "gameplay/UIButtonSystem.h"
 #include "rendering/UITextRenderSystem.h"
 #include "scripting/calls/CallFamilies.h"

@@ -4,7 +4,7 @@
 #include "components/CameraComponent.h"
 #include "components/SpriteComponent.h"
 #include "components/TrailRendererComponent.h"
-#include "core/engine/GameWindow.h"
+#include "engine/GameWindow.h"
 #include "rendering/FBOManager.h"
 #include "rendering/RendererSystem.h"
 #include "scripting/calls/WidgetFields.h"

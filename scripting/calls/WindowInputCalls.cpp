@@ -1,10 +1,10 @@
 // BK.Window, BK.Input, BK.Scene and BK.Video: the engine window and its cursor, the script key
 // state, gamepad 0, scene change requests and the video component's flags and file. The window
-// size and mouse position calls are the shared bodies of core/engine/EngineCalls.h.
+// size and mouse position calls are the shared bodies of engine/EngineCalls.h.
 #include "components/VideoRendererComponent.h"
 #include "core/EventBus.h"
-#include "core/engine/EngineCalls.h"
-#include "core/engine/GameWindow.h"
+#include "engine/EngineCalls.h"
+#include "engine/GameWindow.h"
 #include "events/SceneEvents.h"
 #include "input/InputManager.h"
 #include "platform/Input.h"

@@ -26,9 +26,9 @@
 #include "components/Components.h"
 #include "components/ObjectComponent.h"
 #include "components/RendererComponent.h"
-#include "core/engine/GameWindow.h"
 #include "editor/core/PopUps.h"
 #include "editor/windows/AssetsWindow.h"
+#include "engine/GameWindow.h"
 #include "managers/FileManager.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "core/engine/GameWindow.h"
+#include "engine/GameWindow.h"
 
 namespace EditorTest {
 

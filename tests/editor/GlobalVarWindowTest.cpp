@@ -5,8 +5,8 @@
 #include <string>
 
 #include "EditorGuiFixture.h"
-#include "core/engine/GameWindow.h"
 #include "editor/windows/GlobalVarWindow.h"
+#include "engine/GameWindow.h"
 #include "managers/GlobalVariableManager.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "../rendering/RenderTestSupport.h"
 #include "EditorGuiFixture.h"
-#include "core/engine/GameWindow.h"
+#include "engine/GameWindow.h"
 
 namespace {
 

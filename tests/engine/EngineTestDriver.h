@@ -10,8 +10,8 @@
 #include <functional>
 #include <string>
 
-#include "core/engine/EngineModules.h"
-#include "core/engine/GameWindow.h"
+#include "engine/EngineModules.h"
+#include "engine/GameWindow.h"
 
 namespace EngineTest {
 
@@ -35,11 +35,14 @@ inline bool ToWindow(const std::string& windowId, const std::string& command, co
     return std::system(("xdotool " + command + " --window " + windowId + " " + argument).c_str()) == 0;
 }
 
-// Runs `frame` until the condition holds or five seconds pass; false on the timeout.
-inline bool FramesUntil(const std::function<bool()>& condition, const std::function<void()>& frame) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
+// Runs `frame` until the condition holds; false when it still does not after `maxFrames` frames
+// or a minute of wall time, whichever comes later. Waiting by frames keeps a busy machine (a few
+// frames a second) from failing a test that a fast one passes; the minute bounds a real fault.
+inline bool FramesUntil(const std::function<bool()>& condition, const std::function<void()>& frame,
+                        int maxFrames = 600) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (int frames = 0; !condition(); ++frames) {
+        if (frames >= maxFrames && std::chrono::steady_clock::now() > end)
             return false;
         frame();
     }

@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "core/EventBus.h"
-#include "core/engine/GameWindow.h"
 #include "ecs/World.h"
+#include "engine/GameWindow.h"
 #include "events/SceneEvents.h"
 #include "events/WindowEvents.h"
 #include "managers/TimeManager.h"

@@ -3,8 +3,8 @@
 
 #include "components/Components.h"
 #include "core/EngineConfig.h"
-#include "core/engine/GameWindow.h"
 #include "ecs/World.h"
+#include "engine/GameWindow.h"
 
 using namespace BK::Component;
 

@@ -10,7 +10,7 @@
 
 #include "core/Clock.h"
 #include "core/EventBus.h"
-#include "core/engine/GameWindow.h"
+#include "engine/GameWindow.h"
 #include "events/Events.h"
 #include "input/InputManager.h"
 

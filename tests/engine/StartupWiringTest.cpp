@@ -10,9 +10,9 @@
 
 #include "TestTypes.h"
 #include "assets/AssetManager.h"
-#include "core/engine/EngineModules.h"
-#include "core/engine/GameWindow.h"
 #include "ecs/World.h"
+#include "engine/EngineModules.h"
+#include "engine/GameWindow.h"
 #include "rendering/FBOManager.h"
 #include "rendering/LightingSystem.h"
 #include "rendering/RendererSystem.h"

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/engine/GameWindow.h"
 #include "ecs/World.h"
+#include "engine/GameWindow.h"
 #include "gameplay/PrefabSystem.h"
 #include "gameplay/UIButtonSystem.h"
 #include "gameplay/UICheckboxSystem.h"

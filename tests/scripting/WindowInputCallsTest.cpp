@@ -12,7 +12,7 @@
 
 #include "EngineScriptFixture.h"
 #include "components/VideoRendererComponent.h"
-#include "core/engine/EngineCalls.h"
+#include "engine/EngineCalls.h"
 #include "events/Events.h"
 #include "input/InputManager.h"
 #include "managers/SceneManager.h"

@@ -11,7 +11,7 @@
 
 #include "NodeFixture.h"
 #include "components/ComponentTable.h"
-#include "core/engine/GameWindow.h"
+#include "engine/GameWindow.h"
 #include "managers/HierarchyManager.h"
 
 namespace NodeTest {

@@ -13,7 +13,7 @@
 #include "components/CameraComponent.h"
 #include "components/ComponentReflection.h"
 #include "components/TransformComponent.h"
-#include "core/engine/GameWindow.h"
+#include "engine/GameWindow.h"
 #include "events/AudioEvents.h"
 #include "input/InputManager.h"
 #include "managers/FileManager.h"

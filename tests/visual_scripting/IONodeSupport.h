@@ -16,9 +16,9 @@
 #include <memory>
 #include <string>
 
-#include "core/engine/EngineModules.h"
-#include "core/engine/GameWindow.h"
 #include "ecs/World.h"
+#include "engine/EngineModules.h"
+#include "engine/GameWindow.h"
 #include "visual_scripting/BlackboardManager.h"
 #include "visual_scripting/VisualScriptingModule.h"
 

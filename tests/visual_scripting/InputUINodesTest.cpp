@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../engine/EngineTestDriver.h"
 #include "../support/GLTestWindow.h"
 #include "IONodeSupport.h"
 #include "NodeFixture.h"
@@ -394,15 +395,8 @@ protected:
     static BK::Engine::GameWindow& Engine() { return *EngineRun::engine; }
     static BKCS::World& World() { return *Engine().GetWorld(); }
 
-    // Runs frames until the condition holds or five seconds pass.
     static bool FramesUntil(const std::function<bool()>& condition) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            EngineRun::Frames(1);
-        }
-        return true;
+        return EngineTest::FramesUntil(condition, [] { EngineRun::Frames(1); });
     }
 
     static inline bool started = false;

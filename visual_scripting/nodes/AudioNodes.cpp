@@ -16,7 +16,7 @@
 #include "audio/AudioSystem.h"
 #include "components/AudioEmitterComponent.h"
 #include "core/EventBus.h"
-#include "core/engine/GameWindow.h"
+#include "engine/GameWindow.h"
 #include "events/AudioEvents.h"
 #include "managers/FileManager.h"
 #include "platform/Audio.h"

@@ -14,7 +14,7 @@
 #include <tuple>
 
 #include "components/ComponentTable.h"
-#include "core/engine/GameWindow.h"
+#include "engine/GameWindow.h"
 #include "managers/FileManager.h"
 #include "managers/HierarchyManager.h"
 #include "serialization/Serializer.h"

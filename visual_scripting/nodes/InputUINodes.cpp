@@ -1,5 +1,5 @@
 // Input, window, scene, UI and particle function nodes (palette "Others" / "Others"): the cursor
-// and the window size (the bodies the C# API shares, core/engine/EngineCalls.h), a particle
+// and the window size (the bodies the C# API shares, engine/EngineCalls.h), a particle
 // emitter's settings, UI images and buttons, scene changes and ending the program.
 //
 // Components come by reference from the component getters; a reference that designates nothing
@@ -19,9 +19,9 @@
 #include "components/UIImageComponent.h"
 #include "components/UITransformComponent.h"
 #include "core/EventBus.h"
-#include "core/engine/EngineCalls.h"
-#include "core/engine/GameWindow.h"
 #include "ecs/World.h"
+#include "engine/EngineCalls.h"
+#include "engine/GameWindow.h"
 #include "events/SceneEvents.h"
 #include "gameplay/UITransformSystem.h"
 #include "visual_scripting/BlackboardManager.h"

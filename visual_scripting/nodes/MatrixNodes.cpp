@@ -3,8 +3,8 @@
 // inverse of a quaternion. One row per kind; the bodies are the templates of
 // BasicNodeTemplates.h or the one-line functions below. A singular divisor is not guarded: it
 // gives infinite or NaN elements as glm does.
-// Depends on visual_scripting/BlackboardManager.h and core/engine/EngineCalls.h.
-#include "core/engine/EngineCalls.h"
+// Depends on visual_scripting/BlackboardManager.h and engine/EngineCalls.h.
+#include "engine/EngineCalls.h"
 #include "visual_scripting/BlackboardManager.h"
 #include "visual_scripting/nodes/BasicNodeTemplates.h"
 #include "visual_scripting/nodes/NodeFamilies.h"

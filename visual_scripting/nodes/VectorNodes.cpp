@@ -3,14 +3,14 @@
 // angle units and three kinds that read or turn an entity's rotation. One row per kind; the
 // bodies are the templates of BasicNodeTemplates.h or the one-line functions below. Degenerate
 // geometry (zero vectors, parallel directions) is not guarded: it gives NaN as glm does.
-// Depends on visual_scripting/BlackboardManager.h, core/MathHelpers.h, core/engine/EngineCalls.h
+// Depends on visual_scripting/BlackboardManager.h, core/MathHelpers.h, engine/EngineCalls.h
 // and components/TransformComponent.h.
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "components/TransformComponent.h"
 #include "core/MathHelpers.h"
-#include "core/engine/EngineCalls.h"
+#include "engine/EngineCalls.h"
 #include "visual_scripting/BlackboardManager.h"
 #include "visual_scripting/nodes/BasicNodeTemplates.h"
 #include "visual_scripting/nodes/NodeFamilies.h"

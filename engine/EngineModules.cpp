@@ -1,4 +1,4 @@
-#include "core/engine/EngineModules.h"
+#include "engine/EngineModules.h"
 
 namespace BK::Engine {
 

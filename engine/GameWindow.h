@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "core/EditorHooks.h"
-#include "core/engine/Win32Helper.h"
 #include "ecs/Entity.h"
 #include "ecs/SystemManager.h"
+#include "engine/Win32Helper.h"
 
 namespace BKCS {
 class World;

@@ -1,6 +1,6 @@
 // Engine context: configuration, start-up order, shutdown, window operations and the
 // play-state handlers. The frame itself is in FrameLoop.cpp.
-#include "core/engine/GameWindow.h"
+#include "engine/GameWindow.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -14,8 +14,8 @@
 #include "components/Components.h"
 #include "core/EngineConfig.h"
 #include "core/EventBus.h"
-#include "core/engine/EngineModules.h"
 #include "ecs/World.h"
+#include "engine/EngineModules.h"
 #include "events/EventReflection.h"
 #include "events/SceneEvents.h"
 #include "events/WindowEvents.h"

@@ -1,5 +1,5 @@
 // Window creation, mode switches and the window procedure of the engine context.
-#include "core/engine/Win32Helper.h"
+#include "engine/Win32Helper.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 // The shared bodies reach the engine through its context.
-#include "core/engine/EngineCalls.h"
+#include "engine/EngineCalls.h"
 
-#include "core/engine/GameWindow.h"
+#include "engine/GameWindow.h"
 #include "input/InputManager.h"
 
 namespace BK::Engine::Calls {

@@ -1,9 +1,9 @@
 // BraskEngine: runs the editor or the game from the configuration in the working directory.
 #include <cstdio>
 
-#include "core/engine/EngineModules.h"
-#include "core/engine/GameWindow.h"
 #include "editor/EditorModule.h"
+#include "engine/EngineModules.h"
+#include "engine/GameWindow.h"
 #include "scripting/ScriptingModule.h"
 #include "visual_scripting/VisualScriptingModule.h"
 
