@@ -8,6 +8,7 @@ set -u
 engine=$(realpath "$1")
 sample=$(realpath "$2")
 fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/common.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -19,19 +20,11 @@ run_until_signal() {  # $1 = signal
     touch -d @946684800 "$dir/GlobalVariableFile.txt"
     (cd "$dir" && exec "$engine" > "$dir/out.txt" 2>&1) &
     local pid=$!
-    # Polled rather than --sync: a connection Xvfb drops under load just means another try.
-    local window="" tries
-    for tries in $(seq 100); do
-        window=$(xdotool search --onlyvisible --name '^BraskEngine$' 2>/dev/null | head -n 1)
-        [ -n "$window" ] && break
-        kill -0 $pid 2>/dev/null || break
-        sleep 0.2
-    done
-    [ -n "$window" ] || { kill -KILL $pid 2>/dev/null; cat "$dir/out.txt"; fail "no window titled BraskEngine"; }
+    wait_for_window "$DISPLAY" $pid "$dir/out.txt"
     local geometry
     geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
     [ "$geometry" = "1280x720" ] || { kill -KILL $pid; fail "window geometry $geometry, expected 1280x720"; }
-    sleep 1  # let it run frames
+    wait_for_frames "$DISPLAY" "$window" $pid "$dir/out.txt"
     kill "-$1" $pid
     wait $pid
     local status=$?
