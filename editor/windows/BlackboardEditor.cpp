@@ -497,7 +497,9 @@ bool HasVisibleCharacter(const std::string& name) {
 
 void BlackboardEditor::CollectTypes() {
     typeNames.clear();
-    for (const auto& [id, name] : TypeNameRegistry::Instance().Names()) {
+    for (const auto& entry : TypeNameRegistry::Instance().Names()) {
+        const auto id = entry.first;  // a copy: clang 14 cannot capture a structured binding
+        const std::string& name = entry.second;
         if (name.empty())
             continue;
         if (name.find("Component") == std::string::npos)
