@@ -176,14 +176,7 @@ std::vector<Entity> RendererSystem::CullMeshes(const Math::Mat4& viewProjection)
         const float scale = std::max(
             {glm::length(Math::Vec3(world[0])), glm::length(Math::Vec3(world[1])), glm::length(Math::Vec3(world[2]))});
         const float radius = glm::length(renderer.mesh->halfExtents) * scale;
-        bool inside = true;
-        for (const Math::Vec4& plane : planes) {
-            if (plane.x * centre.x + plane.y * centre.y + plane.z * centre.z + plane.w + radius <= 0.0f) {
-                inside = false;
-                break;
-            }
-        }
-        if (inside)
+        if (SphereInFrustum(planes, centre, radius))
             visible.push_back(entity);
     }
     return visible;

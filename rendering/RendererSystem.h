@@ -97,6 +97,15 @@ private:
 // each divided by the length of (a, b, c); a point p is inside where a p.x + b p.y + c p.z + d > 0.
 std::array<Math::Vec4, 6> ExtractFrustumPlanes(const Math::Mat4& m);
 
+// False where the sphere lies wholly outside one of the planes; touching a plane counts as outside.
+inline bool SphereInFrustum(const std::array<Math::Vec4, 6>& planes, const Math::Vec3& centre, float radius) {
+    for (const Math::Vec4& plane : planes) {
+        if (plane.x * centre.x + plane.y * centre.y + plane.z * centre.z + plane.w + radius <= 0.0f)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace BK::System
 
 BK_TYPE_NAME(BK::System::RendererSystem)
