@@ -308,7 +308,7 @@ void AddWidgetCalls(std::vector<InternalCall>& table) {
     Transform::Add<"Rotation", &UITransformComponent::rotation>(table);
     Transform::Add<"Layer", &UITransformComponent::layer>(table);
 
-    using Image = Widget::Fields<"UIImage", Lookup::Direct>;
+    using Image = Widget::Fields<"UIImage", Lookup::Direct, UIImageComponent>;
     Image::Add<"Tint", &UIImageComponent::tintColor>(table);
     Image::Add<"XFrames", &UIImageComponent::xFrames>(table);
     Image::Add<"YFrames", &UIImageComponent::yFrames>(table);

@@ -79,35 +79,37 @@ T Neutral() {
         return T(0.0f);
 }
 
-template <Name Class, Name Field, auto Member, Lookup Style>
+template <Name Class, Name Field, auto Member, Lookup Style, class Component = ComponentType<Member>>
 Crossing<FieldType<Member>> Get(int32_t id) {
     using Value = Crossing<FieldType<Member>>;
     const char* call = CallName<Class, "Get", Field>().c_str();
     return Guarded(call, Neutral<Value>(), [&] {
-        const auto* component = Reach<ComponentType<Member>>(id, call, Style);
+        const auto* component = Reach<Component>(id, call, Style);
         return component ? ToScript(component->*Member) : Neutral<Value>();
     });
 }
 
-template <Name Class, Name Field, auto Member, Lookup Style>
+template <Name Class, Name Field, auto Member, Lookup Style, class Component = ComponentType<Member>>
 void Set(int32_t id, Crossing<FieldType<Member>> value) {
     const char* call = CallName<Class, "Set", Field>().c_str();
     Guarded(call, [&] {
-        if (auto* component = Reach<ComponentType<Member>>(id, call, Style))
+        if (auto* component = Reach<Component>(id, call, Style))
             component->*Member = FromScript<FieldType<Member>>(value);
     });
 }
 
 // The rows of one class: Fields<"Sprite", Lookup::Direct>::Add<"Layer", &SpriteComponent::layer>
-// registers "BK.Sprite::GetLayer" and "BK.Sprite::SetLayer".
-template <Name Class, Lookup Style>
+// registers "BK.Sprite::GetLayer" and "BK.Sprite::SetLayer". The component looked up is the
+// member's class, or Component where it is named (members of a base, such as the sprite sheet).
+template <Name Class, Lookup Style, class Component = void>
 struct Fields {
     template <Name Field, auto Member>
     static void Add(std::vector<InternalCall>& table) {
+        using Owner = std::conditional_t<std::is_void_v<Component>, ComponentType<Member>, Component>;
         table.push_back(
-            {CallName<Class, "Get", Field>(), reinterpret_cast<const void*>(&Get<Class, Field, Member, Style>)});
+            {CallName<Class, "Get", Field>(), reinterpret_cast<const void*>(&Get<Class, Field, Member, Style, Owner>)});
         table.push_back(
-            {CallName<Class, "Set", Field>(), reinterpret_cast<const void*>(&Set<Class, Field, Member, Style>)});
+            {CallName<Class, "Set", Field>(), reinterpret_cast<const void*>(&Set<Class, Field, Member, Style, Owner>)});
     }
 };
 

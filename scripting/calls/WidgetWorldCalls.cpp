@@ -101,7 +101,7 @@ void Widget::AddWidgetWorldCalls(std::vector<InternalCall>& table) {
     using Camera = Fields<"Camera", Lookup::Direct>;
     Camera::Add<"FOV", &CameraComponent::fov>(table);
 
-    using Sprites = Fields<"Sprite", Lookup::Direct>;
+    using Sprites = Fields<"Sprite", Lookup::Direct, SpriteComponent>;
     Sprites::Add<"LocalOffset", &SpriteComponent::localOffset>(table);
     Sprites::Add<"LocalScale", &SpriteComponent::localScale>(table);
     Sprites::Add<"Color", &SpriteComponent::color>(table);
