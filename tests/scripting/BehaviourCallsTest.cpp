@@ -10,8 +10,7 @@
 
 #include "EngineScriptFixture.h"
 #include "components/ComponentTable.h"
-#include "gameplay/ParentChildTransformSystem.h"
-#include "gameplay/TransformSystem.h"
+#include "gameplay/TransformSystems.h"
 #include "managers/FileManager.h"
 #include "managers/GlobalVariableManager.h"
 #include "managers/HierarchyManager.h"

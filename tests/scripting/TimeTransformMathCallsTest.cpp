@@ -13,8 +13,7 @@
 #include "EngineScriptFixture.h"
 #include "components/PhysicsComponent.h"
 #include "components/TransformComponent.h"
-#include "gameplay/ParentChildTransformSystem.h"
-#include "gameplay/TransformSystem.h"
+#include "gameplay/TransformSystems.h"
 #include "managers/TimeManager.h"
 #include "physics/PhysicsSystem.h"
 
