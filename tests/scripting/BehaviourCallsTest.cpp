@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "EngineScriptFixture.h"
+#include "ScriptFixture.h"
 #include "components/ComponentTable.h"
 #include "gameplay/TransformSystems.h"
 #include "managers/FileManager.h"
@@ -322,7 +322,7 @@ namespace BK
 }
 )";
 
-class BehaviourCalls : public EngineScripts::EngineScriptFixture {
+class BehaviourCalls : public ScriptTest::ScriptFixture {
 protected:
     static void SetUpTestSuite() { StartEngine(Scripts); }
     static void TearDownTestSuite() { StopEngine(); }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "EngineScriptFixture.h"
+#include "ScriptFixture.h"
 #include "audio/AudioSystem.h"
 #include "components/AudioEmitterComponent.h"
 #include "components/PhysicsComponent.h"
@@ -197,7 +197,7 @@ void WriteTone(const std::filesystem::path& path, float seconds, float frequency
         u16(static_cast<uint16_t>(static_cast<int16_t>(8000.0 * std::sin(6.2831853 * frequency * i / rate))));
 }
 
-class PhysicsAudioCalls : public EngineScripts::EngineScriptFixture {
+class PhysicsAudioCalls : public ScriptTest::ScriptFixture {
 protected:
     static void SetUpTestSuite() {
         StartEngine(Scripts);
@@ -215,7 +215,7 @@ protected:
     void TearDown() override {
         if (started)
             Engine().timeManager->timeScale = 1.0f;
-        EngineScriptFixture::TearDown();
+        ScriptFixture::TearDown();
     }
 
     static BK::System::PhysicsSystem& PhysicsSystem() { return *Engine().physicsSystem; }

@@ -10,7 +10,7 @@
 #include <set>
 #include <sstream>
 
-#include "EngineScriptFixture.h"
+#include "ScriptFixture.h"
 #include "components/PhysicsComponent.h"
 #include "components/TransformComponent.h"
 #include "gameplay/TransformSystems.h"
@@ -337,7 +337,7 @@ void ExpectLines(const std::map<std::string, std::vector<float>>& lines, const s
 const float S = std::sqrt(0.5f);
 const float NaN = std::nanf("");
 
-class TimeTransformMathCalls : public EngineScripts::EngineScriptFixture {
+class TimeTransformMathCalls : public ScriptTest::ScriptFixture {
 protected:
     static void SetUpTestSuite() { StartEngine(Scripts); }
     static void TearDownTestSuite() { StopEngine(); }
@@ -345,7 +345,7 @@ protected:
     void TearDown() override {
         if (started)
             Engine().timeManager->timeScale = 1.0f;
-        EngineScriptFixture::TearDown();
+        ScriptFixture::TearDown();
     }
 
     // Runs the method with int arguments; false when it threw.
