@@ -18,16 +18,21 @@
 
 namespace BK::System {
 
-class TransformSystem : public BKCS::System {
+// What the two share: the scene list, nothing to set up or end, and a whole update as soon as a
+// scene has loaded, so that its matrices are current before its first frame.
+class TransformPass : public BKCS::System {
 public:
     static constexpr BKCS::SystemList List = BKCS::SystemList::Scene;
 
     void Init() override {}
-    // UpdateModelMatrix for every member, active or not; the step is not used.
-    void Update(float deltaTime) override;
-    // Local matrices are current before the first frame of a new scene.
     void SceneLoaded() override { Update(0.0f); }
     void Exit() override {}
+};
+
+class TransformSystem : public TransformPass {
+public:
+    // UpdateModelMatrix for every member, active or not; the step is not used.
+    void Update(float deltaTime) override;
 
     // Recomputes the entity's local matrix; nothing for a UI entity or one without a transform.
     void UpdateModelMatrix(Entity entity);
@@ -35,17 +40,11 @@ public:
     void UpdateModelMatrixRecursive(Entity entity);
 };
 
-class ParentChildTransformSystem : public BKCS::System {
+class ParentChildTransformSystem : public TransformPass {
 public:
-    static constexpr BKCS::SystemList List = BKCS::SystemList::Scene;
-
-    void Init() override {}
-    // Recomputes every member's world matrix, active or not; the step is not used. UI entities
-    // are skipped.
+    // Recomputes every member's world matrix, children's included, active or not; the step is
+    // not used. UI entities are skipped.
     void Update(float deltaTime) override;
-    // World matrices, children's included, are current before the first frame of a new scene.
-    void SceneLoaded() override { Update(0.0f); }
-    void Exit() override {}
 
     // The entity's world matrix from its parent's (identity without one), then depth first
     // those of its descendants (over copies of the children lists). UI entities are not skipped.
