@@ -9,8 +9,7 @@
 #include "ScriptBench.h"
 #include "components/TransformComponent.h"
 #include "engine/GameWindow.h"
-#include "gameplay/ParentChildTransformSystem.h"
-#include "gameplay/TransformSystem.h"
+#include "gameplay/TransformSystems.h"
 
 namespace {
 

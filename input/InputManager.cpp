@@ -156,17 +156,17 @@ bool InputManager::Alt() const {
     return wasDown_[Keys::MENU];
 }
 
-bool InputManager::IsTriggered(KeyCode key) {
-    if (key < 0 || key >= KeyStates) {
-        return false;
-    }
-    const auto bit = static_cast<std::size_t>(key);
-    if (Held(key) && !wasDown_[bit]) {
-        wasDown_[bit] = true;
+bool InputManager::IsTriggered(KeyCode key) const {
+    return key >= 0 && key < KeyStates && Held(key) && !wasDown_[static_cast<std::size_t>(key)];
+}
+
+bool InputManager::ConsumeTrigger(KeyCode key) {
+    if (IsTriggered(key)) {
+        wasDown_[static_cast<std::size_t>(key)] = true;
         return true;
     }
-    if (!Held(key)) {
-        wasDown_[bit] = false;
+    if (key >= 0 && key < KeyStates && !Held(key)) {
+        wasDown_[static_cast<std::size_t>(key)] = false;
     }
     return false;
 }
@@ -174,11 +174,12 @@ bool InputManager::IsTriggered(KeyCode key) {
 template <class Down, class Released, class Pressed, class DoubleClick>
 void InputManager::PollButton(KeyCode button, DoubleClickWindow& window) {
     const auto bit = static_cast<std::size_t>(button);
-    // The modifiers as held now: the keyboard poll that records them runs after this one.
+    // The keyboard poll that records the modifiers runs after this one: the flags are those of
+    // the previous step.
     auto publish = [this](auto event) {
-        event.shift = Held(Keys::LSHIFT) || Held(Keys::RSHIFT);
-        event.ctrl = Held(Keys::LCONTROL) || Held(Keys::RCONTROL);
-        event.alt = Held(Keys::MENU);
+        event.shift = Shift();
+        event.ctrl = Ctrl();
+        event.alt = Alt();
         EventBus::Publish(event);
     };
     // A press the window reported since the last poll counts as held in this step, so a click
@@ -193,7 +194,7 @@ void InputManager::PollButton(KeyCode button, DoubleClickWindow& window) {
         wasDown_[bit] = false;
         publish(Released{});
     }
-    const bool pressed = held ? IsTriggered(button) : latched && !wasDown_[bit];
+    const bool pressed = held ? ConsumeTrigger(button) : latched && !wasDown_[bit];
     if (pressed) {
         if (window.open && window.timer < DoubleClickTime) {
             publish(DoubleClick{});
@@ -266,7 +267,7 @@ void InputManager::UpdateKeyboard() {
             wasDown_[bit] = false;
             PublishKey(key, Shift(), Ctrl(), Alt(), false, false, true);
         }
-        if (IsTriggered(key)) {
+        if (ConsumeTrigger(key)) {
             PublishKey(key, Shift(), Ctrl(), Alt(), true, false, false);
         }
     }

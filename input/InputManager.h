@@ -56,9 +56,12 @@ public:
     // is up again by then. The poll is the only source of button events.
     void NoteButtonPress(KeyCode button);
 
-    // The edge test: true once per press (sets the key's was-down bit). Codes outside 0..269
+    // The edge test: the key is down now and its was-down bit is clear. Codes outside 0..269
     // have no state and are never triggered.
-    bool IsTriggered(KeyCode key);
+    bool IsTriggered(KeyCode key) const;
+    // The polls' edge step: IsTriggered, then the key's was-down bit records whether it is down
+    // now, so that it answers true once per press.
+    bool ConsumeTrigger(KeyCode key);
 
     // The point at distance 1 from the camera's eye along the ray through the cursor: over the
     // image as presented in the window while playing (letterboxed), otherwise over the editor's
@@ -88,6 +91,8 @@ private:
     template <class Down, class Released, class Pressed, class DoubleClick>
     void PollButton(KeyCode button, DoubleClickWindow& window);
     void PublishKey(KeyCode key, bool shift, bool ctrl, bool alt, bool triggered, bool down, bool released);
+    // The modifier flags of every key and button event: the was-down bits of the modifier keys
+    // as the keyboard poll has left them so far.
     bool Shift() const;
     bool Ctrl() const;
     bool Alt() const;

@@ -248,12 +248,13 @@ bool SceneManager::LoadSnapshot(const std::string& path) {
 
 void SceneManager::MakeTempPath() {
     tempPath = WithoutSceneExtension(ResolvePath(currentName)) + ".temp";
-    std::ofstream(Platform::NativePath(tempPath), std::ios::trunc);
 }
 
 void SceneManager::SaveTemp() {
     if (!EngineConfig().EditorActive)
         return;
+    // Emptied first: when the write fails, stopping play finds no older copy to bring back.
+    std::ofstream(Platform::NativePath(tempPath), std::ios::trunc);
     Serializer& serializer = Serializer::Instance();
     serializer.SetFile(ResolvePath(tempPath));
     if (!serializer.SaveScene())

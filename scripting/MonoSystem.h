@@ -116,7 +116,6 @@ private:
     // Calls the method on every enabled script of every active member entity.
     void CallAllScripts(const char* methodName, void** arguments);
     bool EntityActive(BKCS::Entity entity) const;
-    void RecordPad(int32_t code, bool pressed);
 
     // What InvokeMethod found for a class and method name in the loaded image, so the per-frame
     // passes look nothing up twice. A method that takes nothing and returns nothing is called

@@ -141,6 +141,7 @@ void ReadTables(Api& api) {
     api.Declare(#Class, TypeOf(#Value), "Get" #Field, "(int entity)"); \
     api.Declare(#Class, "void", "Set" #Field, "(int entity, " #Value ")");
 #define BK_QUIET_FIELD(Class, Field, Value, Member) BK_FIELD(Class, Field, Value, Member)
+#define BK_BASE_FIELD(Class, Field, Value, Component, Member) BK_FIELD(Class, Field, Value, Member)
 #define BK_SETTING(Class, Field, Value, Owner, Member)       \
     api.Declare(#Class, TypeOf(#Value), "Get" #Field, "()"); \
     api.Declare(#Class, "void", "Set" #Field, "(" #Value ")");

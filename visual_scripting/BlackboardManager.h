@@ -183,8 +183,6 @@ private:
     static void GiveVariableIds(VariableNode& node);
     // The ids a board file stored for a variable node, or new ones (remapped) where they are taken.
     static void TakeStoredIds(VariableNode& node, int32_t storedNodeId, int32_t storedPinId);
-    void AddToInstances(const std::shared_ptr<Blackboard>& board, uint16_t dataId,
-                        std::shared_ptr<BlackBoardNS::BlackBoardData> data);
     // A new node id, then pin ids for its flow pins, inputs and outputs. Function and trigger
     // nodes take their flow pins' ids in one block with one more id for the last flow output.
     void GiveFlowNodeIds(BBNode& node);

@@ -136,7 +136,6 @@ public:
         }
     }
 
-    const std::tuple<Args...>& Arguments() const { return arguments; }
     const std::deque<InputPin>* Inputs() const { return inputs; }
 
 private:

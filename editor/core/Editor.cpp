@@ -20,7 +20,6 @@
 #include "editor/windows/Hierarchy.h"
 #include "editor/windows/Inspector.h"
 #include "editor/windows/Logger.h"
-#include "editor/windows/PlaceholderWindow.h"
 #include "editor/windows/PopUpWindow.h"
 #include "editor/windows/Profiler.h"
 #include "editor/windows/SceneEditor.h"

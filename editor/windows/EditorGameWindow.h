@@ -31,8 +31,6 @@ public:
     std::string GetName() const override { return "GameWindow"; }
     bool OnMousePressed(const LMousePressedEvent* event);
 
-    bool CursorWithin() const { return cursorWithin_; }
-
 private:
     Editor& editor_;
     std::shared_ptr<BKCS::World> world_;

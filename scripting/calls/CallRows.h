@@ -17,6 +17,8 @@
 //       `void Set<Field>(int entity, Type name)`, over that field of the entity's component; a bad
 //       id or a missing component prints a line naming the call and the getter returns zeros
 //   BK_QUIET_FIELD(...)                    the same, silent about a missing component
+//   BK_BASE_FIELD(Class, Field, Type name, Component, &Component::member)
+//                                          a member of the component's base (the sprite sheet)
 //   BK_SETTING(Class, Field, Type name, Owner, &Type::member)
 //       `Type Get<Field>()` and `void Set<Field>(Type name)` over that member of what
 //       Owner(call) returns; null (Owner's message) reads as zeros
@@ -161,6 +163,7 @@ using ComponentType = decltype(ComponentOf(Member));
 template <auto Member>
 using FieldType = decltype(FieldOf(Member));
 
+
 // A field's value as it crosses: bools as one byte, everything else as it is.
 template <class F>
 using Crossing = std::conditional_t<std::is_same_v<F, bool>, Bool, F>;
@@ -192,29 +195,30 @@ T Neutral() {
         return T(0.0f);
 }
 
-template <Name Class, Name Field, auto Member, Lookup Style>
+template <Name Class, Name Field, auto Member, Lookup Style, class Component>
 CrossingOf<Member> GetField(int32_t id) {
     using Value = CrossingOf<Member>;
     const char* call = CallName<Class, "Get", Field>().c_str();
     return Guarded(call, Neutral<Value>(), [&] {
-        const auto* component = Reach<ComponentType<Member>>(id, call, Style);
+        const auto* component = Reach<Component>(id, call, Style);
         return component ? ToScript(component->*Member) : Neutral<Value>();
     });
 }
 
-template <Name Class, Name Field, auto Member, Lookup Style>
+template <Name Class, Name Field, auto Member, Lookup Style, class Component>
 void SetField(int32_t id, CrossingOf<Member> value) {
     const char* call = CallName<Class, "Set", Field>().c_str();
     Guarded(call, [&] {
-        if (auto* component = Reach<ComponentType<Member>>(id, call, Style))
+        if (auto* component = Reach<Component>(id, call, Style))
             component->*Member = FromScript<FieldType<Member>>(value);
     });
 }
 
-template <Name Class, Name Field, auto Member, Lookup Style>
+// The component looked up is the member's class, or the one named for a member of its base.
+template <Name Class, Name Field, auto Member, Lookup Style, class Component = ComponentType<Member>>
 void AddField(std::vector<InternalCall>& table) {
-    table.push_back(Entry(CallName<Class, "Get", Field>(), &GetField<Class, Field, Member, Style>));
-    table.push_back(Entry(CallName<Class, "Set", Field>(), &SetField<Class, Field, Member, Style>));
+    table.push_back(Entry(CallName<Class, "Get", Field>(), &GetField<Class, Field, Member, Style, Component>));
+    table.push_back(Entry(CallName<Class, "Set", Field>(), &SetField<Class, Field, Member, Style, Component>));
 }
 
 template <Name Class, Name Field, auto Owner, auto Member>
@@ -311,12 +315,14 @@ void AddAccessors(std::vector<InternalCall>& table) {
                   "BK." #Class "::" #Method ": the C# declaration does not match the function");           \
     table.push_back(::BK::Scripting::Calls::Rows::Entry("BK." #Class "::" #Method, &Class::Method));
 
-#define BK_FIELD_ROW(Class, Field, Value, Member, Style)                                                  \
+#define BK_FIELD_ROW(Class, Field, Value, Member, Style, ...)                                             \
     static_assert(::BK::Scripting::Calls::Rows::Spells<::BK::Scripting::Calls::Rows::CrossingOf<Member>>( \
                       ::BK::Scripting::Calls::Rows::TypeOf(#Value)),                                      \
                   "BK." #Class "::Get" #Field ": the C# type does not match the field");                  \
-    ::BK::Scripting::Calls::Rows::AddField<#Class, #Field, Member, ::BK::Scripting::Calls::Lookup::Style>(table);
+    ::BK::Scripting::Calls::Rows::AddField<#Class, #Field, Member,                                         \
+                                           ::BK::Scripting::Calls::Lookup::Style __VA_OPT__(, ) __VA_ARGS__>(table);
 #define BK_FIELD(Class, Field, Value, Member) BK_FIELD_ROW(Class, Field, Value, Member, Direct)
+#define BK_BASE_FIELD(Class, Field, Value, Component, Member) BK_FIELD_ROW(Class, Field, Value, Member, Direct, Component)
 #define BK_QUIET_FIELD(Class, Field, Value, Member) BK_FIELD_ROW(Class, Field, Value, Member, Guarded)
 
 #define BK_SETTING(Class, Field, Value, Owner, Member)                                                    \

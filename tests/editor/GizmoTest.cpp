@@ -15,8 +15,7 @@
 #include "components/TransformComponent.h"
 #include "editor/core/Gizmo.h"
 #include "editor/windows/Inspector.h"
-#include "gameplay/ParentChildTransformSystem.h"
-#include "gameplay/TransformSystem.h"
+#include "gameplay/TransformSystems.h"
 #include "rendering/CameraSystem.h"
 
 namespace {

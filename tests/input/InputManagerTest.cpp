@@ -170,7 +170,7 @@ TEST_F(InputManagerTest, AModifierCountsFromTheMomentItsBitIsSet) {
     EXPECT_FALSE(find(release, 0xBA, "down")->shift);
 }
 
-TEST_F(InputManagerTest, MouseButtonsGiveDownPressedThenReleasedWithThatStepsModifiers) {
+TEST_F(InputManagerTest, MouseButtonsGiveDownPressedThenReleasedWithTheRecordedModifiers) {
     NameLog names;
     names.Listen<LMouseDownEvent>();
     names.Listen<LMousePressedEvent>();
@@ -192,7 +192,9 @@ TEST_F(InputManagerTest, MouseButtonsGiveDownPressedThenReleasedWithThatStepsMod
     Step();
     EXPECT_EQ(names.names, (std::vector<std::string>{"LMouseDownEvent", "LMousePressedEvent", "LMouseDownEvent",
                                                      "LMouseReleasedEvent"}));
-    EXPECT_EQ(shifts, (std::vector<bool>{true, true})) << "the modifiers held when the mouse is polled";
+    // The mouse is polled before the keyboard poll records the modifiers: as key records do, the
+    // button events read the was-down bits, here those of the step before.
+    EXPECT_EQ(shifts, (std::vector<bool>{false, true}));
     EventBus::Unsubscribe(&owner);
 }
 
@@ -361,17 +363,22 @@ TEST_F(InputManagerTest, ASingularCameraGivesTheCameraPositionNotNaN) {
     EXPECT_EQ(point, camera.position);
 }
 
-TEST_F(InputManagerTest, TheEdgeTestIgnoresCodesWithoutState) {
-    EXPECT_FALSE(manager.IsTriggered(-1));
-    EXPECT_FALSE(manager.IsTriggered(InputManager::KeyStates));
-    EXPECT_FALSE(manager.IsTriggered(0x5800));
+TEST_F(InputManagerTest, TheEdgeTestAsksAndTheEdgeStepConsumesOncePerPress) {
+    for (const KeyCode code : {-1, InputManager::KeyStates, 0x5800}) {
+        EXPECT_FALSE(manager.IsTriggered(code)) << code;
+        EXPECT_FALSE(manager.ConsumeTrigger(code)) << code;
+    }
     Key(SDL_SCANCODE_G, true);
     EXPECT_TRUE(manager.IsTriggered('G'));
-    EXPECT_FALSE(manager.IsTriggered('G')) << "once per press";
-    Key(SDL_SCANCODE_G, false);
+    EXPECT_TRUE(manager.IsTriggered('G')) << "asking changes nothing";
+    EXPECT_TRUE(manager.ConsumeTrigger('G'));
     EXPECT_FALSE(manager.IsTriggered('G'));
+    EXPECT_FALSE(manager.ConsumeTrigger('G')) << "once per press";
+    Key(SDL_SCANCODE_G, false);
+    EXPECT_FALSE(manager.ConsumeTrigger('G'));
     Key(SDL_SCANCODE_G, true);
     EXPECT_TRUE(manager.IsTriggered('G'));
+    EXPECT_TRUE(manager.ConsumeTrigger('G'));
 }
 
 // Gamepad 0 is a virtual SDL game controller.

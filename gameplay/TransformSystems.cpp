@@ -1,5 +1,5 @@
-// World matrices of the transforms.
-#include "gameplay/ParentChildTransformSystem.h"
+// Local and world matrices of the transforms.
+#include "gameplay/TransformSystems.h"
 
 #include <vector>
 
@@ -8,6 +8,65 @@
 #include "ecs/World.h"
 
 namespace BK::System {
+namespace {
+
+template <class Visit>
+void VisitSubtree(const BKCS::EntityManager& entities, Entity entity, const Visit& visit, BKCS::EntitySet& visited) {
+    // A cycle in the parent data would otherwise recurse without end.
+    if (!visited.insert(entity))
+        return;
+    visit(entity);
+    if (!entities.HasChildren(entity))
+        return;
+    const std::vector<Entity> children = entities.GetChildren(entity);
+    for (Entity child : children)
+        VisitSubtree(entities, child, visit, visited);
+}
+
+// The entity, then depth first each of its descendants (over copies of the children lists),
+// each once.
+template <class Visit>
+void VisitSubtree(const BKCS::EntityManager& entities, Entity entity, const Visit& visit) {
+    // A leaf needs no record of visited ids (the common case: scripts move one entity per call,
+    // the physics system asks for every body, every step).
+    if (!entities.HasChildren(entity)) {
+        visit(entity);
+        return;
+    }
+    BKCS::EntitySet visited;
+    VisitSubtree(entities, entity, visit, visited);
+}
+
+}  // namespace
+
+// [SECTION] Local matrices
+
+void TransformSystem::Update(float) {
+    for (Entity entity : mEntities)
+        UpdateModelMatrix(entity);
+}
+
+void TransformSystem::UpdateModelMatrix(Entity entity) {
+    if (mWorld->HasComponent<Component::UITransformComponent>(entity))
+        return;
+    auto [transform, found] = mWorld->TryGetComponent<Component::TransformComponent>(entity);
+    if (!found)
+        return;
+    // translation x rotation x scale, written out: the rotation's columns scaled, the position
+    // as the last column (scripts refresh one entity per call, so this runs often).
+    const Math::Mat3 rotation = glm::mat3_cast(transform->rotation);
+    Math::Mat4& m = transform->modelMatrix;
+    m[0] = Math::Vec4(rotation[0] * transform->scale.x, 0.0f);
+    m[1] = Math::Vec4(rotation[1] * transform->scale.y, 0.0f);
+    m[2] = Math::Vec4(rotation[2] * transform->scale.z, 0.0f);
+    m[3] = Math::Vec4(transform->position, 1.0f);
+}
+
+void TransformSystem::UpdateModelMatrixRecursive(Entity entity) {
+    VisitSubtree(mWorld->Entities(), entity, [this](Entity e) { UpdateModelMatrix(e); });
+}
+
+// [SECTION] World matrices
 
 void ParentChildTransformSystem::Update(float) {
     using Component::TransformComponent;
@@ -46,26 +105,7 @@ void ParentChildTransformSystem::Update(float) {
 }
 
 void ParentChildTransformSystem::UpdateWorldMatrix(Entity entity) {
-    // A leaf (the common case of a script moving an entity) needs no record of visited ids.
-    if (!mWorld->Entities().HasChildren(entity)) {
-        ComposeWorldMatrix(entity);
-        return;
-    }
-    BKCS::EntitySet visited;
-    UpdateWorldMatrix(entity, visited);
-}
-
-void ParentChildTransformSystem::UpdateWorldMatrix(Entity entity, BKCS::EntitySet& visited) {
-    // A cycle in the parent data would otherwise recurse without end.
-    if (!visited.insert(entity))
-        return;
-    ComposeWorldMatrix(entity);
-    const BKCS::EntityManager& entities = mWorld->Entities();
-    if (!entities.HasChildren(entity))
-        return;
-    const std::vector<Entity> children = entities.GetChildren(entity);
-    for (Entity child : children)
-        UpdateWorldMatrix(child, visited);
+    VisitSubtree(mWorld->Entities(), entity, [this](Entity e) { ComposeWorldMatrix(e); });
 }
 
 void ParentChildTransformSystem::ComposeWorldMatrix(Entity entity) {

@@ -1,13 +1,16 @@
-// The whole engine (Xvfb window, every manager and system, the script host) running a copy of
-// the sample game with a test assembly: the engine's own C# sources and the test file's
-// scripts. Internal calls reach the engine through GameWindow::Instance, so the fixture starts
-// that one, once per process (ctest runs each test in its own). The assembly is built once per
-// distinct source text and kept in the build folder. Scripts log through Log.Add into
-// "calls.txt" in the working directory; Calls() reads and empties it.
+// The scripting tests' fixture: a copy of the script project with a test file's scripts in a
+// temporary folder, built into the assembly the host loads. The scripts log through Log.Add into
+// "calls.txt" in the working directory; Calls() reads and empties it. The runtime starts once per
+// process (ctest runs each test in its own), so a test file derives a fixture and starts one of
+// two hosts for its suite:
+// - StartEngine: the whole engine (Xvfb window, every manager and system, the script host)
+//   running a copy of the sample game. Internal calls reach the engine through
+//   GameWindow::Instance. The assembly is built once per distinct source text and kept in the
+//   build folder.
+// - StartHost: the script host alone, in editor mode, on a World with every component type and
+//   the two script systems; the host builds the project itself.
 //
-// A test file derives a fixture, starts the engine with its scripts in SetUpTestSuite and stops
-// it in TearDownTestSuite:
-//   class PhysicsCalls : public EngineScriptFixture {
+//   class PhysicsCalls : public ScriptTest::ScriptFixture {
 //   protected:
 //       static void SetUpTestSuite() { StartEngine(Scripts); }
 //       static void TearDownTestSuite() { StopEngine(); }
@@ -23,21 +26,28 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../engine/EngineTestDriver.h"
+#include "components/Components.h"
 #include "components/MonoComponent.h"
 #include "components/ObjectComponent.h"
+#include "core/EventBus.h"
 #include "ecs/World.h"
 #include "engine/EngineModules.h"
 #include "engine/GameWindow.h"
+#include "reflection/Reflection.h"
+#include "scripting/MonoFixedSystem.h"
 #include "scripting/MonoSystem.h"
 #include "scripting/ScriptProject.h"
 #include "scripting/ScriptingModule.h"
+#include "serialization/Serializer.h"
 
-namespace EngineScripts {
+namespace ScriptTest {
 
 namespace fs = std::filesystem;
 
@@ -55,15 +65,24 @@ namespace BK
 }
 )";
 
-class EngineScriptFixture : public ::testing::Test {
+class ScriptFixture : public ::testing::Test {
 protected:
+    enum class Mode { None, Engine, Host };
+
+    static inline Mode mode = Mode::None;
     static inline fs::path root;
     static inline bool started = false;
     static inline std::string startError;
+    // The host alone (StartHost): its world and systems.
+    static inline std::shared_ptr<BKCS::World> hostWorld;
+    static inline std::shared_ptr<BK::System::MonoSystem> hostSystem;
+    static inline std::shared_ptr<BK::System::MonoFixedSystem> hostFixedSystem;
 
     static BK::Engine::GameWindow& Engine() { return *BK::Engine::GameWindow::Instance(); }
-    static BKCS::World& World() { return *Engine().GetWorld(); }
-    static BK::System::MonoSystem& Host() { return *BK::System::MonoSystem::Current(); }
+    static BKCS::World& World() { return hostWorld ? *hostWorld : *Engine().GetWorld(); }
+    static BK::System::MonoSystem& Host() { return hostSystem ? *hostSystem : *BK::System::MonoSystem::Current(); }
+    static BK::System::MonoFixedSystem& FixedSystem() { return *hostFixedSystem; }
+    static fs::path Project() { return root / "Mono" / "Mono"; }
 
     static void WriteFile(const fs::path& path, const std::string& text) {
         fs::create_directories(path.parent_path());
@@ -76,10 +95,28 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
+    // A fresh temporary root named after the process, holding a copy of the script project with
+    // the log and the test scripts beside the engine's own sources.
+    static void CopyProject(const std::string& rootName, const std::string& scripts) {
+        root = fs::temp_directory_path() / (rootName + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(Project());
+        for (const auto& entry : fs::directory_iterator(fs::path(BRASK_SOURCE_DIR) / "Mono" / "Mono")) {
+            const std::string name = entry.path().filename().string();
+            if (name == "bin" || name == "obj" || name == "Pulse.cs")
+                continue;
+            fs::copy(entry.path(), Project() / name, fs::copy_options::recursive);
+        }
+        WriteFile(Project() / "TestLog.cs", LogScript);
+        WriteFile(Project() / "TestScripts.cs", scripts);
+    }
+
+    // [SECTION] The whole engine
+
     // Builds (or takes from the cache) the assembly of the engine sources and the scripts into
     // Game/Mono.dll. False when the build failed.
     static bool BuildAssembly(const std::string& scripts) {
-        const fs::path project = root / "Mono" / "Mono";
+        const fs::path project = Project();
         std::string sources;
         for (const std::string& file : BK::Scripting::CompileList(project.string() + "/")) {
             std::string path = file;
@@ -106,6 +143,7 @@ protected:
     // Never throws: a failure is kept and reported by every test (a failure inside
     // SetUpTestSuite would only show as skipped tests).
     static void StartEngine(const std::string& scripts) {
+        mode = Mode::Engine;
         if (!std::getenv("DISPLAY"))
             return;
         try {
@@ -116,19 +154,7 @@ protected:
     }
 
     static void Start(const std::string& scripts) {
-        root = fs::temp_directory_path() / ("brask_api_" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        const fs::path project = root / "Mono" / "Mono";
-        fs::create_directories(project);
-        for (const auto& entry : fs::directory_iterator(fs::path(BRASK_SOURCE_DIR) / "Mono" / "Mono")) {
-            const std::string name = entry.path().filename().string();
-            if (name == "bin" || name == "obj" || name == "Pulse.cs")
-                continue;
-            fs::copy(entry.path(), project / name, fs::copy_options::recursive);
-        }
-        WriteFile(project / "TestLog.cs", LogScript);
-        WriteFile(project / "TestScripts.cs", scripts);
-
+        CopyProject("brask_api_", scripts);
         const fs::path game = root / "Game";
         fs::create_directories(game);
         fs::copy(fs::path(BRASK_SOURCE_DIR) / "SampleGame" / "Resources", game / "Resources",
@@ -149,6 +175,8 @@ protected:
         BK::Engine::RegisterEngineModule(BK::Scripting::ScriptingModule());
         Engine().Init();
         started = BK::System::MonoSystem::Current() && Host().image;
+        if (!started)
+            startError = "the engine with its test scripts did not start";
     }
 
     static void StopEngine() {
@@ -156,10 +184,59 @@ protected:
         started = false;
     }
 
+    // [SECTION] The host alone
+
+    static void StartHost(const std::string& scripts) {
+        mode = Mode::Host;
+        CopyProject("brask_scripting_", scripts);
+        fs::create_directories(root / "Game" / "Resources" / "Scripts");
+        WriteFile(root / "Game" / "Resources" / "Scripts" / ".gitignore", "*\n");
+        fs::current_path(root / "Game");
+
+        static const bool registered = [] {
+            Reflection::RegisterTypes();
+            BK::Component::RegisterComponentTypes();
+            return true;
+        }();
+        (void)registered;
+        hostWorld = std::make_shared<BKCS::World>();
+        BK::Component::RegisterAllComponents(*hostWorld);
+        BKCS::Signature signature;
+        signature.set(hostWorld->GetComponentType<BK::Component::ObjectComponent>());
+        signature.set(hostWorld->GetComponentType<BK::Component::MonoComponent>());
+        hostSystem = hostWorld->RegisterSystem<BK::System::MonoSystem>();
+        hostWorld->SetSystemSignature<BK::System::MonoSystem>(signature);
+        hostFixedSystem = hostWorld->RegisterSystem<BK::System::MonoFixedSystem>();
+        hostWorld->SetSystemSignature<BK::System::MonoFixedSystem>(signature);
+        Serializer::Instance().SetWorld(hostWorld.get());
+        hostSystem->editorMode = true;
+        BK::Scripting::InstallScriptHost(*hostSystem);
+        hostSystem->Init();
+        started = hostSystem->image != nullptr;
+        if (!started)
+            startError = "the test scripts did not build";
+    }
+
+    static void StopHost() {
+        hostWorld->DestroyAllEntities();
+        hostSystem->Exit();
+        BK::Scripting::ClearScriptHost();
+        Serializer::Instance().SetWorld(nullptr);
+        ::Unsubscribe(hostSystem.get());
+        hostFixedSystem.reset();
+        hostSystem.reset();
+        hostWorld.reset();
+        started = false;
+        fs::current_path(fs::temp_directory_path());
+        fs::remove_all(root);
+    }
+
+    // [SECTION] Each test
+
     void SetUp() override {
-        if (!std::getenv("DISPLAY"))
+        if (mode == Mode::Engine && !std::getenv("DISPLAY"))
             GTEST_SKIP() << "needs an X display";
-        ASSERT_TRUE(started) << "the engine with its test scripts did not start: " << startError;
+        ASSERT_TRUE(started) << "the script host did not start: " << startError;
         fs::remove("calls.txt");
     }
 
@@ -169,6 +246,11 @@ protected:
         World().DestroyQueuedEntities();
         Host().DestroyScripts();
         World().DestroyAllEntities();
+        if (mode == Mode::Host) {
+            // The host's tests set the scene state themselves: each starts stopped.
+            Host().playing = false;
+            Host().paused = false;
+        }
     }
 
     // A live entity with a named object and one script object per class, each handed its
@@ -192,9 +274,26 @@ protected:
         return entity;
     }
 
+    // An entity with an unnamed object and the scripts of the given classes, each enabled as
+    // given; no script method runs.
+    static BKCS::Entity AddWithScripts(const std::vector<std::pair<std::string, bool>>& classes) {
+        const BKCS::Entity entity = World().CreateEntity();
+        World().AddComponent(entity, BK::Component::ObjectComponent{});
+        BK::Component::MonoComponent component;
+        for (const auto& [className, enabled] : classes) {
+            component.scripts[className] = Host().CreateScriptObject(className);
+            component.enabled[className] = enabled;
+        }
+        World().AddComponent(entity, component);
+        return entity;
+    }
+
+    static BK::Component::MonoComponent& ScriptsOf(BKCS::Entity entity) {
+        return World().GetComponent<BK::Component::MonoComponent>(entity);
+    }
+
     static MonoObject* Object(BKCS::Entity entity, const std::string& className) {
-        return static_cast<MonoObject*>(
-            World().GetComponent<BK::Component::MonoComponent>(entity).scripts.at(className).object);
+        return static_cast<MonoObject*>(ScriptsOf(entity).scripts.at(className).object);
     }
 
     // Invokes a method of the entity's script; false when it threw.
@@ -229,4 +328,4 @@ protected:
     }
 };
 
-}  // namespace EngineScripts
+}  // namespace ScriptTest
