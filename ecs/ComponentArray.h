@@ -129,17 +129,7 @@ public:
     bool Deserialize(Entity entity, const std::string& typeName, const rapidjson::Value& value) override {
         if (typeName != normalisedName_)
             return false;
-        T component;
-        if (auto read = GetComponentIO().deserialize)
-            read(normalisedName_, value, &component);
-        if (!CanInsert(entity)) {
-            if constexpr (OwnsResources)
-                component.Release();
-            return true;
-        }
-        T& slot = Claim(entity);
-        slot = std::move(component);
-        Attach(slot, entity);
+        ReadAndInsert(entity, value);
         return true;
     }
 
@@ -185,6 +175,21 @@ private:
             *standIn_ = T();
         }
         return *standIn_;
+    }
+
+    // Out of line, so the name test that every other array of a load fails stays short.
+    [[gnu::noinline]] void ReadAndInsert(Entity entity, const rapidjson::Value& value) {
+        T component;
+        if (auto read = GetComponentIO().deserialize)
+            read(normalisedName_, value, &component);
+        if (!CanInsert(entity)) {
+            if constexpr (OwnsResources)
+                component.Release();
+            return;
+        }
+        T& slot = Claim(entity);
+        slot = std::move(component);
+        Attach(slot, entity);
     }
 
     T& Claim(Entity entity) {
