@@ -1,5 +1,5 @@
 // The board file and the node-layout file: writing, loading with id renumbering, the layout
-// rewrite. Sections: writing, ids from files, loading, node layout.
+// rewrite. Sections: records, writing, ids from files, loading, node layout.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +9,7 @@
 #include "platform/Path.h"
 #include "serialization/Serializer.h"
 #include "visual_scripting/BlackboardManager.h"
+#include "visual_scripting/BoardArchive.h"
 #include "visual_scripting/VariableIO.h"
 
 namespace BK {
@@ -25,179 +26,293 @@ bool StoredIdInRange(int64_t id) {
     return id >= -1 && id <= MaxStoredId;
 }
 
+// [SECTION] Records -------------------------------------------------------------------------------
+// One record kind per entry of the file, each with its keys listed once, in file order; writing
+// fills the records from the board and walks them with the write archive, loading walks them
+// with the read archive and builds the board from them. A member a load does not find, or finds
+// of another kind, keeps the record's default.
+
+using VisualScripting::VariableValue;
+
+// An element of "Flow links", "Outputs" or "Inputs": the pin's id, and for a method node's
+// outputs also the pin's expected type and name (written, not read back: the method gives them).
+struct PinRecord {
+    int64_t id = 0;
+    int64_t type = 0;
+    std::string name;
+};
+
+// "Event Nodes", "Function Nodes" and "Trigger Nodes".
+struct NodeRecord {
+    std::string name;
+    int64_t id = -1;
+    bool active = false;
+    std::vector<PinRecord> flowPins;
+    std::vector<PinRecord> outputs;
+    std::vector<PinRecord> inputs;
+};
+
+// "Method Nodes": a node whose outputs carry their type and name.
+struct MethodNodeRecord : NodeRecord {};
+
+// "Variable Nodes": a variable's canvas node.
+struct VariableRecord {
+    std::string name;
+    int64_t id = 0;
+    bool active = false;
+    std::string type;
+    VariableValue value;
+    int64_t outputLink = -1;
+};
+
+// "Board VarMap": a variable of the board's prototype instance.
+struct DataVariableRecord {
+    std::string name;
+    std::string type;
+    VariableValue value;
+};
+
+// "MethodInput": an input of a method, by its plain name (without the " (type)" of its pin).
+struct MethodInputRecord {
+    int64_t type = 0;
+    std::string name;
+};
+
+// "Method Prototype": a declared method; `listed` when the entry has its "MethodInput" array.
+struct MethodRecord {
+    std::string name;
+    std::vector<MethodInputRecord> inputs;
+    bool listed = false;
+};
+
+// "Links".
+struct LinkRecord {
+    int64_t start = -1;
+    int64_t end = -1;
+};
+
+// The board object.
+struct BoardRecord {
+    std::string name;
+    std::string path;
+    std::vector<VariableRecord> variables;
+    std::vector<NodeRecord> events;
+    std::vector<NodeRecord> functions;
+    std::vector<MethodRecord> methods;
+    std::vector<MethodNodeRecord> methodNodes;
+    std::vector<NodeRecord> triggers;
+    std::vector<DataVariableRecord> data;
+    std::vector<LinkRecord> links;
+};
+
+std::string IndexedKey(const char* prefix, std::size_t index) {
+    return prefix + std::to_string(index);
+}
+
+// Element i of a pin list holds prefix + i; a read element without the key for the next index
+// is skipped and does not advance it.
+template <class Archive>
+void PersistPins(Archive& archive, const char* key, const char* prefix, std::vector<PinRecord>& pins,
+                 bool typed = false) {
+    archive.Array(key, pins, [&](auto& element, std::size_t i, PinRecord& pin) {
+        const bool listed = element.Direct(IndexedKey(prefix, i).c_str(), pin.id);
+        if (typed) {
+            element.Direct(IndexedKey("Type ", i).c_str(), pin.type);
+            element.Direct(IndexedKey("Output Name", i).c_str(), pin.name);
+        }
+        return listed;
+    });
+}
+
+template <class Archive>
+void PersistNode(Archive& archive, NodeRecord& node, bool typedOutputs) {
+    archive.Direct("Name", node.name);
+    archive.Direct("ID", node.id);
+    archive.Direct("Active", node.active);
+    PersistPins(archive, "Flow links", "Flow Link ", node.flowPins);
+    PersistPins(archive, "Outputs", "Output Link ", node.outputs, typedOutputs);
+    PersistPins(archive, "Inputs", "Input Link ", node.inputs);
+}
+
+template <class Archive>
+void Persist(Archive& archive, NodeRecord& node) {
+    PersistNode(archive, node, false);
+}
+
+template <class Archive>
+void Persist(Archive& archive, MethodNodeRecord& node) {
+    PersistNode(archive, node, true);
+}
+
+template <class Archive>
+void Persist(Archive& archive, VariableRecord& variable) {
+    archive.Direct("Name", variable.name);
+    archive.Direct("ID", variable.id);
+    archive.Direct("Active", variable.active);
+    archive.Direct("type", variable.type);
+    archive.Variable("var", variable.value);
+    archive.Direct("Output Link", variable.outputLink);
+}
+
+template <class Archive>
+void Persist(Archive& archive, DataVariableRecord& variable) {
+    archive.Direct("Name", variable.name);
+    archive.Direct("Type", variable.type);
+    archive.Variable("var", variable.value);
+}
+
+template <class Archive>
+void Persist(Archive& archive, MethodInputRecord& input) {
+    archive.Direct("MethodInputType", input.type);
+    archive.Direct("MethodInputName", input.name);
+}
+
+// Every element of an array of records.
+template <class Archive, class Record>
+bool PersistRecords(Archive& archive, const char* key, std::vector<Record>& records) {
+    return archive.Array(key, records, [](auto& element, std::size_t, Record& record) {
+        Persist(element, record);
+        return true;
+    });
+}
+
+template <class Archive>
+void Persist(Archive& archive, MethodRecord& method) {
+    archive.Direct("Method Name", method.name);
+    method.listed = PersistRecords(archive, "MethodInput", method.inputs);
+}
+
+template <class Archive>
+void Persist(Archive& archive, LinkRecord& link) {
+    archive.Direct("Start Link", link.start);
+    archive.Direct("End Link", link.end);
+}
+
+template <class Archive>
+void Persist(Archive& archive, BoardRecord& board) {
+    archive.Direct("name", board.name);
+    archive.Direct("path", board.path);
+    PersistRecords(archive, "Variable Nodes", board.variables);
+    PersistRecords(archive, "Event Nodes", board.events);
+    PersistRecords(archive, "Function Nodes", board.functions);
+    PersistRecords(archive, "Method Prototype", board.methods);
+    PersistRecords(archive, "Method Nodes", board.methodNodes);
+    PersistRecords(archive, "Trigger Nodes", board.triggers);
+    PersistRecords(archive, "Board VarMap", board.data);
+    PersistRecords(archive, "Links", board.links);
+}
+
 // [SECTION] Writing -------------------------------------------------------------------------------
 
-void WriteNode(Serializer& out, const BBNode& node) {
-    out.WriteString("Name", &node.name);
-    out.WriteInt("ID", &node.id);
-    out.WriteBool("Active", &node.active);
-    out.BeginArray("Flow links");
-    for (std::size_t i = 0; i < node.flowPins.size(); ++i) {
-        out.WriteInt("Flow Link " + std::to_string(i), &node.flowPins[i].id);
-        out.NextArrayElement();
-    }
-    out.EndArray();
-    out.BeginArray("Outputs");
+std::string TypeNameOfValue(const VariableNode& variable) {
+    return variable.value ? VisualScripting::TypeNameOf(*variable.value) : std::string();
+}
+
+template <class Pins>
+std::vector<PinRecord> PinRecordsOf(const Pins& pins) {
+    std::vector<PinRecord> records(pins.size());
+    for (std::size_t i = 0; i < pins.size(); ++i)
+        records[i].id = pins[i].id;
+    return records;
+}
+
+template <class Record = NodeRecord>
+Record NodeRecordOf(const BBNode& node) {
+    Record record;
+    record.name = node.name;
+    record.id = node.id;
+    record.active = node.active;
+    record.flowPins = PinRecordsOf(node.flowPins);
+    record.outputs = PinRecordsOf(node.outputs);
+    record.inputs = PinRecordsOf(node.inputs);
+    return record;
+}
+
+MethodNodeRecord MethodNodeRecordOf(const MethodNode& node) {
+    MethodNodeRecord record = NodeRecordOf<MethodNodeRecord>(node);
     for (std::size_t i = 0; i < node.outputs.size(); ++i) {
-        out.WriteInt("Output Link " + std::to_string(i), &node.outputs[i].id);
-        out.NextArrayElement();
+        record.outputs[i].type = static_cast<int>(node.outputs[i].expectedTypeId);
+        record.outputs[i].name = node.outputs[i].name;
     }
-    out.EndArray();
-    out.BeginArray("Inputs");
-    for (std::size_t i = 0; i < node.inputs.size(); ++i) {
-        out.WriteInt("Input Link " + std::to_string(i), &node.inputs[i].id);
-        out.NextArrayElement();
-    }
-    out.EndArray();
+    return record;
 }
 
-// Members of a JSON object, read with their kind checked; a missing or mistyped member reads as
-// the default.
-int64_t IntMember(const rapidjson::Value& object, const char* key, int64_t fallback = 0) {
-    const auto found = object.FindMember(key);
-    if (found == object.MemberEnd() || !found->value.IsInt64())
-        return fallback;
-    return found->value.GetInt64();
-}
-bool BoolMember(const rapidjson::Value& object, const char* key) {
-    const auto found = object.FindMember(key);
-    return found != object.MemberEnd() && found->value.IsTrue();
-}
-std::string StringMember(const rapidjson::Value& object, const char* key) {
-    const auto found = object.FindMember(key);
-    return found != object.MemberEnd() && found->value.IsString() ? std::string(found->value.GetString())
-                                                                  : std::string();
-}
-const rapidjson::Value* Member(const rapidjson::Value& object, const char* key) {
-    const auto found = object.FindMember(key);
-    return found == object.MemberEnd() ? nullptr : &found->value;
-}
-const rapidjson::Value* ArrayMember(const rapidjson::Value& object, const char* key) {
-    const rapidjson::Value* found = Member(object, key);
-    return found && found->IsArray() ? found : nullptr;
+VariableRecord VariableRecordOf(const VariableNode& variable) {
+    VariableRecord record;
+    record.name = variable.name;
+    record.id = variable.id;
+    record.active = variable.active;
+    record.type = TypeNameOfValue(variable);
+    record.value.cell = variable.value;
+    record.outputLink = variable.outputs[0].id;
+    return record;
 }
 
-// The stored ids of one pin list ("Flow Link 0", "Flow Link 1" ...): an element without the key
-// for the next index is skipped and does not advance it.
-std::vector<int64_t> StoredPinIds(const rapidjson::Value& node, const char* array, const char* prefix) {
-    std::vector<int64_t> ids;
-    if (const rapidjson::Value* list = ArrayMember(node, array)) {
-        for (const rapidjson::Value& element : list->GetArray()) {
-            if (!element.IsObject())
-                continue;
-            const std::string key = prefix + std::to_string(ids.size());
-            const rapidjson::Value* id = Member(element, key.c_str());
-            if (id && id->IsInt64())
-                ids.push_back(id->GetInt64());
-        }
+DataVariableRecord DataVariableRecordOf(const VariableNode& variable) {
+    DataVariableRecord record;
+    record.name = variable.name;
+    record.type = TypeNameOfValue(variable);
+    record.value.cell = variable.value;
+    return record;
+}
+
+MethodRecord MethodRecordOf(const std::string& name, const TriggerNode& prototype) {
+    MethodRecord record;
+    record.name = name;
+    for (const InputPin& input : prototype.inputs) {
+        MethodInputRecord& stored = record.inputs.emplace_back();
+        stored.type = static_cast<int>(input.typeId);
+        stored.name = input.name.substr(0, input.name.rfind(" ("));
     }
-    return ids;
+    return record;
+}
+
+LinkRecord LinkRecordOf(const Manager::Link& link) {
+    LinkRecord record;
+    record.start = link.start;
+    record.end = link.end;
+    return record;
+}
+
+// One record per node of a table (id, node), in the table's order.
+template <class Record, class Table, class Make>
+void AddRecords(std::vector<Record>& records, const Table& table, Make&& make) {
+    records.reserve(table.size());
+    for (const auto& [id, node] : table)
+        records.push_back(make(*node));
+}
+
+// The board's records: its nodes in the order of their tables, every method the manager
+// declares, the variables of its prototype instance and its links.
+BoardRecord BoardRecordOf(const Blackboard& board, BlackboardManager* manager) {
+    BoardRecord record;
+    record.name = board.name;
+    record.path = board.path;
+    AddRecords(record.variables, board.variableNodes, VariableRecordOf);
+    AddRecords(record.events, board.eventNodes, NodeRecordOf<>);
+    AddRecords(record.functions, board.functionNodes, NodeRecordOf<>);
+    if (manager) {
+        for (const auto& [methodName, prototype] : manager->MethodPrototypes())
+            record.methods.push_back(MethodRecordOf(methodName, *prototype));
+    }
+    AddRecords(record.methodNodes, board.methodNodes, MethodNodeRecordOf);
+    AddRecords(record.triggers, board.triggerNodes, NodeRecordOf<>);
+    if (const auto zero = manager ? manager->GetBlackboardData(board.boardId, 0).lock() : nullptr)
+        AddRecords(record.data, zero->variables, DataVariableRecordOf);
+    if (manager) {
+        for (const Manager::Link& link : manager->Links(board.boardId))
+            record.links.push_back(LinkRecordOf(link));
+    }
+    return record;
 }
 
 }  // namespace
 
 void Blackboard::Serialize() {
     SaveNodeLayout();
-    auto* manager = BlackboardManager::Current();
-    Serializer& out = Serializer::Instance();
-    out.WriteString("name", &name);
-    out.WriteString("path", &path);
-    out.BeginArray("Variable Nodes");
-    for (const auto& [nodeId, variable] : variableNodes) {
-        out.WriteString("Name", &variable->name);
-        out.WriteInt("ID", &variable->id);
-        out.WriteBool("Active", &variable->active);
-        const std::string type = variable->value ? VisualScripting::TypeNameOf(*variable->value) : std::string();
-        out.WriteString("type", &type);
-        if (variable->value)
-            VisualScripting::WriteVariableValue("var", *variable->value);
-        out.WriteInt("Output Link", &variable->outputs[0].id);
-        out.NextArrayElement();
-    }
-    out.EndArray();
-    out.BeginArray("Event Nodes");
-    for (const auto& [nodeId, node] : eventNodes) {
-        WriteNode(out, *node);
-        out.NextArrayElement();
-    }
-    out.EndArray();
-    out.BeginArray("Function Nodes");
-    for (const auto& [nodeId, node] : functionNodes) {
-        WriteNode(out, *node);
-        out.NextArrayElement();
-    }
-    out.EndArray();
-    out.BeginArray("Method Prototype");
-    if (manager) {
-        for (const auto& [methodName, prototype] : manager->MethodPrototypes()) {
-            out.WriteString("Method Name", &methodName);
-            out.BeginArray("MethodInput");
-            for (const InputPin& input : prototype->inputs) {
-                const int type = static_cast<int>(input.typeId);
-                out.WriteInt("MethodInputType", &type);
-                // The plain name: the pin name without its " (type)" suffix.
-                const std::string plain = input.name.substr(0, input.name.rfind(" ("));
-                out.WriteString("MethodInputName", &plain);
-                out.NextArrayElement();
-            }
-            out.EndArray();
-            out.NextArrayElement();
-        }
-    }
-    out.EndArray();
-    out.BeginArray("Method Nodes");
-    for (const auto& [nodeId, node] : methodNodes) {
-        out.WriteString("Name", &node->name);
-        out.WriteInt("ID", &node->id);
-        out.WriteBool("Active", &node->active);
-        out.BeginArray("Flow links");
-        for (std::size_t i = 0; i < node->flowPins.size(); ++i) {
-            out.WriteInt("Flow Link " + std::to_string(i), &node->flowPins[i].id);
-            out.NextArrayElement();
-        }
-        out.EndArray();
-        out.BeginArray("Outputs");
-        for (std::size_t i = 0; i < node->outputs.size(); ++i) {
-            const Pin& pin = node->outputs[i];
-            out.WriteInt("Output Link " + std::to_string(i), &pin.id);
-            const int type = static_cast<int>(pin.expectedTypeId);
-            out.WriteInt("Type " + std::to_string(i), &type);
-            out.WriteString("Output Name" + std::to_string(i), &pin.name);
-            out.NextArrayElement();
-        }
-        out.EndArray();
-        out.BeginArray("Inputs");
-        out.EndArray();
-        out.NextArrayElement();
-    }
-    out.EndArray();
-    out.BeginArray("Trigger Nodes");
-    for (const auto& [nodeId, node] : triggerNodes) {
-        WriteNode(out, *node);
-        out.NextArrayElement();
-    }
-    out.EndArray();
-    out.BeginArray("Board VarMap");
-    if (const auto zero = manager ? manager->GetBlackboardData(boardId, 0).lock() : nullptr) {
-        for (const auto& [nodeId, variable] : zero->variables) {
-            out.WriteString("Name", &variable->name);
-            const std::string type = variable->value ? VisualScripting::TypeNameOf(*variable->value) : std::string();
-            out.WriteString("Type", &type);
-            if (variable->value)
-                VisualScripting::WriteVariableValue("var", *variable->value);
-            out.NextArrayElement();
-        }
-    }
-    out.EndArray();
-    out.BeginArray("Links");
-    if (manager) {
-        for (const auto& link : manager->Links(boardId)) {
-            out.WriteInt("Start Link", &link.start);
-            out.WriteInt("End Link", &link.end);
-            out.NextArrayElement();
-        }
-    }
-    out.EndArray();
+    BoardRecord record = BoardRecordOf(*this, BlackboardManager::Current());
+    VisualScripting::BoardWriteArchive archive;
+    Persist(archive, record);
 }
 
 // [SECTION] Ids from files ------------------------------------------------------------------------
@@ -225,7 +340,7 @@ bool PinIdFree(int64_t stored, int32_t owner) {
 
 // Data pins, one by one: the stored id when free and not used twice in the list, else a fresh one.
 template <class Pins>
-void RestoreDataPins(Pins& pins, const std::vector<int64_t>& stored, int32_t owner) {
+void RestoreDataPins(Pins& pins, const std::vector<PinRecord>& stored, int32_t owner) {
     IdManager& ids = IdManager::Instance();
     const std::size_t count = std::min(pins.size(), stored.size());
     for (std::size_t i = 0; i < pins.size(); ++i) {
@@ -233,16 +348,17 @@ void RestoreDataPins(Pins& pins, const std::vector<int64_t>& stored, int32_t own
             pins[i].id = ids.AllocatePinId(owner);
             continue;
         }
+        const int64_t id = stored[i].id;
         bool repeated = false;
         for (std::size_t j = 0; j < i; ++j)
-            repeated |= pins[j].id == stored[i];
-        if (!repeated && PinIdFree(stored[i], owner)) {
-            pins[i].id = static_cast<int32_t>(stored[i]);
+            repeated |= pins[j].id == id;
+        if (!repeated && PinIdFree(id, owner)) {
+            pins[i].id = static_cast<int32_t>(id);
             ids.ClaimPinId(pins[i].id, owner);
         } else {
             pins[i].id = ids.AllocatePinId(owner);
-            if (StoredIdInRange(stored[i]) && stored[i] >= 0)
-                ids.AddPinRemap(static_cast<int32_t>(stored[i]), pins[i].id);
+            if (StoredIdInRange(id) && id >= 0)
+                ids.AddPinRemap(static_cast<int32_t>(id), pins[i].id);
         }
     }
 }
@@ -250,11 +366,12 @@ void RestoreDataPins(Pins& pins, const std::vector<int64_t>& stored, int32_t own
 // Flow pins (and, with `extra`, the id after the last one) as one consecutive block: kept as
 // stored when every id of the block is free and they follow each other, else a new block at the
 // end of the pin table with every stored id remapped.
-void RestoreFlowPins(BBNode& node, const std::vector<int64_t>& stored, bool extra) {
+void RestoreFlowPins(BBNode& node, const std::vector<PinRecord>& stored, bool extra) {
     IdManager& ids = IdManager::Instance();
     const std::size_t count = node.flowPins.size();
-    std::vector<int64_t> block(stored.begin(),
-                               stored.begin() + static_cast<std::ptrdiff_t>(std::min(count, stored.size())));
+    std::vector<int64_t> block;
+    for (std::size_t i = 0; i < std::min(count, stored.size()); ++i)
+        block.push_back(stored[i].id);
     bool keep = block.size() == count && count > 0;
     for (std::size_t i = 0; keep && i < block.size(); ++i)
         keep = PinIdFree(block[i], node.id) && (i == 0 || block[i] == block[i - 1] + 1);
@@ -285,204 +402,228 @@ void RestoreFlowPins(BBNode& node, const std::vector<int64_t>& stored, bool extr
 
 // [SECTION] Loading -------------------------------------------------------------------------------
 
+namespace {
+
+// Builds a board of the manager from its records.
+class BoardLoader {
+public:
+    BoardLoader(BlackboardManager& manager, std::shared_ptr<Blackboard> board)
+        : manager(manager), self(std::move(board)), board(*self) {}
+
+    void Load(const BoardRecord& record);
+
+private:
+    std::shared_ptr<VariableNode> NamedVariable(const std::string& name) const;
+    void PlaceVariable(const VariableRecord& record);
+    void PlaceReference(const std::shared_ptr<VariableNode>& source, const VariableRecord& record);
+    void StandIn(const VariableNode& existing, const VariableRecord& record);
+    void PlaceNewVariable(const VariableRecord& record);
+    void PlaceEvent(const NodeRecord& record);
+    void PlaceFunction(const NodeRecord& record);
+    void DeclareMethod(const MethodRecord& record);
+    void PlaceMethodNode(const NodeRecord& record);
+    void PlaceTrigger(const NodeRecord& record);
+    void AddDataVariable(const DataVariableRecord& record);
+    void AddLink(const LinkRecord& record);
+
+    BlackboardManager& manager;
+    std::shared_ptr<Blackboard> self;
+    Blackboard& board;
+    IdManager& ids = IdManager::Instance();
+    std::shared_ptr<BlackBoardNS::BlackBoardData> zero;
+    std::set<std::string> readNames;  // of the "Variable Nodes" placed so far
+};
+
+// The node's id, active flag and pin ids from its record (a method node has no inputs and a
+// trigger node no outputs to restore); `flowOutput`: the node also owns the id after its last
+// flow pin.
+void RestoreIds(BBNode& node, const NodeRecord& record, bool flowOutput) {
+    node.id = RestoreNodeId(record.id);
+    node.active = record.active;
+    RestoreFlowPins(node, record.flowPins, flowOutput);
+    RestoreDataPins(node.outputs, record.outputs, node.id);
+    RestoreDataPins(node.inputs, record.inputs, node.id);
+}
+
+void BoardLoader::Load(const BoardRecord& record) {
+    board.name = record.name;
+    board.path = record.path;
+    ids.ClearPinRemap();
+    // The layout rewrite is about this load's renumbering only.
+    ids.ClearNodeRemap();
+    zero = manager.GetBlackboardData(board.boardId, 0).lock();
+    if (zero) {
+        for (const VariableRecord& variable : record.variables)
+            PlaceVariable(variable);
+    }
+    for (const NodeRecord& node : record.events)
+        PlaceEvent(node);
+    for (const NodeRecord& node : record.functions)
+        PlaceFunction(node);
+    for (const MethodRecord& method : record.methods)
+        DeclareMethod(method);
+    for (const NodeRecord& node : record.methodNodes)
+        PlaceMethodNode(node);
+    for (const NodeRecord& node : record.triggers)
+        PlaceTrigger(node);
+    if (zero) {
+        for (const DataVariableRecord& variable : record.data)
+            AddDataVariable(variable);
+    }
+    for (const LinkRecord& link : record.links)
+        AddLink(link);
+    if (!ids.GetNodeRemap().empty())
+        board.RemapNodeLayout();
+}
+
+// The last variable node of the board with that name, or null.
+std::shared_ptr<VariableNode> BoardLoader::NamedVariable(const std::string& name) const {
+    std::shared_ptr<VariableNode> found;
+    for (const auto& [nodeId, variable] : board.variableNodes) {
+        if (variable->name == name)
+            found = variable;
+    }
+    return found;
+}
+
+void BoardLoader::PlaceVariable(const VariableRecord& record) {
+    if (!StoredIdInRange(record.id) || !StoredIdInRange(record.outputLink))
+        return;
+    const std::shared_ptr<VariableNode> existing = NamedVariable(record.name);
+    // A further canvas node of a variable read above shows the same value.
+    if (existing && readNames.contains(record.name)) {
+        PlaceReference(existing, record);
+        return;
+    }
+    readNames.insert(record.name);
+    if (existing)
+        StandIn(*existing, record);
+    else
+        PlaceNewVariable(record);
+}
+
+void BoardLoader::PlaceReference(const std::shared_ptr<VariableNode>& source, const VariableRecord& record) {
+    auto node = manager.CreateVariableReference(source, true, static_cast<int32_t>(record.id),
+                                                static_cast<int32_t>(record.outputLink));
+    if (!node)
+        return;
+    node->active = record.active;
+    board.variableNodes.try_emplace(node->id, std::move(node));
+}
+
+// A variable the board has already (its "EntityID") stands for the stored one.
+void BoardLoader::StandIn(const VariableNode& existing, const VariableRecord& record) {
+    if (existing.id != record.id)
+        ids.AddNodeRemap(static_cast<int32_t>(record.id), existing.id);
+    if (record.outputLink >= 0 && existing.outputs[0].id != record.outputLink)
+        ids.AddPinRemap(static_cast<int32_t>(record.outputLink), existing.outputs[0].id);
+}
+
+void BoardLoader::PlaceNewVariable(const VariableRecord& record) {
+    VisualScripting::WithValueType(record.type, [&](auto* tag) {
+        using T = std::remove_pointer_t<decltype(tag)>;
+        auto node = manager.CreateVariable<T>(T{}, board.boardId, record.name, static_cast<int32_t>(record.id),
+                                              static_cast<int32_t>(record.outputLink), true, record.active);
+        if (record.value.stored)
+            VisualScripting::ReadVariableValue(*node->value, record.type, *record.value.stored);
+        board.variableNodes.try_emplace(node->id, std::move(node));
+    });
+}
+
+void BoardLoader::PlaceEvent(const NodeRecord& record) {
+    const auto prototype = manager.EventPrototypes().find(record.name);
+    if (prototype == manager.EventPrototypes().end())
+        return;
+    auto node = std::make_shared<EventNode>(*prototype->second);
+    RestoreIds(*node, record, false);
+    manager.PlaceEventNode(self, node);
+    if (record.name == "OnPlay")
+        node->SetActive(true);
+}
+
+void BoardLoader::PlaceFunction(const NodeRecord& record) {
+    const auto prototype = manager.FunctionPrototypes().find(record.name);
+    if (prototype == manager.FunctionPrototypes().end())
+        return;
+    auto node = std::make_shared<FunctionNode>(*prototype->second);
+    RestoreIds(*node, record, true);
+    manager.PlaceFunctionNode(self, node);
+}
+
+void BoardLoader::DeclareMethod(const MethodRecord& record) {
+    const auto method = manager.CreateMethod(record.name);
+    if (!method || !record.listed)
+        return;  // a declared method keeps its inputs
+    TypeNameRegistry& registry = TypeNameRegistry::Instance();
+    for (const MethodInputRecord& input : record.inputs) {
+        const auto type = static_cast<TypeId>(static_cast<uint32_t>(input.type));
+        VisualScripting::WithValueType(registry.Find(type) ? registry[type] : std::string(), [&](auto* tag) {
+            using T = std::remove_pointer_t<decltype(tag)>;
+            if (CellType<T>::id == type)
+                manager.AddMethodInput<T>(*method, input.name);
+        });
+    }
+}
+
+// Method and trigger nodes declare their method (without inputs) when the file did not.
+void BoardLoader::PlaceMethodNode(const NodeRecord& record) {
+    manager.CreateMethod(record.name);
+    auto node = manager.MakeMethodNode(record.name);
+    if (!node)
+        return;
+    RestoreIds(*node, record, false);
+    manager.PlaceMethodNode(self, node);
+}
+
+void BoardLoader::PlaceTrigger(const NodeRecord& record) {
+    manager.CreateMethod(record.name);
+    auto node = manager.MakeTriggerNode(record.name);
+    if (!node)
+        return;
+    RestoreIds(*node, record, true);
+    manager.PlaceTriggerNode(self, node);
+}
+
+void BoardLoader::AddDataVariable(const DataVariableRecord& record) {
+    VariableNode* variable = zero->FindVariable(record.name);
+    if (!variable) {
+        VisualScripting::WithValueType(record.type, [&](auto* tag) {
+            using T = std::remove_pointer_t<decltype(tag)>;
+            zero->AddVariable(manager.CreateVariable<T>(T{}, board.boardId, record.name, 0, -1, false, false));
+        });
+        variable = zero->FindVariable(record.name);
+    }
+    if (variable && record.value.stored)
+        VisualScripting::ReadVariableValue(*variable->value, record.type, *record.value.stored);
+}
+
+void BoardLoader::AddLink(const LinkRecord& record) {
+    if (!StoredIdInRange(record.start) || !StoredIdInRange(record.end) || record.start < 0 || record.end < 0)
+        return;
+    auto translate = [&](int64_t id) -> int32_t {
+        if (const auto remapped = ids.FindPinRemap(static_cast<int32_t>(id)))
+            return *remapped;
+        return static_cast<int32_t>(id);
+    };
+    manager.CreateLink(board.boardId, translate(record.start),
+                       translate(record.end));  // ids of other boards do not resolve
+}
+
+}  // namespace
+
 void Blackboard::Deserialize(const rapidjson::Value& value) {
     auto* manager = BlackboardManager::Current();
     if (!value.IsObject() || !manager)
         return;
     const auto self = manager->GetBoard(boardId);
     if (self.get() != this)
-        return;  // only boards of the manager are loaded
-    if (const rapidjson::Value* stored = Member(value, "name"); stored && stored->IsString())
-        name = stored->GetString();
-    if (const rapidjson::Value* stored = Member(value, "path"); stored && stored->IsString())
-        path = stored->GetString();
-    IdManager& ids = IdManager::Instance();
-    ids.ClearPinRemap();
-    // The layout rewrite is about this load's renumbering only.
-    ids.ClearNodeRemap();
-    const auto zero = manager->GetBlackboardData(boardId, 0).lock();
-
-    if (const rapidjson::Value* list = ArrayMember(value, "Variable Nodes"); list && zero) {
-        std::set<std::string> readNames;
-        for (const rapidjson::Value& entry : list->GetArray()) {
-            if (!entry.IsObject())
-                continue;
-            const std::string variableName = StringMember(entry, "Name");
-            const int64_t storedId = IntMember(entry, "ID");
-            const int64_t storedPin = IntMember(entry, "Output Link", -1);
-            const std::string type = StringMember(entry, "type");
-            const rapidjson::Value* var = Member(entry, "var");
-            if (!StoredIdInRange(storedId) || !StoredIdInRange(storedPin))
-                continue;
-            std::shared_ptr<VariableNode> existing;
-            for (const auto& [nodeId, variable] : variableNodes) {
-                if (variable->name == variableName)
-                    existing = variable;
-            }
-            // A further canvas node of a variable read above shows the same value.
-            if (existing && readNames.contains(variableName)) {
-                if (auto node = manager->CreateVariableReference(existing, true, static_cast<int32_t>(storedId),
-                                                                 static_cast<int32_t>(storedPin))) {
-                    node->active = BoolMember(entry, "Active");
-                    variableNodes.try_emplace(node->id, std::move(node));
-                }
-                continue;
-            }
-            readNames.insert(variableName);
-            // A variable the board has already (its "EntityID") stands for the stored one.
-            if (existing) {
-                if (existing->id != storedId)
-                    ids.AddNodeRemap(static_cast<int32_t>(storedId), existing->id);
-                if (storedPin >= 0 && existing->outputs[0].id != storedPin)
-                    ids.AddPinRemap(static_cast<int32_t>(storedPin), existing->outputs[0].id);
-                continue;
-            }
-            VisualScripting::WithValueType(type, [&](auto* tag) {
-                using T = std::remove_pointer_t<decltype(tag)>;
-                auto node =
-                    manager->CreateVariable<T>(T{}, boardId, variableName, static_cast<int32_t>(storedId),
-                                               static_cast<int32_t>(storedPin), true, BoolMember(entry, "Active"));
-                if (var)
-                    VisualScripting::ReadVariableValue(*node->value, type, *var);
-                variableNodes.try_emplace(node->id, std::move(node));
-            });
-        }
-    }
-
-    if (const rapidjson::Value* list = ArrayMember(value, "Event Nodes")) {
-        for (const rapidjson::Value& entry : list->GetArray()) {
-            if (!entry.IsObject())
-                continue;
-            const std::string kind = StringMember(entry, "Name");
-            const auto prototype = manager->EventPrototypes().find(kind);
-            if (prototype == manager->EventPrototypes().end())
-                continue;
-            auto node = std::make_shared<EventNode>(*prototype->second);
-            node->id = RestoreNodeId(IntMember(entry, "ID", -1));
-            node->active = BoolMember(entry, "Active");
-            RestoreFlowPins(*node, StoredPinIds(entry, "Flow links", "Flow Link "), false);
-            RestoreDataPins(node->outputs, StoredPinIds(entry, "Outputs", "Output Link "), node->id);
-            RestoreDataPins(node->inputs, StoredPinIds(entry, "Inputs", "Input Link "), node->id);
-            manager->PlaceEventNode(self, node);
-            if (kind == "OnPlay")
-                node->SetActive(true);
-        }
-    }
-
-    if (const rapidjson::Value* list = ArrayMember(value, "Function Nodes")) {
-        for (const rapidjson::Value& entry : list->GetArray()) {
-            if (!entry.IsObject())
-                continue;
-            const auto prototype = manager->FunctionPrototypes().find(StringMember(entry, "Name"));
-            if (prototype == manager->FunctionPrototypes().end())
-                continue;
-            auto node = std::make_shared<FunctionNode>(*prototype->second);
-            node->id = RestoreNodeId(IntMember(entry, "ID", -1));
-            node->active = BoolMember(entry, "Active");
-            RestoreFlowPins(*node, StoredPinIds(entry, "Flow links", "Flow Link "), true);
-            RestoreDataPins(node->outputs, StoredPinIds(entry, "Outputs", "Output Link "), node->id);
-            RestoreDataPins(node->inputs, StoredPinIds(entry, "Inputs", "Input Link "), node->id);
-            manager->PlaceFunctionNode(self, node);
-        }
-    }
-
-    if (const rapidjson::Value* list = ArrayMember(value, "Method Prototype")) {
-        for (const rapidjson::Value& entry : list->GetArray()) {
-            if (!entry.IsObject())
-                continue;
-            const auto method = manager->CreateMethod(StringMember(entry, "Method Name"));
-            const rapidjson::Value* inputs = ArrayMember(entry, "MethodInput");
-            if (!method || !inputs)
-                continue;  // a declared method keeps its inputs
-            for (const rapidjson::Value& input : inputs->GetArray()) {
-                if (!input.IsObject())
-                    continue;
-                const auto type = static_cast<TypeId>(static_cast<uint32_t>(IntMember(input, "MethodInputType")));
-                const std::string inputName = StringMember(input, "MethodInputName");
-                VisualScripting::WithValueType(
-                    TypeNameRegistry::Instance().Find(type) ? TypeNameRegistry::Instance()[type] : std::string(),
-                    [&](auto* tag) {
-                        using T = std::remove_pointer_t<decltype(tag)>;
-                        if (CellType<T>::id == type)
-                            manager->AddMethodInput<T>(*method, inputName);
-                    });
-            }
-        }
-    }
-
-    if (const rapidjson::Value* list = ArrayMember(value, "Method Nodes")) {
-        for (const rapidjson::Value& entry : list->GetArray()) {
-            if (!entry.IsObject())
-                continue;
-            const std::string methodName = StringMember(entry, "Name");
-            manager->CreateMethod(methodName);
-            auto node = manager->MakeMethodNode(methodName);
-            if (!node)
-                continue;
-            node->id = RestoreNodeId(IntMember(entry, "ID", -1));
-            node->active = BoolMember(entry, "Active");
-            RestoreFlowPins(*node, StoredPinIds(entry, "Flow links", "Flow Link "), false);
-            RestoreDataPins(node->outputs, StoredPinIds(entry, "Outputs", "Output Link "), node->id);
-            manager->PlaceMethodNode(self, node);
-        }
-    }
-
-    if (const rapidjson::Value* list = ArrayMember(value, "Trigger Nodes")) {
-        for (const rapidjson::Value& entry : list->GetArray()) {
-            if (!entry.IsObject())
-                continue;
-            const std::string methodName = StringMember(entry, "Name");
-            manager->CreateMethod(methodName);
-            auto node = manager->MakeTriggerNode(methodName);
-            if (!node)
-                continue;
-            node->id = RestoreNodeId(IntMember(entry, "ID", -1));
-            node->active = BoolMember(entry, "Active");
-            RestoreFlowPins(*node, StoredPinIds(entry, "Flow links", "Flow Link "), true);
-            RestoreDataPins(node->inputs, StoredPinIds(entry, "Inputs", "Input Link "), node->id);
-            manager->PlaceTriggerNode(self, node);
-        }
-    }
-
-    if (const rapidjson::Value* list = ArrayMember(value, "Board VarMap"); list && zero) {
-        for (const rapidjson::Value& entry : list->GetArray()) {
-            if (!entry.IsObject())
-                continue;
-            const std::string variableName = StringMember(entry, "Name");
-            const std::string type = StringMember(entry, "Type");
-            const rapidjson::Value* var = Member(entry, "var");
-            VariableNode* variable = zero->FindVariable(variableName);
-            if (!variable) {
-                VisualScripting::WithValueType(type, [&](auto* tag) {
-                    using T = std::remove_pointer_t<decltype(tag)>;
-                    zero->AddVariable(manager->CreateVariable<T>(T{}, boardId, variableName, 0, -1, false, false));
-                });
-                variable = zero->FindVariable(variableName);
-            }
-            if (variable && var)
-                VisualScripting::ReadVariableValue(*variable->value, type, *var);
-        }
-    }
-
-    if (const rapidjson::Value* list = ArrayMember(value, "Links")) {
-        for (const rapidjson::Value& entry : list->GetArray()) {
-            if (!entry.IsObject())
-                continue;
-            const int64_t start = IntMember(entry, "Start Link", -1);
-            const int64_t end = IntMember(entry, "End Link", -1);
-            if (!StoredIdInRange(start) || !StoredIdInRange(end) || start < 0 || end < 0)
-                continue;
-            auto translate = [&](int64_t id) -> int32_t {
-                if (const auto remapped = ids.FindPinRemap(static_cast<int32_t>(id)))
-                    return *remapped;
-                return static_cast<int32_t>(id);
-            };
-            manager->CreateLink(boardId, translate(start), translate(end));  // ids of other boards do not resolve
-        }
-    }
-
-    if (!ids.GetNodeRemap().empty())
-        RemapNodeLayout();
+        return;          // only boards of the manager are loaded
+    BoardRecord record;  // the name and path are kept where the file has none
+    record.name = name;
+    record.path = path;
+    VisualScripting::BoardReadArchive archive(value);
+    Persist(archive, record);
+    BoardLoader(*manager, self).Load(record);
 }
 
 // [SECTION] Node layout ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // Board files and node-layout files: save, load back with renumbered ids and intact links, the
-// layout rewrite, and files that are refused.
+// layout rewrite, files that are refused, and board files pinned byte for byte by the golden
+// files in tests/visual_scripting/data/.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -25,14 +26,11 @@ protected:
         previous = fs::current_path();
         dir = fs::temp_directory_path() / ("brask-board-file-" + std::to_string(getpid()));
         fs::create_directories(dir / "Resources" / "Imnodes");
+        fs::create_directories(dir / "Resources" / "Boards");
         fs::current_path(dir);
         Serializer::Instance().SetWorld(&world);
         IdManager::Instance().Reset();
-        manager = std::make_unique<BlackboardManager>(&world);
-        BlackboardManager::Install(manager.get());
-        manager->CreateDefaultBoard();
-        manager->RegisterFunctionNodes();
-        VisualScripting::RegisterEventNodes(*manager);
+        StartManager();
         Blackboard::layoutSource = [](const Blackboard& board) {
             std::string text = "[editor]\npanning=0,0\n";
             for (const auto& [id, node] : board.functionNodes)
@@ -40,6 +38,21 @@ protected:
             return text;
         };
     }
+    // A new manager with the default board and every node kind, as at start-up.
+    void StartManager() {
+        manager = std::make_unique<BlackboardManager>(&world);
+        BlackboardManager::Install(manager.get());
+        manager->CreateDefaultBoard();
+        manager->RegisterFunctionNodes();
+        VisualScripting::RegisterEventNodes(*manager);
+    }
+    // Another run of the program: nothing declared, no ids taken.
+    void Restart() {
+        manager.reset();
+        IdManager::Instance().Reset();
+        StartManager();
+    }
+
     void TearDown() override {
         Blackboard::layoutSource = nullptr;
         manager.reset();
@@ -79,6 +92,10 @@ protected:
         EXPECT_EQ(board->eventNodes.size(), 1u);
         board->eventNodes.begin()->second->Run();
         return manager->Instances(board->boardId)->at(1)->FindVariable("Score")->value->Get<float>();
+    }
+
+    static std::string Golden(const std::string& name) {
+        return ReadText(fs::path(BRASK_SOURCE_DIR) / "tests" / "visual_scripting" / "data" / name);
     }
 
     static std::string ReadText(const fs::path& path) {
@@ -315,13 +332,7 @@ TEST_F(BoardFileTest, MethodsTriggersAndMethodNodesRoundTrip) {
     ASSERT_TRUE(manager->CreateLink(id, entry->flowPins[0].id, set->flowPins[0].id));
     ASSERT_TRUE(manager->SaveBoard(id, "Calls.board"));
 
-    // Another run of the program: nothing declared, no ids taken.
-    manager.reset();
-    IdManager::Instance().Reset();
-    manager = std::make_unique<BlackboardManager>(&world);
-    BlackboardManager::Install(manager.get());
-    manager->CreateDefaultBoard();
-    manager->RegisterFunctionNodes();
+    Restart();
     auto loaded = manager->LoadBoard("Calls.board");
     ASSERT_TRUE(loaded);
     ASSERT_TRUE(manager->MethodPrototypes().contains("Store"));
@@ -370,4 +381,97 @@ TEST_F(NodeFamiliesBoardFile, SavedBoardLoadsBackWithTheSameOutputs) {
     EXPECT_EQ(after.joined, before.joined);
     EXPECT_EQ(after.width, before.width);
     EXPECT_EQ(after.roll, before.roll);
+}
+
+namespace {
+
+// A board holding a record of every kind: variables of several value types (one shown twice on
+// the canvas), event nodes, function nodes with one and two flow pins, methods with and without
+// inputs, a trigger and a method node of one of them, and links between all of them.
+std::shared_ptr<Blackboard> BuildEveryRecordKind(BlackboardManager& manager) {
+    auto board = manager.CreateBoard("Every", false);
+    const uint16_t id = board->boardId;
+    auto speed = manager.AddVariable(id, "Speed", 3);
+    auto rate = manager.AddVariable(id, "Rate", 2.5f);
+    auto on = manager.AddVariable(id, "On", true);
+    manager.AddVariable(id, "Where", Math::Vec2(1, 0));
+    manager.AddVariable(id, "Label", std::string("brask"));
+    manager.AddVariable(id, "Wide", 7L);
+    manager.AddVariable(id, "Precise", 0.125);
+    speed->active = true;
+    rate->active = true;
+    const auto speedAgain = std::dynamic_pointer_cast<VariableNode>(manager.CloneNode(id, speed->id));
+    EXPECT_TRUE(speedAgain);
+
+    auto jump = manager.CreateMethod("Jump");
+    manager.AddMethodInput<float>(*jump, "speed");
+    auto store = manager.CreateMethod("Store");
+    manager.AddMethodInput<int>(*store, "value");
+    manager.AddMethodInput<Math::Mat3>(*store, "frame");
+    manager.CreateMethod("Idle");
+
+    auto onPlay = manager.CreateEventNode(id, "OnPlay");
+    auto onUpdate = manager.CreateEventNode(id, "OnUpdate");
+    auto branch = manager.CreateFunctionNode(id, "Branch");
+    auto add = manager.CreateFunctionNode(id, "Addition Float");
+    auto set = manager.CreateFunctionNode(id, "Set Float");
+    auto call = manager.CreateTriggerNode(id, "Store");
+    auto entry = manager.CreateMethodNode(id, "Store");
+    auto keep = manager.CreateFunctionNode(id, "Set Int");
+    set->active = false;
+    EXPECT_TRUE(manager.CreateLink(id, onPlay->flowPins[0].id, call->flowPins[0].id));
+    EXPECT_TRUE(manager.CreateLink(id, speedAgain->outputs[0].id, call->inputs[0].id));
+    EXPECT_TRUE(manager.CreateLink(id, onUpdate->flowPins[0].id, branch->flowPins[0].id));
+    EXPECT_TRUE(manager.CreateLink(id, on->outputs[0].id, branch->inputs[0].id));
+    EXPECT_TRUE(manager.CreateLink(id, branch->flowPins[1].id + 1, add->flowPins[0].id));
+    EXPECT_TRUE(manager.CreateLink(id, rate->outputs[0].id, add->inputs[0].id));
+    EXPECT_TRUE(manager.CreateLink(id, onUpdate->outputs[0].id, add->inputs[1].id));
+    EXPECT_TRUE(manager.CreateLink(id, add->flowPins[0].id + 1, set->flowPins[0].id));
+    EXPECT_TRUE(manager.CreateLink(id, rate->outputs[0].id, set->inputs[0].id));
+    EXPECT_TRUE(manager.CreateLink(id, add->outputs[0].id, set->inputs[1].id));
+    EXPECT_TRUE(manager.CreateLink(id, entry->flowPins[0].id, keep->flowPins[0].id));
+    EXPECT_TRUE(manager.CreateLink(id, speed->outputs[0].id, keep->inputs[0].id));
+    EXPECT_TRUE(manager.CreateLink(id, entry->outputs[0].id, keep->inputs[1].id));
+    return board;
+}
+
+}  // namespace
+
+// Every record kind written, then read back in another run and written again: both files are
+// the golden ones (the second lists the nodes in the order the load placed them).
+TEST_F(BoardFileTest, EveryRecordKindIsTheGoldenFile) {
+    const std::string path = "Resources/Boards/Every.board";
+    auto board = BuildEveryRecordKind(*manager);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(manager->SaveBoard(board->boardId, path));
+    testing::internal::GetCapturedStdout();
+    const std::string golden = Golden("Every.board");
+    ASSERT_FALSE(golden.empty());
+    EXPECT_EQ(ReadText(path), golden);
+
+    Restart();
+    testing::internal::CaptureStdout();
+    auto loaded = manager->LoadBoard(path);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ASSERT_TRUE(loaded);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(manager->SaveBoard(loaded->boardId, path));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ReadText(path), Golden("Every.loaded.board"));
+}
+
+// A file with missing members, members of the wrong kind, unknown node kinds and value types,
+// pin lists with gaps and links to nothing loads what it can; saving the board shows what was
+// made of each entry.
+TEST_F(BoardFileTest, ToleratedFileLoadsAsTheGoldenFileShows) {
+    fs::copy_file(fs::path(BRASK_SOURCE_DIR) / "tests" / "visual_scripting" / "data" / "Tolerated.board",
+                  "Tolerated.board");
+    testing::internal::CaptureStdout();
+    auto loaded = manager->LoadBoard("Tolerated.board");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ASSERT_TRUE(loaded);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(manager->SaveBoard(loaded->boardId, "Tolerated.board"));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ReadText("Tolerated.board"), Golden("Tolerated.saved.board"));
 }
