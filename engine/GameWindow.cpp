@@ -35,6 +35,7 @@
 #include "managers/SceneManager.h"
 #include "managers/TimeManager.h"
 #include "physics/PhysicsSystem.h"
+#include "platform/AtomicFile.h"
 #include "platform/DisplayLoss.h"
 #include "platform/Path.h"
 #include "reflection/Reflection.h"
@@ -146,10 +147,42 @@ void GameWindow::LoadConfig() {
     std::printf("Config.ini file loaded successfully.\n");
 }
 
+// One editor per game folder: a second one would delete the first one's play copy and undo
+// history and write its own over them. Taken before any file is touched; the kernel drops the
+// lock when the process ends, however it ends.
+void GameWindow::LockGameFolder() {
+    std::error_code error;
+    const std::string folder = std::filesystem::current_path(error).string();
+    long holder = 0;
+    std::string reason;
+    switch (editorLock.Acquire(folder, holder, reason)) {
+        case Platform::FolderLock::Result::Taken:
+            break;
+        case Platform::FolderLock::Result::HeldElsewhere:
+            if (holder > 0)
+                std::printf("Another editor (process %ld) is working in the game folder %s; this editor stops.\n",
+                            holder, folder.c_str());
+            else
+                std::printf("Another editor is working in the game folder %s; this editor stops.\n", folder.c_str());
+            std::exit(1);
+        case Platform::FolderLock::Result::Failed:
+            // A folder that cannot hold the lock file cannot hold play copies either.
+            std::printf("The game folder cannot be locked for the editor (%s); another editor could work in it.\n",
+                        reason.c_str());
+            return;
+    }
+    OnRelease([this] { editorLock.Release(); });
+    // Temporaries of saves that a killed process left behind; only the folder's owner removes them.
+    if (const std::size_t removed = Platform::RemoveOrphanedTemporaries(folder))
+        std::printf("Removed %zu unfinished temporary file(s) left by an earlier run.\n", removed);
+}
+
 // The start-up, in the order docs/frame.md gives. Each step that installs a global or hands out
 // an object registers its undo; ReleaseEngineObjects runs them in reverse.
 void GameWindow::Init() {
     LoadConfig();
+    if (EditorActive)
+        LockGameFolder();
     // Releasing the console has no meaning here: output stays on standard output.
 
     if (!CreateGLWindow(WindowTitle, Width, Height)) {

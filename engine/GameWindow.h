@@ -15,6 +15,7 @@
 #include "ecs/Entity.h"
 #include "ecs/SystemManager.h"
 #include "engine/Win32Helper.h"
+#include "platform/FolderLock.h"
 
 namespace BKCS {
 class World;
@@ -166,8 +167,10 @@ public:
 
 private:
     void ReleaseSystems();  // the system fields, in the reverse of their order
+    void LockGameFolder();  // editor mode: ends the process when another editor holds the folder
 
     std::vector<std::function<void()>> releaseSteps;
+    Platform::FolderLock editorLock;
 };
 
 }  // namespace Engine

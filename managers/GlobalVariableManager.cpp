@@ -1,8 +1,6 @@
-// Reading, looking up and writing the global variables. The file is replaced by renaming a
-// completed temporary file over it. Depends on platform/Path.h and POSIX fsync.
+// Reading, looking up and writing the global variables. The file is replaced whole
+// (platform/AtomicFile.h). Depends on platform/.
 #include "managers/GlobalVariableManager.h"
-
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +10,7 @@
 #include <locale>
 #include <sstream>
 
+#include "platform/AtomicFile.h"
 #include "platform/Path.h"
 
 namespace BK::Manager {
@@ -77,21 +76,9 @@ bool WriteGlobalVariableFile(const std::string& path, const std::vector<GlobalVa
     const std::string contents = text.str();
 
     const std::string target = Platform::NativePath(path);
-    const std::string temporary = target + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    bool written = file != nullptr;
-    if (file) {
-        written = std::fwrite(contents.data(), 1, contents.size(), file) == contents.size();
-        written = std::fflush(file) == 0 && written;
-        written = ::fsync(fileno(file)) == 0 && written;
-        written = std::fclose(file) == 0 && written;
-    }
-    if (written)
-        written = std::rename(temporary.c_str(), target.c_str()) == 0;
+    const Platform::ReplaceResult written = Platform::ReplaceFile(target, contents);
     if (!written) {
-        std::printf("Global Variable File not written to %s: %s\n", target.c_str(), std::strerror(errno));
-        if (file)
-            std::remove(temporary.c_str());
+        std::printf("Global Variable File not written to %s: %s\n", target.c_str(), std::strerror(written.error));
         return false;
     }
     return complete;

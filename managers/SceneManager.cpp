@@ -262,7 +262,8 @@ void SceneManager::SaveTemp() {
 }
 
 void SceneManager::DeleteFilesOfKind(int kind) {
-    if (!fileManager_ || !fileManager_->root)
+    // The copies are the editor's, under its folder lock: a game in the same folder leaves them.
+    if (!fileManager_ || !fileManager_->root || !EngineConfig().EditorActive)
         return;
     // The copies live in the scene folder and its snapshot folder; rescan them so files written
     // during this run are found too.

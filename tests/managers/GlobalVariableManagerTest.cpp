@@ -2,6 +2,7 @@
 // cannot hold, replacing the file whole, look-ups by name and the fatal missing file.
 // Depends on GoogleTest and a temporary folder.
 #include "managers/GlobalVariableManager.h"
+#include "platform/AtomicFile.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -165,14 +166,14 @@ TEST_F(GlobalVariableManagerTest, SaveReplacesTheFileWholeOrReportsFailure) {
     manager.variables.push_back({"Variable", "float", "0"});
     EXPECT_TRUE(manager.Save());
     EXPECT_EQ(ReadAll(path_), "A int 1\nVariable float 0\n");
-    EXPECT_FALSE(fs::exists(path_.string() + ".tmp"));
+    EXPECT_FALSE(fs::exists(Platform::TemporaryPathFor(path_.string())));
 
     // A target that cannot be replaced (a folder) is a reported failure and leaves no debris.
     testing::internal::CaptureStdout();
     EXPECT_FALSE(BK::Manager::WriteGlobalVariableFile(dir_.string(), manager.variables));
     EXPECT_NE(testing::internal::GetCapturedStdout().find("not written"), std::string::npos);
     EXPECT_TRUE(fs::is_directory(dir_));
-    EXPECT_FALSE(fs::exists(dir_.string() + ".tmp"));
+    EXPECT_FALSE(fs::exists(Platform::TemporaryPathFor(dir_.string())));
     EXPECT_FALSE(BK::Manager::WriteGlobalVariableFile((dir_ / "missing" / "file.txt").string(), manager.variables));
     EXPECT_EQ(ReadAll(path_), "A int 1\nVariable float 0\n");
 }
