@@ -222,9 +222,13 @@ TEST_F(WindowTest, CursorPositionMapsToClientCoordinates) {
     EXPECT_EQ(x, 17);
     EXPECT_EQ(y, 23);
 
-    SDL_WarpMouseGlobal(wx + 40, wy + 30);
-    // The motion comes back through the X server; under load it can take a few pumps.
-    for (int attempt = 0; attempt < 1000; ++attempt) {
+    // The motion comes back through the X server; under load it can take a few pumps. An engine
+    // that another test runs meanwhile may hold the pointer confined to its window for a while:
+    // the warp is repeated until it lands, a minute at most.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (int attempt = 0; std::chrono::steady_clock::now() < deadline; ++attempt) {
+        if (attempt % 20 == 0)
+            SDL_WarpMouseGlobal(wx + 40, wy + 30);
         Pump(*window_);
         window_->GetCursorScreenPosition(x, y);
         if (x == wx + 40 && y == wy + 30)
