@@ -1,5 +1,5 @@
 // Fixed-step scripts: one "FixedUpdate" per enabled script and fixed step, through the host's
-// InvokeMethod so that an exception is reported like in every other lifecycle call.
+// InvokeScript so that an exception is reported like in every other lifecycle call.
 #include "scripting/MonoFixedSystem.h"
 
 #include <cstdio>
@@ -29,7 +29,7 @@ void MonoFixedSystem::Update(float) {
                 std::printf("WARNING: Empty MonoClas Object Found");
                 continue;
             }
-            host->InvokeMethod(static_cast<MonoObject*>(instance.object), className.c_str(), "FixedUpdate", nullptr);
+            host->InvokeScript(static_cast<MonoObject*>(instance.object), MonoSystem::ScriptMethod::FixedUpdate);
         }
     }
 }

@@ -52,6 +52,12 @@ public:
     // assembly has no such class.
     Scripting::ScriptInstance CreateScriptObject(const char* className);
     Scripting::ScriptInstance CreateScriptObject(const std::string& className);
+    // The methods the lifecycle passes call on every script object.
+    enum class ScriptMethod : uint8_t { Init, Start, Update, FixedUpdate, OnDestroy };
+    static constexpr std::size_t ScriptMethodCount = 5;
+    // InvokeMethod of the method on the object's own class, the class its script entry names
+    // (entries are made by CreateScriptObject of that name); found once per class and method.
+    bool InvokeScript(MonoObject* object, ScriptMethod method);
 
     // [SECTION] Lifecycle
     bool OnScenePlay();
@@ -102,6 +108,8 @@ public:
     Manager::FileManager* fileManager = nullptr;  // its "Scripts" folder shows the mirror
 
 private:
+    // mono_jit_init_version with the threads' suspend policy the engine runs the scripts under.
+    void StartRuntime();
     void SubscribeEvents();
     void SubscribeInputEvents();
     // Passes 1 to 3: "BehaviourInit", "Init" and "Start" of entities not started yet.
@@ -123,21 +131,29 @@ private:
     // through its unmanaged thunk, much cheaper than a runtime invoke.
     using Thunk = void (*)(MonoObject* object, MonoException** exception);
     struct FoundMethod {
+        bool resolved = false;
         MonoMethod* method = nullptr;  // none: the class declares no such method
         Thunk thunk = nullptr;
     };
     struct FoundClass {
-        MonoClass* monoClass = nullptr;
-        std::vector<std::pair<std::string, FoundMethod>> methods;
+        FoundMethod passes[ScriptMethodCount];                     // by ScriptMethod
+        std::vector<std::pair<std::string, FoundMethod>> methods;  // the others, by name
     };
     struct NameHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
     };
-    // The class (null when the image lacks it: not kept) and the method entry of the name.
-    FoundMethod* Lookup(const char* className, const char* methodName, MonoClass*& monoClass);
-    // Emptied whenever the image goes: its classes and methods go with it.
-    std::unordered_map<std::string, FoundClass, NameHash, std::equal_to<>> foundClasses;
+    FoundClass& ClassEntry(MonoClass* monoClass);
+    void ForgetClasses();
+    static void Resolve(MonoClass* monoClass, const char* methodName, FoundMethod& method);
+    // Runs what was found; false when it threw (reported under the method's name).
+    static bool Call(FoundMethod found, MonoObject* object, const char* methodName, void** arguments);
+    // Emptied whenever the image goes: its classes and methods go with it. The classes by name
+    // hold null for a name the image lacks.
+    std::unordered_map<std::string, MonoClass*, NameHash, std::equal_to<>> classesByName;
+    std::unordered_map<MonoClass*, FoundClass> foundClasses;
+    MonoClass* lastClass = nullptr;  // the class ClassEntry found last, and its entry
+    FoundClass* lastEntry = nullptr;
 };
 
 }  // namespace BK::System
