@@ -375,7 +375,12 @@ int GameWindow::Run() {
     }
     Shutdown();
     Quit();
-    return 0;
+    return exitStatus;
+}
+
+void GameWindow::RequestExit(int32_t status) {
+    exitStatus = status;
+    running = false;
 }
 
 void GameWindow::Quit() {

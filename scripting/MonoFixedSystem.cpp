@@ -2,7 +2,6 @@
 // InvokeScript so that an exception is reported like in every other lifecycle call.
 #include "scripting/MonoFixedSystem.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "components/MonoComponent.h"
@@ -26,7 +25,7 @@ void MonoFixedSystem::Update(float) {
             if (!component->enabled[className])
                 continue;
             if (!instance.object) {
-                std::printf("WARNING: Empty MonoClas Object Found");
+                host->ReportEmptyScript(entity, className);
                 continue;
             }
             host->InvokeScript(static_cast<MonoObject*>(instance.object), MonoSystem::ScriptMethod::FixedUpdate);

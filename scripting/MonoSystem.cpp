@@ -181,14 +181,15 @@ bool MonoSystem::InvokeMethod(MonoObject* object, const char* className, const c
     if (!image)
         return false;  // no scripts loaded
     auto named = classesByName.find(std::string_view(className));
-    if (named == classesByName.end())
+    if (named == classesByName.end()) {
         named = classesByName.emplace(className, mono_class_from_name(image, "BK", className)).first;
-    MonoClass* monoClass = named->second;
-    if (!monoClass) {
-        // The engine goes on without the class.
-        std::printf("Failed to get MonoClass from %s\n", className);
-        return false;
+        // The engine goes on without the class; said once until the next load.
+        if (!named->second)
+            std::printf("Failed to get MonoClass from %s\n", className);
     }
+    MonoClass* monoClass = named->second;
+    if (!monoClass)
+        return false;
     FoundClass& entry = ClassEntry(monoClass);
     for (auto& [name, method] : entry.methods)
         if (name == methodName)
@@ -232,6 +233,12 @@ ScriptInstance MonoSystem::CreateScriptObject(const std::string& className) {
     return CreateScriptObject(className.c_str());
 }
 
+void MonoSystem::ReportEmptyScript(Entity entity, const std::string& className) {
+    // Without an assembly every entry is empty, and the load has said so.
+    if (image && reportedEmpty.emplace(entity, className).second)
+        std::printf("%s\n", EmptyObjectWarning);
+}
+
 // [SECTION] Lifecycle --------------------------------------------------------------------------
 
 bool MonoSystem::EntityActive(Entity entity) const {
@@ -262,25 +269,25 @@ void MonoSystem::RunStartPasses() {
         void* arguments[] = {&id};
         for (auto& [className, instance] : component.scripts) {
             if (!instance.object)
-                std::printf("%s", EmptyObjectWarning);
+                ReportEmptyScript(entity, className);
             else
                 InvokeMethod(static_cast<MonoObject*>(instance.object), "BraskBehaviour", "BehaviourInit", arguments);
         }
     });
-    forStarting([&](Entity, MonoComponent& component) {
+    forStarting([&](Entity entity, MonoComponent& component) {
         for (auto& [className, instance] : component.scripts) {
             if (!instance.object)
-                std::printf("%s", EmptyObjectWarning);
+                ReportEmptyScript(entity, className);
             else
                 InvokeScript(static_cast<MonoObject*>(instance.object), ScriptMethod::Init);
         }
     });
-    forStarting([&](Entity, MonoComponent& component) {
+    forStarting([&](Entity entity, MonoComponent& component) {
         for (auto& [className, instance] : component.scripts) {
             if (!component.enabled[className])
                 continue;
             if (!instance.object)
-                std::printf("%s", EmptyObjectWarning);
+                ReportEmptyScript(entity, className);
             else if (InvokeScript(static_cast<MonoObject*>(instance.object), ScriptMethod::Start))
                 component.started = true;
         }
@@ -300,7 +307,7 @@ void MonoSystem::Update(float) {
                 if (!component->enabled[className])
                     continue;
                 if (!instance.object)
-                    std::printf("%s", EmptyObjectWarning);
+                    ReportEmptyScript(entity, className);
                 else
                     InvokeScript(static_cast<MonoObject*>(instance.object), ScriptMethod::Update);
             }
@@ -362,7 +369,7 @@ void MonoSystem::DestroyScripts() {
         component->started = false;
         for (auto& [className, instance] : component->scripts) {
             if (!instance.object)
-                std::printf("%s", EmptyObjectWarning);
+                ReportEmptyScript(entity, className);
             else
                 InvokeScript(static_cast<MonoObject*>(instance.object), ScriptMethod::OnDestroy);
         }
@@ -378,7 +385,7 @@ void MonoSystem::DestroyScripts() {
             if (cleaned)
                 break;
             if (!instance.object) {
-                std::printf("%s", EmptyObjectWarning);
+                ReportEmptyScript(entity, className);
                 continue;
             }
             InvokeMethod(static_cast<MonoObject*>(instance.object), "BraskBehaviour", "Cleanup", nullptr);
@@ -407,6 +414,7 @@ bool MonoSystem::BuildAndLoad() {
     assembly = nullptr;
     image = nullptr;
     ForgetClasses();
+    reportedEmpty.clear();
 
     if (editorMode) {
         Scripting::ClearScriptMirror(Scripting::ScriptMirror);
@@ -419,8 +427,12 @@ bool MonoSystem::BuildAndLoad() {
     mono_domain_set(scriptDomain, false);
     assembly = mono_domain_assembly_open(scriptDomain, "Mono.dll");
     if (!assembly) {
-        // The engine runs on without scripts.
         std::printf("Failed to load Mono Assembly\n");
+        // A game cannot run without its scripts; the editor runs on, and a rebuild may load them.
+        if (editorMode)
+            std::printf("The editor runs on without scripts.\n");
+        else if (endProgram)
+            endProgram(1);
         return false;
     }
     image = mono_assembly_get_image(assembly);
@@ -510,7 +522,7 @@ void MonoSystem::CallScripts(Entity entity, const char* methodName, void** argum
         return;
     for (auto& [className, instance] : component->scripts) {
         if (!instance.object)
-            std::printf("%s", EmptyObjectWarning);
+            ReportEmptyScript(entity, className);
         else
             InvokeMethod(static_cast<MonoObject*>(instance.object), className.c_str(), methodName, arguments);
     }

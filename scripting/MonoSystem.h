@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -44,8 +45,8 @@ public:
 
     // [SECTION] Runtime and objects
     // Calls the method the class itself declares under that name (null object: a static method).
-    // False when it threw (reported) or the class is missing (reported); true otherwise, also
-    // when the class declares no such method.
+    // False when it threw (reported) or the class is missing (reported once until the next
+    // load); true otherwise, also when the class declares no such method.
     bool InvokeMethod(MonoObject* object, const char* className, const char* methodName, void** arguments);
     static MonoMethod* FindMethod(MonoClass* monoClass, const char* name);
     // A new pinned object of the script class; the empty instance (with a message) when the
@@ -58,6 +59,10 @@ public:
     // InvokeMethod of the method on the object's own class, the class its script entry names
     // (entries are made by CreateScriptObject of that name); found once per class and method.
     bool InvokeScript(MonoObject* object, ScriptMethod method);
+    // "WARNING: Empty MonoClas Object Found" for a script entry without object (its class is not
+    // in the assembly), once per entity and class until the next load; nothing without an
+    // assembly, whose failed load was reported.
+    void ReportEmptyScript(BKCS::Entity entity, const std::string& className);
 
     // [SECTION] Lifecycle
     bool OnScenePlay();
@@ -106,6 +111,9 @@ public:
     bool editorMode = false;
     Manager::SceneManager* sceneManager = nullptr;
     Manager::FileManager* fileManager = nullptr;  // its "Scripts" folder shows the mirror
+    // Ends the program with the status through its normal shutdown (game mode without its
+    // assembly).
+    std::function<void(int32_t status)> endProgram;
 
 private:
     // mono_jit_init_version with the threads' suspend policy the engine runs the scripts under.
@@ -152,6 +160,7 @@ private:
     // hold null for a name the image lacks.
     std::unordered_map<std::string, MonoClass*, NameHash, std::equal_to<>> classesByName;
     std::unordered_map<MonoClass*, FoundClass> foundClasses;
+    std::set<std::pair<BKCS::Entity, std::string>> reportedEmpty;
     MonoClass* lastClass = nullptr;  // the class ClassEntry found last, and its entry
     FoundClass* lastEntry = nullptr;
 };
