@@ -3,6 +3,7 @@
 #include "engine/GameWindow.h"
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -150,6 +151,11 @@ void GameWindow::LoadConfig() {
 // The start-up, in the order docs/frame.md gives. Each step that installs a global or hands out
 // an object registers its undo; ReleaseEngineObjects runs them in reverse.
 void GameWindow::Init() {
+    // Characters as the environment's locale has them, so the script runtime writes its console
+    // text in that encoding (UTF-8 rather than "?" for what ASCII lacks). Only LC_CTYPE: numbers
+    // keep the C locale (LC_NUMERIC stays "C"), so files, messages and parsing format and read
+    // them as before.
+    std::setlocale(LC_CTYPE, "");
     LoadConfig();
     // Releasing the console has no meaning here: output stays on standard output.
 
