@@ -151,11 +151,6 @@ void GameWindow::LoadConfig() {
 // The start-up, in the order docs/frame.md gives. Each step that installs a global or hands out
 // an object registers its undo; ReleaseEngineObjects runs them in reverse.
 void GameWindow::Init() {
-    // Characters as the environment's locale has them, so the script runtime writes its console
-    // text in that encoding (UTF-8 rather than "?" for what ASCII lacks). Only LC_CTYPE: numbers
-    // keep the C locale (LC_NUMERIC stays "C"), so files, messages and parsing format and read
-    // them as before.
-    std::setlocale(LC_CTYPE, "");
     LoadConfig();
     // Releasing the console has no meaning here: output stays on standard output.
 
@@ -168,6 +163,13 @@ void GameWindow::Init() {
     else
         SetWindowed();
     SetSwapInterval(VSync);
+    // Characters as the environment's locale has them, so the script runtime (started with the
+    // systems below) writes its console text in that encoding: UTF-8 rather than "?" for what
+    // ASCII lacks. Only LC_CTYPE: numbers keep the C locale (LC_NUMERIC stays "C"), so files,
+    // messages and parsing format and read them as before. After the window is made: its title
+    // is then written as a plain string that every window tool reads (under a UTF-8 locale the
+    // window layer labels it "UTF-8", which tools such as xdotool do not decode).
+    std::setlocale(LC_CTYPE, "");
 
     CreateManagers();
     SubscribePlayStateHandlers();
