@@ -312,7 +312,7 @@ void PeerRound(benchmark::State& state) {
     for (auto _ : state) {
         const GodotRun run = RunGodot(godot, godotProject);
         if (run.msPerFrame <= 0) {
-            peerProblem = "Godot 3 printed no frame time: " + run.output;
+            peerProblem = "peer not run: Godot 3 printed no frame time: " + run.output;
             state.SkipWithError("peer not run");
             break;
         }
@@ -353,7 +353,9 @@ int main(int argc, char** argv) {
         peerProblem = "peer not run: no godot3 on the path (make bench installs it) or no X display for it";
     const fs::path previous = fs::current_path();
     game.Open();
-    if (!godot.empty()) {
+    if (game.root.empty()) {
+        godot.clear();  // the engine side did not start: nothing to compare with
+    } else if (!godot.empty()) {
         // A copy: Godot writes its import cache beside the project.
         godotProject = game.root / "godot";
         fs::copy(fs::path(BRASK_SOURCE_DIR) / "bench" / "godot" / "scripts", godotProject, fs::copy_options::recursive);
@@ -395,15 +397,15 @@ int main(int argc, char** argv) {
         const auto empty = reporter.ms.find("BM_ScriptedFrame/engine/no-entities");
         std::printf(
             "  engine   %.3f ms per frame (median of %zu rounds of %d frames; %.3f ms without the "
-            "entities); entity 0 at x = %.2f\n",
+            "entities); the first entity at x = %.2f\n",
             Median(engineMs), engineMs.size(), Frames, empty == reporter.ms.end() ? 0.0 : empty->second, game.FirstX());
         if (ratios.empty()) {
             std::printf("  Godot 3  %s\n", peerProblem.empty() ? "peer not run" : peerProblem.c_str());
         } else {
             const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
             const double median = Median(ratios);
-            std::printf("  Godot 3  %.3f ms per frame (median of %zu rounds, %s); node 0 at x = %.2f\n", Median(peerMs),
-                        peerMs.size(), godot.c_str(), godotFirstX);
+            std::printf("  Godot 3  %.3f ms per frame (median of %zu rounds, %s); the first node at x = %.2f\n",
+                        Median(peerMs), peerMs.size(), godot.c_str(), godotFirstX);
             std::printf(
                 "  ratio engine / Godot 3: min %.2f, median %.2f, max %.2f; goal %.2f (%s), at most %.2f (%s)\n", *low,
                 median, *high, Goal, median <= Goal ? "met" : "not met", Limit, median <= Limit ? "met" : "not met");
