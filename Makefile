@@ -37,6 +37,7 @@ test-sanitize: deps
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 $(XVFB) ctest --output-on-failure -j $(JOBS) --timeout 900 -LE mono
 
 bench: build
+	@bash tools/install-deps.sh --bench
 	@for b in $(BUILD_DIR)/bench/bench_*; do $(XVFB) $$b; done
 
 # The fuzz targets of fuzz/, built with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)

@@ -45,6 +45,10 @@ void World::DestroyEntity(Entity entity) {
         for (Entity child : children)
             DestroyEntity(child);
     }
+    // What calls out when released (the scripts' "OnDestroy") goes while the entity, its id and
+    // its other components are still whole.
+    ForEachArrayOf(entities.presentSignatures[entity] & componentManager->releasedFirst,
+                   [entity](IComponentArray& array) { array.EntityDestroyed(entity); });
     const Signature present = entities.presentSignatures[entity];
     const Signature active = entities.activeSignatures[entity];
     entities.ReleaseId(entity);

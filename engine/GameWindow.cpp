@@ -3,6 +3,7 @@
 #include "engine/GameWindow.h"
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -194,6 +195,13 @@ void GameWindow::Init() {
     else
         SetWindowed();
     SetSwapInterval(VSync);
+    // Characters as the environment's locale has them, so the script runtime (started with the
+    // systems below) writes its console text in that encoding: UTF-8 rather than "?" for what
+    // ASCII lacks. Only LC_CTYPE: numbers keep the C locale (LC_NUMERIC stays "C"), so files,
+    // messages and parsing format and read them as before. After the window is made: its title
+    // is then written as a plain string that every window tool reads (under a UTF-8 locale the
+    // window layer labels it "UTF-8", which tools such as xdotool do not decode).
+    std::setlocale(LC_CTYPE, "");
 
     CreateManagers();
     SubscribePlayStateHandlers();
@@ -407,7 +415,12 @@ int GameWindow::Run() {
     }
     Shutdown();
     Quit();
-    return 0;
+    return exitStatus;
+}
+
+void GameWindow::RequestExit(int32_t status) {
+    exitStatus = status;
+    running = false;
 }
 
 void GameWindow::Quit() {
