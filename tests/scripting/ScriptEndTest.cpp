@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "EngineScriptFixture.h"
+#include "ScriptFixture.h"
 #include "components/TransformComponent.h"
 
 namespace {
@@ -37,7 +37,7 @@ namespace BK
 }
 )";
 
-class ScriptEnd : public EngineScripts::EngineScriptFixture {
+class ScriptEnd : public ScriptTest::ScriptFixture {
 protected:
     static void SetUpTestSuite() {
         // A UTF-8 locale in the environment, as a user's shell has it; the engine takes it at start.

@@ -6,24 +6,23 @@
 
 #include <functional>
 
-#include "ScriptHostFixture.h"
+#include "ScriptFixture.h"
 #include "events/PhysicsEvents.h"
 #include "events/SceneEvents.h"
 
-namespace ScriptHostTest {
-
-using ::testing::HasSubstr;
-
 namespace {
 
-constexpr const char* EmptyWarning = "WARNING: Empty MonoClas Object Found";
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
 
-std::string Printed(const std::function<void()>& body) {
-    testing::internal::CaptureStdout();
-    body();
-    std::fflush(stdout);
-    return testing::internal::GetCapturedStdout();
+const char* const Scripts = R"(namespace BK
+{
+    public class Alpha : BraskBehaviour { void Update() { } }
+    public class Beta : BraskBehaviour { void Update() { } }
 }
+)";
+
+constexpr const char* EmptyWarning = "WARNING: Empty MonoClas Object Found";
 
 int Count(const std::string& text, const std::string& part) {
     int count = 0;
@@ -32,20 +31,16 @@ int Count(const std::string& text, const std::string& part) {
     return count;
 }
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-}  // namespace
-
-class ScriptLoad : public ScriptHostFixture {
+class ScriptLoad : public ScriptTest::ScriptFixture {
 protected:
+    static void SetUpTestSuite() { StartHost(Scripts); }
+    static void TearDownTestSuite() { StopHost(); }
+
     // Frames and fixed steps of a playing scene.
     static void Play(int frames) {
         for (int i = 0; i < frames; ++i) {
-            host->Update(0.016f);
-            fixedSystem->Update(1.0f / 60.0f);
+            Host().Update(0.016f);
+            FixedSystem().Update(1.0f / 60.0f);
         }
     }
     // The empty-object warnings while the scene starts playing and runs the frames.
@@ -61,8 +56,8 @@ protected:
 TEST_F(ScriptLoad, AScriptWithoutItsClassIsWarnedOncePerEntityWithALineEnd) {
     // The first never starts (its one other script is disabled), so its start passes come back
     // every frame; the second starts through Alpha and is passed over by every update.
-    const BKCS::Entity waiting = AddScripted({{"NoSuchScript", true}, {"Beta", false}});
-    const BKCS::Entity started = AddScripted({{"NoSuchScript", true}, {"Alpha", true}});
+    const BKCS::Entity waiting = AddWithScripts({{"NoSuchScript", true}, {"Beta", false}});
+    const BKCS::Entity started = AddWithScripts({{"NoSuchScript", true}, {"Alpha", true}});
     const std::string out = Printed([&] {
         ::Publish(ScenePlayEvent{});
         Play(5);
@@ -71,46 +66,46 @@ TEST_F(ScriptLoad, AScriptWithoutItsClassIsWarnedOncePerEntityWithALineEnd) {
         collision.entity2 = started;
         ::Publish(collision);
         for (int i = 0; i < 3; ++i)
-            EXPECT_FALSE(host->InvokeMethod(nullptr, "NoSuchScript", "Update", nullptr));
+            EXPECT_FALSE(Host().InvokeMethod(nullptr, "NoSuchScript", "Update", nullptr));
     });
     EXPECT_EQ(Count(out, EmptyWarning), 2) << out;
     EXPECT_EQ(Count(out, std::string(EmptyWarning) + "\n"), 2) << out;
     EXPECT_EQ(Count(out, "Failed to get MonoClass from NoSuchScript\n"), 1) << out;
-    EXPECT_FALSE(Scripts(waiting).started);
-    EXPECT_TRUE(Scripts(started).started);
+    EXPECT_FALSE(ScriptsOf(waiting).started);
+    EXPECT_TRUE(ScriptsOf(started).started);
 }
 
 TEST_F(ScriptLoad, WithoutAnAssemblyTheEditorRunsOnSaysSoOnceAndWarnsAgainAfterTheNextLoad) {
-    AddScripted({{"NoSuchScript", true}, {"Alpha", true}});
+    AddWithScripts({{"NoSuchScript", true}, {"Alpha", true}});
     EXPECT_EQ(WarningsPlaying(3), 1);
-    host->DestroyScripts();
-    world->DestroyAllEntities();
+    Host().DestroyScripts();
+    World().DestroyAllEntities();
 
     // A build that fails with no earlier assembly to fall back on.
     WriteFile(Project() / "Broken.cs", "namespace BK { public class Broken : BraskBehaviour { void Update( } }\n");
-    BK::Scripting::RegenerateProject(host->projectFolder);
+    BK::Scripting::RegenerateProject(Host().projectFolder);
     fs::remove("Mono.dll");
-    std::string out = Printed([] { EXPECT_FALSE(host->BuildAndLoad()); });
-    EXPECT_EQ(host->image, nullptr);
+    std::string out = Printed([] { EXPECT_FALSE(Host().BuildAndLoad()); });
+    EXPECT_EQ(Host().image, nullptr);
     EXPECT_EQ(Count(out, "Failed to load Mono Assembly\n"), 1) << out;
     EXPECT_EQ(Count(out, "The editor runs on without scripts.\n"), 1) << out;
 
     // The scene plays on without scripts, and nothing more is said frame after frame.
-    const BKCS::Entity entity = AddScripted({{"Alpha", true}, {"NoSuchScript", true}});
+    const BKCS::Entity entity = AddWithScripts({{"Alpha", true}, {"NoSuchScript", true}});
     EXPECT_EQ(Object(entity, "Alpha"), nullptr);
     out = Printed([] {
         Play(10);
-        host->DestroyScripts();
+        Host().DestroyScripts();
     });
     EXPECT_EQ(out, "");
-    world->DestroyAllEntities();
+    World().DestroyAllEntities();
 
     // The scripts build again: loaded, and the missing class is warned about again, once.
     fs::remove(Project() / "Broken.cs");
-    BK::Scripting::RegenerateProject(host->projectFolder);
-    ASSERT_TRUE(host->BuildAndLoad());
-    ASSERT_NE(host->image, nullptr);
-    AddScripted({{"NoSuchScript", true}, {"Alpha", true}});
+    BK::Scripting::RegenerateProject(Host().projectFolder);
+    ASSERT_TRUE(Host().BuildAndLoad());
+    ASSERT_NE(Host().image, nullptr);
+    AddWithScripts({{"NoSuchScript", true}, {"Alpha", true}});
     EXPECT_EQ(WarningsPlaying(3), 1);
 }
 
@@ -131,21 +126,21 @@ TEST_F(ScriptLoad, ANewScriptNeverReplacesAFileAndNoKeywordNamesOne) {
         const std::string out = Printed([&] { EXPECT_FALSE(BK::Scripting::CreateScriptFile(folder, name)) << name; });
         EXPECT_THAT(out, HasSubstr("Mine.cs exists already")) << name;
     }
-    EXPECT_EQ(ReadText(Project() / "Mine.cs"), mine);
+    EXPECT_EQ(ReadFile(Project() / "Mine.cs"), mine);
     EXPECT_FALSE(fs::exists(Project() / "mine.cs"));
 
     // The editor's command refuses before anything is rebuilt: the scene stays, the files too.
-    const std::string tests = ReadText(Project() / "TestScripts.cs");
-    const BKCS::Entity entity = AddScripted({{"Beta", true}});
+    const std::string tests = ReadFile(Project() / "TestScripts.cs");
+    const BKCS::Entity entity = AddWithScripts({{"Beta", true}});
     const std::string out = Printed([] {
-        EXPECT_FALSE(host->CreateNewScript("TestScripts"));
-        EXPECT_FALSE(host->CreateNewScript("class"));
+        EXPECT_FALSE(Host().CreateNewScript("TestScripts"));
+        EXPECT_FALSE(Host().CreateNewScript("class"));
     });
     EXPECT_THAT(out, HasSubstr("TestScripts.cs exists already"));
     EXPECT_THAT(out, HasSubstr("\"class\" is a C# keyword"));
-    EXPECT_EQ(ReadText(Project() / "TestScripts.cs"), tests);
-    EXPECT_TRUE(world->IsAlive(entity));
+    EXPECT_EQ(ReadFile(Project() / "TestScripts.cs"), tests);
+    EXPECT_TRUE(World().IsAlive(entity));
     EXPECT_NE(Object(entity, "Beta"), nullptr);
 }
 
-}  // namespace ScriptHostTest
+}  // namespace
