@@ -161,22 +161,27 @@ TriggerNode::~TriggerNode() {
 
 namespace {
 
+bool Holds(const std::deque<Pin>& pins, const Pin* pin) {
+    for (const Pin& own : pins) {
+        if (&own == pin)
+            return true;
+    }
+    return false;
+}
+
 // Re-points each input whose source is an output of a variable of `from` to output 0 of the
-// variable at the same position in `to` (instances list their variables in the same order).
+// variable of the same name in `to`; an input whose variable `to` lacks is left as it is.
 void Repoint(std::deque<InputPin>& pins, const BlackBoardNS::BlackBoardData& from,
              const BlackBoardNS::BlackBoardData& to) {
     for (InputPin& pin : pins) {
         if (!pin.linkedPin)
             continue;
-        for (std::size_t i = 0; i < from.variables.size() && i < to.variables.size(); ++i) {
-            const auto& outputs = from.variables[i].second->outputs;
-            bool found = false;
-            for (const Pin& output : outputs)
-                found |= &output == pin.linkedPin;
-            if (found) {
-                pin.linkedPin = &to.variables[i].second->outputs[0];
-                break;
-            }
+        for (const auto& [nodeId, variable] : from.variables) {
+            if (!variable || !Holds(variable->outputs, pin.linkedPin))
+                continue;
+            if (VariableNode* same = to.FindVariable(variable->name); same && !same->outputs.empty())
+                pin.linkedPin = &same->outputs[0];
+            break;
         }
     }
 }
