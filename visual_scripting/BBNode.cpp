@@ -10,10 +10,6 @@
 
 namespace BK {
 
-namespace {
-int runDepth = 0;  // main thread only
-}
-
 BBNode::BBNode(std::string nodeName) : name(std::move(nodeName)) {
     AddFlowPin();
 }
@@ -29,29 +25,14 @@ BBNode::~BBNode() {
         ids.FreePinId(pin.id);
 }
 
-int BBNode::RunDepth() {
-    return runDepth;
+void BBNode::StopTooDeep(const BBNode& target) {
+    std::printf("Board flow stopped at node %s: more than %d nodes deep\n", target.name.c_str(), MaxRunDepth);
+    throw FlowAborted("flow too deep");
 }
 
-void BBNode::RunNext(BBNode* target) {
-    if (!target)
-        return;
-    if (runDepth >= MaxRunDepth) {
-        std::printf("Board flow stopped at node %s: more than %d nodes deep\n", target->name.c_str(), MaxRunDepth);
-        throw FlowAborted("flow too deep");
-    }
-    ++runDepth;
-    struct Leave {
-        ~Leave() { --runDepth; }
-    } leave;
-    try {
-        target->Run();
-    } catch (const FlowAborted&) {
-        throw;
-    } catch (const std::exception& error) {
-        std::printf("Board node %s failed: %s\n", target->name.c_str(), error.what());
-        throw FlowAborted(error.what());
-    }
+void BBNode::Failed(const BBNode& target, const std::exception& error) {
+    std::printf("Board node %s failed: %s\n", target.name.c_str(), error.what());
+    throw FlowAborted(error.what());
 }
 
 VariableNode::VariableNode(TypeObject* cell, std::string nodeName, bool copy) : BBNode(std::move(nodeName)) {
@@ -83,18 +64,17 @@ FunctionNode::~FunctionNode() {
 void FunctionNode::Run() {
     if (!function)
         return;
-    if (!inputs.empty()) {
-        function->SetInputs(&inputs);
-        // A method node's output has no value until a trigger lends it one.
-        for (const InputPin& pin : inputs) {
-            if (!pin.linkedPin || !pin.linkedPin->value)
-                return;
-        }
-    }
     int flowIndex = -1;
-    if (!function->InvokeInto(outputs, flowIndex)) {
-        std::printf("Return count is not the same as function returns. Node Name: %s\n", name.c_str());
-        return;
+    // Binds the inputs and calls the body only when every input has a source with a value (a
+    // method node's output has none until a trigger lends it one).
+    switch (function->Call(inputs, outputs, flowIndex)) {
+        case FunctionObject::CallResult::Done:
+            break;
+        case FunctionObject::CallResult::InputMissing:
+            return;
+        case FunctionObject::CallResult::CountMismatch:
+            std::printf("Return count is not the same as function returns. Node Name: %s\n", name.c_str());
+            return;
     }
     if (flowIndex >= 0) {
         LazyRegister<FlowReturn>();
