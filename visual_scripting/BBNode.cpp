@@ -26,7 +26,10 @@ BBNode::~BBNode() {
 }
 
 void BBNode::StopTooDeep(const BBNode& target) {
-    std::printf("Board flow stopped at node %s: more than %d nodes deep\n", target.name.c_str(), MaxRunDepth);
+    // A cycle stops the same way on every run: said once per node until its board changes.
+    const auto owner = target.board.lock();
+    if (!owner || owner->FirstReport(target.id))
+        std::printf("Board flow stopped at node %s: more than %d nodes deep\n", target.name.c_str(), MaxRunDepth);
     throw FlowAborted("flow too deep");
 }
 

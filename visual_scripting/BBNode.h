@@ -5,8 +5,8 @@
 // own call, the node its chosen flow pin points to.
 //
 // Runs are bounded: a flow deeper than MaxRunDepth (a cycle, a method calling itself) stops with
-// a message by throwing FlowAborted, which the run over a board's instances catches. A body
-// aborts its flow the same way.
+// a message (once per node until its board changes) by throwing FlowAborted, which the run over
+// a board's instances catches. A body aborts its flow the same way.
 // Depends on visual_scripting/FunctionObject.h, visual_scripting/Pin.h and the IdManager.
 #pragma once
 

@@ -80,11 +80,13 @@ public:
     static inline std::function<std::string(const Blackboard&)> layoutSource;
 
     // Marks a change of what the board's runs read: a node placed or removed, a link made or
-    // removed, a variable or an instance added or removed. Instances bind their inputs again
-    // after it. Versions are drawn from one process-wide counter,
+    // removed, a variable or an instance added or removed. Instances bind their inputs again and
+    // flow reports are given again after it. Versions are drawn from one process-wide counter,
     // so no two boards, not even one made where another was, ever share one.
     void Changed() { version = ++versions; }
     uint64_t Version() const { return version; }
+    // True once per node and version: whether a stopped flow at the node is to be reported.
+    bool FirstReport(int32_t nodeId);
 
     uint16_t boardId = 0;
     uint16_t dataId = 0;  // the data id of the board's prototype instance
@@ -100,6 +102,8 @@ public:
 private:
     static inline uint64_t versions = 0;
     uint64_t version = ++versions;
+    uint64_t reportsVersion = 0;
+    std::vector<int32_t> reported;  // nodes whose stopped flow was reported at reportsVersion
 };
 
 }  // namespace BK

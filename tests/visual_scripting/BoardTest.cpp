@@ -703,3 +703,40 @@ TEST_F(BoardTest, AReloadedBoardRunsOverItsNewInstances) {
     EXPECT_EQ(manager->GetBlackboardData(loaded->boardId, 0).lock()->FindVariable("P")->value->Get<int>(), 0);
     fs::remove_all(dir);
 }
+
+// A flow cycle stops every run at the same node: it is reported once per board and node, and
+// again once the board has changed.
+TEST_F(BoardTest, AFlowCycleIsReportedOncePerNodeUntilItsBoardChanges) {
+    const auto cycle = [&](const char* name) {
+        const auto board = manager->CreateBoard(name, false);
+        auto count = manager->AddVariable(board->boardId, "C", 0);
+        const auto a = manager->CreateFunctionNode(board->boardId, "Increment Int");
+        const auto b = manager->CreateFunctionNode(board->boardId, "Increment Int");
+        manager->CreateLink(board->boardId, count->outputs[0].id, a->inputs[0].id);
+        manager->CreateLink(board->boardId, count->outputs[0].id, b->inputs[0].id);
+        manager->CreateLink(board->boardId, FlowOut(*a), FlowIn(*b));
+        manager->CreateLink(board->boardId, FlowOut(*b), FlowIn(*a));
+        manager->CreateBlackboardData(board, 1);
+        manager->CreateBlackboardData(board, 2);
+        return std::pair{board, a};
+    };
+    const auto [one, entryOne] = cycle("One");
+    const auto [two, entryTwo] = cycle("Two");
+    const auto reports = [&](int runs) {
+        testing::internal::CaptureStdout();
+        for (int i = 0; i < runs; ++i) {
+            manager->RunOverInstances(one->boardId, entryOne.get(), false);
+            manager->RunOverInstances(two->boardId, entryTwo.get(), false);
+        }
+        const std::string output = testing::internal::GetCapturedStdout();
+        int lines = 0;
+        for (std::size_t at = output.find("nodes deep"); at != std::string::npos;
+             at = output.find("nodes deep", at + 1))
+            ++lines;
+        return lines;
+    };
+    EXPECT_EQ(reports(5), 2) << "one line per board";
+    EXPECT_EQ(reports(5), 0);
+    manager->AddVariable(one->boardId, "Other", 1.0f);
+    EXPECT_EQ(reports(5), 1) << "the changed board only";
+}
