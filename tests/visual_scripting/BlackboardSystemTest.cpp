@@ -252,7 +252,7 @@ TEST_F(BlackboardSystemTest, EventNodeCopiesAndTheListenerChecksItsPins) {
 }
 
 // One contact runs each bound contact node once per instance of its board, also when both
-// entities carry the board; a node whose binding is off, or that is inactive, does not run.
+// entities carry the board; a node whose binding is off does not run, whatever its own flag.
 TEST_F(BlackboardSystemTest, TriggerContactRunsEachBoundNodeOncePerInstance) {
     const uint16_t id = manager->CreateBoard("Contact", false)->boardId;
     auto hits = manager->AddVariable(id, "Hits", 0);
@@ -284,12 +284,16 @@ TEST_F(BlackboardSystemTest, TriggerContactRunsEachBoundNodeOncePerInstance) {
     EXPECT_EQ(hitsOf(first), 2) << "both entities hold the board: still one run per instance";
     EXPECT_EQ(hitsOf(second), 2);
 
+    // The node's own flag does not gate it; its binding does.
     contact->active = false;
+    EventBus::Publish(enter);
+    EXPECT_EQ(hitsOf(first), 3);
+    contact->SetActive(false);
     EventBus::Publish(enter);
     OnExit exit;  // no exit node on the board
     exit._entity1 = first;
     EventBus::Publish(exit);
-    EXPECT_EQ(hitsOf(first), 2);
+    EXPECT_EQ(hitsOf(first), 3);
 }
 
 // The event-node catalogue, row by row from the same tables the engine builds its kinds from:
