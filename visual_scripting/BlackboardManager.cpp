@@ -105,6 +105,7 @@ std::shared_ptr<BlackBoardData> BlackboardManager::CreateBlackboardData(const st
     data->board = board;
     data->owner = entity;
     list.push_back(data);
+    board->Changed();
     currentDataId = data->dataId;
     SetCurrentData(data);
     return data;
@@ -126,6 +127,7 @@ std::shared_ptr<BlackBoardData> BlackboardManager::CloneBlackboardData(const std
     data->board = board;
     data->owner = entity;
     list.push_back(data);
+    board->Changed();
     currentDataId = data->dataId;
     SetCurrentData(data);
     return data;
@@ -154,6 +156,8 @@ bool BlackboardManager::RemoveBlackboardData(uint16_t boardId, uint16_t dataId) 
     if (kept == list.end())
         return false;
     list.erase(kept, list.end());
+    if (const auto board = GetBoard(boardId))
+        board->Changed();
     return true;
 }
 
@@ -236,6 +240,39 @@ void BlackboardManager::TakeStoredIds(VariableNode& node, int32_t storedNodeId, 
     }
 }
 
+void BlackboardManager::BindInputs(BlackBoardData& data, Blackboard& board) const {
+    data.bindings.clear();
+    data.boundBoard = &board;
+    data.boundVersion = board.Version();
+    const auto zero = GetBlackboardData(board.boardId, 0).lock();
+    if (!zero)
+        return;
+    // Variables pair by name: an instance is a copy of the first, and a variable added or removed
+    // later is added to or removed from every instance, but positions need not agree.
+    std::vector<std::pair<int32_t, Pin*>> sources;
+    sources.reserve(zero->variables.size());
+    for (const auto& [nodeId, variable] : zero->variables) {
+        if (!variable || variable->outputs.empty())
+            continue;
+        VariableNode* own = &data == zero.get() ? variable.get() : data.FindVariable(variable->name);
+        if (!own || own->outputs.empty())
+            own = variable.get();
+        sources.emplace_back(variable->outputs[0].id, &own->outputs[0]);
+    }
+    for (auto& [nodeId, node] : board.functionNodes) {
+        for (InputPin& input : node->inputs) {
+            if (input.linkedPinId < 0)
+                continue;
+            for (const auto& [pinId, pin] : sources) {
+                if (pinId == input.linkedPinId) {
+                    data.bindings.push_back({&input, pin});
+                    break;
+                }
+            }
+        }
+    }
+}
+
 void BlackboardManager::SetCurrentData(const std::shared_ptr<BlackBoardData>& data) {
     if (!data)
         return;
@@ -243,31 +280,10 @@ void BlackboardManager::SetCurrentData(const std::shared_ptr<BlackBoardData>& da
     if (!board)
         return;
     currentBoardId = board->boardId;
-    if (board->currentData.expired())
-        board->currentData = GetBlackboardData(board->boardId, 0);
-    const auto previous = board->currentData.lock();
-    const auto zero = GetBlackboardData(currentBoardId, 0).lock();
-    std::size_t count = previous ? std::min(data->variables.size(), previous->variables.size()) : 0;
-    count = zero ? std::min(count, zero->variables.size()) : 0;
-    if (count > 0) {
-        // Variables match by position: every instance is a copy of the first and keeps its order.
-        std::vector<std::pair<int32_t, Pin*>> redirect;
-        redirect.reserve(count);
-        for (std::size_t j = 0; j < count; ++j)
-            redirect.emplace_back(zero->variables[j].second->outputs[0].id, &data->variables[j].second->outputs[0]);
-        for (auto& [nodeId, node] : board->functionNodes) {
-            for (InputPin& input : node->inputs) {
-                if (input.linkedPinId < 0)
-                    continue;
-                for (const auto& [pinId, pin] : redirect) {
-                    if (pinId == input.linkedPinId) {
-                        input.linkedPin = pin;
-                        break;
-                    }
-                }
-            }
-        }
-    }
+    if (data->boundBoard != board.get() || data->boundVersion != board->Version())
+        BindInputs(*data, *board);
+    for (const BlackBoardData::Binding& binding : data->bindings)
+        binding.input->linkedPin = binding.source;
     board->currentData = data;
     currentDataId = data->dataId;
 }
@@ -371,6 +387,7 @@ void BlackboardManager::PlaceFunctionNode(const std::shared_ptr<Blackboard>& boa
                                           const std::shared_ptr<FunctionNode>& node) {
     node->board = board;
     board->functionNodes[node->id] = node;
+    board->Changed();
 }
 
 std::shared_ptr<EventNode> BlackboardManager::CreateEventNode(uint16_t boardId, const std::string& name) {
@@ -417,6 +434,7 @@ void BlackboardManager::PlaceTriggerNode(const std::shared_ptr<Blackboard>& boar
                                          const std::shared_ptr<TriggerNode>& node) {
     node->board = board;
     board->triggerNodes[node->id] = node;
+    board->Changed();
 }
 
 void BlackboardManager::PlaceMethodNode(const std::shared_ptr<Blackboard>& board,
@@ -424,6 +442,7 @@ void BlackboardManager::PlaceMethodNode(const std::shared_ptr<Blackboard>& board
     node->board = board;
     board->methodNodes[node->id] = node;
     methodNodeLists[node->name].push_back(node);
+    board->Changed();
 }
 
 std::shared_ptr<TriggerNode> BlackboardManager::CreateTriggerNode(uint16_t boardId, const std::string& name) {
@@ -477,6 +496,7 @@ void BlackboardManager::PlaceEventNode(const std::shared_ptr<Blackboard>& board,
     node->boardId = board->boardId;
     node->SetActive(running);
     board->eventNodes[node->id] = node;
+    board->Changed();
 }
 
 // [SECTION] Links -----------------------------------------------------------------------------------
@@ -609,6 +629,7 @@ bool BlackboardManager::CreateLink(uint16_t boardId, int32_t startId, int32_t en
         const int32_t sourceId = source == &start ? startId : endId;
         const int32_t targetId = source == &start ? endId : startId;
         list.push_back({sourceId, targetId});
+        board->Changed();
         return true;
     }
 
@@ -642,6 +663,7 @@ bool BlackboardManager::CreateLink(uint16_t boardId, int32_t startId, int32_t en
     input.linkedPin = source;
     input.linkedPinId = source->id;
     list.push_back({startId, endId});
+    board->Changed();
     return true;
 }
 
@@ -651,6 +673,7 @@ void BlackboardManager::DeleteLink(uint16_t boardId, std::size_t index) {
     if (!board || found == links.end() || index >= found->second.size())
         return;
     const Link link = found->second[index];
+    board->Changed();
     const LinkEnd start = Resolve(*board, link.start);
     const LinkEnd end = Resolve(*board, link.end);
     if (start.kind == LinkEnd::FlowOut || end.kind == LinkEnd::FlowOut) {
@@ -705,6 +728,7 @@ void BlackboardManager::UnlinkNode(uint16_t boardId, BBNode& node) {
     const auto board = GetBoard(boardId);
     if (!board)
         return;
+    board->Changed();
     const auto& table = IdManager::Instance().PinTable();
     auto owned = [&](int32_t id) {
         const auto found = table.find(id);
@@ -765,6 +789,7 @@ void BlackboardManager::DeleteNode(int32_t nodeId) {
     if (!board)
         return;
     const uint16_t id = currentBoardId;
+    board->Changed();
     if (const auto found = board->eventNodes.find(nodeId); found != board->eventNodes.end()) {
         UnlinkNode(id, *found->second);
         board->eventNodes.erase(found);
@@ -823,6 +848,7 @@ std::vector<int32_t> BlackboardManager::FindVariableNodes(uint16_t boardId, cons
             outputIds.push_back(node.outputs[0].id);
         entry = board->variableNodes.erase(entry);
     }
+    board->Changed();
     return outputIds;
 }
 
@@ -835,8 +861,35 @@ void BlackboardManager::RemoveDataVariable(uint16_t boardId, int32_t variableNod
     auto& variables = prototype->variables;
     const auto found = std::find_if(variables.begin(), variables.end(),
                                     [variableNodeId](const auto& entry) { return entry.first == variableNodeId; });
-    if (found != variables.end())
-        variables.erase(found);
+    if (found == variables.end())
+        return;
+    // Every instance is a copy of the prototype: the variable of that name goes from each of them,
+    // so that no instance keeps a variable its board no longer has.
+    std::vector<std::shared_ptr<VariableNode>> removed{found->second};
+    variables.erase(found);
+    if (removed.front()) {
+        if (const DataList* list = Instances(boardId)) {
+            for (const auto& data : *list) {
+                if (data == prototype)
+                    continue;
+                auto& own = data->variables;
+                const auto same = std::find_if(own.begin(), own.end(), [&](const auto& entry) {
+                    return entry.second && entry.second->name == removed.front()->name;
+                });
+                if (same == own.end())
+                    continue;
+                removed.push_back(same->second);
+                own.erase(same);
+            }
+        }
+    }
+    // A link the editor did not remove first would leave inputs reading a freed cell.
+    for (const auto& variable : removed) {
+        if (variable)
+            UnlinkNode(boardId, *variable);
+    }
+    if (const auto board = GetBoard(boardId))
+        board->Changed();
 }
 
 void BlackboardManager::DumpNode(const BBNode& node) {

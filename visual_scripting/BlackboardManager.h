@@ -75,6 +75,9 @@ public:
     // stored one when free, else a fresh one recorded in the pin remap; none for -1).
     std::shared_ptr<VariableNode> CreateVariableReference(const std::shared_ptr<VariableNode>& source, bool reserve,
                                                           int32_t storedNodeId, int32_t storedPinId);
+    // Makes the instance current: the function-node inputs linked to a variable of the prototype
+    // instance read the same variable of this instance from now on. Which inputs those are is
+    // worked out once per instance and again after its board changes (Blackboard::Changed).
     void SetCurrentData(const std::shared_ptr<BlackBoardNS::BlackBoardData>& data);
     // Empties every board, instance, link and counter, resets the IdManager and creates
     // "DefaultBB" again; the prototypes stay.
@@ -150,7 +153,8 @@ public:
     // Removes every canvas variable node of that name from the board; returns the output-pin ids
     // of those that still belonged to a live board (the editor then removes their links).
     std::vector<int32_t> FindVariableNodes(uint16_t boardId, const std::string& name);
-    // Removes the variable with that node id from the board's prototype instance (data id 0).
+    // Removes the variable with that node id from the board's prototype instance (data id 0), and
+    // the variable of the same name from every other instance of the board.
     void RemoveDataVariable(uint16_t boardId, int32_t variableNodeId);
     // Prints the node's name, id and pin ids (the editor's "Debug Info").
     static void DumpNode(const BBNode& node);
@@ -187,6 +191,8 @@ private:
     // nodes take their flow pins' ids in one block with one more id for the last flow output.
     void GiveFlowNodeIds(BBNode& node);
     void GiveNodeIds(BBNode& node);
+    // The instance's bindings for the board as it is now.
+    void BindInputs(BlackBoardNS::BlackBoardData& data, Blackboard& board) const;
 
     BKCS::World* world = nullptr;
     std::map<uint16_t, std::vector<Link>> links;
@@ -222,6 +228,7 @@ void BlackboardManager::AddMethodInput(TriggerNode& method, const std::string& i
             pin.expectedTypeId = TypeIdOf<T>();
             pin.id = ids.AllocatePinId(node->id);
         }
+        board->Changed();
     }
 }
 
