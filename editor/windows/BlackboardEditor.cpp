@@ -695,7 +695,8 @@ void BlackboardEditor::DropVariable(Blackboard& board, int nodeId) {
         Nodes::SetNodeScreenSpacePos(nodeId, mouse);
         return;
     }
-    // A variable of another instance (an entity's) is shown through a node of its own.
+    // A variable without a canvas node (the board's EntityID, or one of an entity's instance) is
+    // shown through a node of its own.
     const auto data = manager.GetBlackboardData(board.boardId, currentDataId).lock();
     if (!data)
         return;
