@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -1127,7 +1126,8 @@ void BlackboardEditor::LoadLayout() {
     Manager::BlackboardManager* manager = Boards();
     const std::shared_ptr<Blackboard> board = manager ? manager->GetBoard(currentBoardId) : nullptr;
     const std::string path = board ? board->LayoutPath() : std::string();
-    if (path.empty() || !std::ifstream(path)) {
+    std::string text;
+    if (path.empty() || !Nodes::ReadStateFile(path, text)) {
         Notify("Board layout file missing");
         return;
     }
