@@ -1,6 +1,7 @@
 // The whole-file replace and the sweep of orphaned temporaries.
 #include "platform/AtomicFile.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -40,9 +41,16 @@ std::string TemporaryPathFor(const std::string& nativePath) {
 ReplaceResult ReplaceFile(const std::string& nativePath, std::string_view bytes) {
     using Step = ReplaceResult::Step;
     const std::string temporary = TemporaryPathFor(nativePath);
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file)
-        return {Step::CreateTemporary, errno};
+    // A file or link left under the temporary's name is removed, never written through.
+    ::unlink(temporary.c_str());
+    const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    std::FILE* file = descriptor < 0 ? nullptr : ::fdopen(descriptor, "wb");
+    if (!file) {
+        const int error = errno;
+        if (descriptor >= 0)
+            ::close(descriptor);
+        return {Step::CreateTemporary, error};
+    }
     bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     written = written && std::fflush(file) == 0 && ::fsync(fileno(file)) == 0;
     int error = errno;

@@ -1,6 +1,8 @@
 // The guarded whole-file read: one open, checks on the descriptor, one read loop.
 #include "platform/GuardedFile.h"
 
+#include "platform/AtomicFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -107,6 +109,47 @@ bool SplitLines(const std::string& text, std::size_t maxLineBytes, std::vector<s
         start = next;
     }
     return true;
+}
+
+bool ReadTextFile(const std::string& nativePath, std::size_t maxBytes, std::string& text, std::string& error,
+                  std::size_t maxLineBytes) {
+    error.clear();
+    int failure = 0;
+    const ReadStatus status = ReadWholeFile(nativePath, maxBytes, text, &failure);
+    if (status != ReadStatus::Read) {
+        if (status != ReadStatus::Missing)
+            error = ReadFailure(status, maxBytes, failure);
+        return false;
+    }
+    std::size_t lineStart = 0;
+    for (;;) {
+        const std::size_t end = text.find('\n', lineStart);
+        const std::size_t length = (end == std::string::npos ? text.size() : end) - lineStart;
+        if (length > maxLineBytes + (end != std::string::npos && length > 0 && text[end - 1] == '\r')) {
+            error = "a line is longer than " + std::to_string(maxLineBytes) + " bytes";
+            text.clear();
+            return false;
+        }
+        if (end == std::string::npos)
+            return true;
+        lineStart = end + 1;
+    }
+}
+
+bool WriteTextFile(const std::string& nativePath, const std::string& text, std::string& error) {
+    using Step = ReplaceResult::Step;
+    const ReplaceResult result = ReplaceFile(nativePath, text);
+    const std::string temporary = TemporaryPathFor(nativePath);
+    const std::string reason = std::strerror(result.error);
+    if (result.failedAt == Step::CreateTemporary)
+        error = "cannot create " + temporary + ": " + reason;
+    else if (result.failedAt == Step::WriteTemporary)
+        error = "writing " + temporary + " failed: " + reason;
+    else if (result.failedAt == Step::Replace)
+        error = temporary + " cannot replace the file: " + reason;
+    else
+        error.clear();
+    return static_cast<bool>(result);
 }
 
 }  // namespace Platform

@@ -1,4 +1,5 @@
-// Whole-file reads that can neither block nor grow without bound, for every file the engine reads:
+// Whole-file reads that can neither block nor grow without bound, for every file the engine reads,
+// and the text write that replaces a file whole (platform/AtomicFile.h):
 // the file is opened non-blocking (a FIFO without a writer does not wait), its type is checked on
 // the open descriptor (a device, a pipe or a folder is refused, so /dev/zero cannot be read for
 // ever, and the file cannot be swapped between the check and the read), and at most a size cap is
@@ -35,5 +36,20 @@ std::string ReadFailure(ReadStatus status, uint64_t maxBytes, int error);
 // `maxLineBytes`: a reader refuses such a file rather than taking a line of any length.
 bool SplitLines(const std::string& text, std::size_t maxLineBytes, std::vector<std::string>& lines,
                 std::size_t* longLine = nullptr);
+
+// The longest line ReadTextFile accepts unless told otherwise.
+inline constexpr std::size_t DefaultMaxLineBytes = std::size_t{64} << 10;
+
+// The file's text in `text`, as ReadWholeFile reads it, refused as well when a line is longer
+// than `maxLineBytes`. False when it is not read, with `error` saying why ("not a regular file",
+// "larger than N bytes", "a line is longer than N bytes", or the system's reason); `error` is
+// empty when the file does not exist, so that a caller may treat a missing file as it likes.
+// Line ends are left as they are.
+bool ReadTextFile(const std::string& nativePath, std::size_t maxBytes, std::string& text, std::string& error,
+                  std::size_t maxLineBytes = DefaultMaxLineBytes);
+
+// Replaces the file's content with `text` through ReplaceFile (platform/AtomicFile.h). False,
+// with `error` saying why, when a step fails; the file is then left as it was.
+bool WriteTextFile(const std::string& nativePath, const std::string& text, std::string& error);
 
 }  // namespace Platform

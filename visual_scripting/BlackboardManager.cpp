@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <string>
+#include <unordered_map>
 
 #include "components/BlackboardComponent.h"
 #include "core/EventBus.h"
@@ -56,9 +58,8 @@ std::shared_ptr<Blackboard> BlackboardManager::CreateBoard(std::string name, boo
     DataList& list = dataInstances[id];
     if (list.empty())
         list.push_back(std::make_shared<BlackBoardData>(board, dataId));
-    auto entityId = CreateEntityIdVariable(board, "EntityID");
-    board->variableNodes[entityId->id] = entityId;  // on the canvas, so that it can be linked
-    list.back()->AddVariable(std::move(entityId));
+    // Only in the instance: the editor shows it on the canvas through a node of its own.
+    list.back()->AddVariable(CreateEntityIdVariable(board, "EntityID"));
     board->currentData = list.front();
     return board;
 }
@@ -226,7 +227,8 @@ void BlackboardManager::TakeStoredIds(VariableNode& node, int32_t storedNodeId, 
         node.id = storedNodeId;
     } else {
         node.id = ids.AllocateNodeId();
-        ids.AddNodeRemap(storedNodeId, node.id);
+        if (storedNodeId >= 0)  // -1 names no node of the layout
+            ids.AddNodeRemap(storedNodeId, node.id);
     }
     Pin& pin = node.outputs[0];
     if (storedPinId < 0) {
@@ -588,6 +590,49 @@ LinkEnd Resolve(Blackboard& board, int32_t id) {
     return end;
 }
 
+// Every attribute id of the board with what Resolve makes of it: the same walk, each id entered
+// where Resolve would find it first.
+void IndexAttributes(Blackboard& board, std::unordered_map<int32_t, LinkEnd>& ends) {
+    auto add = [&](int32_t id, const LinkEnd& end) {
+        if (id >= 0)
+            ends.try_emplace(id, end);
+    };
+    auto data = [&](BBNode& node) {
+        for (InputPin& pin : node.inputs)
+            add(pin.id, {LinkEnd::DataIn, &node, &pin, nullptr, 0, false});
+        for (Pin& pin : node.outputs)
+            add(pin.id, {LinkEnd::DataOut, &node, nullptr, &pin, 0, false});
+    };
+    auto called = [&](BBNode& node) {
+        data(node);
+        for (std::size_t k = 0; k < node.flowPins.size(); ++k) {
+            const int32_t flowId = node.flowPins[k].id;
+            if (flowId < 0)
+                continue;
+            if (k == 0)
+                add(flowId, {LinkEnd::FlowIn, &node, nullptr, nullptr, 0, false});
+            add(flowId + 1, {LinkEnd::FlowOut, &node, nullptr, nullptr, k, false});
+        }
+    };
+    auto entry = [&](BBNode& node) {
+        data(node);
+        for (std::size_t k = 0; k < node.flowPins.size(); ++k)
+            add(node.flowPins[k].id, {LinkEnd::FlowOut, &node, nullptr, nullptr, k, false});
+    };
+    for (auto& [nodeId, node] : board.variableNodes) {
+        if (!node->outputs.empty())
+            add(node->outputs[0].id, {LinkEnd::DataOut, node.get(), nullptr, &node->outputs[0], 0, true});
+    }
+    for (auto& [nodeId, node] : board.triggerNodes)
+        called(*node);
+    for (auto& [nodeId, node] : board.methodNodes)
+        entry(*node);
+    for (auto& [nodeId, node] : board.functionNodes)
+        called(*node);
+    for (auto& [nodeId, node] : board.eventNodes)
+        entry(*node);
+}
+
 bool TypesMatch(const Pin& output, const InputPin& input, bool byKind) {
     if (output.expectedTypeId != 0 && output.expectedTypeId == input.typeId)
         return true;
@@ -603,12 +648,49 @@ bool TypesMatch(const Pin& output, const InputPin& input, bool byKind) {
 
 }  // namespace
 
+struct AttributeIndex {
+    uint16_t boardId = 0;
+    std::unordered_map<int32_t, LinkEnd> ends;
+    std::unordered_map<std::string, VariableNode*> variables;  // the first of each name
+};
+
+void AttributeIndexDelete::operator()(AttributeIndex* index) const {
+    delete index;
+}
+
+BlackboardManager::LinkRun::LinkRun(BlackboardManager& owner, uint16_t boardId) : manager(owner) {
+    const auto board = manager.GetBoard(boardId);
+    if (!board || manager.linkRunIndex)
+        return;
+    std::unique_ptr<AttributeIndex, AttributeIndexDelete> index(new AttributeIndex);
+    index->boardId = boardId;
+    IndexAttributes(*board, index->ends);
+    if (const auto zero = manager.GetBlackboardData(boardId, 0).lock()) {
+        for (const auto& [id, variable] : zero->variables) {
+            if (variable)
+                index->variables.try_emplace(variable->name, variable.get());
+        }
+    }
+    manager.linkRunIndex = std::move(index);
+}
+
+BlackboardManager::LinkRun::~LinkRun() {
+    manager.linkRunIndex.reset();
+}
+
 bool BlackboardManager::CreateLink(uint16_t boardId, int32_t startId, int32_t endId) {
     const auto board = GetBoard(boardId);
     if (!board)
         return false;
-    const LinkEnd start = Resolve(*board, startId);
-    const LinkEnd end = Resolve(*board, endId);
+    const AttributeIndex* index = linkRunIndex && linkRunIndex->boardId == boardId ? linkRunIndex.get() : nullptr;
+    auto resolve = [&](int32_t id) {
+        if (!index)
+            return Resolve(*board, id);
+        const auto found = index->ends.find(id);
+        return found == index->ends.end() ? LinkEnd{} : found->second;
+    };
+    const LinkEnd start = resolve(startId);
+    const LinkEnd end = resolve(endId);
     if (start.kind == LinkEnd::None || end.kind == LinkEnd::None || start.node == end.node)
         return false;
     std::vector<Link>& list = links[boardId];
@@ -647,7 +729,13 @@ bool BlackboardManager::CreateLink(uint16_t boardId, int32_t startId, int32_t en
     // A canvas variable stands for the prototype instance's variable of its name, whose pin id
     // the input remembers so that each instance's run re-points it.
     if (out->variable) {
-        VariableNode* variable = zero->FindVariable(out->node->name);
+        VariableNode* variable = nullptr;
+        if (index) {
+            const auto found = index->variables.find(out->node->name);
+            variable = found == index->variables.end() ? nullptr : found->second;
+        } else {
+            variable = zero->FindVariable(out->node->name);
+        }
         if (!variable || !TypesMatch(variable->outputs[0], input, true))
             return false;
         source = &variable->outputs[0];

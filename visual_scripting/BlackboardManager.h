@@ -37,6 +37,12 @@ struct Link {
     int32_t end = -1;
 };
 
+// The attribute ids of one board with what each one is, made once for a run of links (below).
+struct AttributeIndex;
+struct AttributeIndexDelete {
+    void operator()(AttributeIndex* index) const;
+};
+
 class BlackboardManager : public Serialization::SerializarInterface, public Installed<BlackboardManager> {
 public:
     using DataList = std::vector<std::shared_ptr<BlackBoardNS::BlackBoardData>>;
@@ -137,6 +143,20 @@ public:
     // Links ------------------------------------------------------------------------------------
     // Links two attribute ids of one board, or changes nothing (silent refusal).
     bool CreateLink(uint16_t boardId, int32_t startId, int32_t endId);
+    // While one lives, CreateLink on its board finds attribute ids, and the prototype instance's
+    // variables by name, in tables made once instead of walking every node for each id: a load
+    // adds thousands of links to a board whose nodes do not change meanwhile. The board's nodes,
+    // their pins and the prototype instance's variables must stay as they are while it lives.
+    class LinkRun {
+    public:
+        LinkRun(BlackboardManager& manager, uint16_t boardId);
+        ~LinkRun();
+        LinkRun(const LinkRun&) = delete;
+        LinkRun& operator=(const LinkRun&) = delete;
+
+    private:
+        BlackboardManager& manager;
+    };
     // Disconnects the pins of link `index`; the caller erases the record.
     void DeleteLink(uint16_t boardId, std::size_t index);
     std::vector<Link>& Links(uint16_t boardId) { return links[boardId]; }
@@ -203,6 +223,7 @@ private:
     std::map<uint16_t, uint16_t> dataIdCounters;
     std::map<std::string, std::shared_ptr<TriggerNode>> methodPrototypes;
     MethodNodeLists methodNodeLists;
+    std::unique_ptr<AttributeIndex, AttributeIndexDelete> linkRunIndex;  // while a LinkRun lives
 };
 
 template <class T>

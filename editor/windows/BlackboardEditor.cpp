@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -715,7 +714,8 @@ void BlackboardEditor::DropVariable(Blackboard& board, int nodeId) {
         Nodes::SetNodeScreenSpacePos(nodeId, mouse);
         return;
     }
-    // A variable of another instance (an entity's) is shown through a node of its own.
+    // A variable without a canvas node (the board's EntityID, or one of an entity's instance) is
+    // shown through a node of its own.
     const auto data = manager.GetBlackboardData(board.boardId, currentDataId).lock();
     if (!data)
         return;
@@ -1143,7 +1143,8 @@ void BlackboardEditor::LoadLayout() {
     Manager::BlackboardManager* manager = Boards();
     const std::shared_ptr<Blackboard> board = manager ? manager->GetBoard(currentBoardId) : nullptr;
     const std::string path = board ? board->LayoutPath() : std::string();
-    if (path.empty() || !std::ifstream(path)) {
+    std::string text;
+    if (path.empty() || !Nodes::ReadStateFile(path, text)) {
         Notify("Board layout file missing");
         return;
     }

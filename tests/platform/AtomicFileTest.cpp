@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "HostileFiles.h"
 #include "platform/AtomicFile.h"
 
 namespace {
@@ -57,15 +58,24 @@ TEST_F(AtomicFileTest, ReplacesTheTargetOrLeavesItWhenAStepFails) {
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_FALSE(fs::exists(Platform::TemporaryPathFor(folder)));
 
-    // A full disk fails the write of the temporary.
-    if (fs::exists("/dev/full")) {
-        const std::string full = (root / "full").string();
-        fs::create_symlink("/dev/full", Platform::TemporaryPathFor(full));
+    // A full disk (a file-size limit standing in for it) fails the write of the temporary.
+    const std::string full = (root / "full").string();
+    {
+        TestSupport::FileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.Active());
         result = Platform::ReplaceFile(full, std::string(1 << 16, 'x'));
-        EXPECT_EQ(result.failedAt, Platform::ReplaceResult::Step::WriteTemporary);
-        EXPECT_EQ(result.error, ENOSPC);
-        EXPECT_FALSE(fs::exists(full));
     }
+    EXPECT_EQ(result.failedAt, Platform::ReplaceResult::Step::WriteTemporary);
+    EXPECT_EQ(result.error, EFBIG);
+    EXPECT_FALSE(fs::exists(full));
+    EXPECT_FALSE(fs::exists(Platform::TemporaryPathFor(full)));
+
+    // A link planted under the temporary's name is removed, not written through.
+    std::ofstream(root / "elsewhere") << "untouched";
+    fs::create_symlink(root / "elsewhere", Platform::TemporaryPathFor(target));
+    ASSERT_TRUE(Platform::ReplaceFile(target, "through the link?"));
+    EXPECT_EQ(Read(root / "elsewhere"), "untouched");
+    EXPECT_EQ(Read(target), "through the link?");
 }
 
 TEST_F(AtomicFileTest, AWriterKilledHalfWayLeavesTheOldFileAndATemporaryTheSweepRemoves) {

@@ -87,7 +87,10 @@ TEST_F(BlackboardSystemTest, TwoCarriersRunTheBoardOncePerInstance) {
     const uint16_t id = board->boardId;
     auto count = manager->AddVariable(id, "Count", 0);
     auto seen = manager->AddVariable(id, "Seen", 0);
-    auto entityId = manager->Instances(id)->front()->FindVariable("EntityID");
+    // The board's EntityID, on the canvas through a node of its own as the graph editor puts it.
+    const auto entityId =
+        manager->CreateVariableReference(manager->Instances(id)->front()->variables.front().second, false, 0, -1);
+    board->variableNodes[entityId->id] = entityId;
     const auto onUpdate = manager->CreateEventNode(id, "OnUpdate");
     const auto increment = manager->CreateFunctionNode(id, "Increment Int");
     const auto copyId = manager->CreateFunctionNode(id, "Set Int");
