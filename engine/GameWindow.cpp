@@ -281,7 +281,6 @@ void GameWindow::CreateManagers() {
     // No frame limit for an absent or non-positive target rate.
     timeManager->frameTime = TargetFPS > 0 ? 1.0f / static_cast<float>(TargetFPS) : 0.0f;
     inputManager = std::make_shared<Manager::InputManager>();
-    inputManager->timeManager = timeManager;
     OnRelease([this] {
         inputManager.reset();
         timeManager.reset();
@@ -458,17 +457,11 @@ void GameWindow::OnMouseScroll(int16_t delta) {
 }
 
 // Button events come from the input manager's poll alone, once per fixed step with that step's
-// modifiers; the window's messages only make sure the poll sees a click that ends before it.
-void GameWindow::OnLButtonDown() {
-    if (inputManager)
-        inputManager->NoteButtonPress(Keys::LeftMouseButton);
-}
+// modifiers; the platform input state keeps the presses that end before the poll comes.
+void GameWindow::OnLButtonDown() {}
 void GameWindow::OnLButtonUp() {}
 
-void GameWindow::OnRButtonDown() {
-    if (inputManager)
-        inputManager->NoteButtonPress(Keys::RightMouseButton);
-}
+void GameWindow::OnRButtonDown() {}
 void GameWindow::OnRButtonUp() {}
 
 void GameWindow::OnMButtonDown() {

@@ -1,7 +1,9 @@
 // The editor in the running engine (Xvfb, editor mode, the sample scene): start-up shows the
 // menu bar, the docked windows and the game view with the scene's picture; F5, F6, F7 and F11
 // pressed for real (xdotool to the engine's window) change the scene state and hide and restore
-// the windows. A screenshot of the start-up goes to the build folder. Skipped without an X display.
+// the windows; the same keys and Ctrl+S typed between two frames act as well. A screenshot of the
+// start-up goes to the build folder. Skipped without an X display.
+#include <SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -16,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../engine/EngineTestDriver.h"
@@ -112,6 +115,18 @@ protected:
         EXPECT_TRUE(FramesUntil(until)) << key;
         ToWindow("keyup", key);
         Frames(3);
+    }
+
+    // A key (or a combination, "ctrl+s") pressed and released by xdotool while no frame runs:
+    // the next frame finds both in the window's queue.
+    static void Tap(const std::string& keys) {
+        ToWindow("key", keys);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        SDL_Event event;
+        while (SDL_PumpEvents(), SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_KEYUP, SDL_KEYUP) < 1) {
+            ASSERT_LT(std::chrono::steady_clock::now(), end) << "no key-up of " << keys << " arrived";
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
 
     // Ctrl held in a step before S goes down, as a hand presses it.
@@ -252,6 +267,23 @@ namespace {
 std::string FrontMessage() {
     const Editor& editor = *Editor::Current();
     return editor.popUps->empty() ? "" : editor.popUps->front()->GetMessage();
+}
+
+TEST_F(EditorInEngine, KeysPressedAndReleasedBetweenTwoFramesStillAct) {
+    ASSERT_EQ(BK::SceneState(), 0);
+    Tap("F5");
+    EXPECT_TRUE(FramesUntil([] { return BK::SceneState() == 1; })) << "F5";
+    Tap("F6");
+    EXPECT_TRUE(FramesUntil([] { return BK::SceneState() == 2; })) << "F6";
+    Tap("F5");
+    EXPECT_TRUE(FramesUntil([] { return BK::SceneState() == 3; })) << "F5 again";
+    Tap("F7");
+    EXPECT_TRUE(FramesUntil([] { return BK::SceneState() == 0; })) << "F7";
+    Tap("ctrl+s");
+    EXPECT_TRUE(FramesUntil([] { return FrontMessage() == "Overwrite the current scene?"; })) << "Ctrl+S";
+    Frames(2);
+    Tap("Escape");
+    EXPECT_TRUE(FramesUntil([] { return FrontMessage().empty(); })) << "Escape";
 }
 
 TEST_F(EditorInEngine, CtrlSAsksBeforeOverwritingSavesOnReturnAndRefusesWhilePlaying) {
