@@ -684,10 +684,14 @@ int RunComparison(const std::vector<Size>& sizes, int roundCount) {
     PrintRows(rows);
     std::fflush(stdout);
 
-    // The per-pass figures, without the engine's start-up messages.
+    // The per-pass figures, without the engine's messages around them.
     const ChildResult passes = RunChild({SelfPath(), "--passes=1920x1080"});
-    const size_t figures = passes.output.find("\nSample scene at ");
-    std::printf("%s", figures == std::string::npos ? passes.output.c_str() : passes.output.c_str() + figures);
+    const size_t first = passes.output.find("\nSample scene at ");
+    const size_t memory = passes.output.find("\nResident memory: ");
+    if (first == std::string::npos || memory == std::string::npos)
+        std::printf("The per-pass run failed:\n%s\n", passes.output.c_str());
+    else
+        std::printf("%s\n", passes.output.substr(first, passes.output.find('\n', memory + 1) - first).c_str());
     return 0;
 }
 
