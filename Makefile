@@ -36,6 +36,7 @@ test-sanitize: deps
 	@cd $(BUILD_DIR)-sanitize && SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 $(XVFB) ctest --output-on-failure -j $(JOBS) --timeout 900 -LE mono
 
+# The benchmarks, with Godot 3 installed for the comparisons that run it as their peer.
 bench: build
 	@bash tools/install-deps.sh --bench
 	@for b in $(BUILD_DIR)/bench/bench_*; do $(XVFB) $$b; done
