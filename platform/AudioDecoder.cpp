@@ -1,5 +1,5 @@
-// Audio file decoding for the sound layer: ".mp3" through libmpg123, ".wav" (and whatever else
-// libsndfile reads) through libsndfile, both as 16-bit interleaved PCM, mono or stereo.
+// Audio file decoding for the sound layer: ".mp3" through libmpg123, ".wav" through libsndfile,
+// both as 16-bit interleaved PCM, mono or stereo; decoding a whole sample within its cap.
 #include <mpg123.h>
 #include <sndfile.h>
 
@@ -53,11 +53,18 @@ private:
     mpg123_handle* handle;
 };
 
-bool IsMp3(const std::string& path) {
+std::string LowerExtension(const std::string& path) {
     std::string extension = std::filesystem::path(path).extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".mp3";
+    return extension;
+}
+
+// The container formats a ".wav" may be: RIFF WAVE (with or without the extensible header) and
+// its 64-bit form RF64.
+bool IsWaveFormat(int format) {
+    const int major = format & SF_FORMAT_TYPEMASK;
+    return major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_RF64;
 }
 
 std::unique_ptr<Decoder> OpenMp3(const std::string& path, FMOD_RESULT& result) {
@@ -79,7 +86,17 @@ std::unique_ptr<Decoder> OpenMp3(const std::string& path, FMOD_RESULT& result) {
     long rate = 0;
     int channels = 0;
     int encoding = 0;
-    if (mpg123_getformat(handle, &rate, &channels, &encoding) != MPG123_OK || channels < 1 || channels > 2) {
+    mpg123_frameinfo frame{};
+    if (mpg123_getformat(handle, &rate, &channels, &encoding) != MPG123_OK ||
+        mpg123_info(handle, &frame) != MPG123_OK || frame.layer != 3) {
+        std::printf("Audio file %s not loaded: it is named \".mp3\" but holds no MPEG layer III sound.\n",
+                    path.c_str());
+        mpg123_close(handle);
+        mpg123_delete(handle);
+        result = FMOD_ERR_FORMAT;
+        return nullptr;
+    }
+    if (channels < 1 || channels > 2) {
         mpg123_close(handle);
         mpg123_delete(handle);
         result = FMOD_ERR_FORMAT;
@@ -106,11 +123,27 @@ std::unique_ptr<Decoder> OpenDecoder(const std::string& path, FMOD_RESULT& resul
         result = FMOD_ERR_FILE_NOTFOUND;
         return nullptr;
     }
-    if (IsMp3(native))
+    const std::string extension = LowerExtension(native);
+    if (extension == ".mp3")
         return OpenMp3(native, result);
+    if (extension != ".wav") {
+        std::printf("Audio file %s not loaded: sounds are \".wav\" or \".mp3\" files.\n", path.c_str());
+        result = FMOD_ERR_FORMAT;
+        return nullptr;
+    }
     SF_INFO info{};
     SNDFILE* file = sf_open(native.c_str(), SFM_READ, &info);
     if (!file) {
+        result = FMOD_ERR_FORMAT;
+        return nullptr;
+    }
+    if (!IsWaveFormat(info.format)) {
+        SF_FORMAT_INFO format{};
+        format.format = info.format & SF_FORMAT_TYPEMASK;
+        const bool named = sf_command(nullptr, SFC_GET_FORMAT_INFO, &format, sizeof(format)) == 0 && format.name;
+        std::printf("Audio file %s not loaded: it is named \".wav\" but holds %s.\n", path.c_str(),
+                    named ? format.name : "another format");
+        sf_close(file);
         result = FMOD_ERR_FORMAT;
         return nullptr;
     }
@@ -120,6 +153,36 @@ std::unique_ptr<Decoder> OpenDecoder(const std::string& path, FMOD_RESULT& resul
         return nullptr;
     }
     return std::make_unique<SndFileDecoder>(file, info);
+}
+
+FMOD_RESULT DecodeSample(Decoder& decoder, const std::string& path, std::vector<int16_t>& pcm, uint64_t maxBytes) {
+    pcm.clear();
+    const uint64_t frameBytes = static_cast<uint64_t>(std::max(decoder.channels, 1)) * sizeof(int16_t);
+    const uint64_t maxFrames = maxBytes / frameBytes;
+    auto refuse = [&] {
+        std::printf(
+            "Audio file %s not loaded as a sample: it decodes to more than %.0f MiB of sound (%.0f s at its "
+            "rate); load it as a stream.\n",
+            path.c_str(), static_cast<double>(maxBytes) / (1 << 20),
+            static_cast<double>(maxFrames) / std::max(decoder.rate, 1));
+        pcm = {};
+        return FMOD_ERR_MEMORY;
+    };
+    if (decoder.frames > 0 && static_cast<uint64_t>(decoder.frames) > maxFrames)
+        return refuse();
+    // The stated length is only a hint: a file may say less than it holds.
+    if (decoder.frames > 0)
+        pcm.reserve(static_cast<size_t>(decoder.frames) * decoder.channels);
+    constexpr int ChunkFrames = 4096;
+    std::vector<int16_t> chunk(static_cast<size_t>(ChunkFrames) * decoder.channels);
+    uint64_t frames = 0;
+    for (int read; (read = decoder.Read(chunk.data(), ChunkFrames)) > 0;) {
+        frames += static_cast<uint64_t>(read);
+        if (frames > maxFrames)
+            return refuse();
+        pcm.insert(pcm.end(), chunk.begin(), chunk.begin() + static_cast<ptrdiff_t>(read) * decoder.channels);
+    }
+    return pcm.empty() ? FMOD_ERR_FILE_BAD : FMOD_OK;
 }
 
 }  // namespace Platform::AudioDetail
