@@ -55,11 +55,12 @@ fuzz:
 	@cmake --build $(FUZZ_DIR) --target fuzz_targets -j $(JOBS)
 	@bash fuzz/seeds.sh $(FUZZ_DIR)/seeds
 	@mkdir -p $(FUZZ_DIR)/findings
+	@# Absolute paths: the targets that read a game folder work in one of their own.
 	@for name in $(FUZZ_TARGETS); do \
-	  mkdir -p $(FUZZ_DIR)/corpus/$$name; echo "fuzz_$$name: $(FUZZ_SECONDS) s"; \
+	  dir=$(abspath $(FUZZ_DIR)); mkdir -p $$dir/corpus/$$name; echo "fuzz_$$name: $(FUZZ_SECONDS) s"; \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$(CURDIR)/fuzz/ubsan.supp \
-	  $(FUZZ_DIR)/fuzz_$$name -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 \
-	    -artifact_prefix=$(FUZZ_DIR)/findings/$$name- $(FUZZ_DIR)/corpus/$$name $(FUZZ_DIR)/seeds/$$name || exit 1; \
+	  $$dir/fuzz_$$name -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 \
+	    -artifact_prefix=$$dir/findings/$$name- $$dir/corpus/$$name $$dir/seeds/$$name || exit 1; \
 	done
 
 # Sources under version control, formatted by .clang-format.
