@@ -30,6 +30,14 @@ inline void Check(bool holds, const char* what) {
     }
 }
 
+// The same, naming what the property was about (a number's text, a path).
+inline void Check(bool holds, const char* what, const std::string& about) {
+    if (!holds) {
+        std::fprintf(stderr, "Property broken for \"%s\": %s\n", about.c_str(), what);
+        std::abort();
+    }
+}
+
 // A new folder named after the target, in memory where the system has /dev/shm (rewriting a file
 // on disk costs a disk write each time); left behind for the report of a finding.
 inline std::string TemporaryFolder(const char* target) {

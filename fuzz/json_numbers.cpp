@@ -112,20 +112,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fuzz::Check(values.IsArray() && values.Size() == numbers.size(), "every number is read");
     for (size_t i = 0; i < numbers.size(); ++i) {
         const rapidjson::Value& value = values[static_cast<rapidjson::SizeType>(i)];
-        Fuzz::Check(value.IsNumber(), "a number reads as a number");
+        Fuzz::Check(value.IsNumber(), "a number reads as a number", numbers[i].text);
         const std::string& number = numbers[i].text;
         int64_t asInt64 = 0;
         uint64_t asUint64 = 0;
         if (numbers[i].integer &&
             std::from_chars(number.data(), number.data() + number.size(), asInt64).ec == std::errc()) {
-            Fuzz::Check(value.IsInt64() && value.GetInt64() == asInt64, "an integer in range reads as itself");
+            Fuzz::Check(value.IsInt64() && value.GetInt64() == asInt64, "an integer in range reads as itself", number);
         } else if (numbers[i].integer &&
                    std::from_chars(number.data(), number.data() + number.size(), asUint64).ec == std::errc()) {
-            Fuzz::Check(value.IsUint64() && value.GetUint64() == asUint64, "an integer in range reads as itself");
+            Fuzz::Check(value.IsUint64() && value.GetUint64() == asUint64, "an integer in range reads as itself",
+                        number);
         } else if (inRange[i]) {
-            Fuzz::Check(SameBits(value.GetDouble(), expected[i]), "a number reads as the closest double");
+            Fuzz::Check(SameBits(value.GetDouble(), expected[i]), "a number reads as the closest double", number);
         } else {
-            Fuzz::Check(std::isfinite(value.GetDouble()), "a number beyond the double range reads finite");
+            Fuzz::Check(std::isfinite(value.GetDouble()), "a number beyond the double range reads finite", number);
         }
     }
 
