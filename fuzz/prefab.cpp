@@ -1,7 +1,7 @@
 // Fuzz target of the prefab reader (serialization/PrefabFile.cpp and the component readers): any
 // bytes as a prefab file, instantiated into a world with every component and the board manager.
-// Nothing may crash or leak; the instance saved as a prefab, instantiated again and saved again
-// writes the same file.
+// Nothing may crash or leak; the instance saved as a prefab and instantiated again saves the same
+// file each time (after the first save, which keeps the ids of the first world).
 #include <cstdint>
 #include <string>
 
@@ -28,14 +28,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (root == NoEntity)
         return 0;
     Fuzz::Check(game->world.IsAlive(root), "the root of an instantiated prefab is alive");
-    serializer.SetFile("Resources/Prefabs/first.prefab");
-    Fuzz::Check(serializer.SavePrefab(root), "an instantiated prefab is saved");
-    game->Reset();
-    const Entity again = serializer.LoadPrefab();
-    Fuzz::Check(again != NoEntity, "a saved prefab is instantiated");
-    serializer.SetFile("Resources/Prefabs/second.prefab");
-    Fuzz::Check(serializer.SavePrefab(again), "the prefab instantiated again is saved");
-    Fuzz::Check(Fuzz::ReadText("Resources/Prefabs/first.prefab") == Fuzz::ReadText("Resources/Prefabs/second.prefab"),
-                "save, instantiate, save writes the same prefab");
+    // The first save writes the ids the instance got in this world; from then on every load
+    // starts from the same emptied world, so the second and third saves must be the same.
+    std::string saved[3];
+    Entity instance = root;
+    for (int round = 0; round < 3; ++round) {
+        serializer.SetFile("Resources/Prefabs/saved.prefab");
+        Fuzz::Check(serializer.SavePrefab(instance), "an instantiated prefab is saved");
+        saved[round] = Fuzz::ReadText("Resources/Prefabs/saved.prefab");
+        game->Reset();
+        instance = serializer.LoadPrefab();
+        Fuzz::Check(instance != NoEntity, "a saved prefab is instantiated");
+    }
+    Fuzz::Check(saved[1] == saved[2], "save, instantiate, save writes the same prefab");
     return 0;
 }
