@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/Path.h"
@@ -114,6 +115,49 @@ std::unique_ptr<Decoder> OpenMp3(const std::string& path, FMOD_RESULT& result) {
     return decoder;
 }
 
+// libsndfile 1.2 sums a "LIST" chunk's sub-chunk sizes in 32 bits: a size near 4 GiB wraps the sum
+// and the parser then skips gigabytes a few bytes at a time, so a 171-byte file holds the load for
+// minutes. Such a size (no list item comes near 2 GiB) is refused before the library sees it.
+// False, with a message, for a RIFF or RF64 file with such a list.
+bool WaveListsFit(const std::string& native, const std::string& path) {
+    std::FILE* file = std::fopen(native.c_str(), "rb");
+    if (!file)
+        return true;  // sf_open reports it
+    auto u32 = [](const unsigned char* bytes) {
+        return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
+    };
+    unsigned char header[12];
+    bool fits = true;
+    if (std::fread(header, 1, 12, file) == 12 &&
+        (std::memcmp(header, "RIFF", 4) == 0 || std::memcmp(header, "RF64", 4) == 0) &&
+        std::memcmp(header + 8, "WAVE", 4) == 0) {
+        std::fseek(file, 0, SEEK_END);
+        const int64_t length = std::ftell(file);
+        int64_t at = 12;
+        unsigned char chunk[8];
+        while (fits && at + 8 <= length && std::fseek(file, at, SEEK_SET) == 0 && std::fread(chunk, 1, 8, file) == 8) {
+            const uint32_t size = u32(chunk + 4);
+            if (std::memcmp(chunk, "LIST", 4) == 0) {
+                const int64_t end = std::min<int64_t>(at + 8 + size, length);
+                // The list type, then items of a four-byte name and a four-byte size each.
+                for (int64_t item = at + 12; fits && item + 8 <= end;) {
+                    unsigned char entry[8];
+                    if (std::fseek(file, item, SEEK_SET) != 0 || std::fread(entry, 1, 8, file) != 8)
+                        break;
+                    const uint32_t itemSize = u32(entry + 4);
+                    fits = itemSize < (uint32_t{1} << 31);
+                    item += 8 + int64_t{itemSize} + (itemSize & 1);
+                }
+            }
+            at += 8 + int64_t{size} + (size & 1);
+        }
+    }
+    std::fclose(file);
+    if (!fits)
+        std::printf("Audio file %s not loaded: its \"LIST\" chunk is broken.\n", path.c_str());
+    return fits;
+}
+
 }  // namespace
 
 std::unique_ptr<Decoder> OpenDecoder(const std::string& path, FMOD_RESULT& result) {
@@ -128,6 +172,10 @@ std::unique_ptr<Decoder> OpenDecoder(const std::string& path, FMOD_RESULT& resul
         return OpenMp3(native, result);
     if (extension != ".wav") {
         std::printf("Audio file %s not loaded: sounds are \".wav\" or \".mp3\" files.\n", path.c_str());
+        result = FMOD_ERR_FORMAT;
+        return nullptr;
+    }
+    if (!WaveListsFit(native, path)) {
         result = FMOD_ERR_FORMAT;
         return nullptr;
     }

@@ -432,6 +432,40 @@ TEST_F(AudioLayer, ASampleBeyondTheDecodedCapIsRefusedAndPlaysAsAStream) {
     EXPECT_EQ(length, uint64_t{dataBytes} / 2 * 1000 / 48000);
 }
 
+// libsndfile 1.2 spends minutes on a "LIST" item whose size wraps its 32-bit count: such a file is
+// refused at once. A short clip whose list holds unnamed items of nearly 4 GiB (found by fuzzing).
+TEST_F(AudioLayer, AWaveWithAListItemOfNearly4GiBIsRefusedAtOnce) {
+    TestSupport::AudioFixtureFolder files;
+    auto u32 = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    const std::string format = "fmt " + u32(16) + std::string("\x01\x00\x02\x00", 4) + u32(8000) + u32(16000) +
+                               std::string("\x02\x00\x08\x00", 4);
+    const std::string data = "data" + u32(64) + std::string(64, '\x80');
+    auto write = [&](const std::string& path, const std::string& list) {
+        const std::string body = "WAVE" + format + list + data;
+        std::ofstream(path, std::ios::binary) << "RIFF" + u32(static_cast<uint32_t>(body.size())) + body;
+        return path;
+    };
+    const std::string broken =
+        write(files.folder + "/list.wav", "LIST" + u32(26) + "INFO" + u32(0xffffffffu) + u32(0xffffffffu) +
+                                              u32(0xffffffffu) + u32(0xfffffff7u) + std::string(6, 'x'));
+
+    FMOD::Sound* sound = nullptr;
+    FMOD_RESULT result = FMOD_OK;
+    const auto started = std::chrono::steady_clock::now();
+    const std::string output =
+        Output([&] { result = system->createSound(broken.c_str(), FMOD_DEFAULT, nullptr, &sound); });
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    EXPECT_EQ(result, FMOD_ERR_FORMAT);
+    EXPECT_EQ(sound, nullptr);
+    EXPECT_NE(output.find("list.wav not loaded: its \"LIST\" chunk is broken."), std::string::npos) << output;
+
+    // Items of their true sizes load.
+    const std::string honest =
+        write(files.folder + "/honest.wav",
+              "LIST" + u32(26) + "INFO" + "ICMT" + u32(0) + "ISFT" + u32(6) + "Brask" + std::string(1, '\0'));
+    EXPECT_NE(Load(honest, FMOD_DEFAULT), nullptr);
+}
+
 // A decoder whose length is unknown, or that yields more than it stated, is stopped at the cap
 // while decoding; below the cap the whole sound comes back.
 TEST(AudioDecodeSample, DecodingStopsAtTheCapWhateverTheFileStated) {
