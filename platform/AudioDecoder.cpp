@@ -138,11 +138,18 @@ bool WaveListsFit(const std::string& native, const std::string& path) {
         while (fits && at + 8 <= length && std::fseek(file, at, SEEK_SET) == 0 && std::fread(chunk, 1, 8, file) == 8) {
             const uint32_t size = u32(chunk + 4);
             if (std::memcmp(chunk, "LIST", 4) == 0) {
+                // As libsndfile walks a list: four-byte names, "INFO" and "adtl" alone, the others
+                // each followed by a four-byte size; a zero name or "data" ends the list.
                 const int64_t end = std::min<int64_t>(at + 8 + size, length);
-                // The list type, then items of a four-byte name and a four-byte size each.
-                for (int64_t item = at + 12; fits && item + 8 <= end;) {
+                for (int64_t item = at + 8; fits && item + 8 <= end;) {
                     unsigned char entry[8];
                     if (std::fseek(file, item, SEEK_SET) != 0 || std::fread(entry, 1, 8, file) != 8)
+                        break;
+                    if (std::memcmp(entry, "INFO", 4) == 0 || std::memcmp(entry, "adtl", 4) == 0) {
+                        item += 4;
+                        continue;
+                    }
+                    if (u32(entry) == 0 || std::memcmp(entry, "data", 4) == 0)
                         break;
                     const uint32_t itemSize = u32(entry + 4);
                     fits = itemSize < (uint32_t{1} << 31);

@@ -445,19 +445,24 @@ TEST_F(AudioLayer, AWaveWithAListItemOfNearly4GiBIsRefusedAtOnce) {
         std::ofstream(path, std::ios::binary) << "RIFF" + u32(static_cast<uint32_t>(body.size())) + body;
         return path;
     };
-    const std::string broken =
-        write(files.folder + "/list.wav", "LIST" + u32(26) + "INFO" + u32(0xffffffffu) + u32(0xffffffffu) +
-                                              u32(0xffffffffu) + u32(0xfffffff7u) + std::string(6, 'x'));
-
-    FMOD::Sound* sound = nullptr;
-    FMOD_RESULT result = FMOD_OK;
-    const auto started = std::chrono::steady_clock::now();
-    const std::string output =
-        Output([&] { result = system->createSound(broken.c_str(), FMOD_DEFAULT, nullptr, &sound); });
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
-    EXPECT_EQ(result, FMOD_ERR_FORMAT);
-    EXPECT_EQ(sound, nullptr);
-    EXPECT_NE(output.find("list.wav not loaded: its \"LIST\" chunk is broken."), std::string::npos) << output;
+    // libsndfile reads the list type as the name of an item when it is not "INFO" or "adtl".
+    const std::string lists[] = {
+        "LIST" + u32(26) + "INFO" + u32(0xffffffffu) + u32(0xffffffffu) + u32(0xffffffffu) + u32(0xfffffff7u) +
+            std::string(6, 'x'),
+        "LIST" + u32(20) + u32(0x001f0140u) + u32(0xfffffff7u) + std::string(12, 'x'),
+    };
+    for (const std::string& list : lists) {
+        const std::string broken = write(files.folder + "/list.wav", list);
+        FMOD::Sound* sound = nullptr;
+        FMOD_RESULT result = FMOD_OK;
+        const auto started = std::chrono::steady_clock::now();
+        const std::string output =
+            Output([&] { result = system->createSound(broken.c_str(), FMOD_DEFAULT, nullptr, &sound); });
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+        EXPECT_EQ(result, FMOD_ERR_FORMAT);
+        EXPECT_EQ(sound, nullptr);
+        EXPECT_NE(output.find("list.wav not loaded: its \"LIST\" chunk is broken."), std::string::npos) << output;
+    }
 
     // Items of their true sizes load.
     const std::string honest =
