@@ -15,12 +15,29 @@
 
 namespace BK::Manager {
 
+namespace {
+// The editor edits texts in fixed-size buffers: NUL characters at the end of a text are padding.
+std::string WithoutPadding(const std::string& text) {
+    return text.substr(0, text.find_last_not_of('\0') + 1);
+}
+}  // namespace
+
 std::vector<GlobalVariable> ParseGlobalVariables(std::istream& input) {
     input.imbue(std::locale::classic());
     std::vector<GlobalVariable> variables;
     GlobalVariable record;
-    while (input >> record.name >> record.type >> record.value)
+    while (input >> record.name >> record.type >> record.value) {
+        // Padding would not be written back; it is dropped here, so that what is read is what a
+        // save writes.
+        for (std::string* text : {&record.name, &record.type, &record.value}) {
+            if (!text->empty() && text->back() == '\0') {
+                std::printf("Global variable \"%s\": NUL characters at the end of a text are left out.\n",
+                            WithoutPadding(record.name).c_str());
+                *text = WithoutPadding(*text);
+            }
+        }
         variables.push_back(record);
+    }
     return variables;
 }
 
@@ -43,19 +60,12 @@ bool IsWritableGlobalVariableText(const std::string& text) {
     return true;
 }
 
-namespace {
-// The editor edits texts in fixed-size buffers: each text counts up to its first NUL.
-std::string UpToNul(const std::string& text) {
-    return text.substr(0, text.find('\0'));
-}
-}  // namespace
-
 bool WriteGlobalVariables(std::ostream& output, const std::vector<GlobalVariable>& variables) {
     bool complete = true;
     for (const GlobalVariable& variable : variables) {
-        const std::string name = UpToNul(variable.name);
-        const std::string type = UpToNul(variable.type);
-        const std::string value = UpToNul(variable.value);
+        const std::string name = WithoutPadding(variable.name);
+        const std::string type = WithoutPadding(variable.type);
+        const std::string value = WithoutPadding(variable.value);
         if (!IsWritableGlobalVariableText(name) || !IsWritableGlobalVariableText(type) ||
             !IsWritableGlobalVariableText(value)) {
             std::printf(

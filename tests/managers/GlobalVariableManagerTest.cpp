@@ -87,6 +87,38 @@ TEST(GlobalVariableFile, TextsCountUpToTheirFirstNul) {
     EXPECT_EQ(out.str(), "Score int 42\n");
 }
 
+// A NUL inside a text read from the file is part of it and goes back as it was; NULs at the end
+// of a text are padding, never written, and so left out on reading (with a message).
+TEST(GlobalVariableFile, ARecordReadIsWrittenBackAsItWasRead) {
+    using namespace std::string_literals;
+    const struct {
+        std::string text;
+        std::string written;
+        bool message;
+    } cases[] = {
+        {"Score int 4\0"
+         "2\n"s,
+         "Score int 4\0"
+         "2\n"s,
+         false},
+        {"Na\0me string Bob\n"s, "Na\0me string Bob\n"s, false},
+        {"Score int 42\0\0\nLives int 3\n"s, "Score int 42\nLives int 3\n", true},
+        {"Score in\0t\0 42\n"s, "Score in\0t 42\n"s, true},
+    };
+    for (const auto& c : cases) {
+        std::vector<GlobalVariable> variables;
+        testing::internal::CaptureStdout();
+        variables = Parse(c.text);
+        const std::string messages = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(messages.find("NUL characters at the end of a text are left out") != std::string::npos, c.message)
+            << messages;
+        std::ostringstream out;
+        EXPECT_TRUE(BK::Manager::WriteGlobalVariables(out, variables));
+        EXPECT_EQ(out.str(), c.written);
+        EXPECT_EQ(Flatten(Parse(out.str())), Flatten(variables));
+    }
+}
+
 class GlobalVariableManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
