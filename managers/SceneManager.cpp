@@ -267,8 +267,15 @@ void SceneManager::DeleteFilesOfKind(int kind) {
         return;
     // The copies live in the scene folder and its snapshot folder; rescan them so files written
     // during this run are found too.
-    for (const char* folderName : {"Scenes", "cmdSave"})
-        fileManager_->RefreshFolder(fileManager_->FindFolder(folderName));
+    for (const char* folderName : {"Scenes", "cmdSave"}) {
+        try {
+            fileManager_->RefreshFolder(fileManager_->FindFolder(folderName));
+        } catch (const fs::filesystem_error& error) {
+            // A folder that became a file or cannot be read: its copies stay, the editor goes on.
+            std::printf("The scene copies in \"%s\" were not deleted: %s.\n", error.path1().c_str(),
+                        error.code().message().c_str());
+        }
+    }
     for (const auto& entry : fileManager_->root->CollectFilesOfKind(kind)) {
         if (auto file = entry.lock())
             file->Delete();

@@ -358,3 +358,12 @@ TEST_F(SceneManagerTest, ScriptsEndWhileTheOldWorldStandsBeforeASceneReplacesIt)
     EXPECT_TRUE(scenes->Load(level));
     EXPECT_EQ(seen, (std::vector<std::string>{"during play", "A"}));
 }
+
+TEST_F(SceneManagerTest, AFileWhereTheSnapshotFolderWasLeavesTheOtherCopiesToBeDeleted) {
+    std::ofstream("Resources/Scenes/old.temp") << "{}";
+    fs::remove_all("Resources/Scenes/cmdSave");
+    std::ofstream("Resources/Scenes/cmdSave") << "a file where the folder goes";
+    EXPECT_NO_THROW(scenes->DeleteSnapshotFiles());
+    EXPECT_NO_THROW(scenes->DeleteTempFiles());
+    EXPECT_FALSE(fs::exists("Resources/Scenes/old.temp"));
+}
