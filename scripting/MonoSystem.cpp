@@ -472,10 +472,8 @@ void MonoSystem::Recompile() {
         mWorld->DestroyAllEntities();
     BuildAndLoad();
     Publish(SceneResetBBEvent{});
-    if (keepScene) {
-        std::string path = sceneManager->tempPath;
-        sceneManager->Load(path);
-    }
+    if (keepScene)
+        sceneManager->LoadTemp();
 }
 
 bool MonoSystem::CreateNewScript(const char* name) {

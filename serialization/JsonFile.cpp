@@ -136,7 +136,9 @@ void ReportSaveFailure(const std::string& storedPath, const char* what, int erro
 
 }  // namespace
 
-bool WriteJsonFile(const std::string& storedPath, const rapidjson::Value& root) {
+bool WriteJsonFile(const std::string& storedPath, const rapidjson::Value& root, std::string* text) {
+    if (text)
+        text->clear();
     rapidjson::StringBuffer buffer;
     rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
     writer.SetIndent(' ', 4);
@@ -147,6 +149,8 @@ bool WriteJsonFile(const std::string& storedPath, const rapidjson::Value& root) 
             storedPath.c_str());
         return false;
     }
+    if (text)
+        text->assign(buffer.GetString(), buffer.GetSize());
 
     using Step = Platform::ReplaceResult::Step;
     const Platform::ReplaceResult replaced =
@@ -205,7 +209,11 @@ bool ReadJsonFile(const std::string& storedPath, rapidjson::Document& document, 
         std::printf("Could not load \"%s\": %s.\n", storedPath.c_str(), std::strerror(error));
         return false;
     }
+    return ParseJsonText(storedPath, text, document);
+}
 
+bool ParseJsonText(const std::string& storedPath, const std::string& text, rapidjson::Document& document) {
+    document.SetObject();
     // Strict JSON; CR LF and LF are both blanks between tokens.
     LimitedParse parse(text);
     document.Populate(parse);

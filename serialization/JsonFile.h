@@ -11,8 +11,9 @@ namespace Serialization {
 // Writes root with a four-blank pretty layout and LF line ends to storedPath + ".tmp~" beside
 // the target, flushes it to disk and renames it over the target. A number that is not finite
 // is written as 0.0 with a warning, so the file always parses back. On failure: a message, the
-// temporary file removed, the old file untouched, false.
-bool WriteJsonFile(const std::string& storedPath, const rapidjson::Value& root);
+// temporary file removed, the old file untouched, false. text, when given, receives the JSON text
+// meant for the file, also when the file could not be written (empty when none could be made).
+bool WriteJsonFile(const std::string& storedPath, const rapidjson::Value& root, std::string* text = nullptr);
 
 // Arrays and objects nested deeper than this are refused: parsing and walking a document recurse
 // once per level, and a hostile file must not exhaust the stack.
@@ -25,5 +26,8 @@ inline constexpr unsigned MaxJsonDepth = 256;
 // an empty object. openForWriting also requires that the file can
 // be opened for reading and writing together.
 bool ReadJsonFile(const std::string& storedPath, rapidjson::Document& document, bool openForWriting = false);
+
+// The parse and checks of ReadJsonFile on text already in memory; storedPath names it in messages.
+bool ParseJsonText(const std::string& storedPath, const std::string& text, rapidjson::Document& document);
 
 }  // namespace Serialization

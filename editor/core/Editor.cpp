@@ -394,11 +394,18 @@ bool Editor::OnPlayKey() {
         EventBus::Publish(unpause);
         playing = true;
     } else {
-        ScenePlayEvent play;
-        EventBus::Publish(play);
-        playing = true;
+        Play();
     }
     return false;
+}
+
+void Editor::Play() {
+    // Every system reacts to ScenePlayEvent: the copy that stopping returns to is written first.
+    if (auto* scenes = Scenes(); scenes && !scenes->SavePlayCopy())
+        return;
+    ScenePlayEvent play;
+    EventBus::Publish(play);
+    playing = true;
 }
 
 bool Editor::OnPauseKey() {
