@@ -68,15 +68,26 @@ void PerEntity(benchmark::State& state) {
 
 constexpr int Rounds = 5;
 
+// One pass each, out of line so that a profile counts them per call.
+[[gnu::noinline]] void CreateDestroyPass(BKCS::World& world, std::vector<Entity>& ids) {
+    for (int i = 0; i < N; ++i)
+        ids[i] = world.CreateEntity();
+    for (int i = 0; i < N; ++i)
+        world.DestroyEntity(ids[i]);
+}
+
+[[gnu::noinline]] void AddRemovePass(BKCS::World& world) {
+    for (Entity e = 0; e < MaxEntities; ++e)
+        world.AddComponent<Position>(e);
+    for (Entity e = 0; e < MaxEntities; ++e)
+        world.RemoveComponent<Position>(e);
+}
+
 void CreateDestroy(benchmark::State& state) {
     auto world = MakeWorld();
     std::vector<Entity> ids(N);
-    for (auto _ : state) {
-        for (int i = 0; i < N; ++i)
-            ids[i] = world->CreateEntity();
-        for (int i = 0; i < N; ++i)
-            world->DestroyEntity(ids[i]);
-    }
+    for (auto _ : state)
+        CreateDestroyPass(*world, ids);
     PerEntity(state);
 }
 
@@ -84,12 +95,8 @@ void AddRemoveComponent(benchmark::State& state) {
     auto world = MakeWorld();
     for (int i = 0; i < N; ++i)
         world->CreateEntity();
-    for (auto _ : state) {
-        for (Entity e = 0; e < MaxEntities; ++e)
-            world->AddComponent<Position>(e);
-        for (Entity e = 0; e < MaxEntities; ++e)
-            world->RemoveComponent<Position>(e);
-    }
+    for (auto _ : state)
+        AddRemovePass(*world);
     PerEntity(state);
 }
 
