@@ -61,25 +61,35 @@ inline double MedianOf(std::vector<double> values) {
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// The time of a run by its registered name; the table may add a suffix ("/iterations:600").
+inline const double* RunTime(const TimesReporter& reporter, const std::string& name) {
+    auto found = reporter.real.lower_bound(name);
+    if (found == reporter.real.end() || found->first.compare(0, name.size(), name) != 0)
+        return nullptr;
+    if (found->first.size() != name.size() && found->first[name.size()] != '/')
+        return nullptr;
+    return &found->second;
+}
+
 // Reads the rounds of a comparison (or, with peer false, of an engine-only benchmark) back.
 inline RoundStats CollectRounds(const TimesReporter& reporter, const std::string& name, int rounds, bool peer = true) {
     RoundStats stats;
     std::vector<double> engine, other, values;
     for (int round = 0; round < rounds; ++round) {
-        const auto e = reporter.real.find(RoundName(name, "engine", round));
-        if (e == reporter.real.end())
+        const double* e = RunTime(reporter, RoundName(name, "engine", round));
+        if (!e)
             continue;
         if (!peer) {
-            engine.push_back(e->second);
-            values.push_back(e->second);
+            engine.push_back(*e);
+            values.push_back(*e);
             continue;
         }
-        const auto p = reporter.real.find(RoundName(name, "peer", round));
-        if (p == reporter.real.end() || p->second <= 0)
+        const double* p = RunTime(reporter, RoundName(name, "peer", round));
+        if (!p || *p <= 0)
             continue;
-        engine.push_back(e->second);
-        other.push_back(p->second);
-        values.push_back(e->second / p->second);
+        engine.push_back(*e);
+        other.push_back(*p);
+        values.push_back(*e / *p);
     }
     if (values.empty())
         return stats;
