@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "components/ObjectComponent.h"
@@ -451,11 +452,10 @@ void PhysicsSystem::WriteBack(Entity entity, const PhysicsComponent& component, 
 namespace {
 
 template <class Event>
-void PublishContact(Entity first, Entity second, std::vector<PxContactPairPoint> points) {
-    Event event;
+void PublishContact(Event& event, Entity first, Entity second, const std::vector<PxContactPairPoint>& points) {
     event.entity1 = first;
     event.entity2 = second;
-    event.contacts = std::move(points);
+    event.contacts.assign(points.begin(), points.end());
     Publish(event);
 }
 
@@ -469,33 +469,38 @@ void PhysicsSystem::ContactReportCallback::onContact(const PxContactPairHeader& 
     if (!EventBus::HasSubscribers<OnCollisionEnter>() && !EventBus::HasSubscribers<OnCollisionPersist>() &&
         !EventBus::HasSubscribers<OnCollisionExit>())
         return;
+    std::unique_ptr<Buffers> own;
+    if (depth_ > 0)
+        own = std::make_unique<Buffers>();
+    Buffers& buffers = own ? *own : buffers_;
+    struct Depth {
+        int& depth;
+        explicit Depth(int& value) : depth(value) { ++depth; }
+        ~Depth() { --depth; }
+    } depth(depth_);
     // Every point first: a handler may release the actors, after which the pairs are not read.
-    std::vector<std::vector<PxContactPairPoint>> points(count);
-    std::vector<PxPairFlags> events(count);
+    if (buffers.points.size() < count)
+        buffers.points.resize(count);
+    buffers.events.resize(count);
     for (PxU32 i = 0; i < count; ++i) {
-        events[i] = pairs[i].events;
-        if (pairs[i].contactCount > 0) {
-            points[i].resize(pairs[i].contactCount);
-            pairs[i].extractContacts(points[i].data(), pairs[i].contactCount);
-        }
+        buffers.events[i] = pairs[i].events;
+        buffers.points[i].resize(pairs[i].contactCount);
+        if (pairs[i].contactCount > 0)
+            pairs[i].extractContacts(buffers.points[i].data(), pairs[i].contactCount);
     }
     if (!header.actors[0] || !header.actors[1])
         return;
     const Entity first = EntityOf(header.actors[0]->userData);
     const Entity second = EntityOf(header.actors[1]->userData);
     for (PxU32 i = 0; i < count; ++i) {
-        // The last event of a pair takes its points; earlier ones copy them.
-        const PxPairFlags bits = events[i];
-        auto take = [&](PxPairFlags later) {
-            return (bits & later) ? std::vector<PxContactPairPoint>(points[i]) : std::move(points[i]);
-        };
+        const PxPairFlags bits = buffers.events[i];
+        const std::vector<PxContactPairPoint>& points = buffers.points[i];
         if (bits & PxPairFlag::eNOTIFY_TOUCH_FOUND)
-            PublishContact<OnCollisionEnter>(first, second,
-                                             take(PxPairFlag::eNOTIFY_TOUCH_PERSISTS | PxPairFlag::eNOTIFY_TOUCH_LOST));
+            PublishContact(buffers.enter, first, second, points);
         if (bits & PxPairFlag::eNOTIFY_TOUCH_PERSISTS)
-            PublishContact<OnCollisionPersist>(first, second, take(PxPairFlag::eNOTIFY_TOUCH_LOST));
+            PublishContact(buffers.persist, first, second, points);
         if (bits & PxPairFlag::eNOTIFY_TOUCH_LOST)
-            PublishContact<OnCollisionExit>(first, second, take(0));
+            PublishContact(buffers.exit, first, second, points);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "ecs/Entity.h"
 #include "ecs/EntitySet.h"
 #include "ecs/System.h"
+#include "events/PhysicsEvents.h"
 #include "platform/physics/PxPhysicsAPI.h"
 
 namespace BK::Manager {
@@ -55,6 +56,19 @@ public:
         // False while a delivery that began without collision subscribers runs: no handler runs
         // in it, so none can subscribe before its last report either.
         bool listened = true;
+
+    private:
+        // A report's points and the events published from it, kept with their capacity from
+        // report to report; a report delivered inside another's handlers gets its own.
+        struct Buffers {
+            std::vector<std::vector<physx::PxContactPairPoint>> points;  // per pair; only the first `count` used
+            std::vector<physx::PxPairFlags> events;
+            OnCollisionEnter enter;
+            OnCollisionPersist persist;
+            OnCollisionExit exit;
+        };
+        Buffers buffers_;
+        int depth_ = 0;  // onContact calls in progress
     };
 
     ~PhysicsSystem() override;

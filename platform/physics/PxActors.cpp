@@ -992,6 +992,8 @@ void BodyState::RemoveFromWorld() {
     PxScene* scene = owner.scene;
     if (!inWorld || !scene)
         return;
+    // Bullet frees the body's manifolds now; waiting reports keep their points.
+    scene->state->CopyPendingPoints();
     btDiscreteDynamicsWorld& world = scene->state->world;
     world.removeRigidBody(solid.get());
     if (trigger)

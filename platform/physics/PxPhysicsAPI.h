@@ -28,6 +28,8 @@
 
 #include "platform/PhysicsTypes.h"
 
+class btPersistentManifold;
+
 namespace physx {
 
 using PxU8 = uint8_t;
@@ -606,6 +608,10 @@ struct PxContactPair {
     PxU32 extractContacts(PxContactPairPoint* buffer, PxU32 bufferSize) const;
 
     const PxContactPairPoint* points = nullptr;
+    // The layer's reports read their points from the step's manifolds (these, in order) when a
+    // callback extracts them, as PhysX decodes its contact stream; until then `points` is null.
+    const btPersistentManifold* const* manifolds = nullptr;
+    PxU32 manifoldCount = 0;
 };
 
 struct PxTriggerPair {

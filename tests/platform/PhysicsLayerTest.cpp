@@ -313,6 +313,37 @@ TEST_F(PhysicsLayer, HandlersMayReleaseActorsAndTheSceneDuringDelivery) {
     EXPECT_EQ(c->getScene(), nullptr);  // actors outlive their scene and release cleanly
 }
 
+// Reports read their points from Bullet's manifolds when extracted; a handler that rebuilds a body
+// (Bullet lets go of its manifolds) leaves the step's later reports delivered with their points.
+TEST_F(PhysicsLayer, ALaterReportKeepsItsPointsWhenAHandlerRebuildsItsBody) {
+    PxRigidStatic* wall = StaticBox(PxVec3(0, 0, 0));
+    PxRigidDynamic* a = Box(PxVec3(-3, 0, 0));
+    PxRigidDynamic* b = Box(PxVec3(3, 0, 0));
+    a->setLinearVelocity(PxVec3(5, 0, 0));
+    b->setLinearVelocity(PxVec3(-5, 0, 0));
+    size_t before = 0;
+    recorder.onAnyContact = [&](const PxContactPairHeader& header) {
+        // The first report of the step resizes the other moving box's shape.
+        PxRigidDynamic* other = header.actors[0] == a || header.actors[1] == a ? b : a;
+        PxShape* shape = nullptr;
+        other->getShapes(&shape, 1);
+        shape->setGeometry(PxBoxGeometry(0.45f, 0.45f, 0.45f));
+        before = recorder.contacts.size();
+        recorder.onAnyContact = nullptr;
+    };
+    for (int i = 0; i < 60 && recorder.onAnyContact; ++i)
+        Run(1);
+    ASSERT_EQ(recorder.onAnyContact, nullptr) << "the boxes never met the wall";
+    ASSERT_GT(recorder.contacts.size(), before) << "the other box's report of that step was dropped";
+    const Recorder::Contact& later = recorder.contacts[before];
+    EXPECT_TRUE(later.first == wall || later.second == wall);
+    ASSERT_FALSE(later.points.empty());
+    for (const PxContactPairPoint& point : later.points) {
+        EXPECT_NEAR(std::fabs(point.normal.x), 1.0f, 1e-3f);
+        EXPECT_NEAR(std::fabs(point.position.x), 0.5f, 0.06f);
+    }
+}
+
 TEST_F(PhysicsLayer, BadSizesAndMeshesAreRefused) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (const PxBoxGeometry& box : {PxBoxGeometry(0, 1, 1), PxBoxGeometry(-1, 1, 1), PxBoxGeometry(nan, 1, 1)})

@@ -87,14 +87,16 @@ inline PairKey MakeKey(const void* x, const void* y) {
     return x < y ? PairKey{x, y} : PairKey{y, x};
 }
 
-// One touching shape pair: the shapes in their key order, their actors, and this step's points
-// (pendingPoints[pointFirst, pointFirst + pointCount)).
+// One touching shape pair: the shapes in their key order, their actors, and the manifolds that
+// hold this step's points (pendingManifolds[manifoldFirst, manifoldFirst + manifoldCount), with
+// pointCount points in all).
 struct TouchRecord {
     PxShape* shapes[2] = {nullptr, nullptr};
     PxRigidActor* actors[2] = {nullptr, nullptr};
     bool trigger = false;  // shapes[0] is the trigger
     PxPairFlags pairFlags = 0;
-    size_t pointFirst = 0;
+    size_t manifoldFirst = 0;
+    size_t manifoldCount = 0;
     size_t pointCount = 0;
     uint64_t stamp = 0;     // the step that last saw the pair touch
     bool persists = false;  // it touched in the step before too
@@ -134,6 +136,9 @@ struct SceneState {
     // pair to report; `added` tells a new record.
     TouchRecord* LookUpTouch(const btPersistentManifold& manifold, int slot, bool& added);
     void EraseTouch(size_t index);
+    // Copies the points of every pending pair out of the manifolds; runs before anything can free
+    // a manifold while reports wait (a body leaving the world).
+    void CopyPendingPoints();
     void Deliver();
     // Drops every pending report and remembered pair that names the actor or its shapes.
     void Forget(PxRigidActor& actor);
@@ -163,10 +168,14 @@ struct SceneState {
     std::vector<size_t> slotRecords;
     uint64_t membership = 0;  // counts bodies leaving the world
     uint64_t slotsMembership = 0;
-    // The step's reports in flat arrays that keep their capacity from step to step.
+    // The step's reports in flat arrays that keep their capacity from step to step. A pair's
+    // points stay in Bullet's manifolds until a callback extracts them or CopyPendingPoints
+    // moves them to pendingPoints.
     std::vector<ContactReport> pendingContacts;
     std::vector<PxContactPair> pendingPairs;
+    std::vector<const btPersistentManifold*> pendingManifolds;
     std::vector<PxContactPairPoint> pendingPoints;
+    bool pointsInManifolds = false;   // some pending pair still reads its manifolds
     std::vector<size_t> pairReports;  // each pending pair's report, while they are gathered
     std::vector<PxContactPair> regrouped;
     std::vector<PxContactPair> delivered;
