@@ -633,6 +633,10 @@ public:
     virtual void onContact(const PxContactPairHeader& header, const PxContactPair* pairs, PxU32 count) = 0;
     virtual void onTrigger(PxTriggerPair* pairs, PxU32 count) = 0;
     virtual void onAdvance(const PxRigidActor* const* bodies, const PxTransform* poses, PxU32 count) {}
+    // The layer's own: asked as each step begins. False, and the step builds no contact reports
+    // (no onContact after it); touches are still followed, so found, persists and lost stay
+    // right for the steps whose reports are wanted.
+    virtual bool wantsContactReports() const { return true; }
     virtual ~PxSimulationEventCallback() = default;
 };
 

@@ -242,6 +242,7 @@ void SceneState::MoveKinematic(PxRigidActor& actor, float dt) {
 }
 
 void SceneState::Step(float dt) {
+    ++stepsTaken;  // from here on, bodies may move
     pendingContacts.clear();
     pendingTriggers.clear();
     if (dt > 0.0f && dt != lastDt) {
@@ -349,6 +350,8 @@ void SceneState::GatherTouches() {
     pendingPoints.clear();
     pendingManifolds.clear();
     pointsInManifolds = false;
+    // Without a callback that wants them, contact pairs are only followed, not reported.
+    contactsWanted = callback && callback->wantsContactReports();
     const int manifolds = dispatcher.getNumManifolds();
     if (slotsMembership != membership) {
         slotRecords.assign(static_cast<size_t>(manifolds), 0);
@@ -374,7 +377,7 @@ void SceneState::GatherTouches() {
             record.pointCount = 0;
             touchedNow.push_back(static_cast<size_t>(&record - touches.data()));
         }
-        if (record.trigger || !(record.pairFlags & PxPairFlag::eNOTIFY_CONTACT_POINTS))
+        if (record.trigger || !contactsWanted || !(record.pairFlags & PxPairFlag::eNOTIFY_CONTACT_POINTS))
             continue;
         if (record.manifoldFirst + record.manifoldCount != pendingManifolds.size()) {
             // A second manifold of the pair after other pairs' manifolds: its first ones move up.
@@ -396,7 +399,7 @@ void SceneState::GatherTouches() {
     pairReports.clear();
     bool regroup = false;
     auto report = [this, &regroup](const TouchRecord& record, PxPairFlag::Enum status) {
-        if (!(record.pairFlags & status))
+        if (!(record.pairFlags & status) || (!record.trigger && !contactsWanted))
             return;
         if (record.trigger) {
             if (status == PxPairFlag::eNOTIFY_TOUCH_PERSISTS)

@@ -47,7 +47,9 @@ struct Recorder : PxSimulationEventCallback {
     }
     std::vector<Contact> contacts;
     std::vector<PxTriggerPair> triggers;
+    bool wantsContactReports() const override { return wanted; }
     std::function<void(const PxContactPairHeader&)> onAnyContact;
+    bool wanted = true;
 };
 
 PxFilterFlags ReportingShader(PxFilterObjectAttributes a0, PxFilterData, PxFilterObjectAttributes a1, PxFilterData,
@@ -342,6 +344,34 @@ TEST_F(PhysicsLayer, ALaterReportKeepsItsPointsWhenAHandlerRebuildsItsBody) {
         EXPECT_NEAR(std::fabs(point.normal.x), 1.0f, 1e-3f);
         EXPECT_NEAR(std::fabs(point.position.x), 0.5f, 0.06f);
     }
+}
+
+// A callback may decline the contact reports of a step; touches are still followed, so a pair that
+// touched all along persists once reports are wanted again, and a pair that parted is lost.
+TEST_F(PhysicsLayer, DeclinedReportsKeepTheTouchesFollowed) {
+    StaticBox(PxVec3(0, 0, 0));
+    PxRigidDynamic* box = Box(PxVec3(-3, 0, 0));
+    box->setLinearVelocity(PxVec3(4, 0, 0));
+    recorder.wanted = false;
+    Run(120);
+    EXPECT_TRUE(recorder.contacts.empty());
+
+    recorder.wanted = true;
+    Run(1);
+    ASSERT_EQ(recorder.contacts.size(), 1u);
+    EXPECT_EQ(recorder.contacts[0].events, PxPairFlag::eNOTIFY_TOUCH_PERSISTS);
+    EXPECT_FALSE(recorder.contacts[0].points.empty());
+
+    recorder.wanted = false;
+    box->setGlobalPose(PxTransform(PxVec3(-5, 0, 0)));
+    box->setLinearVelocity(PxVec3(0, 0, 0));
+    Run(2);
+    recorder.wanted = true;
+    recorder.contacts.clear();
+    box->setGlobalPose(PxTransform(PxVec3(-1.0f, 0, 0)));
+    Run(1);
+    ASSERT_EQ(recorder.contacts.size(), 1u);
+    EXPECT_EQ(recorder.contacts[0].events, PxPairFlag::eNOTIFY_TOUCH_FOUND) << "the parting was followed unreported";
 }
 
 TEST_F(PhysicsLayer, BadSizesAndMeshesAreRefused) {

@@ -48,7 +48,8 @@ struct BodyState {
     PxShape* SolidShape(int childIndex) const;
     PxShape* TriggerShape(int childIndex) const;
     // The solid's world transform as a pose; remembered for the transform it came from, since the
-    // physics system asks for every pose twice a step and a resting body's never changes.
+    // physics system asks for every pose twice a step and a resting body's never changes. Until the
+    // next step (or a pose set through the layer) the remembered pose is taken without a look.
     PxTransform Pose() const;
     // The Bullet shape of one collider, in its own frame; null for a geometry Bullet cannot carry.
     static std::unique_ptr<btCollisionShape> MakeLeaf(const PxShape& shape);
@@ -63,10 +64,14 @@ struct BodyState {
     std::vector<PxShape*> triggerParts;
     btEmptyShape empty;
     bool inWorld = false;
-    mutable btTransform poseSource;
     mutable PxTransform pose;
     mutable bool poseKnown = false;
+    mutable uint64_t poseStep = 0;  // the step count when the pose was last checked
+    mutable btTransform poseSource;
 };
+
+// Steps of every scene so far: a body moves only in a step or through the layer.
+extern uint64_t stepsTaken;
 
 struct PairKey {
     const void* a;
@@ -176,6 +181,7 @@ struct SceneState {
     std::vector<const btPersistentManifold*> pendingManifolds;
     std::vector<PxContactPairPoint> pendingPoints;
     bool pointsInManifolds = false;   // some pending pair still reads its manifolds
+    bool contactsWanted = true;       // the callback's answer for this step
     std::vector<size_t> pairReports;  // each pending pair's report, while they are gathered
     std::vector<PxContactPair> regrouped;
     std::vector<PxContactPair> delivered;
