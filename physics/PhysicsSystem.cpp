@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -80,7 +79,6 @@ bool PhysicsSystem::OnScenePlay() {
         scene = physics->createScene(desc);
     }
     unreached.clear();
-    matrixInputs.clear();
     // Over a copy: building may change nothing in the set, but a handler might.
     const BKCS::EntitySet members = mEntities;
     for (Entity entity : members)
@@ -114,7 +112,6 @@ void PhysicsSystem::ReleaseScene(bool releaseActors) {
         dispatcher = nullptr;
     }
     unreached.clear();
-    matrixInputs.clear();
     if (!mWorld)
         return;
     for (Entity entity : mEntities) {
@@ -165,45 +162,6 @@ Math::Vec3 PhysicsSystem::WorldScale(const TransformComponent& transform) {
     return scale;
 }
 
-namespace {
-
-template <class T>
-bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-
-}  // namespace
-
-// An entity without parent and children has matrices that depend on its own transform alone: when
-// the transform and both matrices are bit for bit what the last update left, an update would
-// compute the same matrices again (a resting body's every step).
-bool PhysicsSystem::MatricesCurrent(Entity entity, const TransformComponent& transform) const {
-    if (entity >= matrixInputs.size() || !matrixInputs[entity].known)
-        return false;
-    const BKCS::EntityManager& entities = mWorld->Entities();
-    if (entities.GetParent(entity) != BKCS::NoEntity || entities.HasChildren(entity))
-        return false;
-    const MatrixInputs& last = matrixInputs[entity];
-    return SameBits(transform.position, last.position) && SameBits(transform.rotation, last.rotation) &&
-           SameBits(transform.scale, last.scale) && SameBits(transform.modelMatrix, last.modelMatrix) &&
-           SameBits(transform.worldMatrix, last.worldMatrix);
-}
-
-void PhysicsSystem::RememberMatrices(Entity entity, const TransformComponent& transform) {
-    if (entity >= matrixInputs.size())
-        matrixInputs.resize(entity + 1);
-    MatrixInputs& last = matrixInputs[entity];
-    const BKCS::EntityManager& entities = mWorld->Entities();
-    last.known = entities.GetParent(entity) == BKCS::NoEntity && !entities.HasChildren(entity);
-    if (!last.known)
-        return;
-    last.position = transform.position;
-    last.rotation = transform.rotation;
-    last.scale = transform.scale;
-    last.modelMatrix = transform.modelMatrix;
-    last.worldMatrix = transform.worldMatrix;
-}
-
 void PhysicsSystem::Update(float dt) {
     if (!playing || !scene) {
         DrawColliderOutlines();
@@ -216,9 +174,7 @@ void PhysicsSystem::Update(float dt) {
     for (Entity entity : members)
         Push(entity);
     scene->simulate(dt);
-    contactReportCallback.listened = EventBus::HasSubscribers<OnCollisionEnter>() ||
-                                     EventBus::HasSubscribers<OnCollisionPersist>() ||
-                                     EventBus::HasSubscribers<OnCollisionExit>();
+    contactReportCallback.listened = contactReportCallback.wantsContactReports();
     scene->fetchResults(true);  // the events are published here, on this thread
     contactReportCallback.listened = true;
     if (!scene) {  // a handler stopped the scene
@@ -227,23 +183,18 @@ void PhysicsSystem::Update(float dt) {
     }
     auto transforms = mWorld->GetSystem<TransformSystem>();
     auto worlds = mWorld->GetSystem<ParentChildTransformSystem>();
-    const bool both = transforms && worlds;
     for (Entity entity : BKCS::EntitySet(mEntities)) {
         if (!mWorld->Entities().IsActive(entity))
             continue;
         const auto [component, hasComponent] = mWorld->TryGetComponent<PhysicsComponent>(entity);
         if (!hasComponent)
             continue;
-        TransformComponent& transform = mWorld->GetComponent<TransformComponent>(entity);
-        WriteBack(entity, *component, transform);
-        if (both && MatricesCurrent(entity, transform))
-            continue;
+        WriteBack(entity, *component, mWorld->GetComponent<TransformComponent>(entity));
+        // Recomputed for resting bodies too: cheaper than reading back a copy to compare with.
         if (transforms)
             transforms->UpdateModelMatrixRecursive(entity);
         if (worlds)
             worlds->UpdateWorldMatrix(entity);
-        if (both)
-            RememberMatrices(entity, transform);
     }
     BlackboardFixedUpdateEvent fixed;
     fixed.fixedTime = dt;
@@ -464,10 +415,7 @@ void PublishContact(Event& event, Entity first, Entity second, const std::vector
 void PhysicsSystem::ContactReportCallback::onContact(const PxContactPairHeader& header, const PxContactPair* pairs,
                                                      PxU32 count) {
     // Without a subscriber no handler runs, so none can subscribe before the last event either.
-    if (!listened)
-        return;
-    if (!EventBus::HasSubscribers<OnCollisionEnter>() && !EventBus::HasSubscribers<OnCollisionPersist>() &&
-        !EventBus::HasSubscribers<OnCollisionExit>())
+    if (!listened || !wantsContactReports())
         return;
     std::unique_ptr<Buffers> own;
     if (depth_ > 0)
@@ -502,6 +450,11 @@ void PhysicsSystem::ContactReportCallback::onContact(const PxContactPairHeader& 
         if (bits & PxPairFlag::eNOTIFY_TOUCH_LOST)
             PublishContact(buffers.exit, first, second, points);
     }
+}
+
+bool PhysicsSystem::ContactReportCallback::wantsContactReports() const {
+    return EventBus::HasSubscribers<OnCollisionEnter>() || EventBus::HasSubscribers<OnCollisionPersist>() ||
+           EventBus::HasSubscribers<OnCollisionExit>();
 }
 
 void PhysicsSystem::ContactReportCallback::onTrigger(PxTriggerPair* pairs, PxU32 count) {
