@@ -863,6 +863,8 @@ std::unique_ptr<btCollisionShape> BodyState::MakeLeaf(const PxShape& shape) {
 void BodyState::Rebuild() {
     const bool wasInWorld = inWorld;
     PxScene* scene = owner.scene;
+    if (scene)
+        ++scene->state->bodyChanges;
     if (wasInWorld)
         RemoveFromWorld();
     ownedShapes.clear();
@@ -958,6 +960,8 @@ void BodyState::UpdateMass() {
 
 void BodyState::UpdateMotionFlags() {
     const bool wasInWorld = inWorld;
+    if (owner.scene)
+        ++owner.scene->state->bodyChanges;
     if (wasInWorld)
         RemoveFromWorld();
     int flags =

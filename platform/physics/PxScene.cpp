@@ -140,6 +140,7 @@ bool PxScene::addActor(PxRigidActor& actor) {
     }
     actor.scene = this;
     state->actors.push_back(&actor);
+    ++state->bodyChanges;
     actor.body->AddToWorld();
     return true;
 }
@@ -151,6 +152,7 @@ void PxScene::removeActor(PxRigidActor& actor) {
     if (actor.body)
         actor.body->RemoveFromWorld();
     std::erase(state->actors, &actor);
+    ++state->bodyChanges;
     actor.scene = nullptr;
 }
 
@@ -252,7 +254,15 @@ void SceneState::Step(float dt) {
         for (PxArticulation* articulation : articulations)
             articulation->getRoot()->body->ApplyDamping(dt);
     }
-    for (PxRigidActor* actor : actors) {
+    if (movedFor != bodyChanges) {
+        moved.clear();
+        for (PxRigidActor* actor : actors) {
+            if (actor->body->trigger || (actor->body->IsKinematic() && actor->getType() == PxActorType::eRIGID_DYNAMIC))
+                moved.push_back(actor);
+        }
+        movedFor = bodyChanges;
+    }
+    for (PxRigidActor* actor : moved) {
         if (dt > 0.0f)
             MoveKinematic(*actor, dt);
         if (actor->body->trigger)

@@ -211,6 +211,25 @@ TEST_F(PhysicsLayer, KinematicTargetSurvivesAPoseSetInTheSameStep) {
     EXPECT_FALSE(kinematic->getKinematicTarget(target));
 }
 
+// A body that turns kinematic, or gets a trigger shape, while in the scene is moved (or followed)
+// by the very next step.
+TEST_F(PhysicsLayer, BodiesMadeKinematicOrGivenATriggerInTheSceneAreMovedByTheNextStep) {
+    PxRigidDynamic* kinematic = Box(PxVec3(0, 5, 0));
+    Run(1);
+    kinematic->setRigidBodyFlag(PxRigidBodyFlag::eKINEMATIC, true);
+    kinematic->setKinematicTarget(PxTransform(PxVec3(2, 5, 0)));
+    Run(1);
+    EXPECT_NEAR(kinematic->getGlobalPose().p.x, 2.0f, 1e-5f);
+
+    StaticBox(PxVec3(0, 0, 0));
+    PxRigidDynamic* box = Box(PxVec3(-4, 0, 0), 0.25f);
+    box->setLinearVelocity(PxVec3(4, 0, 0));
+    Run(1);
+    Attach(*box, PxSphereGeometry(1.0f), true);
+    Run(60);  // the sphere reaches the static box after about 0.6 s
+    EXPECT_EQ(recorder.Count(PxPairFlag::eNOTIFY_TOUCH_FOUND), 1) << "the trigger stayed where it was made";
+}
+
 TEST_F(PhysicsLayer, PushingBackTheSamePoseLetsARestingBodySleep) {
     PxRigidDynamic* box = Box(PxVec3(0, 0, 0));
     for (int i = 0; i < 240; ++i) {

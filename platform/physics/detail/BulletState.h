@@ -161,6 +161,12 @@ struct SceneState {
     PxSimulationFilterShader shader = PxDefaultSimulationFilterShader;
     std::vector<PxRigidActor*> actors;
     std::vector<PxArticulation*> articulations;
+    // The actors a step moves or follows before stepping (kinematic bodies, bodies with a trigger
+    // object), in actor order; made again when bodyChanges has moved on (an actor joins or leaves,
+    // a body is rebuilt or changes its motion kind).
+    std::vector<PxRigidActor*> moved;
+    uint64_t bodyChanges = 0;
+    uint64_t movedFor = ~0ull;
     float lastDt = 1.0f / 60.0f;
 
     // The shape pairs touching after the last step (stamped with it), and where each is by key.
