@@ -301,11 +301,12 @@ private:
     ~PxShape();
     void Changed();
 
+    // What the physics system reads every step first, side by side.
     PxGeometryType::Enum type = PxGeometryType::eINVALID;
     PxBoxGeometry box;
     PxSphereGeometry sphere;
-    PxTriangleMeshGeometry mesh;
     PxTransform localPose{PxIdentity};
+    PxTriangleMeshGeometry mesh;
     PxShapeFlags flags = 0;
     PxMaterial* material = nullptr;
     PxRigidActor* actor = nullptr;

@@ -382,7 +382,7 @@ void SceneState::GatherTouches() {
         if (record.stamp != stamp) {
             record.persists = !added && record.stamp == stamp - 1;
             record.stamp = stamp;
-            record.manifoldFirst = pendingManifolds.size();
+            record.manifoldFirst = static_cast<uint32_t>(pendingManifolds.size());
             record.manifoldCount = 0;
             record.pointCount = 0;
             touchedNow.push_back(static_cast<size_t>(&record - touches.data()));
@@ -393,14 +393,14 @@ void SceneState::GatherTouches() {
             // A second manifold of the pair after other pairs' manifolds: its first ones move up.
             pendingManifolds.reserve(pendingManifolds.size() + record.manifoldCount + 1);
             const size_t from = record.manifoldFirst;
-            record.manifoldFirst = pendingManifolds.size();
+            record.manifoldFirst = static_cast<uint32_t>(pendingManifolds.size());
             for (size_t i = 0; i < record.manifoldCount; ++i)
                 pendingManifolds.push_back(pendingManifolds[from + i]);
         }
         // The points are read from the manifold when a callback extracts them.
         pendingManifolds.push_back(manifold);
         ++record.manifoldCount;
-        record.pointCount += static_cast<size_t>(count);
+        record.pointCount += static_cast<uint32_t>(count);
     }
 
     // Found and persists in Bullet's pair order, then lost. The manifolds are final now.
@@ -446,10 +446,10 @@ void SceneState::GatherTouches() {
         pair.shapes[1] = record.shapes[1];
         pair.events = status;
         const bool lost = status == PxPairFlag::eNOTIFY_TOUCH_LOST;
-        pair.contactCount = lost ? 0 : static_cast<PxU8>(std::min<size_t>(record.pointCount, 255));
+        pair.contactCount = lost ? 0 : static_cast<PxU8>(std::min<uint32_t>(record.pointCount, 255));
         if (pair.contactCount > 0) {
             pair.manifolds = pendingManifolds.data() + record.manifoldFirst;
-            pair.manifoldCount = static_cast<PxU32>(record.manifoldCount);
+            pair.manifoldCount = record.manifoldCount;
             pointsInManifolds = true;
         }
         pairReports.push_back(slot);

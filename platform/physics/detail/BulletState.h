@@ -94,22 +94,22 @@ inline PairKey MakeKey(const void* x, const void* y) {
 
 // One touching shape pair: the shapes in their key order, their actors, and the manifolds that
 // hold this step's points (pendingManifolds[manifoldFirst, manifoldFirst + manifoldCount), with
-// pointCount points in all).
+// pointCount points in all). What every step reads comes first, within 64 bytes.
 struct TouchRecord {
-    PxShape* shapes[2] = {nullptr, nullptr};
-    PxRigidActor* actors[2] = {nullptr, nullptr};
-    bool trigger = false;  // shapes[0] is the trigger
-    PxPairFlags pairFlags = 0;
-    size_t manifoldFirst = 0;
-    size_t manifoldCount = 0;
-    size_t pointCount = 0;
-    uint64_t stamp = 0;     // the step that last saw the pair touch
-    bool persists = false;  // it touched in the step before too
     // The manifold the shapes were last looked up from, with what the lookup read: the same
     // manifold with the same objects and first point indices names the same shapes again.
     const btPersistentManifold* manifold = nullptr;
     const btCollisionObject* objects[2] = {nullptr, nullptr};
     int indices[2] = {0, 0};
+    uint64_t stamp = 0;  // the step that last saw the pair touch
+    uint32_t manifoldFirst = 0;
+    uint32_t manifoldCount = 0;
+    uint32_t pointCount = 0;
+    PxPairFlags pairFlags = 0;
+    bool trigger = false;   // shapes[0] is the trigger
+    bool persists = false;  // it touched in the step before too
+    PxShape* shapes[2] = {nullptr, nullptr};
+    PxRigidActor* actors[2] = {nullptr, nullptr};
 };
 
 // One actor pair's report: its shape pairs are pendingPairs[first, first + count).
