@@ -54,8 +54,14 @@ struct BodyState {
     // The Bullet shape of one collider, in its own frame; null for a geometry Bullet cannot carry.
     static std::unique_ptr<btCollisionShape> MakeLeaf(const PxShape& shape);
 
+    // What every step reads first, side by side.
     PxRigidActor& owner;
     std::unique_ptr<btRigidBody> solid;
+    mutable uint64_t poseStep = 0;  // the step count when the pose was last checked
+    mutable PxTransform pose;
+    mutable bool poseKnown = false;
+    bool inWorld = false;
+    mutable btTransform poseSource;
     std::unique_ptr<btCollisionObject> trigger;  // only while the actor has trigger shapes
     btCollisionShape* solidShape = nullptr;      // one of the owned shapes below
     btCollisionShape* triggerShape = nullptr;
@@ -63,11 +69,6 @@ struct BodyState {
     std::vector<PxShape*> solidParts;  // compound child index -> shape
     std::vector<PxShape*> triggerParts;
     btEmptyShape empty;
-    bool inWorld = false;
-    mutable PxTransform pose;
-    mutable bool poseKnown = false;
-    mutable uint64_t poseStep = 0;  // the step count when the pose was last checked
-    mutable btTransform poseSource;
 };
 
 // Steps of every scene so far: a body moves only in a step or through the layer.
