@@ -10,8 +10,6 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,11 +21,7 @@
 #include "core/EventBus.h"
 #include "ecs/World.h"
 #include "events/SceneEvents.h"
-#include "events/WindowEvents.h"
 #include "gameplay/ParticleUpdateSystem.h"
-#include "platform/Window.h"
-#include "rendering/CameraSystem.h"
-#include "rendering/FBOManager.h"
 #include "rendering/ParticleRenderSystem.h"
 #include "rendering/SpriteRendererSystem.h"
 
@@ -46,76 +40,60 @@ struct Scene : GLBench {
     std::shared_ptr<BK::System::ParticleUpdateSystem> simulation;
     std::shared_ptr<BK::System::ParticleRenderSystem> particles;
     std::shared_ptr<BK::System::SpriteRendererSystem> sprites;
-    Entity camera = NoEntity;
 };
 
+void Build(Scene& s) {
+    BKCS::World& world = *s.world;
+    using namespace Component;
+    s.simulation = world.AddSystem<BK::System::ParticleUpdateSystem, ObjectComponent, TransformComponent,
+                                   ParticleEmitterComponent>();
+    s.particles = world.AddSystem<BK::System::ParticleRenderSystem, TransformComponent, ParticleEmitterComponent>();
+    s.sprites = world.AddSystem<BK::System::SpriteRendererSystem, TransformComponent, SpriteComponent>();
+    s.simulation->Init();
+    s.particles->Init();
+    s.sprites->Init();
+    s.AddCameraLookingAtOrigin(Vec3(0, 0, 30));
+
+    // Ten full emitters in a row, filled at play by prewarm and kept full: long-lived,
+    // slow particles on spheres, with the sheet and the colour ramp at work.
+    for (int i = 0; i < Emitters; ++i) {
+        const Entity e = world.CreateEntity();
+        world.AddComponent(e, Component::ObjectComponent{});
+        Component::TransformComponent transform;
+        transform.worldMatrix = glm::translate(Mat4(1.0f), Vec3(-18.0f + 4.0f * i, 0, 0));
+        world.AddComponent(e, transform);
+        Component::ParticleEmitterComponent emitter;
+        emitter.count = 500;
+        emitter.spawnRate = 0.001f;
+        emitter.prewarm = true;
+        emitter.shape = 2;
+        emitter.lifetimeMin = emitter.lifetimeMax = 1.0e6f;
+        emitter.startSpeedMin = emitter.startSpeedMax = emitter.endSpeedMin = emitter.endSpeedMax = 0.0001f;
+        emitter.startScaleMin = emitter.startScaleMax = emitter.endScaleMin = emitter.endScaleMax = Vec3(0.3f);
+        emitter.startColorMin = {1.0f, 0.5f, 0.2f, 1.0f};
+        emitter.endColorMin = emitter.endColorMax = {0.2f, 0.2f, 1.0f, 0.5f};
+        emitter.additiveBlend = false;
+        emitter.xFrames = emitter.yFrames = 2;
+        world.AddComponent(e, emitter);
+    }
+    EventBus::Publish(ScenePlayEvent{});
+
+    // 5000 sprites on a grid behind the emitters, a quarter unit wide each.
+    for (int i = 0; i < Sprites; ++i) {
+        const Entity e = world.CreateEntity();
+        Component::TransformComponent transform;
+        transform.worldMatrix =
+            glm::translate(Mat4(1.0f), Vec3(-25.0f + 0.5f * (i % 100), -12.5f + 0.5f * (i / 100), -5.0f));
+        world.AddComponent(e, transform);
+        Component::SpriteComponent sprite;
+        sprite.localScale = Vec3(0.25f);
+        sprite.layer = i % 4;
+        world.AddComponent(e, sprite);
+    }
+}
+
 Scene& TheScene() {
-    static Scene* scene = [] {
-        auto* s = new Scene();
-        if (!s->Open("BraskEngine effects benchmark", Width, Height))
-            return s;
-        BKCS::World& world = *s->world;
-        using namespace Component;
-        auto cameras = world.AddSystem<BK::System::CameraSystem, TransformComponent, CameraComponent>();
-        s->simulation = world.AddSystem<BK::System::ParticleUpdateSystem, ObjectComponent, TransformComponent,
-                                        ParticleEmitterComponent>();
-        s->particles =
-            world.AddSystem<BK::System::ParticleRenderSystem, TransformComponent, ParticleEmitterComponent>();
-        s->sprites = world.AddSystem<BK::System::SpriteRendererSystem, TransformComponent, SpriteComponent>();
-        s->simulation->Init();
-        s->particles->Init();
-        s->sprites->Init();
-
-        s->camera = world.CreateEntity();
-        Component::CameraComponent lens;
-        lens.view = glm::lookAt(Vec3(0, 0, 30), Vec3(0), Vec3(0, 1, 0));
-        lens.projection = glm::perspective(glm::radians(70.0f), 16.0f / 9.0f, 0.01f, 2000.0f);
-        Component::TransformComponent eye;
-        eye.worldMatrix = glm::inverse(lens.view);
-        world.AddComponent(s->camera, eye);
-        world.AddComponent(s->camera, lens);
-        cameras->activeCamera = s->camera;
-
-        // Ten full emitters in a row, filled at play by prewarm and kept full: long-lived,
-        // slow particles on spheres, with the sheet and the colour ramp at work.
-        for (int i = 0; i < Emitters; ++i) {
-            const Entity e = world.CreateEntity();
-            world.AddComponent(e, Component::ObjectComponent{});
-            Component::TransformComponent transform;
-            transform.worldMatrix = glm::translate(Mat4(1.0f), Vec3(-18.0f + 4.0f * i, 0, 0));
-            world.AddComponent(e, transform);
-            Component::ParticleEmitterComponent emitter;
-            emitter.count = 500;
-            emitter.spawnRate = 0.001f;
-            emitter.prewarm = true;
-            emitter.shape = 2;
-            emitter.lifetimeMin = emitter.lifetimeMax = 1.0e6f;
-            emitter.startSpeedMin = emitter.startSpeedMax = emitter.endSpeedMin = emitter.endSpeedMax = 0.0001f;
-            emitter.startScaleMin = emitter.startScaleMax = emitter.endScaleMin = emitter.endScaleMax = Vec3(0.3f);
-            emitter.startColorMin = {1.0f, 0.5f, 0.2f, 1.0f};
-            emitter.endColorMin = emitter.endColorMax = {0.2f, 0.2f, 1.0f, 0.5f};
-            emitter.additiveBlend = false;
-            emitter.xFrames = emitter.yFrames = 2;
-            world.AddComponent(e, emitter);
-        }
-        EventBus::Publish(ScenePlayEvent{});
-
-        // 5000 sprites on a grid behind the emitters, a quarter unit wide each.
-        for (int i = 0; i < Sprites; ++i) {
-            const Entity e = world.CreateEntity();
-            Component::TransformComponent transform;
-            transform.worldMatrix =
-                glm::translate(Mat4(1.0f), Vec3(-25.0f + 0.5f * (i % 100), -12.5f + 0.5f * (i / 100), -5.0f));
-            world.AddComponent(e, transform);
-            Component::SpriteComponent sprite;
-            sprite.localScale = Vec3(0.25f);
-            sprite.layer = i % 4;
-            world.AddComponent(e, sprite);
-        }
-        s->ready = true;
-        return s;
-    }();
-    return *scene;
+    return SharedScene<Scene>("BraskEngine effects benchmark", Width, Height, Build);
 }
 
 // The particle program and the quad of the particle renderer, for the hand-written loops.
@@ -159,10 +137,8 @@ struct InstancedQuads {
 
 void BM_EngineParticles(benchmark::State& state) {
     Scene& scene = TheScene();
-    if (!scene.ready) {
-        state.SkipWithError("needs an X display with GL");
+    if (!scene.Ready(state))
         return;
-    }
     for (auto _ : state) {
         scene.simulation->Update(1.0f / 60.0f);
         scene.particles->Update(0.0f);
@@ -178,10 +154,8 @@ BENCHMARK(BM_EngineParticles)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseR
 // The same 5000 quads: one instanced draw per emitter from arrays filled once.
 void BM_InstancedParticles(benchmark::State& state) {
     Scene& scene = TheScene();
-    if (!scene.ready) {
-        state.SkipWithError("needs an X display with GL");
+    if (!scene.Ready(state))
         return;
-    }
     struct Batch {
         std::vector<BK::Color> colors;
         std::vector<Vec3> scales, positions, frames;
@@ -227,10 +201,8 @@ BENCHMARK(BM_InstancedParticles)->Unit(benchmark::kMillisecond)->MinTime(2.0)->U
 
 void BM_EngineSprites(benchmark::State& state) {
     Scene& scene = TheScene();
-    if (!scene.ready) {
-        state.SkipWithError("needs an X display with GL");
+    if (!scene.Ready(state))
         return;
-    }
     for (auto _ : state) {
         scene.sprites->Update(1.0f / 60.0f);
         glFinish();
@@ -243,10 +215,8 @@ BENCHMARK(BM_EngineSprites)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRea
 // a thousandth of a unit per pixel, times the local scale.
 void BM_InstancedSprites(benchmark::State& state) {
     Scene& scene = TheScene();
-    if (!scene.ready) {
-        state.SkipWithError("needs an X display with GL");
+    if (!scene.Ready(state))
         return;
-    }
     std::vector<BK::Color> colors;
     std::vector<Vec3> scales, positions, frames;
     GLuint texture = 0;

@@ -22,8 +22,7 @@
 #include "ecs/World.h"
 #include "events/PhysicsEvents.h"
 #include "events/SceneEvents.h"
-#include "gameplay/ParentChildTransformSystem.h"
-#include "gameplay/TransformSystem.h"
+#include "gameplay/TransformSystems.h"
 #include "physics/PhysicsSystem.h"
 
 namespace {

@@ -10,8 +10,6 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,10 +20,6 @@
 #include "components/Components.h"
 #include "core/EventBus.h"
 #include "ecs/World.h"
-#include "events/WindowEvents.h"
-#include "platform/Window.h"
-#include "rendering/CameraSystem.h"
-#include "rendering/FBOManager.h"
 #include "rendering/LightingSystem.h"
 #include "rendering/RendererSystem.h"
 
@@ -43,74 +37,57 @@ constexpr int GridSide = 10;  // 10 x 10 x 10 cubes
 struct Scene : GLBench {
     std::shared_ptr<BK::System::LightingSystem> lighting;
     std::shared_ptr<BK::System::RendererSystem> renderer;
-    Entity camera = NoEntity;
 };
 
-Scene& TheScene() {
-    static Scene* scene = [] {
-        auto* s = new Scene();
-        if (!s->Open("BraskEngine renderer benchmark", Width, Height))
-            return s;
-        BKCS::World& world = *s->world;
-        using namespace Component;
-        auto cameras = world.AddSystem<BK::System::CameraSystem, TransformComponent, CameraComponent>();
-        s->lighting = world.AddSystem<BK::System::LightingSystem, TransformComponent, LightComponent>();
-        s->renderer = world.AddSystem<BK::System::RendererSystem, TransformComponent, RendererComponent>();
-        s->renderer->Init();
+void Build(Scene& s) {
+    BKCS::World& world = *s.world;
+    using namespace Component;
+    s.lighting = world.AddSystem<BK::System::LightingSystem, TransformComponent, LightComponent>();
+    s.renderer = world.AddSystem<BK::System::RendererSystem, TransformComponent, RendererComponent>();
+    s.renderer->Init();
+    s.AddCameraLookingAtOrigin(Vec3(4, 6, 30));
 
-        s->camera = world.CreateEntity();
-        Component::CameraComponent lens;
-        lens.view = glm::lookAt(Vec3(4, 6, 30), Vec3(0), Vec3(0, 1, 0));
-        lens.projection = glm::perspective(glm::radians(70.0f), 16.0f / 9.0f, 0.01f, 2000.0f);
-        Component::TransformComponent eye;
-        eye.worldMatrix = glm::inverse(lens.view);
-        world.AddComponent(s->camera, eye);
-        world.AddComponent(s->camera, lens);
-        cameras->activeCamera = s->camera;
+    auto addLight = [&](int type, const Mat4& matrix, float intensity) {
+        const Entity e = world.CreateEntity();
+        Component::TransformComponent transform;
+        transform.worldMatrix = matrix;
+        world.AddComponent(e, transform);
+        Component::LightComponent light;
+        light.lightType = type;
+        light.intensity = intensity;
+        world.AddComponent(e, light);
+    };
+    addLight(0, glm::rotate(Mat4(1.0f), glm::radians(120.0f), Vec3(1, 0.3f, 0)), 2.0f);
+    for (int i = 0; i < 3; ++i)
+        addLight(1, glm::translate(Mat4(1.0f), Vec3(-8.0f + 8.0f * i, 10, 10)), 3.0f);
 
-        auto addLight = [&](int type, const Mat4& matrix, float intensity) {
-            const Entity e = world.CreateEntity();
-            Component::TransformComponent transform;
-            transform.worldMatrix = matrix;
-            world.AddComponent(e, transform);
-            Component::LightComponent light;
-            light.lightType = type;
-            light.intensity = intensity;
-            world.AddComponent(e, light);
-        };
-        addLight(0, glm::rotate(Mat4(1.0f), glm::radians(120.0f), Vec3(1, 0.3f, 0)), 2.0f);
-        for (int i = 0; i < 3; ++i)
-            addLight(1, glm::translate(Mat4(1.0f), Vec3(-8.0f + 8.0f * i, 10, 10)), 3.0f);
-
-        const float spacing = 1.5f;
-        const float offset = (GridSide - 1) * spacing * 0.5f;
-        for (int x = 0; x < GridSide; ++x) {
-            for (int y = 0; y < GridSide; ++y) {
-                for (int z = 0; z < GridSide; ++z) {
-                    const Entity e = world.CreateEntity();
-                    Component::TransformComponent transform;
-                    transform.worldMatrix = glm::translate(
-                        Mat4(1.0f), Vec3(x * spacing - offset, y * spacing - offset, z * spacing - offset));
-                    world.AddComponent(e, transform);
-                    Component::RendererComponent renderer;
-                    renderer.color = {0.3f + 0.07f * x, 0.3f + 0.07f * y, 0.3f + 0.07f * z, 1.0f};
-                    world.AddComponent(e, renderer);
-                }
+    const float spacing = 1.5f;
+    const float offset = (GridSide - 1) * spacing * 0.5f;
+    for (int x = 0; x < GridSide; ++x) {
+        for (int y = 0; y < GridSide; ++y) {
+            for (int z = 0; z < GridSide; ++z) {
+                const Entity e = world.CreateEntity();
+                Component::TransformComponent transform;
+                transform.worldMatrix =
+                    glm::translate(Mat4(1.0f), Vec3(x * spacing - offset, y * spacing - offset, z * spacing - offset));
+                world.AddComponent(e, transform);
+                Component::RendererComponent renderer;
+                renderer.color = {0.3f + 0.07f * x, 0.3f + 0.07f * y, 0.3f + 0.07f * z, 1.0f};
+                world.AddComponent(e, renderer);
             }
         }
-        s->ready = true;
-        return s;
-    }();
-    return *scene;
+    }
+}
+
+Scene& TheScene() {
+    return SharedScene<Scene>("BraskEngine renderer benchmark", Width, Height, Build);
 }
 
 // The engine's frame: lighting uniforms, then the scene renderer's three passes.
 void BM_EngineRenderer(benchmark::State& state) {
     Scene& scene = TheScene();
-    if (!scene.ready) {
-        state.SkipWithError("needs an X display with GL");
+    if (!scene.Ready(state))
         return;
-    }
     for (auto _ : state) {
         scene.lighting->Update(0.0f);
         scene.renderer->Update(0.0f);
@@ -127,10 +104,8 @@ BENCHMARK(BM_EngineRenderer)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRe
 // The same draws by hand: one pass list, locations found once, per-cube data in plain arrays.
 void BM_HandWrittenLoop(benchmark::State& state) {
     Scene& scene = TheScene();
-    if (!scene.ready) {
-        state.SkipWithError("needs an X display with GL");
+    if (!scene.Ready(state))
         return;
-    }
     BKCS::World& world = *scene.world;
     BK::System::RendererSystem& renderer = *scene.renderer;
     scene.lighting->Update(0.0f);  // the light uniforms stay in the program

@@ -8,8 +8,6 @@
 #include <epoxy/gl.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,10 +19,7 @@
 #include "core/EventBus.h"
 #include "ecs/World.h"
 #include "events/SceneEvents.h"
-#include "events/WindowEvents.h"
 #include "gameplay/UITransformSystem.h"
-#include "platform/Window.h"
-#include "rendering/CameraSystem.h"
 #include "rendering/FBOManager.h"
 #include "rendering/UIRenderSystem.h"
 #include "rendering/UITextRenderSystem.h"
@@ -45,74 +40,58 @@ struct Scene : GLBench {
     std::shared_ptr<BK::System::UITransformSystem> layout;
     std::shared_ptr<BK::System::UITextRenderSystem> texts;
     std::shared_ptr<BK::System::UIRenderSystem> images;
-    Entity camera = NoEntity;
 };
 
-Scene& TheScene() {
-    static Scene* scene = [] {
-        auto* s = new Scene();
-        if (!s->Open("BraskEngine UI benchmark", Width, Height))
-            return s;
-        BKCS::World& world = *s->world;
-        using namespace Component;
-        auto cameras = world.AddSystem<BK::System::CameraSystem, TransformComponent, CameraComponent>();
-        s->layout = world.AddSystem<BK::System::UITransformSystem, ObjectComponent, UITransformComponent>();
-        s->texts =
-            world.AddSystem<BK::System::UITextRenderSystem, ObjectComponent, UITransformComponent, UITextComponent>();
-        s->images =
-            world.AddSystem<BK::System::UIRenderSystem, ObjectComponent, UITransformComponent, UIImageComponent>();
-        s->layout->Init();
-        s->texts->Init();
-        s->images->Init();
-        WindowsResizeEvent resize;
-        resize.width = resize.windowWidth = Width;
-        resize.height = resize.windowHeight = Height;
-        EventBus::Publish(resize);
-        EventBus::Publish(ScenePlayEvent{});
+void Build(Scene& s) {
+    BKCS::World& world = *s.world;
+    using namespace Component;
+    s.layout = world.AddSystem<BK::System::UITransformSystem, ObjectComponent, UITransformComponent>();
+    s.texts = world.AddSystem<BK::System::UITextRenderSystem, ObjectComponent, UITransformComponent, UITextComponent>();
+    s.images = world.AddSystem<BK::System::UIRenderSystem, ObjectComponent, UITransformComponent, UIImageComponent>();
+    s.layout->Init();
+    s.texts->Init();
+    s.images->Init();
+    s.PublishWindowSize();
+    EventBus::Publish(ScenePlayEvent{});
 
-        s->camera = world.CreateEntity();
-        world.AddComponent(s->camera, Component::TransformComponent{});
-        Component::CameraComponent lens;
-        lens.orthoProjection = Mat4(0.0f);
-        lens.orthoProjection[0][0] = 2.0f / Width;
-        lens.orthoProjection[1][1] = 2.0f / Height;
-        lens.orthoProjection[2][2] = -1.0f;
-        lens.orthoProjection[3][3] = 1.0f;
-        world.AddComponent(s->camera, lens);
-        cameras->activeCamera = s->camera;
+    Component::CameraComponent lens;
+    lens.orthoProjection = Mat4(0.0f);
+    lens.orthoProjection[0][0] = 2.0f / Width;
+    lens.orthoProjection[1][1] = 2.0f / Height;
+    lens.orthoProjection[2][2] = -1.0f;
+    lens.orthoProjection[3][3] = 1.0f;
+    s.AddActiveCamera(Component::TransformComponent{}, lens);
 
-        for (int i = 0; i < Texts + Images; ++i) {
-            const Entity e = world.CreateEntity();
-            world.AddComponent(e, Component::ObjectComponent{});
-            Component::UITransformComponent transform;
-            transform.position = Vec3(-900.0f + 180.0f * (i % 10), -500.0f + 50.0f * (i / 20), 0.0f);
-            transform.scale = Vec3(0.3f);
-            transform.layer = i % 3;
-            world.AddComponent(e, transform);
-            if (i < Texts) {
-                Component::UITextComponent text;
-                text.text = Line;
-                text.font_path = "DejaVuSans";
-                world.AddComponent(e, text);
-            } else {
-                Component::UIImageComponent image;
-                image.sprite = s->assets->GetSprite("Resources\\Textures\\default.bkt");
-                world.AddComponent(e, image);
-            }
+    for (int i = 0; i < Texts + Images; ++i) {
+        const Entity e = world.CreateEntity();
+        world.AddComponent(e, Component::ObjectComponent{});
+        Component::UITransformComponent transform;
+        transform.position = Vec3(-900.0f + 180.0f * (i % 10), -500.0f + 50.0f * (i / 20), 0.0f);
+        transform.scale = Vec3(0.3f);
+        transform.layer = i % 3;
+        world.AddComponent(e, transform);
+        if (i < Texts) {
+            Component::UITextComponent text;
+            text.text = Line;
+            text.font_path = "DejaVuSans";
+            world.AddComponent(e, text);
+        } else {
+            Component::UIImageComponent image;
+            image.sprite = s.assets->GetSprite("Resources\\Textures\\default.bkt");
+            world.AddComponent(e, image);
         }
-        s->layout->Update(0.0f);
-        s->ready = true;
-        return s;
-    }();
-    return *scene;
+    }
+    s.layout->Update(0.0f);
+}
+
+Scene& TheScene() {
+    return SharedScene<Scene>("BraskEngine UI benchmark", Width, Height, Build);
 }
 
 void BM_EngineUI(benchmark::State& state) {
     Scene& scene = TheScene();
-    if (!scene.ready) {
-        state.SkipWithError("needs an X display with GL");
+    if (!scene.Ready(state))
         return;
-    }
     for (auto _ : state) {
         scene.layout->Update(0.0f);
         scene.texts->Update(0.0f);
@@ -125,10 +104,8 @@ BENCHMARK(BM_EngineUI)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // The same quads: one buffer update and draw per glyph, one draw per image.
 void BM_MinimalGLLoop(benchmark::State& state) {
     Scene& scene = TheScene();
-    if (!scene.ready) {
-        state.SkipWithError("needs an X display with GL");
+    if (!scene.Ready(state))
         return;
-    }
     BKCS::World& world = *scene.world;
     scene.texts->Update(0.0f);  // loads the font
     struct GlyphQuad {

@@ -1,7 +1,8 @@
 # brask_layers(TABLE file): one static library brask_<layer> per "layer" line of the layer table
 # (cmake/layers.txt), each linking the layer below it and the external libraries listed in
 # BRASK_LIBS_<layer>. The sources of a layer are the .cpp files of its folders and their
-# sub-folders, except sub-folders that are folders of the table themselves.
+# sub-folders, except sub-folders that are folders of the table themselves. Every layer waits for
+# the layer check (layer_check, tools/CMakeLists.txt): an include that reaches up fails the build.
 # The last layer ("app") is the executable and is left to the caller. Sets, in the caller's scope:
 #   BRASK_LAYERS            the layer names, bottom to top
 #   BRASK_LAYER_<folder>    the layer of each table folder ('/' replaced by '_')
@@ -61,6 +62,7 @@ function(brask_layers)
       target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR})
       target_link_libraries(${target} INTERFACE ${below} ${BRASK_LIBS_${layer}})
     endif()
+    add_dependencies(${target} layer_check)
     set(below ${target})
   endforeach()
   set(BRASK_LAYERS ${layers} PARENT_SCOPE)

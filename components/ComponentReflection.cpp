@@ -11,7 +11,6 @@
 #include "ecs/ComponentIO.h"
 #include "reflection/Reflection.h"
 #include "serialization/SerializarInterface.h"
-#include "serialization/Serializer.h"
 
 namespace BK::Component {
 
@@ -39,9 +38,9 @@ void WriteComponent(const std::string& normalisedName, const void* component) {
         descriptor->Serialize(normalisedName, component);
 }
 
-void ReadComponent(const std::string& normalisedName, void* component) {
+void ReadComponent(const std::string& normalisedName, const rapidjson::Value& value, void* component) {
     if (Reflection::Base_Class* descriptor = Reflection::Registry::Instance().GetClass(normalisedName))
-        descriptor->Deserialize(Serializer::Instance().CurrentValue(), component);
+        descriptor->Deserialize(value, component);
 }
 
 }  // namespace

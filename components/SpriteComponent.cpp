@@ -15,11 +15,7 @@ void SpriteComponent::Persist(Archive& archive) {
     archive.Value("Color", color);
     archive.AssetPath("Sprite Path", spritePath, sprite, Detail::RequestSprite);
     archive.Value("Fixed Size", fixedSize);
-    archive.Value("X Frames", xFrames);
-    archive.Value("Y Frames", yFrames);
-    archive.Value("Start Frame", startFrame);
-    archive.Value("End Frame", endFrame);
-    archive.Value("Seconds Per Frame", secondsPerFrame);
+    PersistSheet(archive);
     archive.Value("Layer", layer);
     archive.Value("Additive Blend", additiveBlend);
 }

@@ -1,17 +1,19 @@
 // Component 18: a world-space sprite drawn by the sprite renderer, optionally animated through
-// the frames of a sprite sheet. Depends on assets/Sprite.h and serialization/SerializarInterface.h.
+// the frames of a sprite sheet. Depends on assets/Sprite.h, components/SpriteSheet.h and
+// serialization/SerializarInterface.h.
 #pragma once
 
 #include <string>
 
 #include "assets/Sprite.h"
+#include "components/SpriteSheet.h"
 #include "core/MathTypes.h"
 #include "core/TypeName.h"
 #include "serialization/SerializarInterface.h"
 
 namespace BK::Component {
 
-struct SpriteComponent : Serialization::SerializarInterface {
+struct SpriteComponent : Serialization::SerializarInterface, SpriteSheet {
     SpriteComponent();
 
     void Serialize() override;
@@ -24,14 +26,7 @@ struct SpriteComponent : Serialization::SerializarInterface {
     Asset::Sprite* sprite = nullptr;
     bool fixedSize = false;  // on-screen size independent of distance
     bool additiveBlend = false;
-    int currentFrame = 0;
-    int xFrames = 1;
-    int yFrames = 1;
-    int startFrame = 0;
-    int endFrame = 0;
     int layer = 0;
-    float secondsPerFrame = 0.1f;
-    float frameTimer = 0.0f;
 
 private:
     // The scene record's keys in file order, walked by Serialize with the writing archive and by

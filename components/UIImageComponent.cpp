@@ -12,11 +12,7 @@ template <class Archive>
 void UIImageComponent::Persist(Archive& archive) {
     archive.Value("Tint Color", tintColor);
     archive.SpritePath("Image", imagePath, sprite);
-    archive.Value("X Frames", xFrames);
-    archive.Value("Y Frames", yFrames);
-    archive.Value("Start Frame", startFrame);
-    archive.Value("End Frame", endFrame);
-    archive.Value("Seconds Per Frame", secondsPerFrame);
+    PersistSheet(archive);
 }
 
 void UIImageComponent::Serialize() {

@@ -1,12 +1,13 @@
 // Component 12: a UI image, optionally animated through the frames of a sprite sheet. The
 // sprite is a shared reference into the AssetManager; a new image shows the default texture
-// while its path is still empty. Depends on assets/Sprite.h,
+// while its path is still empty. Depends on assets/Sprite.h, components/SpriteSheet.h,
 // serialization/SerializarInterface.h and reflection/Reflection.h.
 #pragma once
 
 #include <string>
 
 #include "assets/Sprite.h"
+#include "components/SpriteSheet.h"
 #include "core/MathTypes.h"
 #include "core/TypeName.h"
 #include "reflection/Reflection.h"
@@ -14,7 +15,7 @@
 
 namespace BK::Component {
 
-struct UIImageComponent : Serialization::SerializarInterface {
+struct UIImageComponent : Serialization::SerializarInterface, SpriteSheet {
     UIImageComponent();
 
     void Serialize() override;
@@ -23,13 +24,6 @@ struct UIImageComponent : Serialization::SerializarInterface {
     std::string imagePath;
     Color tintColor{1.0f, 1.0f, 1.0f, 1.0f};
     Asset::Sprite* sprite = nullptr;
-    int currentFrame = 0;  // counted along the rows of the sheet
-    int xFrames = 1;
-    int yFrames = 1;
-    int startFrame = 0;
-    int endFrame = 0;
-    float secondsPerFrame = 0.1f;
-    float frameTimer = 0.0f;
 
 private:
     // The scene record's keys in file order, walked by Serialize with the writing archive and by

@@ -4,6 +4,8 @@
 // outermost dispatch ends.
 #include "core/EventBus.h"
 
+#include <cstdio>
+#include <exception>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -55,7 +57,7 @@ void Compact(SubscriberList& list, Subscriptions& released) {
     list.hasRemoved = false;
 }
 
-// Counts the dispatches of one list in progress, also when a handler throws.
+// Counts the dispatches of one list in progress.
 class DispatchScope {
 public:
     explicit DispatchScope(SubscriberList& list) : list_(list) { ++list_.dispatchDepth; }
@@ -84,18 +86,22 @@ void EventBus::Dispatch(const void* typeList, const Event& event) {
     // Nothing is erased while the depth is above zero, so positions stay valid; subscriptions
     // appended from here on lie past `end`.
     const std::size_t end = list.entries.size();
-    try {
-        for (std::size_t i = 0; i < end; ++i) {
-            Subscription& subscription = *list.entries[i];
-            if (subscription.removed) {
-                continue;
-            }
+    for (std::size_t i = 0; i < end; ++i) {
+        Subscription& subscription = *list.entries[i];
+        if (subscription.removed) {
+            continue;
+        }
+        // A throwing subscriber is reported and skipped; the later ones still get the event.
+        try {
             if (subscription.subscriber.callback(&event)) {
                 break;
             }
+        } catch (const std::exception& error) {
+            std::printf("EventBus: a subscriber of %s threw: %s\n", event.GetName(), error.what());
+        } catch (...) {
+            std::printf("EventBus: a subscriber of %s threw an exception that is not a std::exception\n",
+                        event.GetName());
         }
-    } catch (...) {
-        // A throwing subscriber ends this dispatch; the publisher carries on.
     }
 }
 

@@ -26,7 +26,8 @@ public:
     static void Subscribe(void* owner, Handler&& handler);
 
     // Delivers the event to T's subscribers. Subscriptions added meanwhile are not called by this
-    // dispatch; removed ones are never called. A throwing handler ends the dispatch quietly.
+    // dispatch; removed ones are never called. A throwing handler is reported (the event and the exception) and the
+    // dispatch goes on.
     template <class T>
     static void Publish(const T& event);
 

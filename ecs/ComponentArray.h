@@ -7,6 +7,8 @@
 // every type (ComponentTable), so the world reads it without going through the type's array.
 #pragma once
 
+#include <rapidjson/fwd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -43,7 +45,8 @@ public:
     virtual void EntityDestroyed(Entity entity) = 0;
     virtual void CopyComponent(Entity from, Entity to) = 0;
     virtual void Serialize(Entity entity) = 0;
-    virtual bool Deserialize(Entity entity, const std::string& typeName) = 0;
+    // Reads value into a new component of the entity when typeName is this array's normalised name.
+    virtual bool Deserialize(Entity entity, const std::string& typeName, const rapidjson::Value& value) = 0;
     virtual void Clear() = 0;
     virtual ~IComponentArray() = default;
 };
@@ -150,20 +153,10 @@ public:
             write(normalisedName_, component);
     }
 
-    bool Deserialize(Entity entity, const std::string& typeName) override {
+    bool Deserialize(Entity entity, const std::string& typeName, const rapidjson::Value& value) override {
         if (typeName != normalisedName_)
             return false;
-        T component;
-        if (auto read = GetComponentIO().deserialize)
-            read(normalisedName_, &component);
-        if (!CanInsert(entity)) {
-            if constexpr (OwnsResources)
-                component.Release();
-            return true;
-        }
-        T& slot = Claim(entity);
-        slot = std::move(component);
-        Attach(slot, entity);
+        ReadAndInsert(entity, value);
         return true;
     }
 
@@ -203,6 +196,21 @@ private:
             *standIn_ = T();
         }
         return *standIn_;
+    }
+
+    // Out of line, so the name test that every other array of a load fails stays short.
+    [[gnu::noinline]] void ReadAndInsert(Entity entity, const rapidjson::Value& value) {
+        T component;
+        if (auto read = GetComponentIO().deserialize)
+            read(normalisedName_, value, &component);
+        if (!CanInsert(entity)) {
+            if constexpr (OwnsResources)
+                component.Release();
+            return;
+        }
+        T& slot = Claim(entity);
+        slot = std::move(component);
+        Attach(slot, entity);
     }
 
     T& Claim(Entity entity) {

@@ -3,6 +3,8 @@
 // nothing is written and a read leaves the component at its defaults.
 #pragma once
 
+#include <rapidjson/fwd.h>
+
 #include <string>
 
 namespace BKCS {
@@ -10,8 +12,8 @@ namespace BKCS {
 struct ComponentIO {
     // Writes the component under `normalisedName` into the serializer's current JSON object.
     void (*serialize)(const std::string& normalisedName, const void* component) = nullptr;
-    // Reads the serializer's current JSON value into the component.
-    void (*deserialize)(const std::string& normalisedName, void* component) = nullptr;
+    // Reads the component's JSON value (its member of an entity element) into the component.
+    void (*deserialize)(const std::string& normalisedName, const rapidjson::Value& value, void* component) = nullptr;
 };
 
 ComponentIO& GetComponentIO();

@@ -40,6 +40,8 @@ public:
         auto array = std::make_shared<ComponentArray<T>>();
         entry = {array, nextComponentType};
         tables_[slot] = &array->Table();
+        if constexpr (requires { T::ReleasedFirst; })
+            releasedFirst.set(nextComponentType, T::ReleasedFirst);
         byId_[nextComponentType] = array.get();
         componentArrays.push_back(array);
         componentTypes.push_back(nextComponentType);
@@ -86,6 +88,9 @@ public:
     std::vector<std::shared_ptr<IComponentArray>> componentArrays;
     std::vector<ComponentType> componentTypes;
     ComponentType nextComponentType = 0;
+    // The types whose release calls out to code that may read the entity (a type declaring
+    // `static constexpr bool ReleasedFirst = true`): a destroyed entity loses them first.
+    Signature releasedFirst;
 
     IComponentArray* ArrayById(ComponentType type) const { return type < byId_.size() ? byId_[type] : nullptr; }
 

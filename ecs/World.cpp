@@ -42,6 +42,10 @@ void World::DestroyEntity(Entity entity) {
         for (Entity child : children)
             DestroyEntity(child);
     }
+    // What calls out when released (the scripts' "OnDestroy") goes while the entity, its id and
+    // its other components are still whole.
+    ForEachArrayOf(entities.presentSignatures[entity] & componentManager.releasedFirst,
+                   [entity](IComponentArray& array) { array.EntityDestroyed(entity); });
     const Signature present = entities.presentSignatures[entity];
     const Signature active = entities.activeSignatures[entity];
     entities.ReleaseId(entity);
@@ -168,12 +172,12 @@ const std::string& World::GetTagName(Entity entity) const {
     return index != TagRegistry::Untagged && found != names.end() ? found->second : untagged;
 }
 
-bool World::AddComponentByName(Entity entity, const std::string& typeName) {
+bool World::AddComponentByName(Entity entity, const std::string& typeName, const rapidjson::Value& value) {
     if (!CheckAlive(entity, "AddComponentByName"))
         return false;
     auto& arrays = componentManager.componentArrays;
     for (std::size_t i = 0; i < arrays.size(); ++i) {
-        if (!arrays[i]->Deserialize(entity, typeName))
+        if (!arrays[i]->Deserialize(entity, typeName, value))
             continue;
         const ComponentType type = componentManager.componentTypes[i];
         entityManager->presentSignatures[entity].set(type);

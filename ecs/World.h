@@ -10,6 +10,8 @@
 // Sections: entities, hierarchy and tags, components, systems, read access.
 #pragma once
 
+#include <rapidjson/fwd.h>
+
 #include <cstdio>
 #include <memory>
 #include <span>
@@ -143,8 +145,8 @@ public:
         componentManager.RegisterComponent<T>();
     }
 
-    // Offers the serializer's current value to every array; the one whose type is typeName reads it.
-    bool AddComponentByName(Entity entity, const std::string& typeName);
+    // Offers the component's JSON value to every array; the one whose type is typeName reads it.
+    bool AddComponentByName(Entity entity, const std::string& typeName, const rapidjson::Value& value);
     // Writes each component of the entity into the serializer's current object, in registration order.
     void SerializeComponents(Entity entity) const;
     // Enables exactly the entity's components whose bits are set in word (a bit without its

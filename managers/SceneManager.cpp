@@ -248,12 +248,13 @@ bool SceneManager::LoadSnapshot(const std::string& path) {
 
 void SceneManager::MakeTempPath() {
     tempPath = WithoutSceneExtension(ResolvePath(currentName)) + ".temp";
-    std::ofstream(Platform::NativePath(tempPath), std::ios::trunc);
 }
 
 void SceneManager::SaveTemp() {
     if (!EngineConfig().EditorActive)
         return;
+    // Emptied first: when the write fails, stopping play finds no older copy to bring back.
+    std::ofstream(Platform::NativePath(tempPath), std::ios::trunc);
     Serializer& serializer = Serializer::Instance();
     serializer.SetFile(ResolvePath(tempPath));
     if (!serializer.SaveScene())
@@ -261,7 +262,8 @@ void SceneManager::SaveTemp() {
 }
 
 void SceneManager::DeleteFilesOfKind(int kind) {
-    if (!fileManager_ || !fileManager_->root)
+    // The copies are the editor's, under its folder lock: a game in the same folder leaves them.
+    if (!fileManager_ || !fileManager_->root || !EngineConfig().EditorActive)
         return;
     // The copies live in the scene folder and its snapshot folder; rescan them so files written
     // during this run are found too.

@@ -44,6 +44,8 @@ public:
     void TakeSnapshot(bool reset);
     void Undo();
     void Redo();
+    // The play-mode copy: its path follows the current name (no file is touched); SaveTemp
+    // writes the world there, in editor mode only.
     void MakeTempPath();
     void SaveTemp();
     void DeleteTempFiles();

@@ -19,8 +19,7 @@
 #include "events/BlackboardEvents.h"
 #include "events/PhysicsEvents.h"
 #include "events/SceneEvents.h"
-#include "gameplay/ParentChildTransformSystem.h"
-#include "gameplay/TransformSystem.h"
+#include "gameplay/TransformSystems.h"
 #include "managers/TimeManager.h"
 #include "rendering/DebugRendererSystem.h"
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "core/Assert.h"
+#include "rendering/detail/ScreenQuad.h"
 
 namespace BK {
 
@@ -220,30 +221,15 @@ void Framebuffer<N>::Unbind() {
 template class Framebuffer<1>;
 
 void DrawFullscreenQuad() {
+    // v = 0 at the bottom edge, as GL's textures and framebuffers are stored.
+    static constexpr Rendering::Detail::QuadVertices vertices = {
+        {-1, 1, 0, 1}, {-1, -1, 0, 0}, {1, -1, 1, 0}, {-1, 1, 0, 1}, {1, -1, 1, 0}, {1, 1, 1, 1},
+    };
     static GLuint vao = 0;
-    if (vao == 0) {
-        // Position (x, y) then texture coordinate (u, v).
-        static const float vertices[] = {
-            -1.0f, 1.0f, 0.0f, 1.0f, -1.0f, -1.0f, 0.0f, 0.0f, 1.0f, -1.0f, 1.0f, 0.0f,
-            -1.0f, 1.0f, 0.0f, 1.0f, 1.0f,  -1.0f, 1.0f, 0.0f, 1.0f, 1.0f,  1.0f, 1.0f,
-        };
-        GLuint vbo = 0;
-        glGenVertexArrays(1, &vao);
-        glGenBuffers(1, &vbo);
-        glBindVertexArray(vao);
-        glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        glBufferData(GL_ARRAY_BUFFER, sizeof(vertices), vertices, GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
-                              reinterpret_cast<const void*>(2 * sizeof(float)));
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-    } else {
-        glBindVertexArray(vao);
-    }
-    glDrawArrays(GL_TRIANGLES, 0, 6);
-    glBindVertexArray(0);
+    static GLuint vbo = 0;
+    if (vao == 0)
+        Rendering::Detail::CreateQuad(vertices, vao, vbo);
+    Rendering::Detail::DrawQuad(vao);
 }
 
 }  // namespace BK

@@ -99,15 +99,7 @@ std::vector<uint16_t> ParticleRenderSystem::CullParticles(const ParticleEmitterC
         if (std::abs(scale.x) < 1e-5f || std::abs(scale.y) < 1e-5f)
             continue;
         const float radius = 0.5f * std::max({scale.x, scale.y, scale.z});
-        const Math::Vec3& p = emitter.positions[slot];
-        bool inside = true;
-        for (const Math::Vec4& plane : planes) {
-            if (plane.x * p.x + plane.y * p.y + plane.z * p.z + plane.w + radius <= 0.0f) {
-                inside = false;
-                break;
-            }
-        }
-        if (inside)
+        if (SphereInFrustum(planes, emitter.positions[slot], radius))
             visible.push_back(slot);
     }
     return visible;

@@ -23,6 +23,7 @@
 #include "rendering/GpuPassTimer.h"
 #include "rendering/LightingSystem.h"
 #include "rendering/Uniforms.h"
+#include "rendering/detail/ActiveCamera.h"
 
 namespace BK::System {
 
@@ -53,6 +54,20 @@ struct MaterialUnits {
 // their own role's default instead, so that a missing map neither bends the lighting nor glows.
 const Asset::Texture* RoleMap(const Asset::Texture* map, const Asset::Texture* roleDefault) {
     return map && map->standsIn && roleDefault ? roleDefault : map;
+}
+
+// The view-projection of the light's box: ShadowExtent to each side, its centre half that ahead of
+// the camera along the light's direction.
+Math::Mat4 LightSpace(const Math::Vec3& direction, const Math::Vec3& cameraPosition) {
+    constexpr float extent = RendererSystem::ShadowExtent;
+    const Math::Vec3 n = glm::normalize(direction);
+    const Math::Vec3 centre = cameraPosition + n * (extent * 0.5f);
+    const Math::Vec3 eye = centre - n * extent;
+    // A light straight up or down has no view basis with a vertical up vector.
+    const Math::Vec3 up = std::abs(n.y) > 0.999f ? Math::Vec3(0.0f, 0.0f, 1.0f) : Math::Vec3(0.0f, 1.0f, 0.0f);
+    const Math::Mat4 lightView = glm::lookAtRH(eye, centre, up);
+    const Math::Mat4 lightProjection = glm::orthoRH_NO(-extent, extent, -extent, extent, -extent, extent);
+    return lightProjection * lightView;
 }
 
 }  // namespace
@@ -161,14 +176,7 @@ std::vector<Entity> RendererSystem::CullMeshes(const Math::Mat4& viewProjection)
         const float scale = std::max(
             {glm::length(Math::Vec3(world[0])), glm::length(Math::Vec3(world[1])), glm::length(Math::Vec3(world[2]))});
         const float radius = glm::length(renderer.mesh->halfExtents) * scale;
-        bool inside = true;
-        for (const Math::Vec4& plane : planes) {
-            if (plane.x * centre.x + plane.y * centre.y + plane.z * centre.z + plane.w + radius <= 0.0f) {
-                inside = false;
-                break;
-            }
-        }
-        if (inside)
+        if (SphereInFrustum(planes, centre, radius))
             visible.push_back(entity);
     }
     return visible;
@@ -177,87 +185,78 @@ std::vector<Entity> RendererSystem::CullMeshes(const Math::Mat4& viewProjection)
 // ---------------------------------------------------------------------------------------------
 // Passes
 
+// The frame's passes in order: the shadow map, the lit meshes and the sky, the ray mask.
 void RendererSystem::Update(float) {
     if (!sceneFramebuffer || !rayFramebuffer)
         return;
-
-    // 1. The camera.
-    const auto cameras = mWorld->GetSystem<CameraSystem>();
-    const Entity camera = cameras ? cameras->activeCamera : NoEntity;
-    const auto [cameraTransform, hasTransform] = mWorld->TryGetComponent<Component::TransformComponent>(camera);
-    const auto [cameraComponent, hasCamera] = mWorld->TryGetComponent<Component::CameraComponent>(camera);
-    if (!mWorld->IsAlive(camera) || !hasTransform || !hasCamera) {
+    Rendering::Detail::CameraView camera;
+    if (!Rendering::Detail::ActiveCameraView(*mWorld, camera)) {
         // Nothing to look through: empty images rather than the last frame's.
         sceneFramebuffer->Clear();
         rayFramebuffer->Clear();
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         return;
     }
-    const Math::Vec3 cameraPosition(cameraTransform->worldMatrix[3]);
-    const Math::Mat4 view = cameraComponent->view;
-    const Math::Mat4 projection = cameraComponent->projection;
 
-    // 2, 3.
     BeginGpuFrame();
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_TRUE);
-    glCullFace(GL_FRONT);
-    Math::Mat4 lightSpace(1.0f);
+    const Math::Mat4 lightSpace = DrawShadowMap(camera.position);
+    const std::vector<Entity> visible = CullMeshes(camera.projection * camera.view);
+    DrawLitMeshesAndSky(camera, lightSpace, visible);
+    DrawRayMask(camera, visible);
+}
 
-    // 4. Shadow pass from the first directional light.
+Math::Mat4 RendererSystem::DrawShadowMap(const Math::Vec3& cameraPosition) {
+    glCullFace(GL_FRONT);
     const auto lighting = mWorld->GetSystem<LightingSystem>();
     const Entity light =
         lighting && !lighting->directionalLights.empty() ? lighting->directionalLights.front() : NoEntity;
     const auto [lightTransform, hasLightTransform] = mWorld->TryGetComponent<Component::TransformComponent>(light);
-    if (light != NoEntity && hasLightTransform) {
-        const Math::Vec3 direction(lightTransform->worldMatrix[2]);
-        UseProgram(pbrProgram);
-        SetVec3(pbrProgram, "uLightDir", direction);
+    if (light == NoEntity || !hasLightTransform)
+        return Math::Mat4(1.0f);
 
-        const Math::Vec3 n = glm::normalize(direction);
-        const Math::Vec3 centre = cameraPosition + n * (ShadowExtent * 0.5f);
-        const Math::Vec3 eye = centre - n * ShadowExtent;
-        // A light straight up or down has no view basis with a vertical up vector.
-        const Math::Vec3 up = std::abs(n.y) > 0.999f ? Math::Vec3(0.0f, 0.0f, 1.0f) : Math::Vec3(0.0f, 1.0f, 0.0f);
-        const Math::Mat4 lightView = glm::lookAtRH(eye, centre, up);
-        const Math::Mat4 lightProjection =
-            glm::orthoRH_NO(-ShadowExtent, ShadowExtent, -ShadowExtent, ShadowExtent, -ShadowExtent, ShadowExtent);
-        lightSpace = lightProjection * lightView;
+    const Math::Vec3 direction(lightTransform->worldMatrix[2]);
+    UseProgram(pbrProgram);
+    SetVec3(pbrProgram, "uLightDir", direction);
+    const Math::Mat4 lightSpace = LightSpace(direction, cameraPosition);
 
-        UseProgram(shadowProgram);
-        SetMat4(shadowProgram, "uLightVP", lightSpace);
-        glViewport(0, 0, ShadowMapSize, ShadowMapSize);
-        // The camera sits at the map's centre. Beyond the distance where the fog is complete a
-        // pixel is the fog colour whatever its shadow, so only the texels within that distance
-        // (and the filter's reach) are cleared and drawn; the rest is never read for a visible pixel.
-        const float reach = FullFogDistance();
-        const bool partial = reach < ShadowExtent;
-        if (partial) {
-            const int32_t half = std::min(
-                ShadowMapSize / 2,
-                static_cast<int32_t>(std::ceil(reach * ShadowMapSize / (2.0f * ShadowExtent))) + ShadowFilterTexels);
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(ShadowMapSize / 2 - half, ShadowMapSize / 2 - half, 2 * half, 2 * half);
-        }
-        shadowFramebuffer.Clear();
-        shadowFramebuffer.Bind();
-        const GLint model = UniformLocation(shadowProgram, "uModel");
-        for (const Entity entity : CullMeshes(lightSpace)) {
-            SetMat4(model, mWorld->GetComponent<Component::TransformComponent>(entity).worldMatrix);
-            mWorld->GetComponent<Component::RendererComponent>(entity).mesh->Draw();
-        }
-        EndGpuPass("shadow");
-        shadowFramebuffer.Unbind();
-        if (partial)
-            glDisable(GL_SCISSOR_TEST);
+    UseProgram(shadowProgram);
+    SetMat4(shadowProgram, "uLightVP", lightSpace);
+    glViewport(0, 0, ShadowMapSize, ShadowMapSize);
+    // The camera sits at the map's centre. Beyond the distance where the fog is complete a
+    // pixel is the fog colour whatever its shadow, so only the texels within that distance
+    // (and the filter's reach) are cleared and drawn; the rest is never read for a visible pixel.
+    const float reach = FullFogDistance();
+    const bool partial = reach < ShadowExtent;
+    if (partial) {
+        const int32_t half =
+            std::min(ShadowMapSize / 2, static_cast<int32_t>(std::ceil(reach * ShadowMapSize / (2.0f * ShadowExtent))) +
+                                            ShadowFilterTexels);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(ShadowMapSize / 2 - half, ShadowMapSize / 2 - half, 2 * half, 2 * half);
     }
+    shadowFramebuffer.Clear();
+    shadowFramebuffer.Bind();
+    const GLint model = UniformLocation(shadowProgram, "uModel");
+    for (const Entity entity : CullMeshes(lightSpace)) {
+        SetMat4(model, mWorld->GetComponent<Component::TransformComponent>(entity).worldMatrix);
+        mWorld->GetComponent<Component::RendererComponent>(entity).mesh->Draw();
+    }
+    EndGpuPass("shadow");
+    shadowFramebuffer.Unbind();
+    if (partial)
+        glDisable(GL_SCISSOR_TEST);
+    return lightSpace;
+}
 
-    // 5. Colour pass.
+void RendererSystem::DrawLitMeshesAndSky(const Rendering::Detail::CameraView& camera, const Math::Mat4& lightSpace,
+                                         const std::vector<Entity>& visible) {
     glCullFace(GL_BACK);
     UseProgram(pbrProgram);
-    SetVec3(pbrProgram, "uCamPos", cameraPosition);
-    SetMat4(pbrProgram, "uView", view);
-    SetMat4(pbrProgram, "uProjection", projection);
+    SetVec3(pbrProgram, "uCamPos", camera.position);
+    SetMat4(pbrProgram, "uView", camera.view);
+    SetMat4(pbrProgram, "uProjection", camera.projection);
     SetMat4(pbrProgram, "uLightVP", lightSpace);
     SetMat3(pbrProgram, "uSkyboxRotation", Math::Mat3(skybox.Rotation()));
     SetInt(pbrProgram, "uAlbedoMap", 0);
@@ -275,7 +274,6 @@ void RendererSystem::Update(float) {
     SetFloat(pbrProgram, "uFogEnd", fogEnd);
     SetColor(pbrProgram, "uFogColor", fogColor);
 
-    const std::vector<Entity> visible = CullMeshes(projection * view);
     sceneFramebuffer->Clear();
     sceneFramebuffer->Bind();
     const GLint model = UniformLocation(pbrProgram, "uModel");
@@ -299,26 +297,28 @@ void RendererSystem::Update(float) {
         renderer.mesh->Draw();
     }
     EndGpuPass("colour");
-    skybox.Draw(projection, view);
+    skybox.Draw(camera.projection, camera.view);
     EndGpuPass("skybox");
     sceneFramebuffer->Unbind();
+}
 
-    // 6. Ray mask: the visible meshes in black over the sky. The clears so far used the clear
-    // colour post-processing left, (0, 0, 0, 0); the rest of the frame clears to opaque black.
+void RendererSystem::DrawRayMask(const Rendering::Detail::CameraView& camera, const std::vector<Entity>& visible) {
+    // The clears so far used the clear colour post-processing left, (0, 0, 0, 0); the rest of the
+    // frame clears to opaque black.
     rayFramebuffer->Clear();
     rayFramebuffer->Bind();
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     UseProgram(defaultProgram);
-    SetMat4(defaultProgram, "uProjection", projection);
-    SetMat4(defaultProgram, "uView", view);
-    const GLint maskModel = UniformLocation(defaultProgram, "uModel");
-    const GLint maskColor = UniformLocation(defaultProgram, "uColor");
+    SetMat4(defaultProgram, "uProjection", camera.projection);
+    SetMat4(defaultProgram, "uView", camera.view);
+    const GLint model = UniformLocation(defaultProgram, "uModel");
+    const GLint color = UniformLocation(defaultProgram, "uColor");
     for (const Entity entity : visible) {
-        SetMat4(maskModel, mWorld->GetComponent<Component::TransformComponent>(entity).worldMatrix);
-        glUniform4f(maskColor, 0.0f, 0.0f, 0.0f, 0.0f);
+        SetMat4(model, mWorld->GetComponent<Component::TransformComponent>(entity).worldMatrix);
+        glUniform4f(color, 0.0f, 0.0f, 0.0f, 0.0f);
         mWorld->GetComponent<Component::RendererComponent>(entity).mesh->Draw();
     }
-    skybox.Draw(projection, view);
+    skybox.Draw(camera.projection, camera.view);
     EndGpuPass("ray mask");
     rayFramebuffer->Unbind();
 }

@@ -27,6 +27,9 @@
 namespace BK::Asset {
 class ShaderProgram;
 }
+namespace BK::Rendering::Detail {
+struct CameraView;
+}
 
 namespace BK::System {
 
@@ -47,7 +50,7 @@ public:
 
     // Loads the sky; enables blending, depth test, face culling and multisampling for the program.
     void Init() override;
-    // Shadow, colour and ray-mask passes; the step is not used.
+    // The passes in order: DrawShadowMap, DrawLitMeshesAndSky, DrawRayMask; the step is not used.
     void Update(float deltaTime) override;
     // Removes the system's subscriptions (it has none).
     void Exit() override;
@@ -77,11 +80,31 @@ public:
     Framebuffer<1>* sceneFramebuffer = nullptr;  // owned by the FBOManager
     Framebuffer<1>* rayFramebuffer = nullptr;
     Framebuffer<1> shadowFramebuffer;
+
+private:
+    // The meshes in the first directional light's box, depth only, into the shadow map; gives the
+    // colour pass the light's direction. Returns the light's view-projection, the identity (and
+    // draws nothing) without a directional light.
+    Math::Mat4 DrawShadowMap(const Math::Vec3& cameraPosition);
+    // The visible meshes lit and shadowed, then the sky, into the scene framebuffer.
+    void DrawLitMeshesAndSky(const Rendering::Detail::CameraView& camera, const Math::Mat4& lightSpace,
+                             const std::vector<Entity>& visible);
+    // The visible meshes in black over the sky into the ray framebuffer, for the light rays.
+    void DrawRayMask(const Rendering::Detail::CameraView& camera, const std::vector<Entity>& visible);
 };
 
 // The six planes (a, b, c, d) of a view-projection matrix, left, right, bottom, top, near, far,
 // each divided by the length of (a, b, c); a point p is inside where a p.x + b p.y + c p.z + d > 0.
 std::array<Math::Vec4, 6> ExtractFrustumPlanes(const Math::Mat4& m);
+
+// False where the sphere lies wholly outside one of the planes; touching a plane counts as outside.
+inline bool SphereInFrustum(const std::array<Math::Vec4, 6>& planes, const Math::Vec3& centre, float radius) {
+    for (const Math::Vec4& plane : planes) {
+        if (plane.x * centre.x + plane.y * centre.y + plane.z * centre.z + plane.w + radius <= 0.0f)
+            return false;
+    }
+    return true;
+}
 
 }  // namespace BK::System
 

@@ -107,16 +107,23 @@ int32_t UITextRenderSystem::FontId(const std::string& normalizedPath) {
 // ---------------------------------------------------------------------------------------------
 // Font loading
 
-void UITextRenderSystem::SetFont(Entity entity, std::string path) {
+UITextComponent* UITextRenderSystem::AssignFont(Entity entity, const std::string& path) {
     if (path.empty())
-        return;
-    const std::string normalized = NormalizeFontPath(path);
-    const int32_t id = FontId(normalized);
+        return nullptr;
     auto [text, found] = mWorld->TryGetComponent<UITextComponent>(entity);
     if (!found)
+        return nullptr;
+    text->font_path = NormalizeFontPath(path);
+    text->fontKey = FontId(text->font_path);
+    return text;
+}
+
+void UITextRenderSystem::SetFont(Entity entity, std::string path) {
+    UITextComponent* text = AssignFont(entity, path);
+    if (!text)
         return;
-    text->font_path = normalized;
-    text->fontKey = id;
+    const std::string normalized = text->font_path;
+    const int32_t id = text->fontKey;
     if (!fonts.contains(id)) {
         // The entry stays, empty, when the file does not open: the font is tried once.
         Font& font = fonts[id];
@@ -164,15 +171,11 @@ void UITextRenderSystem::SetFont(Entity entity, std::string path) {
 // Outlines
 
 void UITextRenderSystem::PrepareOutline(Entity entity, const std::string& path) {
-    if (path.empty())
+    UITextComponent* text = AssignFont(entity, path);
+    if (!text)
         return;
-    const std::string normalized = NormalizeFontPath(path);
-    const int32_t id = FontId(normalized);
-    auto [text, found] = mWorld->TryGetComponent<UITextComponent>(entity);
-    if (!found)
-        return;
-    text->font_path = normalized;
-    text->fontKey = id;
+    const std::string normalized = text->font_path;
+    const int32_t id = text->fontKey;
     auto entry = fonts.find(id);
     if (entry == fonts.end())
         return;

@@ -82,6 +82,11 @@ public:
     // Scratch of DrawText, kept so that a frame allocates nothing: six (x, y, u, v) per glyph.
     std::vector<float> glyphQuads;
     std::vector<uint32_t> glyphTextures;
+
+private:
+    // Writes the normalised path and its id into the entity's text and returns the text; null,
+    // with nothing written, for an empty path or an entity without a text.
+    Component::UITextComponent* AssignFont(Entity entity, const std::string& path);
 };
 
 }  // namespace BK::System

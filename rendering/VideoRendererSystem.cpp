@@ -10,6 +10,7 @@
 #include "ecs/World.h"
 #include "rendering/FBOManager.h"
 #include "rendering/Uniforms.h"
+#include "rendering/detail/ScreenQuad.h"
 
 namespace BK::System {
 
@@ -22,7 +23,7 @@ const std::string VertexPath = "Resources\\Shaders\\screen.vert";
 const std::string FragmentPath = "Resources\\Shaders\\screen.frag";
 
 // (x, y, u, v), v = 0 at the top edge: frames are stored top row first.
-constexpr float QuadVertices[6][4] = {
+constexpr Rendering::Detail::QuadVertices FrameQuad = {
     {-1, 1, 0, 0}, {-1, -1, 0, 1}, {1, -1, 1, 1}, {-1, 1, 0, 0}, {1, -1, 1, 1}, {1, 1, 1, 0},
 };
 
@@ -55,22 +56,9 @@ void VideoRendererSystem::Update(float) {
         if (video.frameTexture) {
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, video.frameTexture->id);
-            if (quadVao == 0) {
-                glGenVertexArrays(1, &quadVao);
-                glGenBuffers(1, &quadVbo);
-                glBindVertexArray(quadVao);
-                glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
-                glBufferData(GL_ARRAY_BUFFER, sizeof(QuadVertices), QuadVertices, GL_STATIC_DRAW);
-                glEnableVertexAttribArray(0);
-                glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
-                glEnableVertexAttribArray(1);
-                glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
-                                      reinterpret_cast<const void*>(2 * sizeof(float)));
-                glBindBuffer(GL_ARRAY_BUFFER, 0);
-            }
-            glBindVertexArray(quadVao);
-            glDrawArrays(GL_TRIANGLES, 0, 6);
-            glBindVertexArray(0);
+            if (quadVao == 0)
+                Rendering::Detail::CreateQuad(FrameQuad, quadVao, quadVbo);
+            Rendering::Detail::DrawQuad(quadVao);
         }
         scene->Unbind();
     }

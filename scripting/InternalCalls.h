@@ -1,7 +1,9 @@
 // The internal calls: the C# methods of namespace BK without a C# body and the engine functions
-// behind them. Each class family keeps its table beside its bodies (scripting/calls/); the
-// registration walks them all, and a test checks the set against the internal-call methods of
-// the compiled script assembly. Depends on scripting/calls/CallSupport.h.
+// behind them. Each class family keeps its rows beside its bodies (scripting/calls/<Family>.def,
+// one row per call: name, function, C# signature); the C# declarations are written from the same
+// rows at build time (tools/make_script_api). The registration walks every family, and a test
+// checks the set against the internal-call methods of the compiled script assembly.
+// Depends on scripting/calls/CallSupport.h.
 #pragma once
 
 #include <vector>

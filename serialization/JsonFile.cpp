@@ -1,6 +1,6 @@
-// Whole-file JSON input and output: pretty writing through a temporary file and a rename, and
-// reading (full precision, bounded nesting) with messages that name the file. Depends on RapidJSON, POSIX fsync and
-// platform/Path.h.
+// Whole-file JSON input and output: pretty writing through the whole-file replace
+// (platform/AtomicFile.h), and reading (full precision, bounded nesting) with messages that name
+// the file. Depends on RapidJSON, POSIX open and platform/.
 #include "serialization/JsonFile.h"
 
 #include <fcntl.h>
@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/AtomicFile.h"
 #include "platform/Path.h"
 
 namespace Serialization {
@@ -147,32 +148,16 @@ bool WriteJsonFile(const std::string& storedPath, const rapidjson::Value& root) 
         return false;
     }
 
-    const std::string target = Platform::NativePath(storedPath);
-    const std::string temporary = target + ".tmp~";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) {
-        ReportSaveFailure(storedPath, "cannot create the temporary file", errno);
-        return false;
-    }
-    const std::size_t size = buffer.GetSize();
-    bool written = std::fwrite(buffer.GetString(), 1, size, file) == size;
-    written = written && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
-    int error = errno;
-    if (std::fclose(file) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    if (!written) {
-        ReportSaveFailure(storedPath, "writing the temporary file failed", error);
-        std::remove(temporary.c_str());
-        return false;
-    }
-    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-        ReportSaveFailure(storedPath, "the temporary file cannot replace it", errno);
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    using Step = Platform::ReplaceResult::Step;
+    const Platform::ReplaceResult replaced =
+        Platform::ReplaceFile(Platform::NativePath(storedPath), {buffer.GetString(), buffer.GetSize()});
+    if (replaced.failedAt == Step::CreateTemporary)
+        ReportSaveFailure(storedPath, "cannot create the temporary file", replaced.error);
+    else if (replaced.failedAt == Step::WriteTemporary)
+        ReportSaveFailure(storedPath, "writing the temporary file failed", replaced.error);
+    else if (replaced.failedAt == Step::Replace)
+        ReportSaveFailure(storedPath, "the temporary file cannot replace it", replaced.error);
+    return static_cast<bool>(replaced);
 }
 
 bool ReadJsonFile(const std::string& storedPath, rapidjson::Document& document, bool openForWriting) {

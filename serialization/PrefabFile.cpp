@@ -214,10 +214,9 @@ void Serializer::ReadPrefabEntity(const Value& element, std::vector<std::pair<En
     ReadTag(created, element);
     const auto active = element.FindMember("active");
     world->SetEntityActive(created, active != element.MemberEnd() && active->value.IsTrue());
-    for (const auto& member : element.GetObject()) {
-        currentValue.CopyFrom(member.value, Allocator());
-        world->AddComponentByName(created, std::string(member.name.GetString(), member.name.GetStringLength()));
-    }
+    for (const auto& member : element.GetObject())
+        world->AddComponentByName(created, std::string(member.name.GetString(), member.name.GetStringLength()),
+                                  member.value);
     ReadComponentActive(created, element);
     const auto childList = element.FindMember("children");
     if (childList != element.MemberEnd())

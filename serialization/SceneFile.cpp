@@ -286,10 +286,8 @@ bool Serializer::ReadParsedScene() {
     // Sections first, before any entity exists.
     for (const auto& [name, section] : sections) {
         const auto member = document.FindMember(name.c_str());
-        if (member == document.MemberEnd() || !section)
-            continue;
-        currentValue = std::move(member->value);
-        section->Deserialize(currentValue);
+        if (member != document.MemberEnd() && section)
+            section->Deserialize(member->value);
     }
 
     // The stored ids come alive in ascending order; the unused ones stay free, in ascending order.
@@ -300,15 +298,14 @@ bool Serializer::ReadParsedScene() {
     const auto elements = document.FindMember("Entities");
     if (elements != document.MemberEnd()) {
         std::size_t index = 0;
-        for (Value& element : elements->value.GetArray()) {
+        for (const Value& element : elements->value.GetArray()) {
             const Entity id = ids[index++];
             ReadTag(id, element);
-            for (auto& member : element.GetObject()) {
-                // The member is lent to the descriptors as the current value and handed back, not copied.
-                currentValue.Swap(member.value);
-                world->AddComponentByName(id, std::string(member.name.GetString(), member.name.GetStringLength()));
-                currentValue.Swap(member.value);
-            }
+            // Every member is offered as a component; the members that name none ("id", "tag",
+            // "componentActive") find no array.
+            for (const auto& member : element.GetObject())
+                world->AddComponentByName(id, std::string(member.name.GetString(), member.name.GetStringLength()),
+                                          member.value);
             ReadComponentActive(id, element);
         }
     }

@@ -98,11 +98,9 @@ public:
     // true otherwise, also when it holds no member named path.
     bool LoadObject(std::string path, Serialization::SerializarInterface* object);
 
-    // The document, the current value (open object while writing, the value handed to
-    // descriptors while reading) and the current key. Every save and load except LoadObject
-    // starts a fresh document and releases the memory of the previous one.
+    // The document. Every save and load except LoadObject starts a fresh document and releases
+    // the memory of the previous one.
     Document& GetDocument() { return document; }
-    Value& CurrentValue() { return currentValue; }
     const std::map<std::string, Serialization::SerializarInterface*>& Sections() const { return sections; }
 
 private:
@@ -131,6 +129,7 @@ private:
     std::vector<bool> levelKinds;  // true for an array level
     bool openObjectEmpty = true;
     std::map<std::string, Serialization::SerializarInterface*> sections;
+    // The open object the member writes add to, and its key; reads are handed their value instead.
     Value currentValue;
     Value currentKey;
     bool writing = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace BK::Tools {
@@ -91,25 +92,45 @@ bool ParseLayerTable(const std::string& text, LayerTable& table, std::string& er
     return true;
 }
 
+SourceFiles FindSources(const fs::path& sourceRoot, const LayerTable& table) {
+    static const std::set<std::string> types = {".h",   ".hpp", ".hh", ".hxx", ".inl", ".ipp",
+                                                ".tpp", ".c",   ".cc", ".cpp", ".cxx"};
+    const fs::path root = fs::absolute(sourceRoot).lexically_normal();
+    std::vector<std::string> tops = {"tests"};
+    for (const LayerTable::Folder& folder : table.folders)
+        tops.push_back(folder.path);
+
+    SourceFiles sources;
+    for (const std::string& top : tops) {
+        if (!fs::is_directory(root / top))
+            continue;
+        sources.folders.push_back(root / top);
+        for (auto it = fs::recursive_directory_iterator(root / top); it != fs::recursive_directory_iterator(); ++it) {
+            const std::string name = it->path().filename().string();
+            if (it->is_directory()) {
+                if (name.starts_with(".") || name.starts_with("build"))
+                    it.disable_recursion_pending();
+                else
+                    sources.folders.push_back(it->path());
+            } else if (it->is_regular_file() && types.contains(it->path().extension().string())) {
+                sources.files.push_back(it->path());
+            }
+        }
+    }
+    // A table folder inside another one is walked twice.
+    for (auto* paths : {&sources.files, &sources.folders}) {
+        std::sort(paths->begin(), paths->end());
+        paths->erase(std::unique(paths->begin(), paths->end()), paths->end());
+    }
+    return sources;
+}
+
 std::vector<LayerViolation> CheckIncludes(const fs::path& sourceRoot, const LayerTable& table) {
     const fs::path root = fs::absolute(sourceRoot).lexically_normal();
-    static const std::regex includeLine(R"(^\s*#\s*include\s*"([^"]+)\")");
+    static const std::regex includeLine(R"(^\s*#\s*include\s*("[^"]+"|<[^>]+>))");
     std::vector<LayerViolation> violations;
 
-    std::vector<fs::path> files;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-        const std::string name = it->path().filename().string();
-        if (it->is_directory() && (name.starts_with(".") || name.starts_with("build"))) {
-            it.disable_recursion_pending();
-            continue;
-        }
-        const std::string extension = it->path().extension().string();
-        if (it->is_regular_file() && (extension == ".h" || extension == ".cpp"))
-            files.push_back(it->path());
-    }
-    std::sort(files.begin(), files.end());
-
-    for (const fs::path& file : files) {
+    for (const fs::path& file : FindSources(root, table).files) {
         const std::string relative = fs::relative(file, root).generic_string();
         const LayerTable::Folder* own = nullptr;
         int testLayer = -1;
@@ -135,13 +156,19 @@ std::vector<LayerViolation> CheckIncludes(const fs::path& sourceRoot, const Laye
         int lineNumber = 0;
         while (std::getline(in, line)) {
             ++lineNumber;
-            std::smatch match;
-            if (!std::regex_search(line, match, includeLine))
+            std::smatch match;  // a line without '#' is no directive: no regex for it
+            if (line.find('#') == std::string::npos || !std::regex_search(line, match, includeLine))
                 continue;
             const std::string include = match[1].str();
-            // Quoted includes are looked up beside the file first, then from the source root.
-            const fs::path beside = (file.parent_path() / include).lexically_normal();
-            const std::string target = fs::exists(beside) ? fs::relative(beside, root).generic_string() : include;
+            const std::string path = include.substr(1, include.size() - 2);
+            // Quoted includes are looked up beside the file first, then from the source root;
+            // angle-bracket ones from the source root only (the layers' include path).
+            std::string target = path;
+            if (include[0] == '"') {
+                const fs::path beside = (file.parent_path() / path).lexically_normal();
+                if (fs::exists(beside))
+                    target = fs::relative(beside, root).generic_string();
+            }
             const LayerTable::Folder* reached = table.FolderOf(target);
             if (!reached)
                 continue;

@@ -1,6 +1,7 @@
-// Reads the layer table (cmake/layers.txt) and checks the quoted #include lines of a source tree
-// against it: an include that reaches a higher layer, or a later folder of the same layer, is a
-// violation reported with its file, line and the rule it breaks. Standard library only.
+// Reads the layer table (cmake/layers.txt) and checks the #include lines ("..." and <...>) of the C
+// and C++ sources and headers under its folders and tests/ against it: an include that reaches a
+// higher layer, or a later folder of the same layer, is a violation reported with its file, line
+// and the rule it breaks. Standard library only: the build runs it before any layer compiles.
 #pragma once
 
 #include <filesystem>
@@ -32,11 +33,20 @@ bool ParseLayerTable(const std::string& text, LayerTable& table, std::string& er
 struct LayerViolation {
     std::string file;  // relative to the source root
     int line = 0;
-    std::string include;
-    std::string rule;  // the sentence explaining which direction is broken
+    std::string include;  // as written, with its quotes or angle brackets
+    std::string rule;     // the sentence explaining which direction is broken
 };
 
-// Every violation in the files under the table's folders and under tests/.
+// What the check reads: the source and header files (.h .hpp .hh .hxx .inl .ipp .tpp .c .cc .cpp
+// .cxx) under the table's folders and under tests/, sorted, and the folders walked to find them
+// (a file added to one of them changes the folder), for the build to know when to run it again.
+struct SourceFiles {
+    std::vector<std::filesystem::path> files;
+    std::vector<std::filesystem::path> folders;
+};
+SourceFiles FindSources(const std::filesystem::path& root, const LayerTable& table);
+
+// Every violation in the files FindSources lists.
 std::vector<LayerViolation> CheckIncludes(const std::filesystem::path& root, const LayerTable& table);
 
 }  // namespace BK::Tools

@@ -1,14 +1,18 @@
 // The board file and the node-layout file: writing, loading with id renumbering, the layout
-// rewrite. Sections: writing, ids from files, loading, node layout.
+// rewrite. Sections: records, writing, loading, node layout.
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <set>
-#include <sstream>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
+#include "platform/GuardedFile.h"
 #include "platform/Path.h"
 #include "serialization/Serializer.h"
 #include "visual_scripting/BlackboardManager.h"
+#include "visual_scripting/BoardArchive.h"
 #include "visual_scripting/VariableIO.h"
 
 namespace BK {
@@ -17,273 +21,728 @@ using Manager::BlackboardManager;
 
 namespace {
 
-// Stored ids above this come from a damaged or foreign file: they are never claimed (asking the
-// IdManager about them would grow its pin table up to them).
-constexpr int32_t MaxStoredId = 1 << 20;
+// Stored ids from here on come from a damaged or foreign file, or from a long session: they are
+// never claimed (asking the IdManager about one would grow its pin table up to it). The node or
+// pin takes a fresh id instead, which links and the layout find through the remap tables.
+constexpr int64_t MaxStoredId = 1 << 20;
 
-bool StoredIdInRange(int64_t id) {
-    return id >= -1 && id <= MaxStoredId;
+// An id a file can name (the writer writes 32-bit ids, -1 for none).
+bool NamesAnId(int64_t id) {
+    return id >= 0 && id <= INT32_MAX;
+}
+
+// An id a load keeps as stored when it is free.
+bool Claimable(int64_t id) {
+    return id >= 0 && id < MaxStoredId;
+}
+
+// [SECTION] Records -------------------------------------------------------------------------------
+// One record kind per entry of the file, each with its keys listed once, in file order; writing
+// fills the records from the board and walks them with the write archive, loading walks them
+// with the read archive and builds the board from them. A member a load does not find, or finds
+// of another kind, keeps the record's default.
+
+using VisualScripting::VariableValue;
+
+// An element of "Flow links", "Outputs" or "Inputs": the pin's id, and for a method node's
+// outputs also the pin's expected type and name (written, not read back: the method gives them).
+struct PinRecord {
+    int64_t id = 0;
+    int64_t type = 0;
+    std::string name;
+};
+
+// "Function Nodes" and "Trigger Nodes" (a missing "ID" names no id; a missing "Active" reads
+// inactive).
+struct NodeRecord {
+    std::string name;
+    int64_t id = -1;
+    bool active = false;
+    std::vector<PinRecord> flowPins;
+    std::vector<PinRecord> outputs;
+    std::vector<PinRecord> inputs;
+};
+
+// "Event Nodes": an entry without "Active" (hand-written, or from an older file) is active.
+struct EventNodeRecord : NodeRecord {
+    EventNodeRecord() { active = true; }
+};
+
+// "Method Nodes": a node whose outputs carry their type and name.
+struct MethodNodeRecord : NodeRecord {};
+
+// "Variable Nodes": a variable's canvas node.
+struct VariableRecord {
+    std::string name;
+    int64_t id = -1;
+    bool active = false;
+    std::string type;
+    VariableValue value;
+    int64_t outputLink = -1;
+};
+
+// "Board VarMap": a variable of the board's prototype instance.
+struct DataVariableRecord {
+    std::string name;
+    std::string type;
+    VariableValue value;
+};
+
+// "MethodInput": an input of a method, by its plain name (without the " (type)" of its pin).
+struct MethodInputRecord {
+    int64_t type = 0;
+    std::string name;
+};
+
+// "Method Prototype": a declared method; `listed` when the entry has its "MethodInput" array.
+struct MethodRecord {
+    std::string name;
+    std::vector<MethodInputRecord> inputs;
+    bool listed = false;
+};
+
+// "Links".
+struct LinkRecord {
+    int64_t start = -1;
+    int64_t end = -1;
+};
+
+// The board object.
+struct BoardRecord {
+    std::string name;
+    std::string path;
+    std::vector<VariableRecord> variables;
+    std::vector<EventNodeRecord> events;
+    std::vector<NodeRecord> functions;
+    std::vector<MethodRecord> methods;
+    std::vector<MethodNodeRecord> methodNodes;
+    std::vector<NodeRecord> triggers;
+    std::vector<DataVariableRecord> data;
+    std::vector<LinkRecord> links;
+};
+
+std::string IndexedKey(const char* prefix, std::size_t index) {
+    return prefix + std::to_string(index);
+}
+
+// Element i of a pin list holds prefix + i; a read element without the key for the next index
+// is skipped and does not advance it.
+template <class Archive>
+void PersistPins(Archive& archive, const char* key, const char* prefix, std::vector<PinRecord>& pins,
+                 bool typed = false) {
+    archive.Array(key, pins, [&](auto& element, std::size_t i, PinRecord& pin) {
+        const bool listed = element.Direct(IndexedKey(prefix, i).c_str(), pin.id);
+        if (typed) {
+            element.Direct(IndexedKey("Type ", i).c_str(), pin.type);
+            element.Direct(IndexedKey("Output Name", i).c_str(), pin.name);
+        }
+        return listed;
+    });
+}
+
+template <class Archive>
+void PersistNode(Archive& archive, NodeRecord& node, bool typedOutputs) {
+    archive.Direct("Name", node.name);
+    archive.Direct("ID", node.id);
+    archive.Direct("Active", node.active);
+    PersistPins(archive, "Flow links", "Flow Link ", node.flowPins);
+    PersistPins(archive, "Outputs", "Output Link ", node.outputs, typedOutputs);
+    PersistPins(archive, "Inputs", "Input Link ", node.inputs);
+}
+
+template <class Archive>
+void Persist(Archive& archive, NodeRecord& node) {
+    PersistNode(archive, node, false);
+}
+
+template <class Archive>
+void Persist(Archive& archive, EventNodeRecord& node) {
+    PersistNode(archive, node, false);
+}
+
+template <class Archive>
+void Persist(Archive& archive, MethodNodeRecord& node) {
+    PersistNode(archive, node, true);
+}
+
+template <class Archive>
+void Persist(Archive& archive, VariableRecord& variable) {
+    archive.Direct("Name", variable.name);
+    archive.Direct("ID", variable.id);
+    archive.Direct("Active", variable.active);
+    archive.Direct("type", variable.type);
+    archive.Variable("var", variable.value);
+    archive.Direct("Output Link", variable.outputLink);
+}
+
+template <class Archive>
+void Persist(Archive& archive, DataVariableRecord& variable) {
+    archive.Direct("Name", variable.name);
+    archive.Direct("Type", variable.type);
+    archive.Variable("var", variable.value);
+}
+
+template <class Archive>
+void Persist(Archive& archive, MethodInputRecord& input) {
+    archive.Direct("MethodInputType", input.type);
+    archive.Direct("MethodInputName", input.name);
+}
+
+// Every element of an array of records.
+template <class Archive, class Record>
+bool PersistRecords(Archive& archive, const char* key, std::vector<Record>& records) {
+    return archive.Array(key, records, [](auto& element, std::size_t, Record& record) {
+        Persist(element, record);
+        return true;
+    });
+}
+
+template <class Archive>
+void Persist(Archive& archive, MethodRecord& method) {
+    archive.Direct("Method Name", method.name);
+    method.listed = PersistRecords(archive, "MethodInput", method.inputs);
+}
+
+template <class Archive>
+void Persist(Archive& archive, LinkRecord& link) {
+    archive.Direct("Start Link", link.start);
+    archive.Direct("End Link", link.end);
+}
+
+template <class Archive>
+void Persist(Archive& archive, BoardRecord& board) {
+    archive.Direct("name", board.name);
+    archive.Direct("path", board.path);
+    PersistRecords(archive, "Variable Nodes", board.variables);
+    PersistRecords(archive, "Event Nodes", board.events);
+    PersistRecords(archive, "Function Nodes", board.functions);
+    PersistRecords(archive, "Method Prototype", board.methods);
+    PersistRecords(archive, "Method Nodes", board.methodNodes);
+    PersistRecords(archive, "Trigger Nodes", board.triggers);
+    PersistRecords(archive, "Board VarMap", board.data);
+    PersistRecords(archive, "Links", board.links);
 }
 
 // [SECTION] Writing -------------------------------------------------------------------------------
 
-void WriteNode(Serializer& out, const BBNode& node) {
-    out.WriteString("Name", &node.name);
-    out.WriteInt("ID", &node.id);
-    out.WriteBool("Active", &node.active);
-    out.BeginArray("Flow links");
-    for (std::size_t i = 0; i < node.flowPins.size(); ++i) {
-        out.WriteInt("Flow Link " + std::to_string(i), &node.flowPins[i].id);
-        out.NextArrayElement();
-    }
-    out.EndArray();
-    out.BeginArray("Outputs");
+std::string TypeNameOfValue(const VariableNode& variable) {
+    return variable.value ? VisualScripting::TypeNameOf(*variable.value) : std::string();
+}
+
+template <class Pins>
+std::vector<PinRecord> PinRecordsOf(const Pins& pins) {
+    std::vector<PinRecord> records(pins.size());
+    for (std::size_t i = 0; i < pins.size(); ++i)
+        records[i].id = pins[i].id;
+    return records;
+}
+
+template <class Record = NodeRecord>
+Record NodeRecordOf(const BBNode& node) {
+    Record record;
+    record.name = node.name;
+    record.id = node.id;
+    record.active = node.active;
+    record.flowPins = PinRecordsOf(node.flowPins);
+    record.outputs = PinRecordsOf(node.outputs);
+    record.inputs = PinRecordsOf(node.inputs);
+    return record;
+}
+
+MethodNodeRecord MethodNodeRecordOf(const MethodNode& node) {
+    MethodNodeRecord record = NodeRecordOf<MethodNodeRecord>(node);
     for (std::size_t i = 0; i < node.outputs.size(); ++i) {
-        out.WriteInt("Output Link " + std::to_string(i), &node.outputs[i].id);
-        out.NextArrayElement();
+        record.outputs[i].type = static_cast<int>(node.outputs[i].expectedTypeId);
+        record.outputs[i].name = node.outputs[i].name;
     }
-    out.EndArray();
-    out.BeginArray("Inputs");
-    for (std::size_t i = 0; i < node.inputs.size(); ++i) {
-        out.WriteInt("Input Link " + std::to_string(i), &node.inputs[i].id);
-        out.NextArrayElement();
-    }
-    out.EndArray();
+    return record;
 }
 
-// Members of a JSON object, read with their kind checked; a missing or mistyped member reads as
-// the default.
-int64_t IntMember(const rapidjson::Value& object, const char* key, int64_t fallback = 0) {
-    const auto found = object.FindMember(key);
-    if (found == object.MemberEnd() || !found->value.IsInt64())
-        return fallback;
-    return found->value.GetInt64();
-}
-bool BoolMember(const rapidjson::Value& object, const char* key) {
-    const auto found = object.FindMember(key);
-    return found != object.MemberEnd() && found->value.IsTrue();
-}
-std::string StringMember(const rapidjson::Value& object, const char* key) {
-    const auto found = object.FindMember(key);
-    return found != object.MemberEnd() && found->value.IsString() ? std::string(found->value.GetString())
-                                                                  : std::string();
-}
-const rapidjson::Value* Member(const rapidjson::Value& object, const char* key) {
-    const auto found = object.FindMember(key);
-    return found == object.MemberEnd() ? nullptr : &found->value;
-}
-const rapidjson::Value* ArrayMember(const rapidjson::Value& object, const char* key) {
-    const rapidjson::Value* found = Member(object, key);
-    return found && found->IsArray() ? found : nullptr;
+VariableRecord VariableRecordOf(const VariableNode& variable) {
+    VariableRecord record;
+    record.name = variable.name;
+    record.id = variable.id;
+    record.active = variable.active;
+    record.type = TypeNameOfValue(variable);
+    record.value.cell = variable.value;
+    record.outputLink = variable.outputs[0].id;
+    return record;
 }
 
-// The stored ids of one pin list ("Flow Link 0", "Flow Link 1" ...): an element without the key
-// for the next index is skipped and does not advance it.
-std::vector<int64_t> StoredPinIds(const rapidjson::Value& node, const char* array, const char* prefix) {
-    std::vector<int64_t> ids;
-    if (const rapidjson::Value* list = ArrayMember(node, array)) {
-        for (const rapidjson::Value& element : list->GetArray()) {
-            if (!element.IsObject())
-                continue;
-            const std::string key = prefix + std::to_string(ids.size());
-            const rapidjson::Value* id = Member(element, key.c_str());
-            if (id && id->IsInt64())
-                ids.push_back(id->GetInt64());
-        }
+DataVariableRecord DataVariableRecordOf(const VariableNode& variable) {
+    DataVariableRecord record;
+    record.name = variable.name;
+    record.type = TypeNameOfValue(variable);
+    record.value.cell = variable.value;
+    return record;
+}
+
+MethodRecord MethodRecordOf(const std::string& name, const TriggerNode& prototype) {
+    MethodRecord record;
+    record.name = name;
+    for (const InputPin& input : prototype.inputs) {
+        MethodInputRecord& stored = record.inputs.emplace_back();
+        stored.type = static_cast<int>(input.typeId);
+        stored.name = input.name.substr(0, input.name.rfind(" ("));
     }
-    return ids;
+    return record;
+}
+
+LinkRecord LinkRecordOf(const Manager::Link& link) {
+    LinkRecord record;
+    record.start = link.start;
+    record.end = link.end;
+    return record;
+}
+
+// One record per node of a table (id -> node), largest node id first. The table's own order
+// changes from one load to the next, so a board saved, loaded and saved again would not give the
+// same file; newest first is how boards built in the editor have come out, and stay.
+template <class Record, class Table, class Make>
+void AddRecords(std::vector<Record>& records, const Table& table, Make&& make) {
+    std::vector<const typename Table::value_type*> entries;
+    entries.reserve(table.size());
+    for (const auto& entry : table)
+        entries.push_back(&entry);
+    std::sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) { return a->first > b->first; });
+    records.reserve(table.size());
+    for (const auto* entry : entries)
+        records.push_back(make(*entry->second));
+}
+
+// The board's records: its nodes in the order of their tables, every method the manager
+// declares, the variables of its prototype instance and its links.
+BoardRecord BoardRecordOf(const Blackboard& board, BlackboardManager* manager) {
+    BoardRecord record;
+    record.name = board.name;
+    record.path = board.path;
+    AddRecords(record.variables, board.variableNodes, VariableRecordOf);
+    AddRecords(record.events, board.eventNodes, NodeRecordOf<EventNodeRecord>);
+    AddRecords(record.functions, board.functionNodes, NodeRecordOf<>);
+    if (manager) {
+        for (const auto& [methodName, prototype] : manager->MethodPrototypes())
+            record.methods.push_back(MethodRecordOf(methodName, *prototype));
+    }
+    AddRecords(record.methodNodes, board.methodNodes, MethodNodeRecordOf);
+    AddRecords(record.triggers, board.triggerNodes, NodeRecordOf<>);
+    if (const auto zero = manager ? manager->GetBlackboardData(board.boardId, 0).lock() : nullptr) {
+        for (const auto& [id, variable] : zero->variables)  // in the instance's order
+            record.data.push_back(DataVariableRecordOf(*variable));
+    }
+    if (manager) {
+        for (const Manager::Link& link : manager->Links(board.boardId))
+            record.links.push_back(LinkRecordOf(link));
+    }
+    return record;
 }
 
 }  // namespace
 
 void Blackboard::Serialize() {
     SaveNodeLayout();
-    auto* manager = BlackboardManager::Current();
-    Serializer& out = Serializer::Instance();
-    out.WriteString("name", &name);
-    out.WriteString("path", &path);
-    out.BeginArray("Variable Nodes");
-    for (const auto& [nodeId, variable] : variableNodes) {
-        out.WriteString("Name", &variable->name);
-        out.WriteInt("ID", &variable->id);
-        out.WriteBool("Active", &variable->active);
-        const std::string type = variable->value ? VisualScripting::TypeNameOf(*variable->value) : std::string();
-        out.WriteString("type", &type);
-        if (variable->value)
-            VisualScripting::WriteVariableValue("var", *variable->value);
-        out.WriteInt("Output Link", &variable->outputs[0].id);
-        out.NextArrayElement();
-    }
-    out.EndArray();
-    out.BeginArray("Event Nodes");
-    for (const auto& [nodeId, node] : eventNodes) {
-        WriteNode(out, *node);
-        out.NextArrayElement();
-    }
-    out.EndArray();
-    out.BeginArray("Function Nodes");
-    for (const auto& [nodeId, node] : functionNodes) {
-        WriteNode(out, *node);
-        out.NextArrayElement();
-    }
-    out.EndArray();
-    out.BeginArray("Method Prototype");
-    if (manager) {
-        for (const auto& [methodName, prototype] : manager->MethodPrototypes()) {
-            out.WriteString("Method Name", &methodName);
-            out.BeginArray("MethodInput");
-            for (const InputPin& input : prototype->inputs) {
-                const int type = static_cast<int>(input.typeId);
-                out.WriteInt("MethodInputType", &type);
-                // The plain name: the pin name without its " (type)" suffix.
-                const std::string plain = input.name.substr(0, input.name.rfind(" ("));
-                out.WriteString("MethodInputName", &plain);
-                out.NextArrayElement();
-            }
-            out.EndArray();
-            out.NextArrayElement();
-        }
-    }
-    out.EndArray();
-    out.BeginArray("Method Nodes");
-    for (const auto& [nodeId, node] : methodNodes) {
-        out.WriteString("Name", &node->name);
-        out.WriteInt("ID", &node->id);
-        out.WriteBool("Active", &node->active);
-        out.BeginArray("Flow links");
-        for (std::size_t i = 0; i < node->flowPins.size(); ++i) {
-            out.WriteInt("Flow Link " + std::to_string(i), &node->flowPins[i].id);
-            out.NextArrayElement();
-        }
-        out.EndArray();
-        out.BeginArray("Outputs");
-        for (std::size_t i = 0; i < node->outputs.size(); ++i) {
-            const Pin& pin = node->outputs[i];
-            out.WriteInt("Output Link " + std::to_string(i), &pin.id);
-            const int type = static_cast<int>(pin.expectedTypeId);
-            out.WriteInt("Type " + std::to_string(i), &type);
-            out.WriteString("Output Name" + std::to_string(i), &pin.name);
-            out.NextArrayElement();
-        }
-        out.EndArray();
-        out.BeginArray("Inputs");
-        out.EndArray();
-        out.NextArrayElement();
-    }
-    out.EndArray();
-    out.BeginArray("Trigger Nodes");
-    for (const auto& [nodeId, node] : triggerNodes) {
-        WriteNode(out, *node);
-        out.NextArrayElement();
-    }
-    out.EndArray();
-    out.BeginArray("Board VarMap");
-    if (const auto zero = manager ? manager->GetBlackboardData(boardId, 0).lock() : nullptr) {
-        for (const auto& [nodeId, variable] : zero->variables) {
-            out.WriteString("Name", &variable->name);
-            const std::string type = variable->value ? VisualScripting::TypeNameOf(*variable->value) : std::string();
-            out.WriteString("Type", &type);
-            if (variable->value)
-                VisualScripting::WriteVariableValue("var", *variable->value);
-            out.NextArrayElement();
-        }
-    }
-    out.EndArray();
-    out.BeginArray("Links");
-    if (manager) {
-        for (const auto& link : manager->Links(boardId)) {
-            out.WriteInt("Start Link", &link.start);
-            out.WriteInt("End Link", &link.end);
-            out.NextArrayElement();
-        }
-    }
-    out.EndArray();
+    BoardRecord record = BoardRecordOf(*this, BlackboardManager::Current());
+    VisualScripting::BoardWriteArchive archive;
+    Persist(archive, record);
 }
 
-// [SECTION] Ids from files ------------------------------------------------------------------------
+// [SECTION] Loading -------------------------------------------------------------------------------
 
 namespace {
 
-// The node id: the stored one when it can be reserved, else a fresh one recorded in the remap.
-int32_t RestoreNodeId(int64_t stored) {
+// Builds a board of the manager from its records. Ids: a stored id is kept when free, else the
+// node or pin takes a fresh one recorded in the IdManager's remap tables. A stored id met a
+// second time in the file (a node id used twice, or a pin id shared by two pins, even of one
+// node) is reported and renumbered without a remap: the layout's section stays with the first
+// node, and a link naming the id tries each pin that stored it.
+class BoardLoader {
+public:
+    BoardLoader(BlackboardManager& manager, std::shared_ptr<Blackboard> board)
+        : manager(manager), self(std::move(board)), board(*self) {}
+
+    void Load(const BoardRecord& record);
+
+private:
+    // Node and pin ids.
+    int32_t RestoreNodeId(int64_t stored);
+    template <class Pins>
+    void RestoreDataPins(Pins& pins, const std::vector<PinRecord>& stored, int32_t owner, int64_t storedNode);
+    void RestoreFlowPins(BBNode& node, const std::vector<PinRecord>& stored, bool flowOutput, int64_t storedNode);
+    void RestoreIds(BBNode& node, const NodeRecord& record, bool flowOutput);
+    // A fresh pin id for a pin stored as `stored`: remapped, or noted as a repeat.
+    void Renumbered(int64_t stored, int32_t fresh, bool repeated, int64_t storedNode);
+    // Every pin id this load gave for the stored id: the remapped or kept one, then the repeats.
+    std::vector<int32_t> PinsStoredAs(int64_t stored) const;
+
+    // The variable makers take the stored ids they may claim; -1 for the others, which are
+    // settled afterwards.
+    struct VariableIds {
+        int32_t node = -1;
+        int32_t pin = -1;
+        bool nodeRepeated = false;
+        bool pinRepeated = false;
+    };
+    VariableIds VariableIdsOf(const VariableRecord& record);
+    void SettleVariableIds(VariableNode& node, const VariableRecord& record, const VariableIds& given);
+
+    std::shared_ptr<VariableNode> NamedVariable(const std::string& name) const;
+    std::shared_ptr<VariableNode> InstanceVariable(const std::string& name) const;
+    void PlaceVariable(const VariableRecord& record);
+    void PlaceEvent(const NodeRecord& record);
+    void PlaceFunction(const NodeRecord& record);
+    void DeclareMethod(const MethodRecord& record);
+    void PlaceMethodNode(const NodeRecord& record);
+    void PlaceTrigger(const NodeRecord& record);
+    void AddDataVariable(const DataVariableRecord& record);
+    void AddLink(const LinkRecord& record);
+    void UnknownKind(const NodeRecord& record) const;
+
+    BlackboardManager& manager;
+    std::shared_ptr<Blackboard> self;
+    Blackboard& board;
     IdManager& ids = IdManager::Instance();
-    if (stored >= 0 && stored <= MaxStoredId && ids.ReserveNodeId(static_cast<int32_t>(stored)))
+    std::shared_ptr<BlackBoardNS::BlackBoardData> zero;
+    std::unordered_set<int64_t> nodeIdsSeen;                         // stored node ids of this file so far
+    std::unordered_set<int64_t> pinIdsSeen;                          // stored pin ids of this file so far
+    std::unordered_map<int32_t, std::vector<int32_t>> repeatedPins;  // stored id -> the later pins' ids
+    std::unordered_set<int64_t> linkedIds;                           // every id the links name
+    // By name, so that a board of many variables loads in linear time: the last canvas node of
+    // each name, and the prototype instance's variable of each name.
+    std::unordered_map<std::string, std::shared_ptr<VariableNode>> canvasByName;
+    std::unordered_map<std::string, VariableNode*> instanceByName;
+};
+
+int32_t BoardLoader::RestoreNodeId(int64_t stored) {
+    if (NamesAnId(stored) && !nodeIdsSeen.insert(stored).second) {
+        const int32_t fresh = ids.AllocateNodeId();
+        std::printf("Board \"%s\": node id %lld is stored more than once; the later node gets id %d.\n",
+                    board.name.c_str(), static_cast<long long>(stored), fresh);
+        return fresh;
+    }
+    if (Claimable(stored) && ids.ReserveNodeId(static_cast<int32_t>(stored)))
         return static_cast<int32_t>(stored);
     const int32_t fresh = ids.AllocateNodeId();
-    if (StoredIdInRange(stored))
+    if (NamesAnId(stored))
         ids.AddNodeRemap(static_cast<int32_t>(stored), fresh);
     return fresh;
 }
 
-// True when the stored pin id can be claimed for the node.
-bool PinIdFree(int64_t stored, int32_t owner) {
-    if (stored < 0 || stored > MaxStoredId)
-        return false;
-    const PinIdState state = IdManager::Instance().GetPinIdState(static_cast<int32_t>(stored));
-    return !state.used || state.owner == owner;
+void BoardLoader::Renumbered(int64_t stored, int32_t fresh, bool repeated, int64_t storedNode) {
+    if (!NamesAnId(stored))
+        return;
+    if (!repeated) {
+        ids.AddPinRemap(static_cast<int32_t>(stored), fresh);
+        return;
+    }
+    repeatedPins[static_cast<int32_t>(stored)].push_back(fresh);
+    std::printf("Board \"%s\": pin id %lld is stored more than once (again by node %lld); that pin gets id %d.\n",
+                board.name.c_str(), static_cast<long long>(stored), static_cast<long long>(storedNode), fresh);
 }
 
-// Data pins, one by one: the stored id when free and not used twice in the list, else a fresh one.
+// Data pins, one by one: the stored id when this file has not named it yet and it is free.
 template <class Pins>
-void RestoreDataPins(Pins& pins, const std::vector<int64_t>& stored, int32_t owner) {
-    IdManager& ids = IdManager::Instance();
-    const std::size_t count = std::min(pins.size(), stored.size());
+void BoardLoader::RestoreDataPins(Pins& pins, const std::vector<PinRecord>& stored, int32_t owner, int64_t storedNode) {
     for (std::size_t i = 0; i < pins.size(); ++i) {
-        if (i >= count) {
-            pins[i].id = ids.AllocatePinId(owner);
+        const int64_t id = i < stored.size() ? stored[i].id : -1;
+        const bool repeated = NamesAnId(id) && !pinIdsSeen.insert(id).second;
+        if (!repeated && Claimable(id) && !ids.GetPinIdState(static_cast<int32_t>(id)).used) {
+            pins[i].id = static_cast<int32_t>(id);
+            ids.ClaimPinId(pins[i].id, owner);
             continue;
         }
-        bool repeated = false;
-        for (std::size_t j = 0; j < i; ++j)
-            repeated |= pins[j].id == stored[i];
-        if (!repeated && PinIdFree(stored[i], owner)) {
-            pins[i].id = static_cast<int32_t>(stored[i]);
-            ids.ClaimPinId(pins[i].id, owner);
-        } else {
-            pins[i].id = ids.AllocatePinId(owner);
-            if (StoredIdInRange(stored[i]) && stored[i] >= 0)
-                ids.AddPinRemap(static_cast<int32_t>(stored[i]), pins[i].id);
-        }
+        pins[i].id = ids.AllocatePinId(owner);
+        Renumbered(id, pins[i].id, repeated, storedNode);
     }
 }
 
-// Flow pins (and, with `extra`, the id after the last one) as one consecutive block: kept as
+// Flow pins (and, with `flowOutput`, the id after the last one) as one consecutive block: kept as
 // stored when every id of the block is free and they follow each other, else a new block at the
 // end of the pin table with every stored id remapped.
-void RestoreFlowPins(BBNode& node, const std::vector<int64_t>& stored, bool extra) {
-    IdManager& ids = IdManager::Instance();
+void BoardLoader::RestoreFlowPins(BBNode& node, const std::vector<PinRecord>& stored, bool flowOutput,
+                                  int64_t storedNode) {
     const std::size_t count = node.flowPins.size();
-    std::vector<int64_t> block(stored.begin(),
-                               stored.begin() + static_cast<std::ptrdiff_t>(std::min(count, stored.size())));
-    bool keep = block.size() == count && count > 0;
-    for (std::size_t i = 0; keep && i < block.size(); ++i)
-        keep = PinIdFree(block[i], node.id) && (i == 0 || block[i] == block[i - 1] + 1);
-    if (keep && extra)
-        keep = PinIdFree(block.back() + 1, node.id);
+    std::vector<int64_t> block;
+    for (std::size_t i = 0; i < std::min(count, stored.size()); ++i)
+        block.push_back(stored[i].id);
+    const std::size_t pins = block.size();
+    if (flowOutput && !block.empty())
+        block.push_back(NamesAnId(block.back()) ? block.back() + 1 : -1);
+    std::vector<bool> repeated(block.size());
+    for (std::size_t i = 0; i < block.size(); ++i)
+        repeated[i] = NamesAnId(block[i]) && !pinIdsSeen.insert(block[i]).second;
+    bool keep = pins == count && count > 0;
+    for (std::size_t i = 0; keep && i < block.size(); ++i) {
+        keep = !repeated[i] && Claimable(block[i]) && (i == 0 || block[i] == block[i - 1] + 1) &&
+               !ids.GetPinIdState(static_cast<int32_t>(block[i])).used;
+    }
     if (keep) {
         for (std::size_t i = 0; i < count; ++i) {
             node.flowPins[i].id = static_cast<int32_t>(block[i]);
             ids.ClaimPinId(node.flowPins[i].id, node.id);
         }
-        if (extra)
+        if (flowOutput)
             ids.ClaimPinId(node.flowPins.back().id + 1, node.id);
         return;
     }
     for (std::size_t i = 0; i < count; ++i) {
         node.flowPins[i].id = ids.NewPinId(node.id);
-        if (i < block.size() && block[i] >= 0 && StoredIdInRange(block[i]))
-            ids.AddPinRemap(static_cast<int32_t>(block[i]), node.flowPins[i].id);
+        if (i < pins)
+            Renumbered(block[i], node.flowPins[i].id, repeated[i], storedNode);
     }
-    if (extra) {
+    if (flowOutput) {
         const int32_t fresh = ids.NewPinId(node.id);
-        if (!block.empty() && block.back() >= 0 && StoredIdInRange(block.back() + 1))
-            ids.AddPinRemap(static_cast<int32_t>(block.back() + 1), fresh);
+        if (block.size() > pins)
+            Renumbered(block.back(), fresh, repeated.back(), storedNode);
+    }
+}
+
+// The node's id, active flag and pin ids from its record (a method node has no inputs and a
+// trigger node no outputs to restore); `flowOutput`: the node also owns the id after its last
+// flow pin.
+void BoardLoader::RestoreIds(BBNode& node, const NodeRecord& record, bool flowOutput) {
+    node.id = RestoreNodeId(record.id);
+    node.active = record.active;
+    RestoreFlowPins(node, record.flowPins, flowOutput, record.id);
+    RestoreDataPins(node.outputs, record.outputs, node.id, record.id);
+    RestoreDataPins(node.inputs, record.inputs, node.id, record.id);
+}
+
+std::vector<int32_t> BoardLoader::PinsStoredAs(int64_t stored) const {
+    const auto id = static_cast<int32_t>(stored);
+    std::vector<int32_t> pins{ids.FindPinRemap(id).value_or(id)};
+    if (const auto repeats = repeatedPins.find(id); repeats != repeatedPins.end())
+        pins.insert(pins.end(), repeats->second.begin(), repeats->second.end());
+    return pins;
+}
+
+BoardLoader::VariableIds BoardLoader::VariableIdsOf(const VariableRecord& record) {
+    VariableIds given;
+    if (NamesAnId(record.id)) {
+        given.nodeRepeated = !nodeIdsSeen.insert(record.id).second;
+        if (!given.nodeRepeated && Claimable(record.id))
+            given.node = static_cast<int32_t>(record.id);
+    }
+    if (NamesAnId(record.outputLink)) {
+        given.pinRepeated = !pinIdsSeen.insert(record.outputLink).second;
+        if (!given.pinRepeated && Claimable(record.outputLink))
+            given.pin = static_cast<int32_t>(record.outputLink);
+    }
+    return given;
+}
+
+// The ids the makers were not given: the node's fresh id remapped or reported; a fresh output
+// pin (a canvas variable can always be linked, also when the file gave it no pin id).
+void BoardLoader::SettleVariableIds(VariableNode& node, const VariableRecord& record, const VariableIds& given) {
+    if (given.node < 0 && NamesAnId(record.id)) {
+        if (given.nodeRepeated) {
+            std::printf("Board \"%s\": node id %lld is stored more than once; the later node gets id %d.\n",
+                        board.name.c_str(), static_cast<long long>(record.id), node.id);
+        } else {
+            ids.AddNodeRemap(static_cast<int32_t>(record.id), node.id);
+        }
+    }
+    Pin& pin = node.outputs[0];
+    if (given.pin < 0) {
+        pin.id = ids.AllocatePinId(node.id);
+        Renumbered(record.outputLink, pin.id, given.pinRepeated, record.id);
+    }
+}
+
+void BoardLoader::Load(const BoardRecord& record) {
+    board.name = record.name;
+    board.path = record.path;
+    ids.ClearPinRemap();
+    // The layout rewrite is about this load's renumbering only.
+    ids.ClearNodeRemap();
+    zero = manager.GetBlackboardData(board.boardId, 0).lock();
+    for (const auto& [nodeId, variable] : board.variableNodes)
+        canvasByName[variable->name] = variable;
+    if (zero) {
+        for (const auto& [nodeId, variable] : zero->variables) {
+            if (variable)
+                instanceByName.try_emplace(variable->name, variable.get());
+        }
+    }
+    for (const LinkRecord& link : record.links)
+        linkedIds.insert({link.start, link.end});
+    if (zero) {
+        for (const VariableRecord& variable : record.variables)
+            PlaceVariable(variable);
+    }
+    for (const NodeRecord& node : record.events)
+        PlaceEvent(node);
+    for (const NodeRecord& node : record.functions)
+        PlaceFunction(node);
+    for (const MethodRecord& method : record.methods)
+        DeclareMethod(method);
+    for (const NodeRecord& node : record.methodNodes)
+        PlaceMethodNode(node);
+    for (const NodeRecord& node : record.triggers)
+        PlaceTrigger(node);
+    if (zero) {
+        for (const DataVariableRecord& variable : record.data)
+            AddDataVariable(variable);
+    }
+    {
+        const BlackboardManager::LinkRun run(manager, board.boardId);
+        for (const LinkRecord& link : record.links)
+            AddLink(link);
+    }
+    if (!ids.GetNodeRemap().empty())
+        board.RemapNodeLayout();
+}
+
+void BoardLoader::UnknownKind(const NodeRecord& record) const {
+    std::printf("Board \"%s\": no node kind is named \"%s\"; node %lld is skipped.\n", board.name.c_str(),
+                record.name.c_str(), static_cast<long long>(record.id));
+}
+
+// The variable node of the board with that name placed last, or null.
+std::shared_ptr<VariableNode> BoardLoader::NamedVariable(const std::string& name) const {
+    const auto found = canvasByName.find(name);
+    return found == canvasByName.end() ? nullptr : found->second;
+}
+
+// The prototype instance's variable of that name, or null.
+std::shared_ptr<VariableNode> BoardLoader::InstanceVariable(const std::string& name) const {
+    for (const auto& [nodeId, variable] : zero->variables) {
+        if (variable && variable->name == name)
+            return variable;
+    }
+    return nullptr;
+}
+
+// The first entry of a name is the variable's own node; further ones show the same value.
+void BoardLoader::PlaceVariable(const VariableRecord& record) {
+    std::shared_ptr<VariableNode> source = NamedVariable(record.name);
+    if (!source) {
+        // A variable the board has of itself ("EntityID") lives in its prototype instance only.
+        // Boards saved before listed it as an inactive canvas node: such an entry stands for
+        // nothing unless a link names its pin.
+        source = InstanceVariable(record.name);
+        if (source && !record.active && !linkedIds.contains(record.outputLink))
+            return;
+    }
+    if (!source && !VisualScripting::WithValueType(record.type, [](auto*) {}))
+        return;
+    const VariableIds given = VariableIdsOf(record);
+    std::shared_ptr<VariableNode> node;
+    if (source) {
+        node = manager.CreateVariableReference(source, true, given.node, given.pin);
+    } else {
+        VisualScripting::WithValueType(record.type, [&](auto* tag) {
+            using T = std::remove_pointer_t<decltype(tag)>;
+            node =
+                manager.CreateVariable<T>(T{}, board.boardId, record.name, given.node, given.pin, true, record.active);
+            if (record.value.stored)
+                VisualScripting::ReadVariableValue(*node->value, record.type, *record.value.stored);
+        });
+    }
+    if (!node)
+        return;
+    node->active = record.active;
+    SettleVariableIds(*node, record, given);
+    if (board.variableNodes.try_emplace(node->id, node).second)
+        canvasByName[node->name] = node;
+}
+
+void BoardLoader::PlaceEvent(const NodeRecord& record) {
+    const auto prototype = manager.EventPrototypes().find(record.name);
+    if (prototype == manager.EventPrototypes().end()) {
+        UnknownKind(record);
+        return;
+    }
+    auto node = std::make_shared<EventNode>(*prototype->second);
+    RestoreIds(*node, record, false);
+    manager.PlaceEventNode(self, node);
+    if (record.name == "OnPlay")
+        node->SetActive(true);
+}
+
+void BoardLoader::PlaceFunction(const NodeRecord& record) {
+    const auto prototype = manager.FunctionPrototypes().find(record.name);
+    if (prototype == manager.FunctionPrototypes().end()) {
+        UnknownKind(record);
+        return;
+    }
+    auto node = std::make_shared<FunctionNode>(*prototype->second);
+    RestoreIds(*node, record, true);
+    manager.PlaceFunctionNode(self, node);
+}
+
+void BoardLoader::DeclareMethod(const MethodRecord& record) {
+    const auto method = manager.CreateMethod(record.name);
+    if (!method || !record.listed)
+        return;  // a declared method keeps its inputs
+    TypeNameRegistry& registry = TypeNameRegistry::Instance();
+    for (const MethodInputRecord& input : record.inputs) {
+        const auto type = static_cast<TypeId>(static_cast<uint32_t>(input.type));
+        VisualScripting::WithValueType(registry.Find(type) ? registry[type] : std::string(), [&](auto* tag) {
+            using T = std::remove_pointer_t<decltype(tag)>;
+            if (CellType<T>::id == type)
+                manager.AddMethodInput<T>(*method, input.name);
+        });
+    }
+}
+
+// Method and trigger nodes declare their method (without inputs) when the file did not.
+void BoardLoader::PlaceMethodNode(const NodeRecord& record) {
+    manager.CreateMethod(record.name);
+    auto node = manager.MakeMethodNode(record.name);
+    if (!node)
+        return;
+    RestoreIds(*node, record, false);
+    manager.PlaceMethodNode(self, node);
+}
+
+void BoardLoader::PlaceTrigger(const NodeRecord& record) {
+    manager.CreateMethod(record.name);
+    auto node = manager.MakeTriggerNode(record.name);
+    if (!node)
+        return;
+    RestoreIds(*node, record, true);
+    manager.PlaceTriggerNode(self, node);
+}
+
+// A variable the prototype instance lacks is made as the editor makes it: a copy of the canvas
+// variable of that name, else a new one of the stored type.
+void BoardLoader::AddDataVariable(const DataVariableRecord& record) {
+    const auto known = instanceByName.find(record.name);
+    VariableNode* variable = known == instanceByName.end() ? nullptr : known->second;
+    if (!variable) {
+        std::shared_ptr<VariableNode> made;
+        if (const auto shown = NamedVariable(record.name)) {
+            made = manager.CloneVariableNode(shown);
+            made->board = self;
+            made->active = false;
+        } else {
+            VisualScripting::WithValueType(record.type, [&](auto* tag) {
+                using T = std::remove_pointer_t<decltype(tag)>;
+                made = manager.CreateVariable<T>(T{}, board.boardId, record.name, 0, -1, false, false);
+            });
+        }
+        if (!made)
+            return;
+        variable = made.get();
+        instanceByName.emplace(record.name, variable);
+        zero->variables.emplace_back(made->id, std::move(made));  // the name is new to the instance
+    }
+    if (variable && record.value.stored)
+        VisualScripting::ReadVariableValue(*variable->value, record.type, *record.value.stored);
+}
+
+// Ids of other boards do not resolve; an id two pins stored links the one whose kind fits.
+void BoardLoader::AddLink(const LinkRecord& record) {
+    if (!NamesAnId(record.start) || !NamesAnId(record.end))
+        return;
+    for (const int32_t start : PinsStoredAs(record.start)) {
+        for (const int32_t end : PinsStoredAs(record.end)) {
+            if (manager.CreateLink(board.boardId, start, end))
+                return;
+        }
     }
 }
 
 }  // namespace
-
-// [SECTION] Loading -------------------------------------------------------------------------------
 
 void Blackboard::Deserialize(const rapidjson::Value& value) {
     auto* manager = BlackboardManager::Current();
@@ -291,198 +750,13 @@ void Blackboard::Deserialize(const rapidjson::Value& value) {
         return;
     const auto self = manager->GetBoard(boardId);
     if (self.get() != this)
-        return;  // only boards of the manager are loaded
-    if (const rapidjson::Value* stored = Member(value, "name"); stored && stored->IsString())
-        name = stored->GetString();
-    if (const rapidjson::Value* stored = Member(value, "path"); stored && stored->IsString())
-        path = stored->GetString();
-    IdManager& ids = IdManager::Instance();
-    ids.ClearPinRemap();
-    // The layout rewrite is about this load's renumbering only.
-    ids.ClearNodeRemap();
-    const auto zero = manager->GetBlackboardData(boardId, 0).lock();
-
-    if (const rapidjson::Value* list = ArrayMember(value, "Variable Nodes"); list && zero) {
-        std::set<std::string> readNames;
-        for (const rapidjson::Value& entry : list->GetArray()) {
-            if (!entry.IsObject())
-                continue;
-            const std::string variableName = StringMember(entry, "Name");
-            const int64_t storedId = IntMember(entry, "ID");
-            const int64_t storedPin = IntMember(entry, "Output Link", -1);
-            const std::string type = StringMember(entry, "type");
-            const rapidjson::Value* var = Member(entry, "var");
-            if (!StoredIdInRange(storedId) || !StoredIdInRange(storedPin))
-                continue;
-            std::shared_ptr<VariableNode> existing;
-            for (const auto& [nodeId, variable] : variableNodes) {
-                if (variable->name == variableName)
-                    existing = variable;
-            }
-            // A further canvas node of a variable read above shows the same value.
-            if (existing && readNames.contains(variableName)) {
-                if (auto node = manager->CreateVariableReference(existing, true, static_cast<int32_t>(storedId),
-                                                                 static_cast<int32_t>(storedPin))) {
-                    node->active = BoolMember(entry, "Active");
-                    variableNodes.try_emplace(node->id, std::move(node));
-                }
-                continue;
-            }
-            readNames.insert(variableName);
-            // A variable the board has already (its "EntityID") stands for the stored one.
-            if (existing) {
-                if (existing->id != storedId)
-                    ids.AddNodeRemap(static_cast<int32_t>(storedId), existing->id);
-                if (storedPin >= 0 && existing->outputs[0].id != storedPin)
-                    ids.AddPinRemap(static_cast<int32_t>(storedPin), existing->outputs[0].id);
-                continue;
-            }
-            VisualScripting::WithValueType(type, [&](auto* tag) {
-                using T = std::remove_pointer_t<decltype(tag)>;
-                auto node =
-                    manager->CreateVariable<T>(T{}, boardId, variableName, static_cast<int32_t>(storedId),
-                                               static_cast<int32_t>(storedPin), true, BoolMember(entry, "Active"));
-                if (var)
-                    VisualScripting::ReadVariableValue(*node->value, type, *var);
-                variableNodes.try_emplace(node->id, std::move(node));
-            });
-        }
-    }
-
-    if (const rapidjson::Value* list = ArrayMember(value, "Event Nodes")) {
-        for (const rapidjson::Value& entry : list->GetArray()) {
-            if (!entry.IsObject())
-                continue;
-            const std::string kind = StringMember(entry, "Name");
-            const auto prototype = manager->EventPrototypes().find(kind);
-            if (prototype == manager->EventPrototypes().end())
-                continue;
-            auto node = std::make_shared<EventNode>(*prototype->second);
-            node->id = RestoreNodeId(IntMember(entry, "ID", -1));
-            node->active = BoolMember(entry, "Active");
-            RestoreFlowPins(*node, StoredPinIds(entry, "Flow links", "Flow Link "), false);
-            RestoreDataPins(node->outputs, StoredPinIds(entry, "Outputs", "Output Link "), node->id);
-            RestoreDataPins(node->inputs, StoredPinIds(entry, "Inputs", "Input Link "), node->id);
-            manager->PlaceEventNode(self, node);
-            if (kind == "OnPlay")
-                node->SetActive(true);
-        }
-    }
-
-    if (const rapidjson::Value* list = ArrayMember(value, "Function Nodes")) {
-        for (const rapidjson::Value& entry : list->GetArray()) {
-            if (!entry.IsObject())
-                continue;
-            const auto prototype = manager->FunctionPrototypes().find(StringMember(entry, "Name"));
-            if (prototype == manager->FunctionPrototypes().end())
-                continue;
-            auto node = std::make_shared<FunctionNode>(*prototype->second);
-            node->id = RestoreNodeId(IntMember(entry, "ID", -1));
-            node->active = BoolMember(entry, "Active");
-            RestoreFlowPins(*node, StoredPinIds(entry, "Flow links", "Flow Link "), true);
-            RestoreDataPins(node->outputs, StoredPinIds(entry, "Outputs", "Output Link "), node->id);
-            RestoreDataPins(node->inputs, StoredPinIds(entry, "Inputs", "Input Link "), node->id);
-            manager->PlaceFunctionNode(self, node);
-        }
-    }
-
-    if (const rapidjson::Value* list = ArrayMember(value, "Method Prototype")) {
-        for (const rapidjson::Value& entry : list->GetArray()) {
-            if (!entry.IsObject())
-                continue;
-            const auto method = manager->CreateMethod(StringMember(entry, "Method Name"));
-            const rapidjson::Value* inputs = ArrayMember(entry, "MethodInput");
-            if (!method || !inputs)
-                continue;  // a declared method keeps its inputs
-            for (const rapidjson::Value& input : inputs->GetArray()) {
-                if (!input.IsObject())
-                    continue;
-                const auto type = static_cast<TypeId>(static_cast<uint32_t>(IntMember(input, "MethodInputType")));
-                const std::string inputName = StringMember(input, "MethodInputName");
-                VisualScripting::WithValueType(
-                    TypeNameRegistry::Instance().Find(type) ? TypeNameRegistry::Instance()[type] : std::string(),
-                    [&](auto* tag) {
-                        using T = std::remove_pointer_t<decltype(tag)>;
-                        if (CellType<T>::id == type)
-                            manager->AddMethodInput<T>(*method, inputName);
-                    });
-            }
-        }
-    }
-
-    if (const rapidjson::Value* list = ArrayMember(value, "Method Nodes")) {
-        for (const rapidjson::Value& entry : list->GetArray()) {
-            if (!entry.IsObject())
-                continue;
-            const std::string methodName = StringMember(entry, "Name");
-            manager->CreateMethod(methodName);
-            auto node = manager->MakeMethodNode(methodName);
-            if (!node)
-                continue;
-            node->id = RestoreNodeId(IntMember(entry, "ID", -1));
-            node->active = BoolMember(entry, "Active");
-            RestoreFlowPins(*node, StoredPinIds(entry, "Flow links", "Flow Link "), false);
-            RestoreDataPins(node->outputs, StoredPinIds(entry, "Outputs", "Output Link "), node->id);
-            manager->PlaceMethodNode(self, node);
-        }
-    }
-
-    if (const rapidjson::Value* list = ArrayMember(value, "Trigger Nodes")) {
-        for (const rapidjson::Value& entry : list->GetArray()) {
-            if (!entry.IsObject())
-                continue;
-            const std::string methodName = StringMember(entry, "Name");
-            manager->CreateMethod(methodName);
-            auto node = manager->MakeTriggerNode(methodName);
-            if (!node)
-                continue;
-            node->id = RestoreNodeId(IntMember(entry, "ID", -1));
-            node->active = BoolMember(entry, "Active");
-            RestoreFlowPins(*node, StoredPinIds(entry, "Flow links", "Flow Link "), true);
-            RestoreDataPins(node->inputs, StoredPinIds(entry, "Inputs", "Input Link "), node->id);
-            manager->PlaceTriggerNode(self, node);
-        }
-    }
-
-    if (const rapidjson::Value* list = ArrayMember(value, "Board VarMap"); list && zero) {
-        for (const rapidjson::Value& entry : list->GetArray()) {
-            if (!entry.IsObject())
-                continue;
-            const std::string variableName = StringMember(entry, "Name");
-            const std::string type = StringMember(entry, "Type");
-            const rapidjson::Value* var = Member(entry, "var");
-            VariableNode* variable = zero->FindVariable(variableName);
-            if (!variable) {
-                VisualScripting::WithValueType(type, [&](auto* tag) {
-                    using T = std::remove_pointer_t<decltype(tag)>;
-                    zero->AddVariable(manager->CreateVariable<T>(T{}, boardId, variableName, 0, -1, false, false));
-                });
-                variable = zero->FindVariable(variableName);
-            }
-            if (variable && var)
-                VisualScripting::ReadVariableValue(*variable->value, type, *var);
-        }
-    }
-
-    if (const rapidjson::Value* list = ArrayMember(value, "Links")) {
-        for (const rapidjson::Value& entry : list->GetArray()) {
-            if (!entry.IsObject())
-                continue;
-            const int64_t start = IntMember(entry, "Start Link", -1);
-            const int64_t end = IntMember(entry, "End Link", -1);
-            if (!StoredIdInRange(start) || !StoredIdInRange(end) || start < 0 || end < 0)
-                continue;
-            auto translate = [&](int64_t id) -> int32_t {
-                if (const auto remapped = ids.FindPinRemap(static_cast<int32_t>(id)))
-                    return *remapped;
-                return static_cast<int32_t>(id);
-            };
-            manager->CreateLink(boardId, translate(start), translate(end));  // ids of other boards do not resolve
-        }
-    }
-
-    if (!ids.GetNodeRemap().empty())
-        RemapNodeLayout();
+        return;          // only boards of the manager are loaded
+    BoardRecord record;  // the name and path are kept where the file has none
+    record.name = name;
+    record.path = path;
+    VisualScripting::BoardReadArchive archive(value);
+    Persist(archive, record);
+    BoardLoader(*manager, self).Load(record);
 }
 
 // [SECTION] Node layout ---------------------------------------------------------------------------
@@ -493,50 +767,73 @@ std::string Blackboard::LayoutPath() const {
     return "Resources/Imnodes/imnodes-savefile" + name + ".txt";
 }
 
+namespace {
+
+// A layout holds two short lines per node: a larger file, or one with longer lines, is none the
+// editor wrote, and is left alone.
+constexpr std::size_t MaxLayoutBytes = std::size_t{16} << 20;
+constexpr std::size_t MaxLayoutLineBytes = 4096;
+
+// The node id of a section line "[node.<id>]" as the layout names it (decimal, no sign or zeros
+// in front), or nothing.
+std::optional<int32_t> NodeSection(std::string_view line) {
+    constexpr std::string_view prefix = "[node.";
+    if (line.size() < prefix.size() + 2 || !line.starts_with(prefix) || line.back() != ']')
+        return std::nullopt;
+    const std::string_view digits = line.substr(prefix.size(), line.size() - prefix.size() - 1);
+    int32_t id = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+    if (error != std::errc() || end != digits.data() + digits.size() || std::to_string(id) != digits)
+        return std::nullopt;
+    return id;
+}
+
+}  // namespace
+
 void Blackboard::SaveNodeLayout() const {
     const std::string layout = LayoutPath();
     if (layout.empty() || !layoutSource)
         return;
-    const std::string text = layoutSource(*this);
-    std::ofstream file(Platform::NativePath(layout), std::ios::binary | std::ios::trunc);
-    if (file)
-        file << text;
+    std::string error;
+    if (!Platform::WriteTextFile(Platform::NativePath(layout), layoutSource(*this), error))
+        std::printf("Could not save the node layout %s: %s. The previous layout is unchanged.\n", layout.c_str(),
+                    error.c_str());
 }
 
 void Blackboard::RemapNodeLayout() const {
     IdManager& ids = IdManager::Instance();
     const std::string layout = LayoutPath();
-    if (!layout.empty()) {
-        const std::string native = Platform::NativePath(layout);
-        std::ifstream in(native, std::ios::binary);
-        if (in) {
-            std::ostringstream rewritten;
-            std::string line;
-            while (std::getline(in, line)) {
-                if (!line.empty() && line.back() == '\r')
-                    line.pop_back();
-                for (const auto& [oldId, newId] : ids.GetNodeRemap()) {
-                    if (line == "[node." + std::to_string(oldId) + "]") {
-                        line = "[node." + std::to_string(newId) + "]";
-                        break;
-                    }
-                }
-                rewritten << line << '\n';
-            }
-            in.close();
-            const std::string temporary = native + ".tmp";
-            {
-                std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-                out << rewritten.str();
-                if (!out)
-                    std::printf("Could not rewrite the node layout %s\n", layout.c_str());
-            }
-            std::error_code error;
-            std::filesystem::rename(temporary, native, error);
-            if (error)
-                std::filesystem::remove(temporary, error);
+    const std::string native = layout.empty() ? std::string() : Platform::NativePath(layout);
+    std::string text, error;
+    if (!native.empty() && !Platform::ReadTextFile(native, MaxLayoutBytes, text, error, MaxLayoutLineBytes) &&
+        !error.empty())
+        std::printf("The node layout %s is not rewritten: %s.\n", layout.c_str(), error.c_str());
+    // Each section line is renamed at most once (the remap does not chain); lines end in LF.
+    std::string rewritten;
+    rewritten.reserve(text.size() + text.size() / 8);
+    bool renamed = false;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string_view line(text.data() + start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        const std::optional<int32_t> section = NodeSection(line);
+        const auto found = section ? ids.GetNodeRemap().find(*section) : ids.GetNodeRemap().end();
+        if (found != ids.GetNodeRemap().end()) {
+            rewritten += "[node." + std::to_string(found->second) + "]";
+            renamed = true;
+        } else {
+            rewritten += line;
         }
+        rewritten += '\n';
+        start = end + 1;
     }
+    // A layout that names none of the renumbered nodes stays as it is.
+    if (renamed && !Platform::WriteTextFile(native, rewritten, error))
+        std::printf("Could not rewrite the node layout %s: %s. The previous layout is unchanged.\n", layout.c_str(),
+                    error.c_str());
     ids.ClearNodeRemap();
 }
 

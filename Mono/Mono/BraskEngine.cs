@@ -1,12 +1,15 @@
 // The engine side of the C# scripting API: the behaviour base class every script derives from
 // and the game manager the engine calls when a scene stops. The classes whose methods are engine
-// functions (internal calls, registered by name at load) are in Engine/, one file per class.
+// functions (internal calls, registered by name at load) are in Engine/, one file per class,
+// written at build time from the engine's internal-call table (scripting/calls/*.def).
+// Engine calls that return a struct (Vector3, Quaternion, Color, ...) are called directly: called
+// through reflection (MethodInfo.Invoke) they abort the process inside the Mono 6.8 runtime.
 using System;
 using System.Runtime.CompilerServices;
 
 namespace BK
 {
-    // The internal calls of the class are in Engine/BraskBehaviour.cs.
+    // The internal calls of the class are in Engine/BraskBehaviour.cs (generated).
     public partial class BraskBehaviour
     {
         // The entity this script belongs to, set by the engine before "Init".

@@ -1,6 +1,8 @@
 // The value types scripts pass to the engine: vectors, quaternions, colours and matrices; their
 // layouts match the engine's 32-bit float types so that they cross the internal calls by value.
+// Also the records the engine returns: the hits of BKMath's casts and Physics' contact points.
 using System;
+using System.Runtime.InteropServices;
 
 namespace BK
 {
@@ -74,5 +76,28 @@ namespace BK
                 return m;
             }
         }
+    }
+
+    // One hit of a cast: the entity whose shape was hit, the surface normal, the hit position and
+    // the distance along the direction. 40 bytes, as the engine writes them.
+    [StructLayout(LayoutKind.Sequential)]
+    public struct collisionPoint
+    {
+        public long entity;
+        public Vector3 normal;
+        public Vector3 point;
+        public float distance;
+    }
+
+    // One point of the collision being reported, laid out as the engine's (48 bytes).
+    [StructLayout(LayoutKind.Sequential)]
+    public struct ContactPoint
+    {
+        public Vector3 position;
+        public float separation;
+        public Vector3 normal;
+        public uint internalFaceIndex0;
+        public Vector3 impulse;
+        public uint internalFaceIndex1;
     }
 }

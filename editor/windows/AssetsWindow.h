@@ -44,9 +44,6 @@ public:
     // The "item context menu" of one file; true when "Delete" was chosen (the question is queued).
     bool DrawItemContextMenu(const std::shared_ptr<Manager::BaseFileObject>& entry);
 
-    // The entry the "File" payload points at while a drag is under way, else null.
-    const std::shared_ptr<Manager::BaseFileObject>& DraggedEntry() const { return dragged_; }
-
     bool showImages = false;
     std::string rootFolder;
 
@@ -56,6 +53,7 @@ private:
     // after a refresh; later frames ask for the copy, so the file is not rewritten every frame.
     const Asset::Texture* Thumbnail(Manager::AssetManager& assets, const Manager::BaseFileObject& file);
 
+    // The entry the "File" payload points at while a drag is under way, else null.
     std::shared_ptr<Manager::BaseFileObject> dragged_;
     std::array<char, 1024> copySource_{};
     std::set<std::string> convertedThumbnails_;

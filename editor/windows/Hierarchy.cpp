@@ -19,8 +19,7 @@
 #include "editor/core/Editor.h"
 #include "editor/core/EditorWidgets.h"
 #include "editor/core/ItemRegistry.h"
-#include "gameplay/ParentChildTransformSystem.h"
-#include "gameplay/TransformSystem.h"
+#include "gameplay/TransformSystems.h"
 
 namespace BK::Editor {
 

@@ -624,16 +624,11 @@ struct PxTriggerPair {
     PxU8 flags = 0;
 };
 
-struct PxConstraintInfo;
 class PxSimulationEventCallback {
 public:
-    virtual void onConstraintBreak(PxConstraintInfo* constraints, PxU32 count) {}
-    virtual void onWake(PxRigidActor** actors, PxU32 count) {}
-    virtual void onSleep(PxRigidActor** actors, PxU32 count) {}
     // One call per actor pair with its shape pairs.
     virtual void onContact(const PxContactPairHeader& header, const PxContactPair* pairs, PxU32 count) = 0;
     virtual void onTrigger(PxTriggerPair* pairs, PxU32 count) = 0;
-    virtual void onAdvance(const PxRigidActor* const* bodies, const PxTransform* poses, PxU32 count) {}
     // The layer's own: asked as each step begins. False, and the step builds no contact reports
     // (no onContact after it); touches are still followed, so found, persists and lost stay
     // right for the steps whose reports are wanted.

@@ -1,5 +1,6 @@
-// BK.BraskBehaviour: global variables, the scripts' enabled flags, component accessors, entities
-// (destroying, cloning, activating, naming, finding), prefab spawning and the entity tree.
+// BK.BraskBehaviour: global variables, the scripts' enabled flags, adding physics, entities
+// (destroying, cloning, activating, naming, finding), prefab spawning and the entity tree; the
+// component accessors are rows of the table (BehaviourCalls.def) made by scripting/calls/CallRows.h.
 // Spawning and activation call scripts again from inside the calling script's method, so every
 // walk here works on copies of the children lists and script tables and looks components up
 // again after each call into a script.
@@ -7,7 +8,7 @@
 // prefab loading, the transform and physics systems and the script host.
 //
 // Sections: shared helpers, global variables, script flags, components, entities, prefabs,
-// entity tree, table.
+// entity tree, table (the rows of BehaviourCalls.def).
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -17,8 +18,7 @@
 #include "components/ComponentTable.h"
 #include "core/MathHelpers.h"
 #include "engine/GameWindow.h"
-#include "gameplay/ParentChildTransformSystem.h"
-#include "gameplay/TransformSystem.h"
+#include "gameplay/TransformSystems.h"
 #include "managers/FileManager.h"
 #include "managers/GlobalVariableManager.h"
 #include "managers/HierarchyManager.h"
@@ -133,8 +133,6 @@ void RefreshTransforms(BKCS::Entity entity) {
     if (engine->parentChildTransformSystem)
         engine->parentChildTransformSystem->UpdateWorldMatrix(entity);
 }
-
-// An id for a script: the low 32 bits, -1 for none.
 
 }  // namespace
 
@@ -272,48 +270,6 @@ Bool GetScriptActive(int32_t id, MonoString* classString) {
 }
 
 // [SECTION] Components -----------------------------------------------------------------------
-
-// The three accessors of one component type; a missing component is an answer, not a fault.
-template <class T>
-struct Accessors {
-    // The call names in messages carry the component type.
-    enum Which { Get, GetActive, SetActive };
-    static const char* Name(Which which) {
-        static const std::string names[3] = {
-            std::string("BK.BraskBehaviour::GetComponent_ of ") + TypeName<T>(),
-            std::string("BK.BraskBehaviour::GetComponentActive of ") + TypeName<T>(),
-            std::string("BK.BraskBehaviour::SetComponentActive of ") + TypeName<T>(),
-        };
-        return names[which].c_str();
-    }
-
-    static void* GetComponent(int32_t id) {
-        const char* call = Name(Get);
-        return Guarded(call, static_cast<void*>(nullptr), [&]() -> void* {
-            if (!Alive(id, call))
-                return nullptr;
-            return CallWorld()->TryGetComponent<T>(ToEntity(id)).first;
-        });
-    }
-
-    static Bool GetComponentActive(int32_t id) {
-        const char* call = Name(GetActive);
-        return Guarded(call, Bool(0), [&] {
-            if (!Alive(id, call))
-                return Bool(0);
-            const BKCS::Entity entity = ToEntity(id);
-            return ToBool(CallWorld()->HasComponent<T>(entity) && CallWorld()->IsComponentActive<T>(entity));
-        });
-    }
-
-    static void SetComponentActive(int32_t id, Bool active) {
-        const char* call = Name(SetActive);
-        Guarded(call, [&] {
-            if (Alive(id, call))
-                CallWorld()->SetComponentActive<T>(ToEntity(id), active != 0);
-        });
-    }
-};
 
 void AddComponent_Physics(int32_t id) {
     constexpr const char* call = "BK.BraskBehaviour::AddComponent_Physics";
@@ -747,78 +703,8 @@ int32_t GetTopLevelUIEntities(int32_t index) {
 
 // [SECTION] Table ----------------------------------------------------------------------------
 
-namespace {
-
-// The components reachable by name, in registration order; each gets the three accessors named
-// by joining a prefix and the name.
-template <class T>
-void AddAccessors(std::vector<InternalCall>& table, const char* name) {
-    using A = BraskBehaviour::Accessors<T>;
-    const std::string component = name;
-    table.push_back({"BK.BraskBehaviour::GetComponent_" + component, reinterpret_cast<const void*>(&A::GetComponent)});
-    table.push_back(
-        {"BK.BraskBehaviour::GetComponentActive" + component, reinterpret_cast<const void*>(&A::GetComponentActive)});
-    table.push_back(
-        {"BK.BraskBehaviour::SetComponentActive" + component, reinterpret_cast<const void*>(&A::SetComponentActive)});
-}
-
-}  // namespace
-
 void AddBehaviourCalls(std::vector<InternalCall>& table) {
-    table.insert(table.end(), {
-                                  BK_CALL(BraskBehaviour, AddComponent_Physics),
-                                  BK_CALL(BraskBehaviour, GetGlobalVar_Int),
-                                  BK_CALL(BraskBehaviour, GetGlobalVar_Float),
-                                  BK_CALL(BraskBehaviour, GetGlobalVar_String),
-                                  BK_CALL(BraskBehaviour, GetGlobalVar_Bool),
-                                  BK_CALL(BraskBehaviour, SetGlobalVar_Int),
-                                  BK_CALL(BraskBehaviour, SetGlobalVar_Float),
-                                  BK_CALL(BraskBehaviour, SetGlobalVar_String),
-                                  BK_CALL(BraskBehaviour, SetGlobalVar_Bool),
-                                  BK_CALL(BraskBehaviour, SetScriptActive),
-                                  BK_CALL(BraskBehaviour, GetScriptActive),
-                                  BK_CALL(BraskBehaviour, DestroyEntity),
-                                  BK_CALL(BraskBehaviour, SpawnPrefab),
-                                  BK_CALL(BraskBehaviour, SpawnPrefabWithPosition),
-                                  BK_CALL(BraskBehaviour, SpawnPrefabWithRotation),
-                                  BK_CALL(BraskBehaviour, SpawnPrefabWithScale),
-                                  BK_CALL(BraskBehaviour, SpawnPrefabWithPositionRotation),
-                                  BK_CALL(BraskBehaviour, SpawnPrefabWithPositionScale),
-                                  BK_CALL(BraskBehaviour, SpawnPrefabWithRotationScale),
-                                  BK_CALL(BraskBehaviour, SpawnPrefabWithPositionRotationScale),
-                                  BK_CALL(BraskBehaviour, CloneEntity),
-                                  BK_CALL(BraskBehaviour, SetActive),
-                                  BK_CALL(BraskBehaviour, SetRecursiveActive),
-                                  BK_CALL(BraskBehaviour, SetEntityName),
-                                  BK_CALL(BraskBehaviour, SearchEntityByName),
-                                  BK_CALL(BraskBehaviour, SearchChild),
-                                  BK_CALL(BraskBehaviour, GetTagID),
-                                  BK_CALL(BraskBehaviour, GetRootParent),
-                                  BK_CALL(BraskBehaviour, GetEntityname),
-                                  BK_CALL(BraskBehaviour, GetEntityActive),
-                                  BK_CALL(BraskBehaviour, GetEntityValid),
-                                  BK_CALL(BraskBehaviour, GetEntityParent),
-                                  BK_CALL(BraskBehaviour, IsSceneName),
-                                  BK_CALL(BraskBehaviour, GetChild),
-                                  BK_CALL(BraskBehaviour, GetChildCount),
-                                  BK_CALL(BraskBehaviour, SetParent),
-                                  BK_CALL(BraskBehaviour, RemoveParent),
-                                  BK_CALL(BraskBehaviour, GetEntityArrayByName),
-                                  BK_CALL(BraskBehaviour, GetTopLevelUIEntities),
-                                  BK_CALL(BraskBehaviour, GetTopLevelUIEntitiesCount),
-                              });
-    AddAccessors<TransformComponent>(table, "Transform");
-    AddAccessors<ObjectComponent>(table, "Object");
-    AddAccessors<CameraComponent>(table, "Camera");
-    AddAccessors<CameraControllerComponent>(table, "CameraController");
-    AddAccessors<PhysicsComponent>(table, "Physics");
-    AddAccessors<RendererComponent>(table, "Renderer");
-    AddAccessors<LightComponent>(table, "Light");
-    AddAccessors<AudioListenerComponent>(table, "AudioListener");
-    AddAccessors<AudioEmitterComponent>(table, "AudioEmitter");
-    AddAccessors<SpriteComponent>(table, "Sprite");
-    AddAccessors<ParticleEmitterComponent>(table, "ParticleEmitter");
-    AddAccessors<TrailRendererComponent>(table, "TrailRenderer");
+#include "scripting/calls/BehaviourCalls.def"
 }
 
 }  // namespace BK::Scripting::Calls

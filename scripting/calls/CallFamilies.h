@@ -1,10 +1,10 @@
-// The families of internal calls, one file of bodies each; every function appends its entries.
-// Depends on scripting/calls/CallSupport.h.
+// The families of internal calls, one file of bodies and one of rows (<Family>.def) each; every
+// function appends the entries of its rows. Depends on scripting/calls/CallRows.h.
 #pragma once
 
 #include <vector>
 
-#include "scripting/calls/CallSupport.h"
+#include "scripting/calls/CallRows.h"
 
 namespace BK::Scripting::Calls {
 

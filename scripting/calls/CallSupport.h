@@ -79,6 +79,17 @@ T* Find(int32_t id, const char* call, bool quiet = false) {
     return found ? component : nullptr;
 }
 
+// Direct calls expect the component and say when it is missing; guarded calls pass over a
+// missing component without a word. Both refuse, with a message, an id that is no live entity.
+enum class Lookup { Direct, Guarded };
+
+template <class T>
+T* Reach(int32_t id, const char* call, Lookup style) {
+    if (style == Lookup::Direct)
+        return Find<T>(id, call);
+    return Alive(id, call) ? Find<T>(id, call, true) : nullptr;
+}
+
 // A runtime string as UTF-8 text; a null string reads as empty and says so.
 class Utf8 {
 public:
@@ -122,16 +133,11 @@ void Guarded(const char* call, Body&& body) noexcept {
     }
 }
 
-// One table entry: the runtime name ("BK." + class + "::" + method) and the engine function.
+// One table entry: the runtime name ("BK." + class + "::" + method) and the engine function. The
+// entries are made from the rows of scripting/calls/*.def (scripting/calls/CallRows.h).
 struct InternalCall {
     std::string name;
     const void* function;
 };
 
 }  // namespace BK::Scripting::Calls
-
-// An entry for the function Calls::<Class>::<Method>, named "BK.<Class>::<Method>".
-#define BK_CALL(Class, Method)                                                   \
-    ::BK::Scripting::Calls::InternalCall {                                       \
-        "BK." #Class "::" #Method, reinterpret_cast<const void*>(&Class::Method) \
-    }

@@ -2,7 +2,8 @@
 // glm results (a zero vector normalises to NaN); nothing here prints. The arithmetic cannot throw,
 // so those bodies are noexcept; the random draws, whose device can throw, are guarded.
 //
-// Sections: vectors and scalars, random numbers, matrices, quaternions.
+// Sections: vectors and scalars, random numbers, matrices, quaternions; the rows are in
+// MathCalls.def.
 #include "scripting/calls/MathCalls.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -303,64 +304,15 @@ Quaternion RotateTowards(Quaternion from, Quaternion to, float maximum) noexcept
     return r / std::sqrt(Dot4(r, r));
 }
 
+// The function-node bodies that serve as calls of this class too.
+using Engine::Calls::DegToRad;
+using Engine::Calls::Mat4Multiply;
+using Engine::Calls::RadToDeg;
+
 }  // namespace BKMath
 
 void AddMathCalls(std::vector<InternalCall>& table) {
-    using Engine::Calls::DegToRad;
-    using Engine::Calls::Mat4Multiply;
-    using Engine::Calls::RadToDeg;
-    table.insert(table.end(), {
-                                  BK_CALL(BKMath, Cross),
-                                  BK_CALL(BKMath, Distance),
-                                  BK_CALL(BKMath, Dot),
-                                  BK_CALL(BKMath, LerpFloat),
-                                  BK_CALL(BKMath, LerpVector),
-                                  BK_CALL(BKMath, LerpVector3),
-                                  BK_CALL(BKMath, SlerpVector3),
-                                  BK_CALL(BKMath, FloorFloat),
-                                  BK_CALL(BKMath, FloorDouble),
-                                  BK_CALL(BKMath, CeilFloat),
-                                  BK_CALL(BKMath, CeilDouble),
-                                  BK_CALL(BKMath, Length),
-                                  BK_CALL(BKMath, NormalizeVector3),
-                                  BK_CALL(BKMath, ReflectionVector3),
-                                  BK_CALL(BKMath, LookAt),
-                                  BK_CALL(BKMath, Rotate),
-                                  BK_CALL(BKMath, Scale),
-                                  BK_CALL(BKMath, Translate),
-                                  InternalCall{"BK.BKMath::DegToRad", reinterpret_cast<const void*>(&DegToRad)},
-                                  InternalCall{"BK.BKMath::RadToDeg", reinterpret_cast<const void*>(&RadToDeg)},
-                                  BK_CALL(BKMath, Conjugate),
-                                  BK_CALL(BKMath, Inverse),
-                                  BK_CALL(BKMath, Determinant2x2),
-                                  BK_CALL(BKMath, Determinant3x3),
-                                  BK_CALL(BKMath, Determinant4x4),
-                                  BK_CALL(BKMath, Transpose2x2),
-                                  BK_CALL(BKMath, Transpose3x3),
-                                  BK_CALL(BKMath, Transpose4x4),
-                                  BK_CALL(BKMath, RandomRangeFloat),
-                                  BK_CALL(BKMath, RandomRangeInt),
-                                  BK_CALL(BKMath, Angle),
-                                  BK_CALL(BKMath, QuatxMat4),
-                                  BK_CALL(BKMath, QuatxMat3),
-                                  BK_CALL(BKMath, AxisAngleToQuat),
-                                  BK_CALL(BKMath, Vec3xQuat),
-                                  BK_CALL(BKMath, clampInt),
-                                  BK_CALL(BKMath, clampFloat),
-                                  BK_CALL(BKMath, QuatToEuler),
-                                  BK_CALL(BKMath, EulerToQuat),
-                                  BK_CALL(BKMath, QuatLerp),
-                                  BK_CALL(BKMath, QuatSlerp),
-                                  BK_CALL(BKMath, QuatEquality),
-                                  BK_CALL(BKMath, RotationBetweenVectors),
-                                  BK_CALL(BKMath, LookRotation),
-                                  BK_CALL(BKMath, RotateTowards),
-                                  BK_CALL(BKMath, ClampMagnitude),
-                                  BK_CALL(BKMath, QuatMultiply),
-                                  InternalCall{"BK.BKMath::Mat4Multiply", reinterpret_cast<const void*>(&Mat4Multiply)},
-                                  BK_CALL(BKMath, Mat4ToQuat),
-                                  BK_CALL(BKMath, QuatToMat4),
-                              });
+#include "scripting/calls/MathCalls.def"
 }
 
 }  // namespace BK::Scripting::Calls

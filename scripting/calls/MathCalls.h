@@ -1,12 +1,12 @@
 // BK.BKMath's pure functions (vectors, scalars, random numbers, matrices, quaternions), the part
 // of the time, transform and math family that touches no engine state. The entity directions
 // and the physics casts are in TimeTransformMathCalls.cpp.
-// Depends on scripting/calls/CallSupport.h.
+// Depends on scripting/calls/CallRows.h.
 #pragma once
 
 #include <vector>
 
-#include "scripting/calls/CallSupport.h"
+#include "scripting/calls/CallRows.h"
 
 namespace BK::Scripting::Calls {
 

@@ -8,7 +8,8 @@
 // Depends on the physics layer (platform/physics/), the audio layer (platform/Audio.h), the
 // physics and audio systems and the file manager.
 //
-// Sections: physics helpers, BK.Physics, audio helpers, BK.Audio, table.
+// Sections: physics helpers, BK.Physics, audio helpers, BK.Audio, table (the rows of
+// PhysicsAudioCalls.def).
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -33,6 +34,7 @@ namespace BK::Scripting::Calls {
 using Component::AudioEmitterComponent;
 using Component::PhysicsComponent;
 using ContactPoint = physx::PxContactPairPoint;
+BK_CSHARP_TYPE(ContactPoint, "ContactPoint");
 
 // [SECTION] Physics helpers -------------------------------------------------------------------------
 
@@ -582,44 +584,7 @@ MonoString* GetClipDSPProfileName(MonoString* clipName) {
 // [SECTION] Table -----------------------------------------------------------------------------------
 
 void AddPhysicsAudioCalls(std::vector<InternalCall>& table) {
-    table.insert(table.end(), {
-                                  BK_CALL(Physics, AddForceOneShot),
-                                  BK_CALL(Physics, AddRotationalForceOneShot),
-                                  BK_CALL(Physics, AddRotationalForce),
-                                  BK_CALL(Physics, ClearForce),
-                                  BK_CALL(Physics, ClearTorque),
-                                  BK_CALL(Physics, GetLinearDampener),
-                                  BK_CALL(Physics, SetLinearDampener),
-                                  BK_CALL(Physics, GetAngularDampener),
-                                  BK_CALL(Physics, SetAngularDampener),
-                                  BK_CALL(Physics, GetVelocity),
-                                  BK_CALL(Physics, SetVelocity),
-                                  BK_CALL(Physics, GetMass),
-                                  BK_CALL(Physics, SetMass),
-                                  BK_CALL(Physics, MoveKinematic),
-                                  BK_CALL(Physics, GetPhysicsState),
-                                  BK_CALL(Physics, GetContactPoint),
-                                  BK_CALL(Audio, PlayClip),
-                                  BK_CALL(Audio, PauseClip),
-                                  BK_CALL(Audio, PauseAllClips),
-                                  BK_CALL(Audio, PlayMusic),
-                                  BK_CALL(Audio, StopClip),
-                                  BK_CALL(Audio, StopAllClips),
-                                  BK_CALL(Audio, IsClipPlaying),
-                                  BK_CALL(Audio, IsAnyClipPlaying),
-                                  BK_CALL(Audio, GetClipLength),
-                                  BK_CALL(Audio, CrossfadePlayClip),
-                                  BK_CALL(Audio, GetAudioSettingValue),
-                                  BK_CALL(Audio, SetAudioSettingValue),
-                                  BK_CALL(Audio, GetDSPBool),
-                                  BK_CALL(Audio, SetDSPBool),
-                                  BK_CALL(Audio, GetDSPInt),
-                                  BK_CALL(Audio, SetDSPInt),
-                                  BK_CALL(Audio, GetDSPFloat),
-                                  BK_CALL(Audio, SetDSPFloat),
-                                  BK_CALL(Audio, GetDSPParamType),
-                                  BK_CALL(Audio, GetClipDSPProfileName),
-                              });
+#include "scripting/calls/PhysicsAudioCalls.def"
 }
 
 }  // namespace BK::Scripting::Calls

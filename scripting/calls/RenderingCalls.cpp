@@ -4,7 +4,7 @@
 // call and gives a neutral result). Asset setters load through the AssetManager and keep the
 // asset in use when the path does not load; the path fields stay as they are, saving writes the
 // path of the asset in use.
-// Depends on scripting/calls/CallSupport.h, assets/AssetManager.h and the three components.
+// Depends on scripting/calls/CallRows.h, assets/AssetManager.h and the three components.
 //
 // Sections: shared helpers, BK.Renderer, BK.ParticleEmitter, BK.Light, registration.
 #include <string>
@@ -181,37 +181,6 @@ Vector3 GetRendererHalfExtents(int32_t id) {
 // ---------------------------------------------------------------------------------------------
 // BK.ParticleEmitter
 
-// The settings a script reads and writes, one getter and one setter each: name, member.
-#define BK_PARTICLE_SETTINGS(X)               \
-    X(StartColorMin, startColorMin)           \
-    X(StartColorMax, startColorMax)           \
-    X(EndColorMin, endColorMin)               \
-    X(EndColorMax, endColorMax)               \
-    X(StartScaleMin, startScaleMin)           \
-    X(StartScaleMax, startScaleMax)           \
-    X(EndScaleMin, endScaleMin)               \
-    X(EndScaleMax, endScaleMax)               \
-    X(StartSpeedMin, startSpeedMin)           \
-    X(StartSpeedMax, startSpeedMax)           \
-    X(EndSpeedMin, endSpeedMin)               \
-    X(EndSpeedMax, endSpeedMax)               \
-    X(StartRadiusMin, startRadiusMin)         \
-    X(StartRadiusMax, startRadiusMax)         \
-    X(EndRadiusMin, endRadiusMin)             \
-    X(EndRadiusMax, endRadiusMax)             \
-    X(LifetimeMin, lifetimeMin)               \
-    X(LifetimeMax, lifetimeMax)               \
-    X(StartingRotationMin, rotationMin)       \
-    X(StartingRotationMax, rotationMax)       \
-    X(AngularVelocityMin, angularVelocityMin) \
-    X(AngularVelocityMax, angularVelocityMax) \
-    X(SpawnRate, spawnRate)                   \
-    X(XFrames, xFrames)                       \
-    X(YFrames, yFrames)                       \
-    X(LocalSimSpace, localSimulationSpace)    \
-    X(AdditiveBlend, additiveBlend)           \
-    X(UniformScale, uniformScaling)
-
 namespace ParticleEmitter {
 
 // Spawning stops and starts; particles already alive live on.
@@ -222,16 +191,6 @@ void Play(int32_t id) {
 void Stop(int32_t id) {
     SetField(id, &ParticleEmitterComponent::playing, Bool{0}, "BK.ParticleEmitter::Stop");
 }
-
-#define BK_PARTICLE_ACCESSORS(Name, member)                                                      \
-    WireOf<decltype(ParticleEmitterComponent::member)> Get##Name(int32_t id) {                   \
-        return GetField(id, &ParticleEmitterComponent::member, "BK.ParticleEmitter::Get" #Name); \
-    }                                                                                            \
-    void Set##Name(int32_t id, WireOf<decltype(ParticleEmitterComponent::member)> value) {       \
-        SetField(id, &ParticleEmitterComponent::member, value, "BK.ParticleEmitter::Set" #Name); \
-    }
-BK_PARTICLE_SETTINGS(BK_PARTICLE_ACCESSORS)
-#undef BK_PARTICLE_ACCESSORS
 
 void SetXYFrames(int32_t id, int32_t x, int32_t y) {
     constexpr const char* call = "BK.ParticleEmitter::SetXYFrames";
@@ -275,30 +234,9 @@ float GetIntensity(int32_t id) {
 // ---------------------------------------------------------------------------------------------
 // Registration
 
+// The rows of RenderingCalls.def; the emitter's settings are field rows (scripting/calls/CallRows.h).
 void AddRenderingCalls(std::vector<InternalCall>& table) {
-    table.insert(table.end(), {
-                                  BK_CALL(Renderer, SetTint),
-                                  BK_CALL(Renderer, SetMesh),
-                                  BK_CALL(Renderer, SetAlbedoMap),
-                                  BK_CALL(Renderer, SetNormalMap),
-                                  BK_CALL(Renderer, SetMRAMap),
-                                  BK_CALL(Renderer, SetEmissiveMap),
-                                  BK_CALL(Renderer, SetEmissiveIntensity),
-                                  BK_CALL(Renderer, GetRendererHalfExtents),
-                                  BK_CALL(ParticleEmitter, Play),
-                                  BK_CALL(ParticleEmitter, Stop),
-                                  BK_CALL(ParticleEmitter, SetXYFrames),
-                                  BK_CALL(ParticleEmitter, SetTexture),
-                                  BK_CALL(Light, SetColor),
-                                  BK_CALL(Light, SetIntensity),
-                                  BK_CALL(Light, GetColor),
-                                  BK_CALL(Light, GetIntensity),
-                              });
-#define BK_PARTICLE_ENTRIES(Name, member) BK_CALL(ParticleEmitter, Get##Name), BK_CALL(ParticleEmitter, Set##Name),
-    table.insert(table.end(), {BK_PARTICLE_SETTINGS(BK_PARTICLE_ENTRIES)});
-#undef BK_PARTICLE_ENTRIES
+#include "scripting/calls/RenderingCalls.def"
 }
-
-#undef BK_PARTICLE_SETTINGS
 
 }  // namespace BK::Scripting::Calls

@@ -7,7 +7,8 @@
 // placement. An id that is not a live entity with a transform prints a line naming the call and
 // gives the neutral result.
 //
-// Sections: time, transforms, entity directions, casts, registration.
+// Sections: time, transforms, entity directions, casts, registration (the rows of
+// TimeTransformMathCalls.def).
 #include <mono/metadata/class.h>
 
 #include <cmath>
@@ -19,8 +20,7 @@
 #include "components/TransformComponent.h"
 #include "core/MathHelpers.h"
 #include "engine/GameWindow.h"
-#include "gameplay/ParentChildTransformSystem.h"
-#include "gameplay/TransformSystem.h"
+#include "gameplay/TransformSystems.h"
 #include "managers/TimeManager.h"
 #include "physics/PhysicsSystem.h"
 #include "scripting/MonoSystem.h"
@@ -357,32 +357,7 @@ MonoArray* BoxCast(Vector3 centre, Quaternion rotation, Vector3 halfExtents, Vec
 // [SECTION] Registration
 
 void AddTimeTransformMathCalls(std::vector<InternalCall>& table) {
-    table.insert(table.end(), {
-                                  BK_CALL(TimeManager, GetFixedDT),
-                                  BK_CALL(TimeManager, GetDeltaTime),
-                                  BK_CALL(TimeManager, GetUnscaledFixedDT),
-                                  BK_CALL(TimeManager, GetUnscaledDeltaTime),
-                                  BK_CALL(TimeManager, SetTimeScale),
-                                  BK_CALL(Transform, GetLocalPosition),
-                                  BK_CALL(Transform, GetGlobalPosition),
-                                  BK_CALL(Transform, GetLocalRotation),
-                                  BK_CALL(Transform, GetGlobalRotation),
-                                  BK_CALL(Transform, GetLocalScale),
-                                  BK_CALL(Transform, GetGlobalScale),
-                                  BK_CALL(Transform, SetPosition),
-                                  BK_CALL(Transform, SetRotation),
-                                  BK_CALL(Transform, SetScale),
-                                  BK_CALL(BKMath, TransformDirection),
-                                  BK_CALL(BKMath, GetSide),
-                                  BK_CALL(BKMath, GetForward),
-                                  BK_CALL(BKMath, GetUp),
-                                  BK_CALL(BKMath, GetLocalSide),
-                                  BK_CALL(BKMath, GetLocalForward),
-                                  BK_CALL(BKMath, GetLocalUp),
-                                  BK_CALL(BKMath, RayCastShoot),
-                                  BK_CALL(BKMath, SphereCast),
-                                  BK_CALL(BKMath, BoxCast),
-                              });
+#include "scripting/calls/TimeTransformMathCalls.def"
     AddMathCalls(table);
 }
 

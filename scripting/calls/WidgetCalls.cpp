@@ -6,7 +6,9 @@
 // [SECTION] UIButton: states and sprites
 // [SECTION] UIText
 // [SECTION] UICheckbox, UISlider
-// [SECTION] Registration
+// [SECTION] Registration (the rows of WidgetCalls.def)
+#include "scripting/calls/WidgetCalls.h"
+
 #include "assets/AssetManager.h"
 #include "components/UIButtonComponent.h"
 #include "components/UICheckboxComponent.h"
@@ -18,7 +20,6 @@
 #include "gameplay/UIButtonSystem.h"
 #include "rendering/UITextRenderSystem.h"
 #include "scripting/calls/CallFamilies.h"
-#include "scripting/calls/WidgetFields.h"
 
 namespace BK::Scripting::Calls {
 
@@ -28,7 +29,6 @@ using Component::UIImageComponent;
 using Component::UISliderComponent;
 using Component::UITextComponent;
 using Component::UITransformComponent;
-using Widget::Lookup;
 
 // [SECTION] Sprite loading shared with the world calls
 
@@ -180,7 +180,7 @@ namespace UIText {
 void SetText(int32_t id, MonoString* text) {
     constexpr const char* call = "BK.UIText::SetText";
     Guarded(call, [&] {
-        auto* component = Widget::Reach<UITextComponent>(id, call, Lookup::Guarded);
+        auto* component = Reach<UITextComponent>(id, call, Lookup::Guarded);
         if (!component)
             return;
         const Utf8 utf8(text);
@@ -197,7 +197,7 @@ void SetText(int32_t id, MonoString* text) {
 void SetFont(int32_t id, MonoString* font) {
     constexpr const char* call = "BK.UIText::SetFont";
     Guarded(call, [&] {
-        auto* component = Widget::Reach<UITextComponent>(id, call, Lookup::Guarded);
+        auto* component = Reach<UITextComponent>(id, call, Lookup::Guarded);
         if (!component)
             return;
         const Utf8 name(font);
@@ -225,7 +225,7 @@ void SetFont(int32_t id, MonoString* font) {
 void SetColor(int32_t id, Colour color) {
     constexpr const char* call = "BK.UIText::SetColor";
     Guarded(call, [&] {
-        if (auto* component = Widget::Reach<UITextComponent>(id, call, Lookup::Guarded))
+        if (auto* component = Reach<UITextComponent>(id, call, Lookup::Guarded))
             component->text_color = color;
     });
 }
@@ -233,7 +233,7 @@ void SetColor(int32_t id, Colour color) {
 void SetOutlineColor(int32_t id, Colour color) {
     constexpr const char* call = "BK.UIText::SetOutlineColor";
     Guarded(call, [&] {
-        if (auto* component = Widget::Reach<UITextComponent>(id, call, Lookup::Guarded))
+        if (auto* component = Reach<UITextComponent>(id, call, Lookup::Guarded))
             component->outline_color = color;
     });
 }
@@ -241,7 +241,7 @@ void SetOutlineColor(int32_t id, Colour color) {
 void SetAlpha(int32_t id, float alpha) {
     constexpr const char* call = "BK.UIText::SetAlpha";
     Guarded(call, [&] {
-        if (auto* component = Widget::Reach<UITextComponent>(id, call, Lookup::Guarded))
+        if (auto* component = Reach<UITextComponent>(id, call, Lookup::Guarded))
             component->text_color.alpha = component->outline_color.alpha = Widget::Fraction(alpha);
     });
 }
@@ -255,7 +255,7 @@ namespace UICheckbox {
 Bool GetChecked(int32_t id) {
     constexpr const char* call = "BK.UICheckbox::GetChecked";
     return Guarded(call, Bool{0}, [&] {
-        const auto* box = Widget::Reach<UICheckboxComponent>(id, call, Lookup::Guarded);
+        const auto* box = Reach<UICheckboxComponent>(id, call, Lookup::Guarded);
         return ToBool(box && box->checked);
     });
 }
@@ -264,7 +264,7 @@ Bool GetChecked(int32_t id) {
 void SetChecked(int32_t id, Bool checked) {
     constexpr const char* call = "BK.UICheckbox::SetChecked";
     Guarded(call, [&] {
-        auto* box = Widget::Reach<UICheckboxComponent>(id, call, Lookup::Guarded);
+        auto* box = Reach<UICheckboxComponent>(id, call, Lookup::Guarded);
         if (!box)
             return;
         box->checked = checked != 0;
@@ -280,7 +280,7 @@ namespace UISlider {
 float GetPercent(int32_t id) {
     constexpr const char* call = "BK.UISlider::GetPercent";
     return Guarded(call, 0.0f, [&] {
-        const auto* slider = Widget::Reach<UISliderComponent>(id, call, Lookup::Guarded);
+        const auto* slider = Reach<UISliderComponent>(id, call, Lookup::Guarded);
         return slider ? slider->percentage : 0.0f;
     });
 }
@@ -289,7 +289,7 @@ float GetPercent(int32_t id) {
 void SetPercent(int32_t id, float percent) {
     constexpr const char* call = "BK.UISlider::SetPercent";
     Guarded(call, [&] {
-        auto* slider = Widget::Reach<UISliderComponent>(id, call, Lookup::Guarded);
+        auto* slider = Reach<UISliderComponent>(id, call, Lookup::Guarded);
         if (!slider)
             return;
         slider->percentage = Widget::Fraction(percent);
@@ -302,48 +302,7 @@ void SetPercent(int32_t id, float percent) {
 // [SECTION] Registration
 
 void AddWidgetCalls(std::vector<InternalCall>& table) {
-    using Transform = Widget::Fields<"UITransform", Lookup::Guarded>;
-    Transform::Add<"Position", &UITransformComponent::position>(table);
-    Transform::Add<"Scale", &UITransformComponent::scale>(table);
-    Transform::Add<"Rotation", &UITransformComponent::rotation>(table);
-    Transform::Add<"Layer", &UITransformComponent::layer>(table);
-
-    using Image = Widget::Fields<"UIImage", Lookup::Direct>;
-    Image::Add<"Tint", &UIImageComponent::tintColor>(table);
-    Image::Add<"XFrames", &UIImageComponent::xFrames>(table);
-    Image::Add<"YFrames", &UIImageComponent::yFrames>(table);
-    Image::Add<"CurrentFrame", &UIImageComponent::currentFrame>(table);
-    Image::Add<"StartFrame", &UIImageComponent::startFrame>(table);
-    Image::Add<"EndFrame", &UIImageComponent::endFrame>(table);
-    Image::Add<"SecondsPerFrame", &UIImageComponent::secondsPerFrame>(table);
-
-    table.insert(table.end(), {
-                                  BK_CALL(UIImage, SetImage),
-                                  BK_CALL(UIButton, IsClicked),
-                                  BK_CALL(UIButton, IsIdle),
-                                  BK_CALL(UIButton, IsHovering),
-                                  BK_CALL(UIButton, IsReleased),
-                                  BK_CALL(UIButton, SetClicked),
-                                  BK_CALL(UIButton, SetIdle),
-                                  BK_CALL(UIButton, SetHovering),
-                                  BK_CALL(UIButton, SetReleased),
-                                  BK_CALL(UIButton, SetIdleSprite),
-                                  BK_CALL(UIButton, GetIdleSprite),
-                                  BK_CALL(UIButton, SetHoverSprite),
-                                  BK_CALL(UIButton, GetHoverSprite),
-                                  BK_CALL(UIButton, SetClickedSprite),
-                                  BK_CALL(UIButton, GetClickedSprite),
-                                  BK_CALL(UIText, SetText),
-                                  BK_CALL(UIText, SetFont),
-                                  BK_CALL(UIText, SetColor),
-                                  BK_CALL(UIText, SetOutlineColor),
-                                  BK_CALL(UIText, SetAlpha),
-                                  BK_CALL(UICheckbox, GetChecked),
-                                  BK_CALL(UICheckbox, SetChecked),
-                                  BK_CALL(UISlider, GetPercent),
-                                  BK_CALL(UISlider, SetPercent),
-                              });
-
+#include "scripting/calls/WidgetCalls.def"
     Widget::AddWidgetWorldCalls(table);
 }
 

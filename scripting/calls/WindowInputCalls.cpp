@@ -1,6 +1,7 @@
 // BK.Window, BK.Input, BK.Scene and BK.Video: the engine window and its cursor, the script key
 // state, gamepad 0, scene change requests and the video component's flags and file. The window
-// size and mouse position calls are the shared bodies of engine/EngineCalls.h.
+// size and mouse position calls are the shared bodies of engine/EngineCalls.h. The rows are in
+// WindowInputCalls.def.
 #include "components/VideoRendererComponent.h"
 #include "core/EventBus.h"
 #include "engine/EngineCalls.h"
@@ -39,6 +40,10 @@ void Close() {
         EngineContext()->WndProc(close);
     });
 }
+
+// The shared bodies, under this class's names.
+using Engine::Calls::GetWindowHeight;
+using Engine::Calls::GetWindowWidth;
 
 }  // namespace Window
 
@@ -117,6 +122,9 @@ void EnableCursor() {
 void DisableCursor() {
     Guarded("BK.Input::DisableCursor", [] { EngineContext()->SetCursorHidden(true); });
 }
+
+using Engine::Calls::GetMouseInWorld;
+using Engine::Calls::GetMouseOnScreen;
 
 }  // namespace Input
 
@@ -198,35 +206,7 @@ void SetVideo(int32_t id, MonoString* path) {
 }  // namespace Video
 
 void AddWindowInputCalls(std::vector<InternalCall>& table) {
-    table.insert(table.end(),
-                 {
-                     BK_CALL(Window, SetFullscreen),
-                     BK_CALL(Window, SetWindowed),
-                     BK_CALL(Window, GetFullscreen),
-                     BK_CALL(Window, Close),
-                     {"BK.Window::GetWindowWidth", reinterpret_cast<const void*>(&Engine::Calls::GetWindowWidth)},
-                     {"BK.Window::GetWindowHeight", reinterpret_cast<const void*>(&Engine::Calls::GetWindowHeight)},
-                     BK_CALL(Input, GetKeyDown),
-                     BK_CALL(Input, GetKeyTriggered),
-                     BK_CALL(Input, GetKeyUp),
-                     BK_CALL(Input, GetKeyReleased),
-                     BK_CALL(Input, IsControllerConnected),
-                     BK_CALL(Input, SetJoypadVibration),
-                     BK_CALL(Input, SetMousePos),
-                     BK_CALL(Input, SetMousePosToCenter),
-                     BK_CALL(Input, EnableCursor),
-                     BK_CALL(Input, DisableCursor),
-                     {"BK.Input::GetMouseOnScreen", reinterpret_cast<const void*>(&Engine::Calls::GetMouseOnScreen)},
-                     {"BK.Input::GetMouseInWorld", reinterpret_cast<const void*>(&Engine::Calls::GetMouseInWorld)},
-                     BK_CALL(Scene, ChangeScene),
-                     BK_CALL(Video, PlayVideo),
-                     BK_CALL(Video, StopVideo),
-                     BK_CALL(Video, IsVideoStarted),
-                     BK_CALL(Video, IsVideoStopped),
-                     BK_CALL(Video, SetLoop),
-                     BK_CALL(Video, GetLoop),
-                     BK_CALL(Video, SetVideo),
-                 });
+#include "scripting/calls/WindowInputCalls.def"
 }
 
 }  // namespace BK::Scripting::Calls

@@ -8,34 +8,19 @@ set -u
 engine=$(realpath "$1")
 sample=$(realpath "$2")
 fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/common.sh"
 
 work=$(mktemp -d)
 server=""
 trap '[ -n "$server" ] && kill -KILL $server 2>/dev/null; rm -rf "$work"' EXIT
-
-start_server() {
-    rm -f "$work/display"
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-    server=$!
-    for tries in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-    [ -s "$work/display" ] || fail "no X server of our own"
-    display=":$(head -n 1 "$work/display")"
-}
 
 start_editor() {  # $1 = folder
     cp -r "$sample" "$1"
     sed -i 's/^EditorActive .*/EditorActive 1/' "$1/Resources/Config/config.ini"
     (cd "$1" && DISPLAY=$display exec "$engine" > "$1/out.txt" 2>&1) &
     pid=$!
-    local window="" tries
-    for tries in $(seq 100); do
-        window=$(DISPLAY=$display xdotool search --onlyvisible --name '^BraskEngine$' 2>/dev/null | head -n 1)
-        [ -n "$window" ] && break
-        kill -0 $pid 2>/dev/null || break
-        sleep 0.2
-    done
-    [ -n "$window" ] || { kill -KILL $pid 2>/dev/null; cat "$1/out.txt"; fail "no editor window on $display"; }
-    sleep 1  # running editor frames
+    wait_for_window "$display" $pid "$1/out.txt"
+    wait_for_frames "$display" "$window" $pid "$1/out.txt"
 }
 
 start_server

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the BraskEngine executable for real under the current X display:
+# Runs the BraskEngine executable for real on an X server of its own:
 #  1. in a copy of the sample game it opens its window with the configured title and size and
 #     exits 0 through the normal shutdown on SIGTERM and on SIGINT, writing the global variables
 #     back as they were;
@@ -8,30 +8,24 @@ set -u
 engine=$(realpath "$1")
 sample=$(realpath "$2")
 fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/common.sh"
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+server=""
+trap '[ -n "$server" ] && kill -KILL $server 2>/dev/null; rm -rf "$work"' EXIT
 
 run_until_signal() {  # $1 = signal
     local dir="$work/game-$1"
     cp -r "$sample" "$dir"
     # An old time on the copy, so that the shutdown's rewrite shows even when it writes the same text.
     touch -d @946684800 "$dir/GlobalVariableFile.txt"
-    (cd "$dir" && exec "$engine" > "$dir/out.txt" 2>&1) &
+    (cd "$dir" && DISPLAY=$display exec "$engine" > "$dir/out.txt" 2>&1) &
     local pid=$!
-    # Polled rather than --sync: a connection Xvfb drops under load just means another try.
-    local window="" tries
-    for tries in $(seq 100); do
-        window=$(xdotool search --onlyvisible --name '^BraskEngine$' 2>/dev/null | head -n 1)
-        [ -n "$window" ] && break
-        kill -0 $pid 2>/dev/null || break
-        sleep 0.2
-    done
-    [ -n "$window" ] || { kill -KILL $pid 2>/dev/null; cat "$dir/out.txt"; fail "no window titled BraskEngine"; }
+    wait_for_window "$display" $pid "$dir/out.txt"
     local geometry
-    geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
+    geometry=$(DISPLAY=$display xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
     [ "$geometry" = "1280x720" ] || { kill -KILL $pid; fail "window geometry $geometry, expected 1280x720"; }
-    sleep 1  # let it run frames
+    wait_for_frames "$display" "$window" $pid "$dir/out.txt"
     kill "-$1" $pid
     wait $pid
     local status=$?
@@ -44,6 +38,7 @@ run_until_signal() {  # $1 = signal
     echo "ok: window 1280x720, SIG$1 -> exit 0"
 }
 
+start_server  # of its own, so that no other window covers the engine's
 run_until_signal TERM
 run_until_signal INT
 

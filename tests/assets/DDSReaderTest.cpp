@@ -57,63 +57,84 @@ std::vector<BlockCase> BlockCases() {
     const uint16_t blue = Pack565(0, 0, 255);
     const int alphaNibbles[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
     const int alphaIndices[16] = {0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7};
+    // DXT3 and DXT5 always interpolate four colours, whatever the end points' order.
+    const std::array<Texel, 4> redToBlue = {{{255, 0, 0, 0}, {0, 0, 255, 0}, {170, 0, 85, 0}, {85, 0, 170, 0}}};
+
+    // Texel t takes the colour palette[t % 4] (the ramp of colour indices) and, where alphas are
+    // given, the alpha alphas[t % alphas.size()].
+    struct Row {
+        const char* what;
+        uint32_t fourCC;
+        std::vector<uint8_t> alphaBlock;  // before the colour block; none for DXT1
+        uint16_t c0, c1;
+        std::array<Texel, 4> palette;
+        std::vector<int> alphas;
+    };
+    const Row rows[] = {
+        // c0 > c1: four colours, two of them interpolated at thirds.
+        {"DXT1 four colours",
+         DDS::FourCCDXT1,
+         {},
+         red,
+         blue,
+         {{{255, 0, 0, 255}, {0, 0, 255, 255}, {170, 0, 85, 255}, {85, 0, 170, 255}}},
+         {}},
+        // c0 <= c1: three colours and transparent black.
+        {"DXT1 three colours and transparent",
+         DDS::FourCCDXT1,
+         {},
+         blue,
+         red,
+         {{{0, 0, 255, 255}, {255, 0, 0, 255}, {127, 0, 127, 255}, {0, 0, 0, 0}}},
+         {}},
+        // Explicit alpha, four bits scaled to eight.
+        {"DXT3",
+         DDS::FourCCDXT3,
+         ExplicitAlpha(alphaNibbles),
+         blue,
+         red,
+         {{{0, 0, 255, 0}, {255, 0, 0, 0}, {85, 0, 170, 0}, {170, 0, 85, 0}}},
+         {0, 17, 34, 51, 68, 85, 102, 119, 136, 153, 170, 187, 204, 221, 238, 255}},
+        // a0 > a1: eight alphas interpolated in sevenths.
+        {"DXT5 eight alphas",
+         DDS::FourCCDXT5,
+         InterpolatedAlpha(255, 0, alphaIndices),
+         red,
+         blue,
+         redToBlue,
+         {255, 0, 218, 182, 145, 109, 72, 36}},
+        // a0 <= a1: six alphas in fifths, then 0 and 255.
+        {"DXT5 six alphas",
+         DDS::FourCCDXT5,
+         InterpolatedAlpha(0, 255, alphaIndices),
+         red,
+         blue,
+         redToBlue,
+         {0, 255, 51, 102, 153, 204, 0, 255}},
+    };
 
     std::vector<BlockCase> cases;
-    {
-        // c0 > c1: four colours, two of them interpolated at thirds.
-        const Texel palette[4] = {{255, 0, 0, 255}, {0, 0, 255, 255}, {170, 0, 85, 255}, {85, 0, 170, 255}};
-        BlockCase c{"DXT1 four colours", DDS::FourCCDXT1, ColorBlock(red, blue, Ramp), {}};
-        for (int t = 0; t < 16; ++t)
-            c.expected[t] = palette[t % 4];
-        cases.push_back(c);
-    }
-    {
-        // c0 <= c1: three colours and transparent black.
-        const Texel palette[4] = {{0, 0, 255, 255}, {255, 0, 0, 255}, {127, 0, 127, 255}, {0, 0, 0, 0}};
-        BlockCase c{"DXT1 three colours and transparent", DDS::FourCCDXT1, ColorBlock(blue, red, Ramp), {}};
-        for (int t = 0; t < 16; ++t)
-            c.expected[t] = palette[t % 4];
-        cases.push_back(c);
-    }
-    {
-        // DXT3 always interpolates four colours, whatever the end points' order; alpha is explicit.
-        const Texel palette[4] = {{0, 0, 255, 0}, {255, 0, 0, 0}, {85, 0, 170, 0}, {170, 0, 85, 0}};
-        BlockCase c{"DXT3", DDS::FourCCDXT3, Concat(ExplicitAlpha(alphaNibbles), ColorBlock(blue, red, Ramp)), {}};
-        for (int t = 0; t < 16; ++t) {
-            c.expected[t] = palette[t % 4];
-            c.expected[t][3] = t * 17;
-        }
-        cases.push_back(c);
-    }
-    {
-        // a0 > a1: eight alphas interpolated in sevenths.
-        const int alphas[8] = {255, 0, 218, 182, 145, 109, 72, 36};
-        BlockCase c{"DXT5 eight alphas",
-                    DDS::FourCCDXT5,
-                    Concat(InterpolatedAlpha(255, 0, alphaIndices), ColorBlock(red, blue, Ramp)),
-                    {}};
-        const Texel palette[4] = {{255, 0, 0, 0}, {0, 0, 255, 0}, {170, 0, 85, 0}, {85, 0, 170, 0}};
-        for (int t = 0; t < 16; ++t) {
-            c.expected[t] = palette[t % 4];
-            c.expected[t][3] = alphas[t % 8];
-        }
-        cases.push_back(c);
-    }
-    {
-        // a0 <= a1: six alphas in fifths, then 0 and 255.
-        const int alphas[8] = {0, 255, 51, 102, 153, 204, 0, 255};
-        BlockCase c{"DXT5 six alphas",
-                    DDS::FourCCDXT5,
-                    Concat(InterpolatedAlpha(0, 255, alphaIndices), ColorBlock(red, blue, Ramp)),
-                    {}};
-        const Texel palette[4] = {{255, 0, 0, 0}, {0, 0, 255, 0}, {170, 0, 85, 0}, {85, 0, 170, 0}};
-        for (int t = 0; t < 16; ++t) {
-            c.expected[t] = palette[t % 4];
-            c.expected[t][3] = alphas[t % 8];
+    for (const Row& row : rows) {
+        BlockCase c{row.what, row.fourCC, Concat(row.alphaBlock, ColorBlock(row.c0, row.c1, Ramp)), {}};
+        for (std::size_t t = 0; t < 16; ++t) {
+            c.expected[t] = row.palette[t % 4];
+            if (!row.alphas.empty())
+                c.expected[t][3] = row.alphas[t % row.alphas.size()];
         }
         cases.push_back(c);
     }
     return cases;
+}
+
+// Parses a file holding the case's block into image; a failure names the case and the error.
+::testing::AssertionResult ParseBlock(const BlockCase& c, DDS::Image& image) {
+    DDSSpec spec;
+    spec.fourCC = c.fourCC;
+    spec.data = c.block;
+    std::string error;
+    if (DDS::Parse(BuildDDS(spec), image, error))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << c.what << ": " << error;
 }
 
 std::vector<uint8_t> SolidDXT1(int blocks, uint16_t colour) {
@@ -152,12 +173,8 @@ class DDSUpload : public AssetFixture {};
 
 TEST_F(DDSReader, DecodesHandEncodedBlocks) {
     for (const BlockCase& c : BlockCases()) {
-        DDSSpec spec;
-        spec.fourCC = c.fourCC;
-        spec.data = c.block;
         DDS::Image image;
-        std::string error;
-        ASSERT_TRUE(DDS::Parse(BuildDDS(spec), image, error)) << c.what << ": " << error;
+        ASSERT_TRUE(ParseBlock(c, image));
         const std::vector<uint8_t> pixels = DDS::DecodeRGBA(image, 0, 0);
         ASSERT_EQ(pixels.size(), 64u) << c.what;
         for (int t = 0; t < 16; ++t) {
@@ -305,12 +322,8 @@ TEST_F(DDSReader, AMipCountBeyondTheFullChainIsCutToIt) {
 
 TEST_F(DDSUpload, MesaDecodesTheUploadedBlocksAsTheCpuDecoderDoes) {
     for (const BlockCase& c : BlockCases()) {
-        DDSSpec spec;
-        spec.fourCC = c.fourCC;
-        spec.data = c.block;
         DDS::Image image;
-        std::string error;
-        ASSERT_TRUE(DDS::Parse(BuildDDS(spec), image, error)) << error;
+        ASSERT_TRUE(ParseBlock(c, image));
         const std::vector<uint8_t> ours = DDS::DecodeRGBA(image, 0, 0);
 
         GLuint texture = 0;

@@ -68,9 +68,7 @@ public:
     template <class T>
     void ReadComponent(const std::string& json, T* component) {
         Read(json, [&](const rapidjson::Value& value) {
-            Serializer& serializer = Serializer::Instance();
-            serializer.CurrentValue().CopyFrom(value, serializer.GetDocument().GetAllocator());
-            BKCS::GetComponentIO().deserialize(BKCS::NormaliseTypeName(BK::TypeName<T>()), component);
+            BKCS::GetComponentIO().deserialize(BKCS::NormaliseTypeName(BK::TypeName<T>()), value, component);
         });
     }
 

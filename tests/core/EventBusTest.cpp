@@ -2,6 +2,7 @@
 // change while they are being dispatched.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -123,20 +124,37 @@ TEST_F(EventBusTest, UnsubscribeRemovesOwnerFromEveryTypeKeepingOthersInOrder) {
     EXPECT_EQ(PublishNumbered<3>(log), "BCD");
 }
 
-TEST_F(EventBusTest, ThrowingHandlerEndsOnlyThatDispatch) {
-    bool fail = true;
-    Record(a);
-    EventBus::Subscribe<PingEvent>(&b, [&](const PingEvent*) -> bool {
-        log += 'B';
-        if (fail) {
-            throw std::runtime_error("handler failed");
-        }
-        return false;
-    });
-    Record(c);
-    EXPECT_NO_THROW(EXPECT_EQ(PublishPing(), "AB"));
-    fail = false;
-    EXPECT_EQ(PublishPing(), "ABC");
+TEST_F(EventBusTest, AThrowingHandlerIsReportedAndTheLaterOnesStillRun) {
+    struct Case {
+        std::function<void()> thrower;
+        const char* message;
+    };
+    const Case cases[] = {
+        {[] { throw std::runtime_error("handler failed"); },
+         "EventBus: a subscriber of PingEvent threw: handler failed\n"},
+        {[] { throw 1; }, "EventBus: a subscriber of PingEvent threw an exception that is not a std::exception\n"},
+    };
+    for (const Case& item : cases) {
+        EventBus::Unsubscribe(&a);
+        EventBus::Unsubscribe(&b);
+        EventBus::Unsubscribe(&c);
+        bool fail = true;
+        Record(a);
+        EventBus::Subscribe<PingEvent>(&b, [&](const PingEvent*) -> bool {
+            log += 'B';
+            if (fail)
+                item.thrower();
+            return false;
+        });
+        Record(c);
+        testing::internal::CaptureStdout();
+        EXPECT_NO_THROW(EXPECT_EQ(PublishPing(), "ABC"));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), item.message);  // once per occurrence
+        fail = false;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(PublishPing(), "ABC");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    }
 }
 
 TEST_F(EventBusTest, HandlerSubscribedDuringDispatchGetsOnlyTheNextEvent) {
@@ -226,7 +244,7 @@ TEST_F(EventBusTest, NestedPublishOfSameTypeWithRemovalKeepsBothDispatchesSound)
     EXPECT_EQ(PublishPing(), "B0 D0 ");
 }
 
-TEST_F(EventBusTest, RemovalIsCompletedWhenADispatchEndsByThrowing) {
+TEST_F(EventBusTest, RemovalIsCompletedWhenADispatchWithAThrowingHandlerEnds) {
     auto token = std::make_shared<int>(0);
     std::weak_ptr<int> watch = token;
     Record(a);
@@ -238,7 +256,9 @@ TEST_F(EventBusTest, RemovalIsCompletedWhenADispatchEndsByThrowing) {
         heldDuringDispatch = !watch.expired();
         throw 1;
     });
+    testing::internal::CaptureStdout();
     EXPECT_EQ(PublishPing(), "A");
+    testing::internal::GetCapturedStdout();
     EXPECT_TRUE(heldDuringDispatch);
     EXPECT_TRUE(watch.expired());
     EventBus::Unsubscribe(&c);

@@ -1,5 +1,6 @@
 // Packed component store: swap-remove, lookup, refusals, releases and name matching.
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 
 #include "TestTypes.h"
 #include "ecs/ComponentArray.h"
@@ -100,13 +101,14 @@ TEST(ComponentArray, CopyComponentCopiesOnlyFromAnEntityThatHasOne) {
 
 TEST(ComponentArray, AcceptsOnlyItsOwnNormalisedName) {
     ComponentArray<Position> array;
+    const rapidjson::Value record;
     EXPECT_EQ(array.NormalisedName(), "position");
-    EXPECT_FALSE(array.Deserialize(1, "Position"));
-    EXPECT_FALSE(array.Deserialize(1, "velocity"));
+    EXPECT_FALSE(array.Deserialize(1, "Position", record));
+    EXPECT_FALSE(array.Deserialize(1, "velocity", record));
     EXPECT_FALSE(array.Has(1));
-    EXPECT_TRUE(array.Deserialize(1, "position"));
+    EXPECT_TRUE(array.Deserialize(1, "position", record));
     EXPECT_TRUE(array.Has(1));
-    EXPECT_TRUE(array.Deserialize(1, "position"));  // already has one: read component discarded
+    EXPECT_TRUE(array.Deserialize(1, "position", record));  // already has one: read component discarded
     EXPECT_EQ(array.Size(), 1u);
 }
 

@@ -1,5 +1,6 @@
 // The world: entity life cycle, destruction order, duplication, membership and component activity.
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 
 #include <string>
 #include <vector>
@@ -193,9 +194,10 @@ TEST_F(WorldTest, GetSystemFindsRegisteredSystemsOnly) {
 
 TEST_F(WorldTest, AddComponentByNameUsesTheAcceptingArray) {
     const Entity e = world.CreateEntity();
-    EXPECT_FALSE(world.AddComponentByName(e, "Tagged"));
+    const rapidjson::Value record;
+    EXPECT_FALSE(world.AddComponentByName(e, "Tagged", record));
     EXPECT_TRUE(world.Entities().presentSignatures[e].none());
-    EXPECT_TRUE(world.AddComponentByName(e, "tagged"));
+    EXPECT_TRUE(world.AddComponentByName(e, "tagged", record));
     EXPECT_TRUE(world.Entities().activeSignatures[e].test(2));
     EXPECT_TRUE(tagged->mEntities.contains(e));
 }

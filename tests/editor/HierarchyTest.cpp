@@ -13,8 +13,7 @@
 #include "components/UITransformComponent.h"
 #include "core/MathHelpers.h"
 #include "editor/windows/Hierarchy.h"
-#include "gameplay/ParentChildTransformSystem.h"
-#include "gameplay/TransformSystem.h"
+#include "gameplay/TransformSystems.h"
 
 namespace {
 

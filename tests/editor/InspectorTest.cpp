@@ -11,8 +11,7 @@
 #include "editor/windows/Inspector.h"
 #include "events/KeyEvents.h"
 #include "events/SceneEvents.h"
-#include "gameplay/ParentChildTransformSystem.h"
-#include "gameplay/TransformSystem.h"
+#include "gameplay/TransformSystems.h"
 
 namespace {
 

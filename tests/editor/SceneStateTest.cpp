@@ -14,7 +14,7 @@
 #include "events/KeyEvents.h"
 #include "events/SceneEvents.h"
 #include "events/WindowEvents.h"
-#include "gameplay/TransformSystem.h"
+#include "gameplay/TransformSystems.h"
 #include "input/InputSystem.h"
 #include "managers/TimeManager.h"
 

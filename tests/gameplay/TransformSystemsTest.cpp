@@ -11,8 +11,7 @@
 #include "WorldTestAccess.h"
 #include "components/Components.h"
 #include "ecs/World.h"
-#include "gameplay/ParentChildTransformSystem.h"
-#include "gameplay/TransformSystem.h"
+#include "gameplay/TransformSystems.h"
 
 using namespace BK::Component;
 using BK::Math::Mat4;

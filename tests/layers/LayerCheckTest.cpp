@@ -62,13 +62,58 @@ TEST_F(LayerCheckTest, ReportsEveryIncludeThatReachesUpAndNothingElse) {
     Write("bench/Any.cpp", "#include \"base/tool/Tool.h\"\n");
 
     const std::vector<std::string> expected = {
-        "base/Low.h:3 first/A.h",         // a lower layer reaching a higher one
-        "first/A.h:2 second/B.h",         // a folder reaching one listed after it in its layer
-        "second/B.h:2 base/tool/Tool.h",  // the longest matching folder decides the layer
-        "tests/fixtures/T.cpp:2 base/tool/Tool.h",
+        "base/Low.h:3 \"first/A.h\"",         // a lower layer reaching a higher one
+        "first/A.h:2 \"second/B.h\"",         // a folder reaching one listed after it in its layer
+        "second/B.h:2 \"base/tool/Tool.h\"",  // the longest matching folder decides the layer
+        "tests/fixtures/T.cpp:2 \"base/tool/Tool.h\"",
         "tests/nowhere/U.cpp:0 ",  // a test folder without a layer
     };
     EXPECT_EQ(Reported(), expected);
+}
+
+TEST_F(LayerCheckTest, ReadsBothIncludeFormsInEverySourceType) {
+    Write("base/Angle.cpp", "#include <first/A.h>\n#include <vector>\n");  // a system header is no folder
+    Write("base/Inline.inl", "#include \"second/B.h\"\n");
+    Write("base/Types.hpp", "#include \"first/A.h\"\n");
+    Write("base/Types.hh", "#include \"first/A.h\"\n");
+    Write("base/Types.hxx", "#include \"first/A.h\"\n");
+    Write("base/Types.ipp", "#include \"first/A.h\"\n");
+    Write("base/Types.tpp", "#include \"first/A.h\"\n");
+    Write("base/Types.c", "#include \"first/A.h\"\n");
+    Write("base/Types.cc", "#include \"first/A.h\"\n");
+    Write("base/Types.cxx", "#include \"first/A.h\"\n");
+    Write("base/Notes.txt", "#include \"first/A.h\"\n");      // not a source file
+    Write("base/build/Old.cpp", "#include \"first/A.h\"\n");  // a build folder is skipped
+    Write("first/A.h", "#include <second/B.h>\n");
+    Write("second/B.h", "#include <first/A.h>\n#include <base/Low.h>\n");  // an earlier folder, a lower layer
+    // A quoted include finds second/B.h beside the file, in first/; an angle one only the root's.
+    Write("first/sub/C.h", "#include \"second/B.h\"\n#include <second/B.h>\n");
+    Write("first/sub/second/B.h", "\n");
+
+    const std::vector<std::string> expected = {
+        "base/Angle.cpp:1 <first/A.h>",   "base/Inline.inl:1 \"second/B.h\"", "base/Types.c:1 \"first/A.h\"",
+        "base/Types.cc:1 \"first/A.h\"",  "base/Types.cxx:1 \"first/A.h\"",   "base/Types.hh:1 \"first/A.h\"",
+        "base/Types.hpp:1 \"first/A.h\"", "base/Types.hxx:1 \"first/A.h\"",   "base/Types.ipp:1 \"first/A.h\"",
+        "base/Types.tpp:1 \"first/A.h\"",
+        "first/A.h:1 <second/B.h>",  // the sibling order holds for angle brackets too
+        "first/sub/C.h:2 <second/B.h>",
+    };
+    EXPECT_EQ(Reported(), expected);
+}
+
+TEST_F(LayerCheckTest, ListsTheFilesAndEveryFolderItWalks) {
+    Write("base/Low.h", "\n");
+    Write("base/Low.glsl", "\n");
+    Write("tests/fixtures/T.cpp", "\n");
+    Write("bench/B.cpp", "\n");                        // no table folder
+    fs::create_directories(root / "first" / "empty");  // a file added here must run the check again
+    fs::create_directories(root / "first" / ".hidden");
+    const BK::Tools::SourceFiles sources = BK::Tools::FindSources(root, table);
+    const std::vector<fs::path> files = {root / "base/Low.h", root / "tests/fixtures/T.cpp"};
+    const std::vector<fs::path> folders = {root / "base", root / "first", root / "first/empty", root / "tests",
+                                           root / "tests/fixtures"};
+    EXPECT_EQ(sources.files, files);
+    EXPECT_EQ(sources.folders, folders);
 }
 
 TEST_F(LayerCheckTest, TheRuleNamesBothFoldersAndTheirLayers) {

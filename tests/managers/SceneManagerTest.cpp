@@ -11,8 +11,7 @@
 #include "core/EventBus.h"
 #include "ecs/World.h"
 #include "events/SceneEvents.h"
-#include "gameplay/ParentChildTransformSystem.h"
-#include "gameplay/TransformSystem.h"
+#include "gameplay/TransformSystems.h"
 #include "managers/FileManager.h"
 #include "managers/SceneManager.h"
 #include "reflection/Reflection.h"
@@ -255,7 +254,8 @@ TEST_F(SceneManagerTest, GameModeSceneChangesPlayAtOnce) {
     EXPECT_TRUE(scenes->changeRequested);
     scenes->ChangeScene();
     EXPECT_EQ(plays, 1);
-    EXPECT_EQ(fs::file_size("Resources/Scenes/level.temp"), 0u);  // the copy holds no scene in game mode
+    EXPECT_EQ(scenes->tempPath, "Resources\\Scenes\\level.temp");
+    EXPECT_FALSE(fs::exists("Resources/Scenes/level.temp")) << "game mode writes no play-mode copy";
 }
 
 TEST_F(SceneManagerTest, WithoutItsStartingSceneTheEngineStartsAnEmptyScene) {

@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "EngineScriptFixture.h"
+#include "ScriptFixture.h"
 #include "components/ComponentTable.h"
-#include "gameplay/ParentChildTransformSystem.h"
-#include "gameplay/TransformSystem.h"
+#include "gameplay/TransformSystems.h"
 #include "managers/FileManager.h"
 #include "managers/GlobalVariableManager.h"
 #include "managers/HierarchyManager.h"
@@ -323,7 +322,7 @@ namespace BK
 }
 )";
 
-class BehaviourCalls : public EngineScripts::EngineScriptFixture {
+class BehaviourCalls : public ScriptTest::ScriptFixture {
 protected:
     static void SetUpTestSuite() { StartEngine(Scripts); }
     static void TearDownTestSuite() { StopEngine(); }

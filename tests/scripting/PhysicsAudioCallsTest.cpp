@@ -12,15 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "EngineScriptFixture.h"
+#include "ScriptFixture.h"
 #include "audio/AudioSystem.h"
 #include "components/AudioEmitterComponent.h"
 #include "components/PhysicsComponent.h"
 #include "components/TransformComponent.h"
 #include "core/EventBus.h"
 #include "events/PhysicsEvents.h"
-#include "gameplay/ParentChildTransformSystem.h"
-#include "gameplay/TransformSystem.h"
+#include "gameplay/TransformSystems.h"
 #include "managers/FileManager.h"
 #include "managers/TimeManager.h"
 #include "physics/PhysicsSystem.h"
@@ -198,7 +197,7 @@ void WriteTone(const std::filesystem::path& path, float seconds, float frequency
         u16(static_cast<uint16_t>(static_cast<int16_t>(8000.0 * std::sin(6.2831853 * frequency * i / rate))));
 }
 
-class PhysicsAudioCalls : public EngineScripts::EngineScriptFixture {
+class PhysicsAudioCalls : public ScriptTest::ScriptFixture {
 protected:
     static void SetUpTestSuite() {
         StartEngine(Scripts);
@@ -216,7 +215,7 @@ protected:
     void TearDown() override {
         if (started)
             Engine().timeManager->timeScale = 1.0f;
-        EngineScriptFixture::TearDown();
+        ScriptFixture::TearDown();
     }
 
     static BK::System::PhysicsSystem& PhysicsSystem() { return *Engine().physicsSystem; }

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "EngineScriptFixture.h"
+#include "ScriptFixture.h"
 #include "assets/AssetManager.h"
 #include "components/CameraComponent.h"
 #include "components/LightComponent.h"
@@ -302,7 +302,7 @@ void WriteSlab(const fs::path& file) {
     ASSERT_EQ(exporter.Export(&scene, "assbin", file.string()), AI_SUCCESS) << exporter.GetErrorString();
 }
 
-class RenderingCalls : public EngineScripts::EngineScriptFixture {
+class RenderingCalls : public ScriptTest::ScriptFixture {
 protected:
     static void SetUpTestSuite() { StartEngine(Scripts()); }
     static void TearDownTestSuite() { StopEngine(); }

@@ -3,7 +3,7 @@
 // fixed steps, script variables, rebuilds, event forwarding and the scripts' key state.
 #include <gmock/gmock.h>
 
-#include "ScriptHostFixture.h"
+#include "ScriptFixture.h"
 #include "core/EngineConfig.h"
 #include "events/EditorEvents.h"
 #include "events/GamepadEvents.h"
@@ -14,13 +14,94 @@
 #include "events/WindowEvents.h"
 #include "managers/SceneManager.h"
 
-namespace ScriptHostTest {
+namespace {
 
+namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-using ScriptHost = ScriptHostFixture;
+// The scripts the tests call, written into the project beside the engine's own sources.
+const char* const Scripts = R"(using System;
+
+namespace BK
+{
+    public class Alpha : BraskBehaviour
+    {
+        void Init() { Log.Add("Alpha.Init " + entity); }
+        void Start() { Log.Add("Alpha.Start"); }
+        void Update() { Log.Add("Alpha.Update"); }
+        void FixedUpdate() { Log.Add("Alpha.FixedUpdate"); }
+        void OnDestroy() { Log.Add("Alpha.OnDestroy"); }
+        void LMouseTriggered() { Log.Add("Alpha.LMouseTriggered"); }
+        void LJoystick(float x, float y) { Log.Add("Alpha.LJoystick " + x + " " + y); }
+        void RTriggerEnter(float value) { Log.Add("Alpha.RTriggerEnter " + value); }
+        void OnCollisionEnter(EntityPair pair, int contacts) { Log.Add("Alpha.OnCollisionEnter " + pair.first + " " + pair.second + " " + contacts + " on " + entity); }
+        void OnTriggerExit(EntityPair pair) { Log.Add("Alpha.OnTriggerExit " + pair.first + " " + pair.second); }
+    }
+
+    public class Beta : BraskBehaviour
+    {
+        void Init() { Log.Add("Beta.Init " + entity); }
+        void Start() { Log.Add("Beta.Start"); }
+        void Update() { Log.Add("Beta.Update"); }
+        void FixedUpdate() { Log.Add("Beta.FixedUpdate"); }
+        void OnDestroy() { Log.Add("Beta.OnDestroy"); }
+    }
+
+    public class Thrower : BraskBehaviour
+    {
+        void Start() { throw new InvalidOperationException("boom in Start"); }
+        void FixedUpdate() { throw new InvalidOperationException("boom in FixedUpdate"); }
+    }
+
+    public class Keys : BraskBehaviour
+    {
+        void Update()
+        {
+            Log.Add("A down " + Input.GetKeyDown(65) + " triggered " + Input.GetKeyTriggered(65) +
+                    " released " + Input.GetKeyReleased(65) + " up " + Input.GetKeyUp(65) +
+                    " pad " + Input.GetKeyTriggered(0x5800) + " left " + Input.GetKeyTriggered(1));
+        }
+    }
+
+    public class Fields : BraskBehaviour
+    {
+        public int count = 1;
+        public float speed = 2.5f;
+        public bool on;
+        public char letter = 'a';
+        public double big = 0.25;
+        public uint mask = 3;
+        public string label = "start";
+        public Vector3 where;
+        public int[] path;
+        public string[] names;
+        internal int shared = 4;
+        private int hidden = 7;
+
+        void Mutate()
+        {
+            count = 42; speed = -1.5f; on = true; letter = 'Z'; big = 1e300; mask = 4000000000;
+            label = "changed"; where = new Vector3(1, 2, 3); path = new int[] { 5, 6, 7 };
+            names = new string[] { "x", null, "z" }; shared = 9; hidden = 8;
+        }
+
+        void Report()
+        {
+            Log.Add(count + " " + speed + " " + on + " " + letter + " " + big + " " + mask + " " + label + " " +
+                    where + " " + (path == null ? "null" : string.Join(",", path)) + " " +
+                    (names == null ? "null" : names.Length + ":" + names[0] + names[2]) + " " + shared + " " + hidden);
+        }
+    }
+}
+)";
+
+class ScriptHost : public ScriptTest::ScriptFixture {
+protected:
+    static void SetUpTestSuite() { StartHost(Scripts); }
+    static void TearDownTestSuite() { StopHost(); }
+};
 
 TEST_F(ScriptHost, BuildPutsTheAssemblyInTheWorkingFolderAndMirrorsTheUserScripts) {
     EXPECT_TRUE(fs::exists("Mono.dll"));
@@ -30,51 +111,51 @@ TEST_F(ScriptHost, BuildPutsTheAssemblyInTheWorkingFolderAndMirrorsTheUserScript
 }
 
 TEST_F(ScriptHost, PlayRunsTheStartPassesThenEachFrameUpdatesAndEachFixedStepFixedUpdates) {
-    const BKCS::Entity entity = AddScripted({{"Alpha", true}, {"Beta", true}});
+    const BKCS::Entity entity = AddWithScripts({{"Alpha", true}, {"Beta", true}});
     ::Publish(ScenePlayEvent{});
     const std::string id = std::to_string(entity);
     EXPECT_THAT(Calls(), ElementsAre("Alpha.Init " + id, "Beta.Init " + id, "Alpha.Start", "Beta.Start"));
-    host->Update(0.016f);
+    Host().Update(0.016f);
     EXPECT_THAT(Calls(), ElementsAre("Alpha.Update", "Beta.Update"));
-    fixedSystem->Update(1.0f / 60.0f);
+    FixedSystem().Update(1.0f / 60.0f);
     EXPECT_THAT(Calls(), ElementsAre("Alpha.FixedUpdate", "Beta.FixedUpdate"));
 
     ::Publish(ScenePauseEvent{});
-    host->Update(0.016f);
-    fixedSystem->Update(1.0f / 60.0f);
+    Host().Update(0.016f);
+    FixedSystem().Update(1.0f / 60.0f);
     EXPECT_THAT(Calls(), IsEmpty());
     ::Publish(SceneUnpauseEvent{});
-    host->Update(0.016f);
+    Host().Update(0.016f);
     EXPECT_THAT(Calls(), ElementsAre("Alpha.Update", "Beta.Update"));
 
     ::Publish(SceneStopEvent{});  // GameMangerScript.ClearVideoAudio runs; nothing else
-    host->Update(0.016f);
-    fixedSystem->Update(1.0f / 60.0f);
+    Host().Update(0.016f);
+    FixedSystem().Update(1.0f / 60.0f);
     EXPECT_THAT(Calls(), IsEmpty());
 
-    host->DestroyScripts();
+    Host().DestroyScripts();
     EXPECT_THAT(Calls(), ElementsAre("Alpha.OnDestroy", "Beta.OnDestroy"));
-    EXPECT_TRUE(Scripts(entity).scripts.empty());
-    EXPECT_FALSE(Scripts(entity).started);
+    EXPECT_TRUE(ScriptsOf(entity).scripts.empty());
+    EXPECT_FALSE(ScriptsOf(entity).started);
 }
 
 TEST_F(ScriptHost, ADisabledScriptGetsInitButNeitherStartNorUpdates) {
-    const BKCS::Entity entity = AddScripted({{"Alpha", true}, {"Beta", false}});
-    const BKCS::Entity inactive = AddScripted({{"Alpha", true}});
-    world->SetEntityActive(inactive, false);
+    const BKCS::Entity entity = AddWithScripts({{"Alpha", true}, {"Beta", false}});
+    const BKCS::Entity inactive = AddWithScripts({{"Alpha", true}});
+    World().SetEntityActive(inactive, false);
     ::Publish(ScenePlayEvent{});
-    host->Update(0.016f);
-    fixedSystem->Update(1.0f / 60.0f);
+    Host().Update(0.016f);
+    FixedSystem().Update(1.0f / 60.0f);
     const std::string id = std::to_string(entity);
     EXPECT_THAT(Calls(),
                 ElementsAre("Alpha.Init " + id, "Beta.Init " + id, "Alpha.Start", "Alpha.Update", "Alpha.FixedUpdate"));
 }
 
 TEST_F(ScriptHost, ExceptionsAreReportedWithTheirTextAndTheEngineGoesOn) {
-    const BKCS::Entity entity = AddScripted({{"Alpha", true}, {"Thrower", true}});
+    const BKCS::Entity entity = AddWithScripts({{"Alpha", true}, {"Thrower", true}});
     testing::internal::CaptureStdout();
     ::Publish(ScenePlayEvent{});
-    fixedSystem->Update(1.0f / 60.0f);
+    FixedSystem().Update(1.0f / 60.0f);
     std::fflush(stdout);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_THAT(out, HasSubstr("Exception in MonoSystem::Start"));
@@ -82,18 +163,18 @@ TEST_F(ScriptHost, ExceptionsAreReportedWithTheirTextAndTheEngineGoesOn) {
     EXPECT_THAT(out, HasSubstr("Exception in MonoSystem::FixedUpdate"));
     EXPECT_THAT(out, HasSubstr("boom in FixedUpdate"));
     // Alpha's Start returned: the entity started; the other script's calls still ran.
-    EXPECT_TRUE(Scripts(entity).started);
+    EXPECT_TRUE(ScriptsOf(entity).started);
     EXPECT_THAT(Calls(), ElementsAre("Alpha.Init " + std::to_string(entity), "Alpha.Start", "Alpha.FixedUpdate"));
 }
 
 TEST_F(ScriptHost, AStartThatThrowsLeavesTheEntityToStartAgainNextFrame) {
-    const BKCS::Entity entity = AddScripted({{"Thrower", true}});
+    const BKCS::Entity entity = AddWithScripts({{"Thrower", true}});
     testing::internal::CaptureStdout();
     ::Publish(ScenePlayEvent{});
-    host->Update(0.016f);
+    Host().Update(0.016f);
     std::fflush(stdout);
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_FALSE(Scripts(entity).started);
+    EXPECT_FALSE(ScriptsOf(entity).started);
     // Reported at play and again in the next frame's start passes.
     const std::size_t first = out.find("Exception in MonoSystem::Start");
     ASSERT_NE(first, std::string::npos);
@@ -102,8 +183,8 @@ TEST_F(ScriptHost, AStartThatThrowsLeavesTheEntityToStartAgainNextFrame) {
 
 TEST_F(ScriptHost, AMissingClassIsReportedAndNothingEnds) {
     testing::internal::CaptureStdout();
-    const BK::Scripting::ScriptInstance missing = host->CreateScriptObject("NoSuchScript");
-    const bool invoked = host->InvokeMethod(nullptr, "NoSuchScript", "Update", nullptr);
+    const BK::Scripting::ScriptInstance missing = Host().CreateScriptObject("NoSuchScript");
+    const bool invoked = Host().InvokeMethod(nullptr, "NoSuchScript", "Update", nullptr);
     std::fflush(stdout);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(missing.object, nullptr);
@@ -120,7 +201,7 @@ TEST_F(ScriptHost, AMissingClassIsReportedAndNothingEnds) {
     testing::internal::CaptureStdout();
     Serializer::Instance().SetFile(scene.string());
     const bool loaded = Serializer::Instance().LoadScene();
-    host->DestroyScripts();
+    Host().DestroyScripts();
     std::fflush(stdout);
     const std::string loadOut = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(loaded);
@@ -129,32 +210,32 @@ TEST_F(ScriptHost, AMissingClassIsReportedAndNothingEnds) {
 }
 
 TEST_F(ScriptHost, AMethodTheClassDoesNotDeclareIsSuccessWithoutACall) {
-    const BKCS::Entity entity = AddScripted({{"Beta", true}});
-    EXPECT_TRUE(host->InvokeMethod(Object(entity, "Beta"), "Beta", "LMouseTriggered", nullptr));
+    const BKCS::Entity entity = AddWithScripts({{"Beta", true}});
+    EXPECT_TRUE(Host().InvokeMethod(Object(entity, "Beta"), "Beta", "LMouseTriggered", nullptr));
     // Cleanup is the base class's: not found under the script's own class.
-    EXPECT_TRUE(host->InvokeMethod(Object(entity, "Beta"), "Beta", "Cleanup", nullptr));
+    EXPECT_TRUE(Host().InvokeMethod(Object(entity, "Beta"), "Beta", "Cleanup", nullptr));
     EXPECT_THAT(Calls(), IsEmpty());
 }
 
 // [SECTION] Script variables
 
 TEST_F(ScriptHost, ACopiedComponentGetsItsOwnObjectsWithTheFieldsCopied) {
-    const BKCS::Entity source = AddScripted({{"Fields", true}});
-    host->InvokeMethod(Object(source, "Fields"), "Fields", "Mutate", nullptr);
-    const BKCS::Entity copy = world->DuplicateEntity(source);
+    const BKCS::Entity source = AddWithScripts({{"Fields", true}});
+    Host().InvokeMethod(Object(source, "Fields"), "Fields", "Mutate", nullptr);
+    const BKCS::Entity copy = World().DuplicateEntity(source);
     ASSERT_NE(copy, BKCS::NoEntity);
     EXPECT_NE(Object(copy, "Fields"), Object(source, "Fields"));
-    host->InvokeMethod(Object(copy, "Fields"), "Fields", "Report", nullptr);
+    Host().InvokeMethod(Object(copy, "Fields"), "Fields", "Report", nullptr);
     // Private fields are not script variables: the copy keeps its initial value.
     EXPECT_THAT(Calls(), ElementsAre("42 -1.5 True Z 1E+300 4000000000 changed (1, 2, 3) 5,6,7 3:xz 9 7"));
 
-    EXPECT_EQ(Scripts(copy).enabled.at("Fields"), true);
-    EXPECT_FALSE(Scripts(copy).started);
+    EXPECT_EQ(ScriptsOf(copy).enabled.at("Fields"), true);
+    EXPECT_FALSE(ScriptsOf(copy).started);
 }
 
 TEST_F(ScriptHost, ScriptVariablesAreSavedWithTheSceneAndRestored) {
-    const BKCS::Entity entity = AddScripted({{"Fields", true}});
-    host->InvokeMethod(Object(entity, "Fields"), "Fields", "Mutate", nullptr);
+    const BKCS::Entity entity = AddWithScripts({{"Fields", true}});
+    Host().InvokeMethod(Object(entity, "Fields"), "Fields", "Mutate", nullptr);
     const fs::path scene = root / "fields.scene";
     Serializer::Instance().SetFile(scene.string());
     ASSERT_TRUE(Serializer::Instance().SaveScene());
@@ -165,11 +246,11 @@ TEST_F(ScriptHost, ScriptVariablesAreSavedWithTheSceneAndRestored) {
     EXPECT_THAT(text, HasSubstr("\"Int32[]\""));
     EXPECT_EQ(text.find("hidden"), std::string::npos);
 
-    host->DestroyScripts();
-    world->DestroyAllEntities();
+    Host().DestroyScripts();
+    World().DestroyAllEntities();
     ASSERT_TRUE(Serializer::Instance().LoadScene());
-    ASSERT_TRUE(world->IsAlive(entity));
-    host->InvokeMethod(Object(entity, "Fields"), "Fields", "Report", nullptr);
+    ASSERT_TRUE(World().IsAlive(entity));
+    Host().InvokeMethod(Object(entity, "Fields"), "Fields", "Report", nullptr);
     EXPECT_THAT(Calls(), ElementsAre("42 -1.5 True Z 1E+300 4000000000 changed (1, 2, 3) 5,6,7 3:xz 9 7"));
 }
 
@@ -184,7 +265,7 @@ TEST_F(ScriptHost, ASavedValueIsRestoredOnlyIntoAFieldOfTheSavedType) {
             {"varName": "gone", "varType": "Int32", "varData": 1}]}]}}]})");
     Serializer::Instance().SetFile(scene.string());
     ASSERT_TRUE(Serializer::Instance().LoadScene());
-    host->InvokeMethod(Object(0, "Fields"), "Fields", "Report", nullptr);
+    Host().InvokeMethod(Object(0, "Fields"), "Fields", "Report", nullptr);
     // count keeps its default (saved as another type), label too (the value is no string); the
     // array's missing element is 0.
     EXPECT_THAT(Calls(), ElementsAre("1 3 False a 0.25 3 start (0, 0, 0) 0,8 null 4 7"));
@@ -195,87 +276,87 @@ TEST_F(ScriptHost, ASavedValueIsRestoredOnlyIntoAFieldOfTheSavedType) {
 TEST_F(ScriptHost, AChangedScriptIsRebuiltAndAFailedBuildKeepsThePreviousAssembly) {
     WriteFile(Project() / "Gamma.cs", R"(namespace BK { public class Gamma : BraskBehaviour {
         void Init() { Log.Add("Gamma.Init v1"); } } })");
-    BK::Scripting::RegenerateProject(host->projectFolder);
-    ASSERT_TRUE(host->BuildAndLoad());
-    AddScripted({{"Gamma", true}});
+    BK::Scripting::RegenerateProject(Host().projectFolder);
+    ASSERT_TRUE(Host().BuildAndLoad());
+    AddWithScripts({{"Gamma", true}});
     ::Publish(ScenePlayEvent{});
     EXPECT_THAT(Calls(), ElementsAre("Gamma.Init v1"));
-    host->playing = false;
-    host->DestroyScripts();
-    world->DestroyAllEntities();
+    Host().playing = false;
+    Host().DestroyScripts();
+    World().DestroyAllEntities();
 
     WriteFile(Project() / "Gamma.cs", R"(namespace BK { public class Gamma : BraskBehaviour {
         void Init() { Log.Add("Gamma.Init v2"); } } })");
-    ASSERT_TRUE(host->BuildAndLoad());
-    AddScripted({{"Gamma", true}});
+    ASSERT_TRUE(Host().BuildAndLoad());
+    AddWithScripts({{"Gamma", true}});
     ::Publish(ScenePlayEvent{});
     EXPECT_THAT(Calls(), ElementsAre("Gamma.Init v2"));
-    host->playing = false;
-    host->DestroyScripts();
-    world->DestroyAllEntities();
+    Host().playing = false;
+    Host().DestroyScripts();
+    World().DestroyAllEntities();
 
     WriteFile(Project() / "Gamma.cs", "namespace BK { public class Gamma : BraskBehaviour { void Init( } }");
     testing::internal::CaptureStdout();
-    const bool loaded = host->BuildAndLoad();
+    const bool loaded = Host().BuildAndLoad();
     std::fflush(stdout);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(loaded);
     EXPECT_THAT(out, HasSubstr("error CS"));  // the compiler's own messages
     EXPECT_THAT(out, HasSubstr("The scripts did not build"));
-    AddScripted({{"Gamma", true}});
+    AddWithScripts({{"Gamma", true}});
     ::Publish(ScenePlayEvent{});
     EXPECT_THAT(Calls(), ElementsAre("Gamma.Init v2"));
     fs::remove(Project() / "Gamma.cs");
-    BK::Scripting::RegenerateProject(host->projectFolder);
+    BK::Scripting::RegenerateProject(Host().projectFolder);
 }
 
 TEST_F(ScriptHost, ARebuildKeepsTheSceneWithItsScriptVariablesButNeverWhilePlaying) {
     BK::EngineConfig().EditorActive = true;
     fs::create_directories("Resources/Scenes");
     BK::Manager::SceneManager scenes;
-    scenes.world = world;
+    scenes.world = hostWorld;
     scenes.currentName = "kept";
-    host->sceneManager = &scenes;
-    const BKCS::Entity entity = AddScripted({{"Alpha", true}, {"Fields", true}});
-    host->InvokeMethod(Object(entity, "Fields"), "Fields", "Mutate", nullptr);
+    Host().sceneManager = &scenes;
+    const BKCS::Entity entity = AddWithScripts({{"Alpha", true}, {"Fields", true}});
+    Host().InvokeMethod(Object(entity, "Fields"), "Fields", "Mutate", nullptr);
 
-    host->playing = true;
+    Host().playing = true;
     testing::internal::CaptureStdout();
-    host->Recompile();
+    Host().Recompile();
     std::fflush(stdout);
     EXPECT_THAT(testing::internal::GetCapturedStdout(), HasSubstr("rebuilt when the scene is stopped"));
     EXPECT_THAT(Calls(), IsEmpty());
-    host->playing = false;
+    Host().playing = false;
 
-    host->Recompile();
+    Host().Recompile();
     EXPECT_THAT(Calls(), ElementsAre("Alpha.OnDestroy"));  // the old world went
-    ASSERT_TRUE(world->IsAlive(entity));
-    EXPECT_FALSE(Scripts(entity).started);
-    host->InvokeMethod(Object(entity, "Fields"), "Fields", "Report", nullptr);
+    ASSERT_TRUE(World().IsAlive(entity));
+    EXPECT_FALSE(ScriptsOf(entity).started);
+    Host().InvokeMethod(Object(entity, "Fields"), "Fields", "Report", nullptr);
     EXPECT_THAT(Calls(), ElementsAre("42 -1.5 True Z 1E+300 4000000000 changed (1, 2, 3) 5,6,7 3:xz 9 7"));
-    host->sceneManager = nullptr;
+    Host().sceneManager = nullptr;
     BK::EngineConfig() = {};
 }
 
 TEST_F(ScriptHost, RegainedFocusRebuildsOnlyWhileStoppedAndWhenTheSettingAllowsIt) {
     // Without a scene manager a rebuild leaves the world empty, which is what shows it ran.
-    const BKCS::Entity entity = AddScripted({{"Beta", true}});
+    const BKCS::Entity entity = AddWithScripts({{"Beta", true}});
     RecompileFocus off;
     off.enabled = false;
     ::Publish(off);
     ::Publish(WindowsGainFocusEvent{});
-    EXPECT_TRUE(world->IsAlive(entity));
+    EXPECT_TRUE(World().IsAlive(entity));
     RecompileFocus on;
     on.enabled = true;
     ::Publish(on);
     ::Publish(ScenePauseEvent{});
     ::Publish(WindowsGainFocusEvent{});
-    EXPECT_TRUE(world->IsAlive(entity)) << "paused counts as playing";
+    EXPECT_TRUE(World().IsAlive(entity)) << "paused counts as playing";
     ::Publish(SceneStopEvent{});
     ::Publish(WindowsGainFocusEvent{});
-    EXPECT_FALSE(world->IsAlive(entity));
+    EXPECT_FALSE(World().IsAlive(entity));
     EXPECT_THAT(Calls(), ElementsAre("Beta.OnDestroy"));
-    EXPECT_NE(host->image, nullptr);
+    EXPECT_NE(Host().image, nullptr);
 }
 
 TEST_F(ScriptHost, ANewScriptNeedsAValidNameAndIsMadeFromTheTemplate) {
@@ -288,18 +369,18 @@ TEST_F(ScriptHost, ANewScriptNeedsAValidNameAndIsMadeFromTheTemplate) {
     const std::string text((std::istreambuf_iterator<char>(in)), {});
     EXPECT_THAT(text, HasSubstr("public class Delta : BraskBehaviour"));
     EXPECT_EQ(text.find('\r'), std::string::npos);
-    EXPECT_FALSE(host->CreateNewScript("../Escape"));
-    ASSERT_TRUE(host->CreateNewScript("Epsilon"));  // written, listed, built and loaded
+    EXPECT_FALSE(Host().CreateNewScript("../Escape"));
+    ASSERT_TRUE(Host().CreateNewScript("Epsilon"));  // written, listed, built and loaded
     EXPECT_TRUE(fs::exists("Resources/Scripts/Epsilon.cs"));
-    EXPECT_NE(host->CreateScriptObject("Delta").object, nullptr);
-    EXPECT_NE(host->CreateScriptObject("Epsilon").object, nullptr);
+    EXPECT_NE(Host().CreateScriptObject("Delta").object, nullptr);
+    EXPECT_NE(Host().CreateScriptObject("Epsilon").object, nullptr);
 }
 
 // [SECTION] Events and input
 
 TEST_F(ScriptHost, MouseGamepadAndPhysicsEventsReachScriptsInEveryState) {
-    const BKCS::Entity first = AddScripted({{"Alpha", false}});
-    const BKCS::Entity second = AddScripted({{"Alpha", true}});
+    const BKCS::Entity first = AddWithScripts({{"Alpha", false}});
+    const BKCS::Entity second = AddWithScripts({{"Alpha", true}});
     ::Publish(LMousePressedEvent{});
     LJoystickEvent stick;
     stick._x = 0.5f;
@@ -326,26 +407,26 @@ TEST_F(ScriptHost, MouseGamepadAndPhysicsEventsReachScriptsInEveryState) {
 }
 
 TEST_F(ScriptHost, TheKeyStateFollowsTheKeyEventsForOneFrame) {
-    AddScripted({{"Keys", true}});
+    AddWithScripts({{"Keys", true}});
     ::Publish(ScenePlayEvent{});
     ::Publish(ATriggered{});
     ::Publish(ADown{});
     ::Publish(VK_PAD_ATriggered{});
     ::Publish(LMousePressedEvent{});
-    EXPECT_EQ(host->keyStates.at(65), BK::System::MonoSystem::KeyDown | BK::System::MonoSystem::KeyTriggered);
-    host->Update(0.016f);
+    EXPECT_EQ(Host().keyStates.at(65), BK::System::MonoSystem::KeyDown | BK::System::MonoSystem::KeyTriggered);
+    Host().Update(0.016f);
     ::Publish(AReleased{});
     ::Publish(VK_PAD_ADown{});
-    host->Update(0.016f);
+    Host().Update(0.016f);
     ::Publish(VK_PAD_AReleased{});
     EXPECT_THAT(Calls(), ElementsAre("A down True triggered True released False up False pad True left True",
                                      "A down False triggered False released True up True pad False left False"));
-    EXPECT_EQ(host->padButtonStates.at(0x5800), 0);
-    EXPECT_TRUE(host->padButtonChanged.at(0x5800));
-    EXPECT_TRUE(host->GetKeyReleased(0x5800));
-    host->ClearInputState();
-    EXPECT_FALSE(host->GetKeyReleased(0x5800));
-    EXPECT_TRUE(host->GetKeyUp(0x5800));
+    EXPECT_EQ(Host().padButtonStates.at(0x5800), 0);
+    EXPECT_TRUE(Host().padButtonChanged.at(0x5800));
+    EXPECT_TRUE(Host().GetKeyReleased(0x5800));
+    Host().ClearInputState();
+    EXPECT_FALSE(Host().GetKeyReleased(0x5800));
+    EXPECT_TRUE(Host().GetKeyUp(0x5800));
 }
 
-}  // namespace ScriptHostTest
+}  // namespace

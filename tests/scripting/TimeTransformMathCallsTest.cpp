@@ -10,11 +10,10 @@
 #include <set>
 #include <sstream>
 
-#include "EngineScriptFixture.h"
+#include "ScriptFixture.h"
 #include "components/PhysicsComponent.h"
 #include "components/TransformComponent.h"
-#include "gameplay/ParentChildTransformSystem.h"
-#include "gameplay/TransformSystem.h"
+#include "gameplay/TransformSystems.h"
 #include "managers/TimeManager.h"
 #include "physics/PhysicsSystem.h"
 
@@ -338,7 +337,7 @@ void ExpectLines(const std::map<std::string, std::vector<float>>& lines, const s
 const float S = std::sqrt(0.5f);
 const float NaN = std::nanf("");
 
-class TimeTransformMathCalls : public EngineScripts::EngineScriptFixture {
+class TimeTransformMathCalls : public ScriptTest::ScriptFixture {
 protected:
     static void SetUpTestSuite() { StartEngine(Scripts); }
     static void TearDownTestSuite() { StopEngine(); }
@@ -346,7 +345,7 @@ protected:
     void TearDown() override {
         if (started)
             Engine().timeManager->timeScale = 1.0f;
-        EngineScriptFixture::TearDown();
+        ScriptFixture::TearDown();
     }
 
     // Runs the method with int arguments; false when it threw.

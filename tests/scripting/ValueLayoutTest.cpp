@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "EngineScriptFixture.h"
+#include "ScriptFixture.h"
 #include "scripting/calls/CallSupport.h"
 
 namespace {
@@ -84,7 +84,7 @@ T EchoValue(int32_t tag, T value, float scale) {
     return value;
 }
 
-class ValueLayout : public EngineScripts::EngineScriptFixture {
+class ValueLayout : public ScriptTest::ScriptFixture {
 protected:
     static void SetUpTestSuite() {
         StartEngine(Scripts);

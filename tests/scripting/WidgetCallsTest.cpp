@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "EngineScriptFixture.h"
+#include "ScriptFixture.h"
 #include "assets/AssetManager.h"
 #include "components/CameraComponent.h"
 #include "components/SpriteComponent.h"
@@ -220,7 +220,7 @@ constexpr const char* Hover = "Resources\\Textures\\ui_button_hover.png";
 constexpr const char* Clicked = "Resources\\Textures\\ui_button_clicked.png";
 constexpr const char* Checked = "Resources\\Textures\\ui_checkbox_checked.png";
 
-class WidgetCalls : public EngineScripts::EngineScriptFixture {
+class WidgetCalls : public ScriptTest::ScriptFixture {
 protected:
     static void SetUpTestSuite() { StartEngine(Scripts); }
     static void TearDownTestSuite() { StopEngine(); }

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "EngineScriptFixture.h"
+#include "ScriptFixture.h"
 #include "components/VideoRendererComponent.h"
 #include "engine/EngineCalls.h"
 #include "events/Events.h"
@@ -107,7 +107,7 @@ namespace BK
 }
 )";
 
-class WindowInputCalls : public EngineScripts::EngineScriptFixture {
+class WindowInputCalls : public ScriptTest::ScriptFixture {
 protected:
     static void SetUpTestSuite() {
         StartEngine(Scripts);

@@ -6,6 +6,7 @@
 
 #include "SerializationFixture.h"
 #include "ecs/System.h"
+#include "platform/AtomicFile.h"
 
 using namespace SerializationTest;
 using testing::HasSubstr;
@@ -363,7 +364,7 @@ TEST_F(SceneFileTest, FailedSceneSaveKeepsTheOldFile) {
     ASSERT_TRUE(S().SaveScene());
     const std::string before = ReadText(file);
     world->CreateEntity();
-    std::filesystem::create_directory(file + ".tmp~");
+    std::filesystem::create_directory(Platform::TemporaryPathFor(file));
     S().SetFile(file);
     testing::internal::CaptureStdout();
     EXPECT_FALSE(S().SaveScene());

@@ -62,9 +62,8 @@ inline void WriteComponent(const std::string& name, const void* component) {
     s.EndObject();
 }
 
-inline void ReadComponent(const std::string& name, void* component) {
+inline void ReadComponent(const std::string& name, const Value& value, void* component) {
     Serializer& s = Serializer::Instance();
-    const Value& value = s.CurrentValue();
     if (!value.IsObject())
         return;
     auto member = [&](const char* key) -> const Value* {

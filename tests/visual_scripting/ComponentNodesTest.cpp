@@ -2,6 +2,7 @@
 // (fetched again on every run), copies of references, vector breaks, the transform read-outs,
 // "LookAt BB", the string nodes and "InverseBool".
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -49,6 +50,23 @@ protected:
         ((manager->RegisterFunctionNode(std::string("Test Source ") + BK::TypeLiteral<T>(), &Source<T>, 99, 0),
           manager->RegisterFunctionNode(std::string("Test Nothing ") + BK::TypeLiteral<T>(), &Nothing<T>, 99, 0)),
          ...);
+    }
+    // A chain that starts with the getter fed with the entity: each further node takes input 0
+    // from the given output of the node before it and runs after it. The nodes, getter first.
+    struct ChainLink {
+        const char* node;
+        int output;
+    };
+    template <std::size_t N>
+    std::array<NodePtr, N + 1> Chain(const char* getter, int entity, const ChainLink (&links)[N]) {
+        std::array<NodePtr, N + 1> nodes{Place(getter)};
+        Feed(nodes[0], 0, entity);
+        for (std::size_t i = 0; i < N; ++i) {
+            nodes[i + 1] = Place(links[i].node);
+            Link(nodes[i], links[i].output, nodes[i + 1], 0);
+            Then(nodes[i], nodes[i + 1]);
+        }
+        return nodes;
     }
     // Runs `node` with input 0 fed by the test's reference source (or a null reference).
     template <class T>
@@ -177,14 +195,8 @@ TEST_F(ComponentNodes, ARemovedComponentIsNotReadOnTheNextRun) {
     const BKCS::Entity entity = world.CreateEntity();
     world.AddComponent(entity, TransformComponent{});
     world.TryGetComponent<TransformComponent>(entity).first->position = Vec3(1, 2, 3);
-    NodePtr get = Place("Get Transform");
-    NodePtr breaker = Place("Break Transform Comp");
-    NodePtr copy = Place("Copy Vec3 Ref To Local");
-    Feed(get, 0, Id(entity));
-    Link(get, 0, breaker, 0);
-    Link(breaker, 0, copy, 0);
-    Then(get, breaker);
-    Then(breaker, copy);
+    const auto [get, breaker, copy] =
+        Chain("Get Transform", Id(entity), {{"Break Transform Comp", 0}, {"Copy Vec3 Ref To Local", 0}});
     RunNode(get);
     EXPECT_EQ(Output<Vec3>(copy, 0), Vec3(1, 2, 3));
     world.RemoveComponent<TransformComponent>(entity);
@@ -220,27 +232,15 @@ TEST_F(ComponentNodes, CopyRefToLocalCopiesOrGivesZero) {
     world.AddComponent(camera, CameraComponent{});
     world.TryGetComponent<CameraComponent>(camera).first->aspect = 1.25f;
     for (const auto& [entity, expected] : {std::pair{Id(camera), 1.25f}, {Id(world.CreateEntity()), 0.0f}}) {
-        NodePtr get = Place("Get Camera");
-        NodePtr breaker = Place("Break Camera Comp");
-        NodePtr copy = Place("Copy float Ref To Local");
-        Feed(get, 0, entity);
-        Link(get, 0, breaker, 0);
-        Link(breaker, 4, copy, 0);
-        Then(get, breaker);
-        Then(breaker, copy);
+        const auto [get, breaker, copy] =
+            Chain("Get Camera", entity, {{"Break Camera Comp", 0}, {"Copy float Ref To Local", 4}});
         RunNode(get);
         EXPECT_EQ(Output<float>(copy, 0), expected);
     }
     const BKCS::Entity object = world.CreateEntity();
     world.AddComponent(object, ObjectComponent{"Named"});
-    NodePtr get = Place("Get Object Comp");
-    NodePtr breaker = Place("Break Object Comp");
-    NodePtr copy = Place("Copy bool Ref To Local");
-    Feed(get, 0, Id(object));
-    Link(get, 0, breaker, 0);
-    Link(breaker, 0, copy, 0);
-    Then(get, breaker);
-    Then(breaker, copy);
+    const auto [get, breaker, copy] =
+        Chain("Get Object Comp", Id(object), {{"Break Object Comp", 0}, {"Copy bool Ref To Local", 0}});
     RunNode(get);
     EXPECT_FALSE(Output<bool>(copy, 0));
 }
@@ -287,14 +287,8 @@ TEST_F(ComponentNodes, VectorBreaks) {
     // Writing through a broken-out position component reaches the transform.
     const BKCS::Entity entity = world.CreateEntity();
     world.AddComponent(entity, TransformComponent{});
-    NodePtr get = Place("Get Transform");
-    NodePtr transform = Place("Break Transform Comp");
-    NodePtr position = Place("Break Ref Vec3");
-    Feed(get, 0, Id(entity));
-    Link(get, 0, transform, 0);
-    Link(transform, 0, position, 0);
-    Then(get, transform);
-    Then(transform, position);
+    const auto [get, transform, position] =
+        Chain("Get Transform", Id(entity), {{"Break Transform Comp", 0}, {"Break Ref Vec3", 0}});
     RunNode(get);
     *Ref<float>(position, 1) = 5.0f;
     EXPECT_EQ(world.TryGetComponent<TransformComponent>(entity).first->position.y, 5.0f);
@@ -321,13 +315,9 @@ TEST_F(ComponentNodes, TransformReadOuts) {
         {"TransformDirection", bare, {1, 0, 0}, {0, 0, 0}},
     };
     for (const Case& c : cases) {
-        NodePtr get = Place("Get Transform");
-        NodePtr node = Place(c.node);
-        Feed(get, 0, Id(c.entity));
-        Link(get, 0, node, 0);
+        const auto [get, node] = Chain("Get Transform", Id(c.entity), {{c.node, 0}});
         if (node->inputs.size() > 1)
             Feed(node, 1, c.direction);
-        Then(get, node);
         RunNode(get);
         const Vec3 result = Output<Vec3>(node, 0);
         for (int i = 0; i < 3; ++i)
@@ -351,12 +341,8 @@ TEST_F(ComponentNodes, LookAtTurnsTheForwardAxisOntoTheTarget) {
         {bare, {10, 0, 0}, 0.0f, {0, 0, 0}},
     };
     for (const Case& c : cases) {
-        NodePtr get = Place("Get Transform");
-        NodePtr look = Place("LookAt BB");
-        Feed(get, 0, Id(c.entity));
-        Link(get, 0, look, 0);
+        const auto [get, look] = Chain("Get Transform", Id(c.entity), {{"LookAt BB", 0}});
         Feed(look, 1, c.target);
-        Then(get, look);
         RunNode(get);
         EXPECT_NEAR(Output<float>(look, 0), c.angle, 1e-3f) << c.target.x << " " << c.target.z;
         if (c.angle != 180.0f) {

@@ -475,6 +475,9 @@ struct Kind {
     const char* name;
     R (*body)(Args...);
 };
+// Spelled out: clang 14 does not deduce an aggregate's template arguments.
+template <class R, class... Args>
+Kind(const char*, R (*)(Args...)) -> Kind<R, Args...>;
 
 // In the catalogue's order; all in "Others" / "Others".
 const auto Catalogue = std::make_tuple(

@@ -89,9 +89,6 @@ struct PairKeyHash {
         return static_cast<size_t>(h * 0xBF58476D1CE4E5B9ull);
     }
 };
-inline PairKey MakeKey(const void* x, const void* y) {
-    return x < y ? PairKey{x, y} : PairKey{y, x};
-}
 
 // One touching shape pair: the shapes in their key order, their actors, and the manifolds that
 // hold this step's points (pendingManifolds[manifoldFirst, manifoldFirst + manifoldCount), with

@@ -1,0 +1,127 @@
+// Local and world matrices of the transforms.
+#include "gameplay/TransformSystems.h"
+
+#include <vector>
+
+#include "components/TransformComponent.h"
+#include "components/UITransformComponent.h"
+#include "ecs/World.h"
+
+namespace BK::System {
+namespace {
+
+template <class Visit>
+void VisitSubtree(const BKCS::EntityManager& entities, Entity entity, const Visit& visit, BKCS::EntitySet& visited) {
+    // A cycle in the parent data would otherwise recurse without end.
+    if (!visited.insert(entity))
+        return;
+    visit(entity);
+    if (!entities.HasChildren(entity))
+        return;
+    const std::vector<Entity> children = entities.GetChildren(entity);
+    for (Entity child : children)
+        VisitSubtree(entities, child, visit, visited);
+}
+
+// The entity, then depth first each of its descendants (over copies of the children lists),
+// each once.
+template <class Visit>
+void VisitSubtree(const BKCS::EntityManager& entities, Entity entity, const Visit& visit) {
+    // A leaf needs no record of visited ids (the common case: scripts move one entity per call,
+    // the physics system asks for every body, every step).
+    if (!entities.HasChildren(entity)) {
+        visit(entity);
+        return;
+    }
+    BKCS::EntitySet visited;
+    VisitSubtree(entities, entity, visit, visited);
+}
+
+}  // namespace
+
+// [SECTION] Local matrices
+
+void TransformSystem::Update(float) {
+    for (Entity entity : mEntities)
+        UpdateModelMatrix(entity);
+}
+
+void TransformSystem::UpdateModelMatrix(Entity entity) {
+    if (mWorld->HasComponent<Component::UITransformComponent>(entity))
+        return;
+    auto [transform, found] = mWorld->TryGetComponent<Component::TransformComponent>(entity);
+    if (!found)
+        return;
+    // translation x rotation x scale, written out: the rotation's columns scaled, the position
+    // as the last column (scripts refresh one entity per call, so this runs often).
+    const Math::Mat3 rotation = glm::mat3_cast(transform->rotation);
+    Math::Mat4& m = transform->modelMatrix;
+    m[0] = Math::Vec4(rotation[0] * transform->scale.x, 0.0f);
+    m[1] = Math::Vec4(rotation[1] * transform->scale.y, 0.0f);
+    m[2] = Math::Vec4(rotation[2] * transform->scale.z, 0.0f);
+    m[3] = Math::Vec4(transform->position, 1.0f);
+}
+
+void TransformSystem::UpdateModelMatrixRecursive(Entity entity) {
+    VisitSubtree(mWorld->Entities(), entity, [this](Entity e) { UpdateModelMatrix(e); });
+}
+
+// [SECTION] World matrices
+
+void ParentChildTransformSystem::Update(float) {
+    using Component::TransformComponent;
+    done_.clear();
+    const BKCS::EntityManager& entities = mWorld->Entities();
+    for (Entity entity : mEntities) {
+        if (mWorld->HasComponent<Component::UITransformComponent>(entity))
+            continue;
+        auto [transform, found] = mWorld->TryGetComponent<TransformComponent>(entity);
+        if (!found)
+            continue;
+        Math::Mat4& world = transform->worldMatrix;
+        world = transform->modelMatrix;
+        const Entity parent = entities.GetParent(entity);
+        if (parent != NoEntity) {
+            auto doneParent = done_.find(parent);
+            if (doneParent != done_.end()) {
+                world = *doneParent->second * world;
+            } else {
+                // The parent comes later (or is a UI entity): walk up the local matrices. The walk
+                // stops at the entity itself and after as many steps as there are ids, so a cycle
+                // in the parent data that does not pass through the entity ends too; an ancestor
+                // without a transform counts as the identity.
+                Entity ancestor = parent;
+                for (std::size_t steps = 0; ancestor != NoEntity && ancestor != entity && steps < MaxEntities;
+                     ++steps) {
+                    auto [above, hasTransform] = mWorld->TryGetComponent<TransformComponent>(ancestor);
+                    if (hasTransform)
+                        world = above->modelMatrix * world;
+                    ancestor = entities.GetParent(ancestor);
+                }
+            }
+        }
+        done_[entity] = &world;
+    }
+}
+
+void ParentChildTransformSystem::UpdateWorldMatrix(Entity entity) {
+    VisitSubtree(mWorld->Entities(), entity, [this](Entity e) { ComposeWorldMatrix(e); });
+}
+
+void ParentChildTransformSystem::ComposeWorldMatrix(Entity entity) {
+    using Component::TransformComponent;
+    auto [transform, found] = mWorld->TryGetComponent<TransformComponent>(entity);
+    if (!found)
+        return;
+    const Entity parent = mWorld->Entities().GetParent(entity);
+    if (parent != NoEntity) {
+        auto [parentTransform, parentFound] = mWorld->TryGetComponent<TransformComponent>(parent);
+        if (parentFound) {
+            transform->worldMatrix = parentTransform->worldMatrix * transform->modelMatrix;
+            return;
+        }
+    }
+    transform->worldMatrix = transform->modelMatrix;  // a root's, as in Update
+}
+
+}  // namespace BK::System
