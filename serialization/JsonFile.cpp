@@ -1,28 +1,43 @@
 // Whole-file JSON input and output: pretty writing through a temporary file and a rename, and
-// reading (full precision, bounded nesting) with messages that name the file. Depends on RapidJSON, POSIX fsync and
-// platform/Path.h.
+// reading (numbers exactly as written, bounded nesting) with messages that name the file.
+// Depends on RapidJSON, POSIX fsync and platform/Path.h.
+//
+// Sections: writing, the text the reader parses, number conversion, RapidJSON hooks, reading.
 #include "serialization/JsonFile.h"
 
 #include <fcntl.h>
-#include <rapidjson/encodedstream.h>
 #include <rapidjson/error/en.h>
-#include <rapidjson/memorystream.h>
 #include <rapidjson/prettywriter.h>
+#include <rapidjson/reader.h>
 #include <rapidjson/stringbuffer.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <system_error>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/Path.h"
+
+// The reader's number and string steps are replaced below for the engine's own stream; both
+// rely on the reader's internals as RapidJSON 1.1 has them.
+static_assert(RAPIDJSON_MAJOR_VERSION == 1 && RAPIDJSON_MINOR_VERSION == 1, "RapidJSON 1.1 expected");
 
 namespace Serialization {
 namespace {
 
 constexpr uint64_t MaxJsonFileBytes = uint64_t{1} << 30;
+
+// [SECTION] Writing -------------------------------------------------------------------------------
 
 // Forwards to the pretty writer; a number that is not finite, which strict JSON cannot hold,
 // becomes 0.0 instead of stopping the writer halfway through the file.
@@ -66,6 +81,140 @@ private:
     rapidjson::SizeType lastKeyLength_ = 0;
 };
 
+void ReportSaveFailure(const std::string& storedPath, const char* what, int error) {
+    std::printf("Could not save \"%s\": %s (%s). The previous file is unchanged.\n", storedPath.c_str(), what,
+                std::strerror(error));
+}
+
+// [SECTION] The text the reader parses -----------------------------------------------------------
+
+// Zero bytes after the last byte of a text: the NUL that ends it and 15 more, so that a 16-byte
+// load starting anywhere up to the NUL stays inside the buffer.
+constexpr std::size_t TextPadding = 16;
+
+// A file's bytes (or a text's) followed by TextPadding zero bytes, not otherwise initialised.
+struct PaddedText {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+    std::size_t capacity = 0;  // bytes that can be filled, padding not counted
+
+    void Reserve(std::size_t wanted) {
+        if (wanted <= capacity && bytes)
+            return;
+        auto grown = std::make_unique_for_overwrite<char[]>(wanted + TextPadding);
+        if (size > 0)
+            std::memcpy(grown.get(), bytes.get(), size);
+        bytes = std::move(grown);
+        capacity = wanted;
+    }
+    void Terminate() { std::memset(bytes.get() + size, 0, TextPadding); }
+};
+
+// The reader's input: a PaddedText, read where it lies. Its own type, so that the blank, string
+// and number steps below apply to it alone.
+struct TextStream : rapidjson::StringStream {
+    explicit TextStream(const char* text) : rapidjson::StringStream(text) {}
+};
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The first byte at or after p that is no blank. A pretty file is mostly indentation: after the
+// first byte it tests 16 at a time. The NUL ending the text is no blank, so no load starts past it.
+const char* SkipBlanks(const char* p) {
+    if (!IsBlank(*p))
+        return p;
+    ++p;
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    const __m128i tab = _mm_set1_epi8('\t');
+    for (;; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i blank =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, space), _mm_cmpeq_epi8(bytes, lineFeed)),
+                         _mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturn), _mm_cmpeq_epi8(bytes, tab)));
+        const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFFu;
+        if (others != 0)
+            return p + __builtin_ctz(others);
+    }
+#else
+    while (IsBlank(*p))
+        ++p;
+    return p;
+#endif
+}
+
+// The first byte at or after p that ends a string's plain run: '"', '\\' or a control byte
+// (below 0x20, the text's NUL among them).
+const char* ScanPlainRun(const char* p) {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i control = _mm_set1_epi8(0x1F);
+    for (;; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                                          _mm_cmpeq_epi8(_mm_max_epu8(bytes, control), control));
+        const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(stop));
+        if (found != 0)
+            return p + __builtin_ctz(found);
+    }
+#else
+    while (*p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20)
+        ++p;
+    return p;
+#endif
+}
+
+// [SECTION] Number conversion --------------------------------------------------------------------
+
+// A number text of the JSON grammar that std::from_chars finds outside the range of a double:
+// whether it is too large (true) or so small that it rounds to zero (false), told by the power of
+// ten of its first significant digit.
+bool AboveDoubleRange(const char* p, const char* end) {
+    p += *p == '-';
+    const char* const integerEnd = std::find_if_not(p, end, IsDigit);
+    long long power = 0;
+    bool significant = false;
+    for (const char* digit = p; digit < integerEnd && !significant; ++digit) {
+        if (*digit != '0') {
+            power = integerEnd - digit - 1;
+            significant = true;
+        }
+    }
+    const char* q = integerEnd;
+    if (q < end && *q == '.') {
+        const char* const fraction = ++q;
+        for (; q < end && IsDigit(*q); ++q) {
+            if (!significant && *q != '0') {
+                power = -(q - fraction) - 1;
+                significant = true;
+            }
+        }
+    }
+    long long exponent = 0;
+    if (q < end && (*q == 'e' || *q == 'E')) {
+        ++q;
+        const bool negative = *q == '-';
+        q += *q == '-' || *q == '+';
+        for (; q < end; ++q) {
+            if (exponent < 1'000'000'000'000'000)  // far past any range; the sum below cannot overflow
+                exponent = exponent * 10 + (*q - '0');
+        }
+        exponent = negative ? -exponent : exponent;
+    }
+    return significant && power + exponent >= 0;
+}
+
+// [SECTION] Reading -------------------------------------------------------------------------------
+
 // Forwards to the document being built and stops the parse where arrays and objects nest deeper
 // than MaxJsonDepth: the parser, and every later walk of the document, recurses once per level.
 class DepthLimit {
@@ -108,29 +257,170 @@ private:
     bool tooDeep_ = false;
 };
 
-// Parses text into the document through DepthLimit. Full precision: the default parse rounds
-// some doubles to a neighbour, so a value saved and loaded again would come back different.
+constexpr unsigned ParseFlags = rapidjson::kParseDefaultFlags;
+
+}  // namespace
+}  // namespace Serialization
+
+// [SECTION] RapidJSON hooks -----------------------------------------------------------------------
+// The reader's steps for the engine's stream: blanks and strings scanned 16 bytes at a time, and
+// numbers read as written. RapidJSON's own number step misreads valid texts (0e99, 0e-40, long
+// runs of zeros, long integers; undefined behaviour on the way) and refuses 0e499.
+
+RAPIDJSON_NAMESPACE_BEGIN
+
+template <>
+struct StreamTraits<Serialization::TextStream> {
+    enum { copyOptimization = 1 };
+};
+
+template <>
+inline void SkipWhitespace(Serialization::TextStream& is) {
+    is.src_ = Serialization::SkipBlanks(is.src_);
+}
+
+// Called at the start of each plain run of a string: copies the run in one go; the reader then
+// handles the escape, the closing quote or the error that ends it.
+template <>
+template <>
+inline void Reader::ScanCopyUnescapedString(Serialization::TextStream& is, StackStream<char>& os) {
+    const char* const end = Serialization::ScanPlainRun(is.src_);
+    const auto length = static_cast<SizeType>(end - is.src_);
+    if (length > 0) {
+        std::memcpy(os.Push(length), is.src_, length);
+        is.src_ = end;
+    }
+}
+
+// The grammar and the error codes and offsets are the reader's. The kind is the reader's too: an
+// integer text (no '.', 'e' or 'E') that fits 32 bits is an Int or Uint, one that fits 64 bits an
+// Int64 or Uint64, and every other number a double; the double is the correctly rounded value of
+// the text (std::from_chars), zero or a denormal where it is that small, and a number beyond the
+// largest double is refused as too big.
+template <>
+template <>
+void Reader::ParseNumber<Serialization::ParseFlags>(Serialization::TextStream& is, Serialization::DepthLimit& handler) {
+    using Serialization::IsDigit;
+    const char* const start = is.src_;
+    const std::size_t startOffset = is.Tell();
+    const char* p = start;
+    const bool minus = *p == '-';
+    p += minus;
+
+    uint64_t magnitude = 0;
+    bool wide = false;  // the integer part does not fit 64 bits
+    if (*p == '0') {
+        ++p;
+    } else if (*p >= '1' && *p <= '9') {
+        do {
+            wide |= __builtin_mul_overflow(magnitude, 10u, &magnitude);
+            wide |= __builtin_add_overflow(magnitude, static_cast<unsigned>(*p - '0'), &magnitude);
+        } while (IsDigit(*++p));
+    } else {
+        is.src_ = p;
+        RAPIDJSON_PARSE_ERROR(kParseErrorValueInvalid, is.Tell());
+    }
+
+    bool integer = true;
+    if (*p == '.') {
+        integer = false;
+        if (!IsDigit(*++p)) {
+            is.src_ = p;
+            RAPIDJSON_PARSE_ERROR(kParseErrorNumberMissFraction, is.Tell());
+        }
+        while (IsDigit(*p))
+            ++p;
+    }
+    if (*p == 'e' || *p == 'E') {
+        integer = false;
+        ++p;
+        p += *p == '+' || *p == '-';
+        if (!IsDigit(*p)) {
+            is.src_ = p;
+            RAPIDJSON_PARSE_ERROR(kParseErrorNumberMissExponent, is.Tell());
+        }
+        while (IsDigit(*p))
+            ++p;
+    }
+    is.src_ = p;
+
+    bool accepted;
+    if (integer && !wide && !minus) {
+        accepted =
+            magnitude <= 0xFFFFFFFFu ? handler.Uint(static_cast<unsigned>(magnitude)) : handler.Uint64(magnitude);
+    } else if (integer && !wide && magnitude <= 0x80000000u) {
+        accepted = handler.Int(static_cast<int>(0u - static_cast<unsigned>(magnitude)));
+    } else if (integer && !wide && magnitude <= 0x8000000000000000u) {
+        accepted = handler.Int64(static_cast<int64_t>(0u - magnitude));
+    } else {
+        double value = 0.0;
+        const auto [end, error] = std::from_chars(start, p, value);
+        RAPIDJSON_ASSERT(end == p);
+        (void)end;
+        if (error == std::errc::result_out_of_range) {
+            if (Serialization::AboveDoubleRange(start, p))
+                RAPIDJSON_PARSE_ERROR(kParseErrorNumberTooBig, startOffset);
+            value = minus ? -0.0 : 0.0;
+        }
+        accepted = handler.Double(value);
+    }
+    if (!accepted)
+        RAPIDJSON_PARSE_ERROR(kParseErrorTermination, startOffset);
+}
+
+RAPIDJSON_NAMESPACE_END
+
+namespace Serialization {
+namespace {
+
+// Parses the text into the document through DepthLimit; the reader stops at the text's NUL.
 struct LimitedParse {
-    explicit LimitedParse(const std::string& source) : text(source) {}
+    explicit LimitedParse(const PaddedText& source) : text(source) {}
 
     bool operator()(rapidjson::Document& document) {
         DepthLimit limit(document);
-        rapidjson::MemoryStream memory(text.data(), text.size());
-        rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(memory);
+        TextStream stream(text.bytes.get());
+        // A UTF-8 byte order mark is skipped, byte by byte as RapidJSON's UTF-8 stream skips it.
+        for (const unsigned char mark : {0xEFu, 0xBBu, 0xBFu}) {
+            if (static_cast<unsigned char>(stream.Peek()) == mark)
+                stream.Take();
+        }
         rapidjson::Reader reader;
-        result = reader.Parse<rapidjson::kParseFullPrecisionFlag>(stream, limit);
+        result = reader.Parse<ParseFlags>(stream, limit);
         tooDeep = limit.TooDeep();
         return !result.IsError();
     }
 
-    const std::string& text;
+    const PaddedText& text;
     rapidjson::ParseResult result;
     bool tooDeep = false;
 };
 
-void ReportSaveFailure(const std::string& storedPath, const char* what, int error) {
-    std::printf("Could not save \"%s\": %s (%s). The previous file is unchanged.\n", storedPath.c_str(), what,
-                std::strerror(error));
+// Strict JSON; CR LF and LF are both blanks between tokens. Messages as ReadJsonFile's.
+bool ParseText(const std::string& storedPath, const PaddedText& text, rapidjson::Document& document) {
+    LimitedParse parse(text);
+    document.Populate(parse);
+    if (parse.tooDeep) {
+        std::printf("Could not load \"%s\": arrays and objects nest deeper than %u levels.\n", storedPath.c_str(),
+                    MaxJsonDepth);
+        document.SetObject();
+        return false;
+    }
+    if (parse.result.IsError()) {
+        const std::size_t offset = parse.result.Offset();
+        const char* const bytes = text.bytes.get();
+        const std::size_t line = 1 + std::count(bytes, bytes + std::min(offset, text.size), '\n');
+        std::printf("Could not load \"%s\": JSON error on line %zu (offset %zu): %s\n", storedPath.c_str(), line,
+                    offset, rapidjson::GetParseError_En(parse.result.Code()));
+        document.SetObject();
+        return false;
+    }
+    if (!document.IsObject()) {
+        std::printf("Could not load \"%s\": the file does not hold a JSON object.\n", storedPath.c_str());
+        document.SetObject();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -198,21 +488,24 @@ bool ReadJsonFile(const std::string& storedPath, rapidjson::Document& document, 
         std::fclose(file);
         return false;
     }
-    // One read into a buffer of the file's size; the loop only runs on when the file grew.
-    std::string text;
+    // One read into a buffer a byte larger than the file; reading only goes on when the file grew.
+    PaddedText text;
+    std::size_t expected = 0;
     if (std::fseek(file, 0, SEEK_END) == 0) {
         const long size = std::ftell(file);
-        if (size > 0)
-            text.resize(static_cast<std::size_t>(size));
+        expected = size > 0 ? static_cast<std::size_t>(size) : 0;
         std::rewind(file);
     }
-    std::size_t filled = std::fread(text.data(), 1, text.size(), file);
-    text.resize(filled);
-    char chunk[65536];
-    std::size_t count;
-    while (!std::ferror(file) && text.size() <= MaxJsonFileBytes &&
-           (count = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        text.append(chunk, count);
+    text.Reserve(expected + 1);
+    for (;;) {
+        const std::size_t room = text.capacity - text.size;
+        const std::size_t count = std::fread(text.bytes.get() + text.size, 1, room, file);
+        text.size += count;
+        if (count < room || text.size > MaxJsonFileBytes)
+            break;
+        text.Reserve(text.capacity * 2);
+    }
+    text.Terminate();
     const bool failed = std::ferror(file) != 0;
     const int error = errno;
     std::fclose(file);
@@ -220,32 +513,18 @@ bool ReadJsonFile(const std::string& storedPath, rapidjson::Document& document, 
         std::printf("Could not load \"%s\": %s.\n", storedPath.c_str(), std::strerror(error));
         return false;
     }
+    return ParseText(storedPath, text, document);
+}
 
-    // Strict JSON; CR LF and LF are both blanks between tokens.
-    LimitedParse parse(text);
-    document.Populate(parse);
-    if (parse.tooDeep) {
-        std::printf("Could not load \"%s\": arrays and objects nest deeper than %u levels.\n", storedPath.c_str(),
-                    MaxJsonDepth);
-        document.SetObject();
-        return false;
-    }
-    if (parse.result.IsError()) {
-        const std::size_t offset = parse.result.Offset();
-        std::size_t line = 1;
-        for (std::size_t i = 0; i < offset && i < text.size(); ++i)
-            line += text[i] == '\n';
-        std::printf("Could not load \"%s\": JSON error on line %zu (offset %zu): %s\n", storedPath.c_str(), line,
-                    offset, rapidjson::GetParseError_En(parse.result.Code()));
-        document.SetObject();
-        return false;
-    }
-    if (!document.IsObject()) {
-        std::printf("Could not load \"%s\": the file does not hold a JSON object.\n", storedPath.c_str());
-        document.SetObject();
-        return false;
-    }
-    return true;
+bool ParseJsonText(const std::string& storedPath, std::string_view text, rapidjson::Document& document) {
+    document.SetObject();
+    PaddedText padded;
+    padded.Reserve(text.size());
+    if (!text.empty())
+        std::memcpy(padded.bytes.get(), text.data(), text.size());
+    padded.size = text.size();
+    padded.Terminate();
+    return ParseText(storedPath, padded, document);
 }
 
 }  // namespace Serialization
