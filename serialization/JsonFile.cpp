@@ -1,5 +1,6 @@
-// Whole-file JSON input and output: pretty writing through a temporary file and a rename, and
-// reading (numbers exactly as written, bounded nesting) with messages that name the file.
+// Whole-file JSON input and output: pretty writing (RapidJSON's layout) through a temporary file
+// and a rename, and reading (numbers exactly as written, bounded nesting) with messages that
+// name the file.
 // Depends on RapidJSON, POSIX fsync and platform/Path.h.
 //
 // Sections: writing, the text the reader parses, number conversion, RapidJSON hooks, reading.
@@ -7,13 +8,15 @@
 
 #include <fcntl.h>
 #include <rapidjson/error/en.h>
-#include <rapidjson/prettywriter.h>
+#include <rapidjson/internal/dtoa.h>
 #include <rapidjson/reader.h>
 #include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -39,46 +42,237 @@ constexpr uint64_t MaxJsonFileBytes = uint64_t{1} << 30;
 
 // [SECTION] Writing -------------------------------------------------------------------------------
 
-// Forwards to the pretty writer; a number that is not finite, which strict JSON cannot hold,
-// becomes 0.0 instead of stopping the writer halfway through the file.
-class FiniteWriter {
+// The pretty text of a document, byte for byte as RapidJSON's PrettyWriter writes it with a
+// four-blank indent and its default flags, written to a file through a fixed buffer: a value on
+// a line of its own after its key and ": ", members and elements one per line, "{}" and "[]"
+// when empty, integers in decimal, doubles by RapidJSON's shortest round-trip form, strings
+// with '"', '\\' and control characters escaped. A number that is not finite, which strict
+// JSON cannot hold, becomes 0.0 with a warning instead of stopping the write halfway.
+class PrettyFile {
 public:
-    using Ch = char;
-
-    FiniteWriter(rapidjson::PrettyWriter<rapidjson::StringBuffer>& writer, const std::string& file)
-        : writer_(writer), file_(file) {}
-
-    bool Null() { return writer_.Null(); }
-    bool Bool(bool b) { return writer_.Bool(b); }
-    bool Int(int i) { return writer_.Int(i); }
-    bool Uint(unsigned u) { return writer_.Uint(u); }
-    bool Int64(int64_t i) { return writer_.Int64(i); }
-    bool Uint64(uint64_t u) { return writer_.Uint64(u); }
-    bool Double(double d) {
-        if (std::isfinite(d))
-            return writer_.Double(d);
-        std::printf("Warning: \"%.*s\" in %s is %s, not a finite number; written as 0.0.\n",
-                    static_cast<int>(lastKeyLength_), lastKey_, file_.c_str(), std::isnan(d) ? "NaN" : "infinite");
-        return writer_.Double(0.0);
+    PrettyFile(FILE* file, const std::string& storedPath)
+        : file_(file), storedPath_(storedPath), buffer_(std::make_unique_for_overwrite<char[]>(Capacity + Slack)) {
+        cursor_ = buffer_.get();
+        end_ = cursor_ + Capacity;
     }
-    bool RawNumber(const Ch* s, rapidjson::SizeType length, bool copy) { return writer_.RawNumber(s, length, copy); }
-    bool String(const Ch* s, rapidjson::SizeType length, bool copy) { return writer_.String(s, length, copy); }
-    bool StartObject() { return writer_.StartObject(); }
-    bool Key(const Ch* s, rapidjson::SizeType length, bool copy) {
-        // The key lives in the document, which outlives the write.
-        lastKey_ = s;
-        lastKeyLength_ = length;
-        return writer_.Key(s, length, copy);
+
+    // Writes the value as the whole text; false, with errno kept in Error(), when the file refused bytes.
+    bool Write(const rapidjson::Value& root) {
+        WriteValue(root, 0);
+        Drain();
+        return !failed_;
     }
-    bool EndObject(rapidjson::SizeType count = 0) { return writer_.EndObject(count); }
-    bool StartArray() { return writer_.StartArray(); }
-    bool EndArray(rapidjson::SizeType count = 0) { return writer_.EndArray(count); }
+    int Error() const { return error_; }
 
 private:
-    rapidjson::PrettyWriter<rapidjson::StringBuffer>& writer_;
-    const std::string& file_;
-    const Ch* lastKey_ = "";
-    rapidjson::SizeType lastKeyLength_ = 0;
+    static constexpr std::size_t Capacity = 1024 * 1024;
+    // Blanks and plain string bytes go out 16 at a time: a store may reach this far past the
+    // bytes it counts.
+    static constexpr std::size_t Slack = 16;
+    static constexpr std::size_t IndentStep = 4;
+    // Input bytes of a string escaped per reservation: each takes at most 6 output bytes.
+    static constexpr std::size_t StringPiece = (Capacity - 2) / 6;
+    static constexpr char Blanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+
+    // Room for `count` bytes (at most Capacity) at the cursor, the buffer written out first when needed.
+    char* Room(std::size_t count) {
+        if (static_cast<std::size_t>(end_ - cursor_) < count)
+            Drain();
+        return cursor_;
+    }
+    void Drain() {
+        const std::size_t size = static_cast<std::size_t>(cursor_ - buffer_.get());
+        if (size > 0 && !failed_ && std::fwrite(buffer_.get(), 1, size, file_) != size) {
+            failed_ = true;
+            error_ = errno;
+        }
+        cursor_ = buffer_.get();
+    }
+    void Put(char c) {
+        *Room(1) = c;
+        ++cursor_;
+    }
+    void Put(const char* text, std::size_t size) {
+        std::memcpy(Room(size), text, size);
+        cursor_ += size;
+    }
+
+    // The ',' before every member or element but the first, the line end and the indent of
+    // `depth` open levels.
+    void NewLine(std::size_t depth, bool comma) {
+        std::size_t indent = depth * IndentStep;
+        char* out = Room(2);
+        *out = ',';
+        out += comma;
+        *out++ = '\n';
+        cursor_ = out;
+        while (indent > 0) {
+            const std::size_t piece = std::min(indent, Capacity / 2);
+            out = Room(piece);
+            for (std::size_t i = 0; i < piece; i += sizeof Blanks)
+                std::memcpy(out + i, Blanks, sizeof Blanks);
+            cursor_ = out + piece;
+            indent -= piece;
+        }
+    }
+
+    void WriteValue(const rapidjson::Value& value, std::size_t depth) {
+        switch (value.GetType()) {
+            case rapidjson::kNullType:
+                Put("null", 4);
+                break;
+            case rapidjson::kFalseType:
+                Put("false", 5);
+                break;
+            case rapidjson::kTrueType:
+                Put("true", 4);
+                break;
+            case rapidjson::kStringType:
+                WriteString(value.GetString(), value.GetStringLength());
+                break;
+            case rapidjson::kNumberType:
+                WriteNumber(value);
+                break;
+            case rapidjson::kObjectType: {
+                Put('{');
+                const auto object = value.GetObject();
+                for (auto member = object.begin(); member != object.end(); ++member) {
+                    if (member + 1 != object.end())
+                        Prefetch(member[1].value);
+                    NewLine(depth + 1, member != object.begin());
+                    lastKey_ = member->name.GetString();
+                    lastKeyLength_ = member->name.GetStringLength();
+                    WriteString(lastKey_, lastKeyLength_);
+                    Put(": ", 2);
+                    WriteValue(member->value, depth + 1);
+                }
+                if (!object.ObjectEmpty())
+                    NewLine(depth, false);
+                Put('}');
+                break;
+            }
+            case rapidjson::kArrayType: {
+                Put('[');
+                const auto array = value.GetArray();
+                for (auto element = array.begin(); element != array.end(); ++element) {
+                    if (element + 1 != array.end())
+                        Prefetch(element[1]);
+                    NewLine(depth + 1, element != array.begin());
+                    WriteValue(*element, depth + 1);
+                }
+                if (!array.Empty())
+                    NewLine(depth, false);
+                Put(']');
+                break;
+            }
+        }
+    }
+
+    // A document is written once, mostly from outside the cache: the storage of the next value
+    // (its members, elements or text) is fetched while the current one is written.
+    static void Prefetch(const rapidjson::Value& value) {
+        if (value.IsObject())
+            __builtin_prefetch(&*value.MemberBegin());
+        else if (value.IsArray())
+            __builtin_prefetch(value.Begin());
+        else if (value.IsString())
+            __builtin_prefetch(value.GetString());
+    }
+
+    void WriteNumber(const rapidjson::Value& value) {
+        char* out = Room(32);
+        if (value.IsDouble()) {
+            double d = value.GetDouble();
+            if (!std::isfinite(d)) {
+                std::printf("Warning: \"%.*s\" in %s is %s, not a finite number; written as 0.0.\n",
+                            static_cast<int>(lastKeyLength_), lastKey_, storedPath_.c_str(),
+                            std::isnan(d) ? "NaN" : "infinite");
+                d = 0.0;
+            }
+            cursor_ =
+                rapidjson::internal::dtoa(d, out, rapidjson::Writer<rapidjson::StringBuffer>::kDefaultMaxDecimalPlaces);
+        } else if (value.IsInt64()) {
+            cursor_ = std::to_chars(out, out + 32, value.GetInt64()).ptr;
+        } else {
+            cursor_ = std::to_chars(out, out + 32, value.GetUint64()).ptr;
+        }
+    }
+
+    void WriteString(const char* text, std::size_t length) {
+        Put('"');
+        while (length > 0) {
+            const std::size_t piece = std::min(length, StringPiece);
+            cursor_ = WriteEscaped(text, piece, Room(piece * 6));
+            text += piece;
+            length -= piece;
+        }
+        Put('"');
+    }
+
+    // Writes the bytes with RapidJSON's escapes; `out` has room for 6 bytes a byte and Slack.
+    static char* WriteEscaped(const char* text, std::size_t length, char* out) {
+        static constexpr char hex[] = "0123456789ABCDEF";
+        // A letter, 'u' for \u00XX, or 0 for a byte written as it is.
+        static constexpr auto escape = [] {
+            std::array<char, 256> table{};
+            for (int c = 0; c < 0x20; ++c)
+                table[c] = 'u';
+            table['\b'] = 'b';
+            table['\t'] = 't';
+            table['\n'] = 'n';
+            table['\f'] = 'f';
+            table['\r'] = 'r';
+            table['"'] = '"';
+            table['\\'] = '\\';
+            return table;
+        }();
+        std::size_t i = 0;
+        while (i < length) {
+#if defined(__SSE2__)
+            // Plain runs 16 bytes at a time; the store may run past the run into the slack.
+            if (length - i >= 16) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+                const __m128i control = _mm_set1_epi8(0x1F);
+                const __m128i special = _mm_or_si128(
+                    _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
+                    _mm_cmpeq_epi8(_mm_max_epu8(bytes, control), control));
+                const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(special));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+                const std::size_t plain = found == 0 ? 16 : static_cast<std::size_t>(__builtin_ctz(found));
+                out += plain;
+                i += plain;
+                if (found == 0)
+                    continue;
+            }
+#endif
+            const auto c = static_cast<unsigned char>(text[i++]);
+            const char e = escape[c];
+            if (e == 0) {
+                *out++ = static_cast<char>(c);
+                continue;
+            }
+            *out++ = '\\';
+            *out++ = e;
+            if (e == 'u') {
+                *out++ = '0';
+                *out++ = '0';
+                *out++ = hex[c >> 4];
+                *out++ = hex[c & 15];
+            }
+        }
+        return out;
+    }
+
+    FILE* file_;
+    const std::string& storedPath_;
+    std::unique_ptr<char[]> buffer_;
+    char* cursor_;
+    char* end_;
+    bool failed_ = false;
+    int error_ = 0;
+    // The key written last, which a warning names; it lives in the document.
+    const char* lastKey_ = "";
+    std::size_t lastKeyLength_ = 0;
 };
 
 void ReportSaveFailure(const std::string& storedPath, const char* what, int error) {
@@ -426,17 +620,6 @@ bool ParseText(const std::string& storedPath, const PaddedText& text, rapidjson:
 }  // namespace
 
 bool WriteJsonFile(const std::string& storedPath, const rapidjson::Value& root) {
-    rapidjson::StringBuffer buffer;
-    rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
-    writer.SetIndent(' ', 4);
-    FiniteWriter finite(writer, storedPath);
-    if (!root.Accept(finite)) {
-        std::printf(
-            "Could not save \"%s\": the document could not be written as JSON. The previous file is unchanged.\n",
-            storedPath.c_str());
-        return false;
-    }
-
     const std::string target = Platform::NativePath(storedPath);
     const std::string temporary = target + ".tmp~";
     FILE* file = std::fopen(temporary.c_str(), "wb");
@@ -444,10 +627,13 @@ bool WriteJsonFile(const std::string& storedPath, const rapidjson::Value& root) 
         ReportSaveFailure(storedPath, "cannot create the temporary file", errno);
         return false;
     }
-    const std::size_t size = buffer.GetSize();
-    bool written = std::fwrite(buffer.GetString(), 1, size, file) == size;
-    written = written && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
-    int error = errno;
+    PrettyFile pretty(file, storedPath);
+    bool written = pretty.Write(root);
+    int error = pretty.Error();
+    if (written && (std::fflush(file) != 0 || fsync(fileno(file)) != 0)) {
+        written = false;
+        error = errno;
+    }
     if (std::fclose(file) != 0 && written) {
         written = false;
         error = errno;

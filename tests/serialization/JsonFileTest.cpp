@@ -3,9 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
 #include <sys/stat.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "SerializationFixture.h"
@@ -224,4 +227,57 @@ TEST_F(JsonFileTest, NumbersOutsideTheGrammarOrBeyondTheLargestDoubleAreRefused)
         EXPECT_THAT(output, HasSubstr(c.error));
         EXPECT_EQ(document.MemberCount(), 0u);
     }
+}
+
+TEST_F(JsonFileTest, TheWrittenTextIsRapidJsonsPrettyText) {
+    rapidjson::Document document;
+    document.SetObject();
+    auto& allocator = document.GetAllocator();
+    auto add = [&](rapidjson::Value& object, const char* key, rapidjson::Value value) {
+        object.AddMember(rapidjson::Value(key, allocator), value, allocator);
+    };
+    rapidjson::Value numbers(rapidjson::kArrayType);
+    for (const double d : {0.0, -0.0, 1.0, 0.1, 1e-7, 1e21, 1e22, 123456789.0, 5e-324, 1.7976931348623157e308,
+                           -2.5e-300, 0.30000001192092896})
+        numbers.PushBack(d, allocator);
+    numbers.PushBack(std::numeric_limits<int>::min(), allocator);
+    numbers.PushBack(std::numeric_limits<unsigned>::max(), allocator);
+    numbers.PushBack(std::numeric_limits<int64_t>::min(), allocator);
+    numbers.PushBack(std::numeric_limits<uint64_t>::max(), allocator);
+    numbers.PushBack(-128, allocator);
+    add(document, "numbers", std::move(numbers));
+    std::string awkward = "quote \" backslash \\ slash / tab \t line \n end \x7f \xc3\xa9 \xff";
+    for (char c = 1; c < 0x20; ++c)
+        awkward += c;
+    awkward += '\0';
+    awkward += "after NUL";
+    add(document, awkward.c_str(),
+        rapidjson::Value(awkward.c_str(), static_cast<rapidjson::SizeType>(awkward.size()), allocator));
+    const std::string longText(200000, 'x');
+    add(document, "long", rapidjson::Value((longText + "\n" + longText).c_str(), allocator));
+    rapidjson::Value empties(rapidjson::kObjectType);
+    add(empties, "object", rapidjson::Value(rapidjson::kObjectType));
+    add(empties, "array", rapidjson::Value(rapidjson::kArrayType));
+    add(empties, "", rapidjson::Value(""));
+    add(empties, "null", rapidjson::Value());
+    add(empties, "true", rapidjson::Value(true));
+    add(empties, "false", rapidjson::Value(false));
+    add(document, "empties", std::move(empties));
+    rapidjson::Value deep(rapidjson::kArrayType);  // indents past a thousand blanks
+    for (int level = 0; level < 300; ++level) {
+        rapidjson::Value outer(rapidjson::kArrayType);
+        outer.PushBack(level, allocator);
+        outer.PushBack(deep, allocator);
+        deep = std::move(outer);
+    }
+    add(document, "deep", std::move(deep));
+
+    rapidjson::StringBuffer expected;
+    rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(expected);
+    writer.SetIndent(' ', 4);
+    ASSERT_TRUE(document.Accept(writer));
+    ASSERT_TRUE(Serialization::WriteJsonFile(File("pretty.json"), document));
+    const std::string written = ReadText(File("pretty.json"));
+    EXPECT_EQ(written.size(), expected.GetSize());
+    EXPECT_TRUE(written == std::string(expected.GetString(), expected.GetSize()));
 }
