@@ -70,6 +70,9 @@ private:
     // bytes it counts.
     static constexpr std::size_t Slack = 16;
     static constexpr std::size_t IndentStep = 4;
+    // Bytes of indent (and key) written per reservation, and the longest number text.
+    static constexpr std::size_t MaxLinePiece = 4096;
+    static constexpr std::size_t MaxNumber = 32;
     // Input bytes of a string escaped per reservation: each takes at most 6 output bytes.
     static constexpr std::size_t StringPiece = (Capacity - 2) / 6;
     static constexpr char Blanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
@@ -97,22 +100,30 @@ private:
         cursor_ += size;
     }
 
-    // The ',' before every member or element but the first, the line end and the indent of
-    // `depth` open levels.
-    void NewLine(std::size_t depth, bool comma) {
-        std::size_t indent = depth * IndentStep;
-        char* out = Room(2);
+    // `count` blanks at `out`, which has room for them and Slack.
+    static char* Blank(char* out, std::size_t count) {
+        for (std::size_t i = 0; i < count; i += sizeof Blanks)
+            std::memcpy(out + i, Blanks, sizeof Blanks);
+        return out + count;
+    }
+
+    // The ',' before every member or element but the first, the line end and `indent` blanks;
+    // `out` has room for them and Slack.
+    static char* LineStart(char* out, std::size_t indent, bool comma) {
         *out = ',';
         out += comma;
         *out++ = '\n';
-        cursor_ = out;
-        while (indent > 0) {
-            const std::size_t piece = std::min(indent, Capacity / 2);
-            out = Room(piece);
-            for (std::size_t i = 0; i < piece; i += sizeof Blanks)
-                std::memcpy(out + i, Blanks, sizeof Blanks);
-            cursor_ = out + piece;
-            indent -= piece;
+        return Blank(out, indent);
+    }
+
+    // LineStart for the indent of `depth` open levels, however deep.
+    void NewLine(std::size_t depth, bool comma) {
+        std::size_t indent = depth * IndentStep;
+        std::size_t piece = std::min(indent, MaxLinePiece);
+        cursor_ = LineStart(Room(2 + piece), piece, comma);
+        for (indent -= piece; indent > 0; indent -= piece) {
+            piece = std::min(indent, MaxLinePiece);
+            cursor_ = Blank(Room(piece), piece);
         }
     }
 
@@ -131,19 +142,29 @@ private:
                 WriteString(value.GetString(), value.GetStringLength());
                 break;
             case rapidjson::kNumberType:
-                WriteNumber(value);
+                cursor_ = WriteNumber(value, Room(MaxNumber));
                 break;
             case rapidjson::kObjectType: {
                 Put('{');
                 const auto object = value.GetObject();
+                const std::size_t indent = (depth + 1) * IndentStep;
                 for (auto member = object.begin(); member != object.end(); ++member) {
                     if (member + 1 != object.end())
                         Prefetch(member[1].value);
-                    NewLine(depth + 1, member != object.begin());
+                    const bool comma = member != object.begin();
                     lastKey_ = member->name.GetString();
                     lastKeyLength_ = member->name.GetStringLength();
-                    WriteString(lastKey_, lastKeyLength_);
-                    Put(": ", 2);
+                    if (indent + lastKeyLength_ <= MaxLinePiece) {  // the line start, key and ": " in one go
+                        char* out = LineStart(Room(indent + 6 * lastKeyLength_ + 6), indent, comma);
+                        *out++ = '"';
+                        out = WriteEscaped(lastKey_, lastKeyLength_, out);
+                        std::memcpy(out, "\": ", 3);
+                        cursor_ = out + 3;
+                    } else {
+                        NewLine(depth + 1, comma);
+                        WriteString(lastKey_, lastKeyLength_);
+                        Put(": ", 2);
+                    }
                     WriteValue(member->value, depth + 1);
                 }
                 if (!object.ObjectEmpty())
@@ -154,11 +175,17 @@ private:
             case rapidjson::kArrayType: {
                 Put('[');
                 const auto array = value.GetArray();
+                const std::size_t indent = (depth + 1) * IndentStep;
                 for (auto element = array.begin(); element != array.end(); ++element) {
                     if (element + 1 != array.end())
                         Prefetch(element[1]);
-                    NewLine(depth + 1, element != array.begin());
-                    WriteValue(*element, depth + 1);
+                    const bool comma = element != array.begin();
+                    if (element->IsNumber() && indent <= MaxLinePiece) {  // the line start and the number in one go
+                        cursor_ = WriteNumber(*element, LineStart(Room(indent + 2 + MaxNumber), indent, comma));
+                    } else {
+                        NewLine(depth + 1, comma);
+                        WriteValue(*element, depth + 1);
+                    }
                 }
                 if (!array.Empty())
                     NewLine(depth, false);
@@ -179,8 +206,8 @@ private:
             __builtin_prefetch(value.GetString());
     }
 
-    void WriteNumber(const rapidjson::Value& value) {
-        char* out = Room(32);
+    // Writes the number at `out` (room for MaxNumber bytes); the end of what it wrote.
+    char* WriteNumber(const rapidjson::Value& value, char* out) {
         if (value.IsDouble()) {
             double d = value.GetDouble();
             if (!std::isfinite(d)) {
@@ -189,13 +216,12 @@ private:
                             std::isnan(d) ? "NaN" : "infinite");
                 d = 0.0;
             }
-            cursor_ =
-                rapidjson::internal::dtoa(d, out, rapidjson::Writer<rapidjson::StringBuffer>::kDefaultMaxDecimalPlaces);
-        } else if (value.IsInt64()) {
-            cursor_ = std::to_chars(out, out + 32, value.GetInt64()).ptr;
-        } else {
-            cursor_ = std::to_chars(out, out + 32, value.GetUint64()).ptr;
+            return rapidjson::internal::dtoa(d, out,
+                                             rapidjson::Writer<rapidjson::StringBuffer>::kDefaultMaxDecimalPlaces);
         }
+        if (value.IsInt64())
+            return std::to_chars(out, out + MaxNumber, value.GetInt64()).ptr;
+        return std::to_chars(out, out + MaxNumber, value.GetUint64()).ptr;
     }
 
     void WriteString(const char* text, std::size_t length) {

@@ -263,8 +263,8 @@ TEST_F(JsonFileTest, TheWrittenTextIsRapidJsonsPrettyText) {
     add(empties, "true", rapidjson::Value(true));
     add(empties, "false", rapidjson::Value(false));
     add(document, "empties", std::move(empties));
-    rapidjson::Value deep(rapidjson::kArrayType);  // indents past a thousand blanks
-    for (int level = 0; level < 300; ++level) {
+    rapidjson::Value deep(rapidjson::kArrayType);  // indents of thousands of blanks
+    for (int level = 0; level < 1100; ++level) {
         rapidjson::Value outer(rapidjson::kArrayType);
         outer.PushBack(level, allocator);
         outer.PushBack(deep, allocator);
