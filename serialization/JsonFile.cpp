@@ -43,9 +43,9 @@ constexpr uint64_t MaxJsonFileBytes = uint64_t{1} << 30;
 // [SECTION] Writing -------------------------------------------------------------------------------
 
 // The pretty text of a document, byte for byte as RapidJSON's PrettyWriter writes it with a
-// four-blank indent and its default flags, written to a file through a fixed buffer: a value on
-// a line of its own after its key and ": ", members and elements one per line, "{}" and "[]"
-// when empty, integers in decimal, doubles by RapidJSON's shortest round-trip form, strings
+// four-blank indent and its default flags, written to a file through a fixed buffer: each
+// member ("key": value) and each element on a line of its own, four blanks deeper per level,
+// "{}" and "[]" when empty, integers in decimal, doubles in RapidJSON's round-trip form, strings
 // with '"', '\\' and control characters escaped. A number that is not finite, which strict
 // JSON cannot hold, becomes 0.0 with a warning instead of stopping the write halfway.
 class PrettyFile {
@@ -149,8 +149,6 @@ private:
                 const auto object = value.GetObject();
                 const std::size_t indent = (depth + 1) * IndentStep;
                 for (auto member = object.begin(); member != object.end(); ++member) {
-                    if (member + 1 != object.end())
-                        Prefetch(member[1].value);
                     const bool comma = member != object.begin();
                     lastKey_ = member->name.GetString();
                     lastKeyLength_ = member->name.GetStringLength();
@@ -177,8 +175,6 @@ private:
                 const auto array = value.GetArray();
                 const std::size_t indent = (depth + 1) * IndentStep;
                 for (auto element = array.begin(); element != array.end(); ++element) {
-                    if (element + 1 != array.end())
-                        Prefetch(element[1]);
                     const bool comma = element != array.begin();
                     if (element->IsNumber() && indent <= MaxLinePiece) {  // the line start and the number in one go
                         cursor_ = WriteNumber(*element, LineStart(Room(indent + 2 + MaxNumber), indent, comma));
@@ -193,17 +189,6 @@ private:
                 break;
             }
         }
-    }
-
-    // A document is written once, mostly from outside the cache: the storage of the next value
-    // (its members, elements or text) is fetched while the current one is written.
-    static void Prefetch(const rapidjson::Value& value) {
-        if (value.IsObject())
-            __builtin_prefetch(&*value.MemberBegin());
-        else if (value.IsArray())
-            __builtin_prefetch(value.Begin());
-        else if (value.IsString())
-            __builtin_prefetch(value.GetString());
     }
 
     // Writes the number at `out` (room for MaxNumber bytes); the end of what it wrote.
