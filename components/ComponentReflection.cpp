@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <type_traits>
 
@@ -49,7 +48,8 @@ Reflection::Base_Class* DescriptorOf(const std::string& normalisedName) {
     };
     static std::array<Kept, 64> kept;
     Reflection::Registry& registry = Reflection::Registry::Instance();
-    Kept& entry = kept[std::hash<const void*>()(&normalisedName) % kept.size()];
+    const auto address = reinterpret_cast<std::uintptr_t>(&normalisedName);
+    Kept& entry = kept[(address * 0x9E3779B97F4A7C15u) >> 58];  // 64 slots
     if (entry.name != &normalisedName || entry.generation != registry.Generation() || entry.text != normalisedName)
         entry = {&normalisedName, normalisedName, registry.Generation(), registry.GetClass(normalisedName)};
     return entry.descriptor;

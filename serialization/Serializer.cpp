@@ -3,7 +3,6 @@
 // file input and output in JsonFile.cpp. Depends on RapidJSON.
 #include "serialization/Serializer.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
@@ -200,13 +199,8 @@ void Serializer::WriteString(std::string_view name, const std::string* value) {
 void Serializer::WriteIntArray(std::string_view name, const std::vector<int>* value) {
     if (!writing)
         return;
-    if (currentValue.IsObject()) {
-        Value array(rapidjson::kArrayType);
-        array.Reserve(static_cast<rapidjson::SizeType>(value->size()), Allocator());
-        for (int item : *value)
-            array.PushBack(item, Allocator());
-        currentValue.AddMember(Key(name), array, Allocator());
-    }
+    if (currentValue.IsObject())
+        currentValue.AddMember(Key(name), IntArray(*value), Allocator());
     openObjectEmpty = false;
 }
 
@@ -244,13 +238,16 @@ void Serializer::AddCStringMember(const char* name, const char* value) {
 }
 
 void Serializer::AddIntArrayMember(const char* name, const std::vector<int>& value) {
-    if (!currentValue.IsObject())
-        return;
+    if (currentValue.IsObject())
+        currentValue.AddMember(Value(name, Allocator()), IntArray(value), Allocator());
+}
+
+Serializer::Value Serializer::IntArray(std::span<const int> items) {
     Value array(rapidjson::kArrayType);
-    array.Reserve(static_cast<rapidjson::SizeType>(value.size()), Allocator());
-    for (int item : value)
+    array.Reserve(static_cast<rapidjson::SizeType>(items.size()), Allocator());
+    for (const int item : items)
         array.PushBack(item, Allocator());
-    currentValue.AddMember(Value(name, Allocator()), array, Allocator());
+    return array;
 }
 
 // [SECTION] Reads ----------------------------------------------------------------------------

@@ -121,6 +121,7 @@ private:
     void CloseObjectLevel();
     // A key for the document: the name up to its first NUL, copied into the pool.
     Value Key(std::string_view name);
+    Value IntArray(std::span<const int> items);
     void AppendMember(std::string_view name, Value value);
 
     void WriteEntityTree(Entity entity);
