@@ -59,9 +59,7 @@ void Serializer::CloseObjectLevel() {
 }
 
 Serializer::Value Serializer::Key(std::string_view name) {
-    std::size_t length = 0;
-    while (length < name.size() && name[length] != '\0')
-        ++length;
+    const std::size_t length = strnlen(name.data(), name.size());
     return Value(name.data(), static_cast<rapidjson::SizeType>(length), Allocator());
 }
 
@@ -193,7 +191,8 @@ void Serializer::WriteDouble(std::string_view name, const double* value) {
 
 void Serializer::WriteString(std::string_view name, const std::string* value) {
     if (writing)
-        AppendMember(name, Value(value->c_str(), Allocator()));
+        AppendMember(name, Value(value->data(), static_cast<rapidjson::SizeType>(strnlen(value->data(), value->size())),
+                                 Allocator()));
 }
 
 void Serializer::WriteIntArray(std::string_view name, const std::vector<int>* value) {
