@@ -36,28 +36,33 @@ test-sanitize: deps
 	@cd $(BUILD_DIR)-sanitize && SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 $(XVFB) ctest --output-on-failure -j $(JOBS) --timeout 900 -LE mono
 
+# The benchmarks, with Godot 3 installed for the comparisons that run it as their peer.
 bench: build
+	@bash tools/install-deps.sh --bench
 	@for b in $(BUILD_DIR)/bench/bench_*; do $(XVFB) $$b; done
 
 # The fuzz targets of fuzz/, built with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
-# in their own build folder and run FUZZ_SECONDS each, seeded from the sample game's files; what they
-# find lands in $(BUILD_DIR)-fuzz/findings. Not part of make test.
+# in their own build folder over the layer libraries compiled the same way, and run FUZZ_SECONDS each,
+# seeded from the sample game's files (fuzz/seeds.sh); what they find lands in $(BUILD_DIR)-fuzz/findings.
+# Not part of make test.
 FUZZ_SECONDS ?= 60
 FUZZ_DIR := $(BUILD_DIR)-fuzz
-# target:seed folder under $(SAMPLE_DIR)/Resources
-FUZZ_TARGETS := json_file:Scenes json_numbers:Scenes image_bytes:Textures dds_file:Textures bkm_model:Models
+FUZZ_TARGETS := json_file json_numbers scene prefab object board node_layout config global_variables tags \
+  colour_file imgui_ini image_bytes dds_file bkm_model audio video
 
 fuzz:
 	@bash tools/install-deps.sh --fuzz
-	@cmake -S fuzz -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-	@cmake --build $(FUZZ_DIR) -j $(JOBS)
+	@cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DBRASK_FUZZ=ON -DBRASK_TESTS=OFF -DBRASK_BENCH=OFF > /dev/null
+	@cmake --build $(FUZZ_DIR) --target fuzz_targets -j $(JOBS)
+	@bash fuzz/seeds.sh $(FUZZ_DIR)/seeds
 	@mkdir -p $(FUZZ_DIR)/findings
-	@for entry in $(FUZZ_TARGETS); do \
-	  name=$${entry%%:*}; seeds=$(SAMPLE_DIR)/Resources/$${entry##*:}; [ -d "$$seeds" ] || seeds=""; \
-	  mkdir -p $(FUZZ_DIR)/corpus/$$name; echo "fuzz_$$name: $(FUZZ_SECONDS) s"; \
+	@# Absolute paths: the targets that read a game folder work in one of their own.
+	@for name in $(FUZZ_TARGETS); do \
+	  dir=$(abspath $(FUZZ_DIR)); mkdir -p $$dir/corpus/$$name; echo "fuzz_$$name: $(FUZZ_SECONDS) s"; \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$(CURDIR)/fuzz/ubsan.supp \
-	  $(FUZZ_DIR)/fuzz_$$name -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 \
-	    -artifact_prefix=$(FUZZ_DIR)/findings/$$name- $(FUZZ_DIR)/corpus/$$name $$seeds || exit 1; \
+	  $$dir/fuzz_$$name -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 \
+	    -artifact_prefix=$$dir/findings/$$name- $$dir/corpus/$$name $$dir/seeds/$$name || exit 1; \
 	done
 
 # Sources under version control, formatted by .clang-format.

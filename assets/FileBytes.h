@@ -1,5 +1,5 @@
-// Reads a whole file into memory for the image, model and shader loaders. Depends on POSIX
-// open/fstat; the caller passes a native path (platform/Path.h).
+// Reads a whole file into memory for the image, model and shader loaders. Depends on
+// platform/GuardedFile.h; the caller passes a native path (platform/Path.h).
 #pragma once
 
 #include <cstdint>

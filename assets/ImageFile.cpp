@@ -25,6 +25,10 @@ bool DecodeImageFile(const std::string& nativePath, DecodedImage& image) {
 namespace {
 
 bool SidesFit(int width, int height) {
+    if (width <= 0 || height <= 0) {
+        std::printf("An image of %d x %d pixels is refused: it holds no pixels.\n", width, height);
+        return false;
+    }
     if (width <= MaxImageSide && height <= MaxImageSide)
         return true;
     std::printf("An image of %d x %d pixels is refused: its sides may be at most %d.\n", width, height, MaxImageSide);
@@ -58,8 +62,11 @@ bool DecodeImageBytes(const std::vector<uint8_t>& bytes, DecodedImage& image) {
         return false;
     stbi_uc* pixels =
         stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 0);
-    if (!pixels)
+    // The decoder may see another size than the header promised.
+    if (!pixels || !SidesFit(width, height)) {
+        stbi_image_free(pixels);
         return false;
+    }
     image.width = width;
     image.height = height;
     image.channels = channels;

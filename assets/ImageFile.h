@@ -20,8 +20,8 @@ struct DecodedImage {
 // and a larger image is refused with a message before anything is allocated for its pixels.
 inline constexpr int32_t MaxImageSide = 16384;
 
-// Decodes the file in its own channel count; false when it is missing, no loader reads it or a
-// side is over MaxImageSide.
+// Decodes the file in its own channel count; false when it is missing, no loader reads it, or a
+// side is 0 or over MaxImageSide (a message says which).
 bool DecodeImageFile(const std::string& nativePath, DecodedImage& image);
 // The same for a file already in memory.
 bool DecodeImageBytes(const std::vector<uint8_t>& bytes, DecodedImage& image);

@@ -1,6 +1,8 @@
 // ECS at its full size: entity creation and destruction, component addition and removal, and a
-// system iterating 5000 entities with two components beside a plain loop over two vectors.
-// Prints nanoseconds per entity and the ratio of the system iteration to the plain loop.
+// system iterating 5000 entities with two components beside a plain loop over two arrays doing
+// the same update. The two iteration sides run in turn, round after round, in this one process;
+// the summary prints nanoseconds per entity, the ratio of each round (min / median / max) and the
+// goals: iteration at most 3x the plain loop, creation and addition within their time budgets.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -64,34 +66,43 @@ void PerEntity(benchmark::State& state) {
     state.counters["ns_per_entity"].value *= 1.0;  // seconds per entity; scaled when printed
 }
 
-void BM_CreateDestroy(benchmark::State& state) {
+constexpr int Rounds = 5;
+
+// One pass each, out of line so that a profile counts them per call.
+[[gnu::noinline]] void CreateDestroyPass(BKCS::World& world, std::vector<Entity>& ids) {
+    for (int i = 0; i < N; ++i)
+        ids[i] = world.CreateEntity();
+    for (int i = 0; i < N; ++i)
+        world.DestroyEntity(ids[i]);
+}
+
+[[gnu::noinline]] void AddRemovePass(BKCS::World& world) {
+    for (Entity e = 0; e < MaxEntities; ++e)
+        world.AddComponent<Position>(e);
+    for (Entity e = 0; e < MaxEntities; ++e)
+        world.RemoveComponent<Position>(e);
+}
+
+void CreateDestroy(benchmark::State& state) {
     auto world = MakeWorld();
     std::vector<Entity> ids(N);
-    for (auto _ : state) {
-        for (int i = 0; i < N; ++i)
-            ids[i] = world->CreateEntity();
-        for (int i = 0; i < N; ++i)
-            world->DestroyEntity(ids[i]);
-    }
+    for (auto _ : state)
+        CreateDestroyPass(*world, ids);
     PerEntity(state);
 }
-BENCHMARK(BM_CreateDestroy);
 
-void BM_AddRemoveComponent(benchmark::State& state) {
+void AddRemoveComponent(benchmark::State& state) {
     auto world = MakeWorld();
     for (int i = 0; i < N; ++i)
         world->CreateEntity();
-    for (auto _ : state) {
-        for (Entity e = 0; e < MaxEntities; ++e)
-            world->AddComponent<Position>(e);
-        for (Entity e = 0; e < MaxEntities; ++e)
-            world->RemoveComponent<Position>(e);
-    }
+    for (auto _ : state)
+        AddRemovePass(*world);
     PerEntity(state);
 }
-BENCHMARK(BM_AddRemoveComponent);
 
-void BM_SystemIteration(benchmark::State& state) {
+// position += velocity * dt for every entity: through the system's members and the world's
+// component lookups on the engine side, over two plain arrays on the other.
+void SystemIteration(benchmark::State& state) {
     auto world = MakeWorld();
     for (int i = 0; i < N; ++i) {
         const Entity e = world->CreateEntity();
@@ -106,9 +117,8 @@ void BM_SystemIteration(benchmark::State& state) {
     benchmark::DoNotOptimize(world->GetComponent<Position>(17).x);
     PerEntity(state);
 }
-BENCHMARK(BM_SystemIteration);
 
-void BM_PlainLoop(benchmark::State& state) {
+void PlainLoop(benchmark::State& state) {
     std::vector<Position> positions(N);
     std::vector<Velocity> velocities(N);
     for (auto _ : state) {
@@ -123,22 +133,27 @@ void BM_PlainLoop(benchmark::State& state) {
     benchmark::DoNotOptimize(positions[17].x);
     PerEntity(state);
 }
-BENCHMARK(BM_PlainLoop);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    for (int round = 0; round < Rounds; ++round) {
+        benchmark::RegisterBenchmark(RoundName("iteration", "engine", round).c_str(), SystemIteration);
+        benchmark::RegisterBenchmark(RoundName("iteration", "peer", round).c_str(), PlainLoop);
+        benchmark::RegisterBenchmark(RoundName("create_destroy", "engine", round).c_str(), CreateDestroy);
+        benchmark::RegisterBenchmark(RoundName("add_remove", "engine", round).c_str(), AddRemoveComponent);
+    }
     TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto t = [&reporter](const char* name) { return reporter.real[name] / N; };
-    std::printf("\nECS at %d entities (ns per entity):\n", N);
-    std::printf("  create + destroy        %8.2f   (target <= 20)\n", t("BM_CreateDestroy"));
-    std::printf("  add + remove component  %8.2f   (target <= 80)\n", t("BM_AddRemoveComponent"));
-    std::printf("  system iteration        %8.2f\n", t("BM_SystemIteration"));
-    std::printf("  plain vector loop       %8.2f\n", t("BM_PlainLoop"));
-    if (t("BM_PlainLoop") > 0)
-        std::printf("  iteration / plain loop  %8.2fx  (target <= 10x)\n", t("BM_SystemIteration") / t("BM_PlainLoop"));
+    const double perEntity = 1.0 / N;  // the table's nanoseconds per run to nanoseconds per entity
+    std::printf("\nECS at %d entities, %d rounds (ns per entity; peer: a plain loop over two arrays):", N, Rounds);
+    PrintRoundsHeader("ns");
+    PrintRoundsRow("system iteration / plain loop", CollectRounds(reporter, "iteration", Rounds), perEntity, 3.0);
+    PrintRoundsRow("create + destroy (ns, no peer)", CollectRounds(reporter, "create_destroy", Rounds, false),
+                   perEntity, 20.0, false);
+    PrintRoundsRow("add + remove (ns, no peer)", CollectRounds(reporter, "add_remove", Rounds, false), perEntity, 80.0,
+                   false);
     benchmark::Shutdown();
     return 0;
 }

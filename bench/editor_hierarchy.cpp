@@ -1,7 +1,8 @@
 // The editor's CPU time per frame with a full world: 5000 entities in the hierarchy (4999 named
 // scene entities and one that carries every component type, selected, so that the inspector shows
 // all its panels), on the null GUI back end (GUI build, dock layout, every open window; no GL).
-// Two more runs draw the hierarchy and the inspector alone. Target: under 3 ms per editor frame.
+// More runs draw the hierarchy, the inspector and the dock layout alone. Target: under 3 ms per
+// editor frame.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -132,6 +133,22 @@ void BM_InspectorEveryComponent(benchmark::State& state) {
 BENCHMARK(BM_HierarchyFullWorld)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_InspectorEveryComponent)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The dock layout alone (regions, splitters, panes), with the graph editor open so that five
+// panes draw tab bars.
+void BM_DockLayoutWithTabs(benchmark::State& state) {
+    EditorRun run;
+    run.editor->FindWindow("BlackboardEditor")->open = true;
+    run.Frame();
+    BK::Editor::NullGuiBackend backend;
+    for (auto _ : state) {
+        backend.NewFrame();
+        ImGui::NewFrame();
+        run.editor->DrawDockSpace();
+        ImGui::Render();
+    }
+}
+BENCHMARK(BM_DockLayoutWithTabs)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -141,10 +158,12 @@ int main(int argc, char** argv) {
     const double frame = reporter.cpu["BM_EditorFrameFullWorld/min_time:2.000"];
     const double hierarchy = reporter.cpu["BM_HierarchyFullWorld/min_time:2.000"];
     const double inspector = reporter.cpu["BM_InspectorEveryComponent/min_time:2.000"];
+    const double dock = reporter.cpu["BM_DockLayoutWithTabs/min_time:2.000"];
     std::printf("\n%d entities in the hierarchy, one with all 23 components selected (CPU ms per frame):\n", Entities);
     std::printf("  editor frame          %8.3f\n", frame);
     std::printf("  hierarchy windows     %8.3f\n", hierarchy);
     std::printf("  inspector             %8.3f\n", inspector);
+    std::printf("  dock layout, tabs     %8.3f\n", dock);
     std::printf("  frame / target        %8.3fx (target under %.1f ms, ratio under 1)\n", frame / TargetMs, TargetMs);
     benchmark::Shutdown();
     return 0;

@@ -1,33 +1,40 @@
-// 1000 dynamic boxes thrown together into a pile: milliseconds per fixed step through the
-// engine's physics system (push, step, write-back, matrices, events) beside the same boxes in a
-// Bullet world, with the same shapes and solver settings, stepped directly and read out as the
-// engine must (contact points, moving bodies' poses). Prints both and their ratio (target at most
-// 1.2), and for reference the ratio to Bullet stepping alone.
+// 1000 dynamic boxes thrown together into a pile, 600 fixed steps: milliseconds per step through
+// the engine's physics system (push, step, write-back, matrices, events) beside the same boxes in
+// a Bullet world of their own, with the same shapes and solver settings, stepped directly and read
+// out into the same transforms (each moving body's pose, then its model and world matrices).
+// Two comparisons: nobody listening to contacts, and one subscriber to the three collision events
+// on the engine side against the same events made from Bullet's manifolds by hand (touch found,
+// persists, lost, with each pair's points). The sides run in turn, round after round, in this one
+// process; the summary prints each comparison's ratio (min / median / max) against the goal.
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
+#include "BenchReport.h"
 #include "components/Components.h"
 #include "core/EventBus.h"
 #include "ecs/World.h"
+#include "events/PhysicsEvents.h"
 #include "events/SceneEvents.h"
 #include "gameplay/TransformSystems.h"
 #include "physics/PhysicsSystem.h"
 
 namespace {
 
+using BK::Component::TransformComponent;
+
 constexpr int Side = 10;  // 10 x 10 x 10 boxes
+constexpr int Boxes = Side * Side * Side;
 constexpr float Step = 1.0f / 60.0f;
 constexpr int Steps = 600;
-double engineSeconds = 0.0;
-double bulletSeconds = 0.0;
-double bulletStepSeconds = 0.0;
+constexpr int Rounds = 5;
+constexpr double Goal = 1.1;
 
 // Box i starts in a loose grid and heads for the centre.
 void Start(int i, float position[3], float velocity[3]) {
@@ -42,7 +49,13 @@ void Start(int i, float position[3], float velocity[3]) {
         velocity[axis] = -position[axis] / length * 3.0f;
 }
 
-void EngineSteps(benchmark::State& state) {
+// What the one subscriber does with an event, on either side: counts it and its points.
+struct Tally {
+    size_t events = 0;
+    size_t points = 0;
+};
+
+void EngineSteps(benchmark::State& state, bool listen) {
     using namespace BK::Component;
     BKCS::World world;
     RegisterAllComponents(world);
@@ -59,7 +72,7 @@ void EngineSteps(benchmark::State& state) {
     world.SetSystemSignature<BK::System::PhysicsSystem>(signature);
     world.InitSystems();
     std::vector<Entity> boxes;
-    for (int i = 0; i < Side * Side * Side; ++i) {
+    for (int i = 0; i < Boxes; ++i) {
         float position[3], velocity[3];
         Start(i, position, velocity);
         const Entity e = world.CreateEntity();
@@ -86,21 +99,49 @@ void EngineSteps(benchmark::State& state) {
         static_cast<physx::PxRigidDynamic*>(world.GetComponent<PhysicsComponent>(boxes[i]).actor)
             ->setLinearVelocity(physx::PxVec3(velocity[0], velocity[1], velocity[2]));
     }
-    const auto begin = std::chrono::steady_clock::now();
+    Tally tally;
+    auto count = [&tally](const auto* event) {
+        ++tally.events;
+        tally.points += event->contacts.size();
+        return false;
+    };
+    if (listen) {
+        Subscribe<OnCollisionEnter>(&tally, count);
+        Subscribe<OnCollisionPersist>(&tally, count);
+        Subscribe<OnCollisionExit>(&tally, count);
+    }
     for (auto _ : state)
         physics->Update(Step);
-    engineSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    state.counters["ms/step"] = engineSeconds * 1000.0 / Steps;
+    EventBus::Unsubscribe(&tally);
+    state.counters["events/step"] = static_cast<double>(tally.events) / Steps;
+    state.counters["points/step"] = static_cast<double>(tally.points) / Steps;
     SceneStopEvent stop;
     EventBus::Publish(stop);
     world.DestroyAllEntities();
     world.ExitSystems();
 }
 
-// The same boxes in a Bullet world of their own. With `readOut`, each step also does what the
-// engine's step must do besides stepping: read every touching pair's contact points (its contact
-// events) and every moving body's pose (its transforms); without, Bullet only steps.
-void BulletWorldSteps(benchmark::State& state, bool readOut, double& seconds) {
+// A contact point as the engine's events carry it.
+struct Point {
+    btVector3 position, normal, impulse;
+    btScalar separation;
+};
+
+struct BodyPair {
+    const btCollisionObject* a;
+    const btCollisionObject* b;
+    bool operator==(const BodyPair& other) const { return a == other.a && b == other.b; }
+};
+struct BodyPairHash {
+    size_t operator()(const BodyPair& pair) const {
+        return std::hash<const void*>()(pair.a) * 31 + std::hash<const void*>()(pair.b);
+    }
+};
+
+// The same boxes in a Bullet world of their own. Each step reads every moving body's pose into
+// its transform and makes its matrices; with `listen`, it also turns the manifolds into touch
+// found, persists and lost events, each with its pair's points, for one handler.
+void BulletSteps(benchmark::State& state, bool listen) {
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher(&configuration);
     btDbvtBroadphase broadphase;
@@ -122,7 +163,8 @@ void BulletWorldSteps(benchmark::State& state, bool readOut, double& seconds) {
     // A shape per body, as our layer's shapes belong to one actor each.
     std::vector<std::unique_ptr<btBoxShape>> shapes;
     std::vector<std::unique_ptr<btRigidBody>> bodies;
-    for (int i = 0; i < Side * Side * Side; ++i) {
+    std::vector<TransformComponent> transforms(Boxes);
+    for (int i = 0; i < Boxes; ++i) {
         float position[3], velocity[3];
         Start(i, position, velocity);
         auto shape = std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f));
@@ -138,68 +180,95 @@ void BulletWorldSteps(benchmark::State& state, bool readOut, double& seconds) {
         world.addRigidBody(body.get());
         bodies.push_back(std::move(body));
         shapes.push_back(std::move(shape));
+        transforms[i].position = BK::Math::Vec3(position[0], position[1], position[2]);
     }
-    struct Point {
-        btVector3 position, normal, impulse;
-        btScalar separation;
+    Tally tally;
+    auto handle = [&tally](const BodyPair&, const std::vector<Point>& points) {
+        ++tally.events;
+        tally.points += points.size();
     };
-    struct Pose {
-        btVector3 position;
-        btQuaternion rotation;
-    };
+    std::unordered_map<BodyPair, uint64_t, BodyPairHash> touching;  // pair -> the step that last saw it
+    uint64_t stamp = 0;
     std::vector<Point> points;
-    std::vector<Pose> poses(bodies.size());
-    const auto begin = std::chrono::steady_clock::now();
     for (auto _ : state) {
         world.stepSimulation(Step, 0);
-        if (!readOut)
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            if (!bodies[i]->isActive())
+                continue;
+            const btTransform& pose = bodies[i]->getWorldTransform();
+            const btQuaternion q = pose.getRotation();
+            const btVector3& p = pose.getOrigin();
+            TransformComponent& transform = transforms[i];
+            transform.rotation = BK::Math::Quat(q.w(), q.x(), q.y(), q.z());
+            transform.position = BK::Math::Vec3(p.x(), p.y(), p.z());
+            const BK::Math::Mat3 rotation = glm::mat3_cast(transform.rotation);
+            BK::Math::Mat4& m = transform.modelMatrix;
+            m[0] = BK::Math::Vec4(rotation[0] * transform.scale.x, 0.0f);
+            m[1] = BK::Math::Vec4(rotation[1] * transform.scale.y, 0.0f);
+            m[2] = BK::Math::Vec4(rotation[2] * transform.scale.z, 0.0f);
+            m[3] = BK::Math::Vec4(transform.position, 1.0f);
+            transform.worldMatrix = m;
+        }
+        benchmark::DoNotOptimize(transforms.data());
+        if (!listen)
             continue;
-        points.clear();
+        ++stamp;
         for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
             const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+            if (manifold->getNumContacts() == 0)
+                continue;
+            points.clear();
             for (int i = 0; i < manifold->getNumContacts(); ++i) {
                 const btManifoldPoint& point = manifold->getContactPoint(i);
                 points.push_back({(point.getPositionWorldOnA() + point.getPositionWorldOnB()) * btScalar(0.5),
                                   point.m_normalWorldOnB, point.m_normalWorldOnB * point.getAppliedImpulse(),
                                   point.getDistance()});
             }
+            const BodyPair pair{manifold->getBody0(), manifold->getBody1()};
+            uint64_t& seen = touching[pair];
+            seen = stamp;  // found (first seen) or persists (seen last step): one event either way
+            handle(pair, points);
         }
-        for (size_t i = 0; i < bodies.size(); ++i) {
-            if (bodies[i]->isActive())
-                poses[i] = {bodies[i]->getWorldTransform().getOrigin(), bodies[i]->getWorldTransform().getRotation()};
+        points.clear();
+        for (auto entry = touching.begin(); entry != touching.end();) {
+            if (entry->second == stamp) {
+                ++entry;
+                continue;
+            }
+            handle(entry->first, points);  // lost
+            entry = touching.erase(entry);
         }
-        benchmark::DoNotOptimize(points.data());
-        benchmark::DoNotOptimize(poses.data());
     }
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    state.counters["ms/step"] = seconds * 1000.0 / Steps;
+    state.counters["events/step"] = static_cast<double>(tally.events) / Steps;
+    state.counters["points/step"] = static_cast<double>(tally.points) / Steps;
     for (auto& body : bodies)
         world.removeRigidBody(body.get());
 }
-
-void BulletSteps(benchmark::State& state) {
-    BulletWorldSteps(state, true, bulletSeconds);
-}
-
-void BulletStepsOnly(benchmark::State& state) {
-    BulletWorldSteps(state, false, bulletStepSeconds);
-}
-
-BENCHMARK(EngineSteps)->Iterations(Steps)->Unit(benchmark::kMillisecond);
-BENCHMARK(BulletSteps)->Iterations(Steps)->Unit(benchmark::kMillisecond);
-BENCHMARK(BulletStepsOnly)->Iterations(Steps)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    if (bulletStepSeconds > 0.0)
-        std::printf("physics step, engine / Bullet stepping only: %.3f ms / %.3f ms = %.2f\n",
-                    engineSeconds * 1000.0 / Steps, bulletStepSeconds * 1000.0 / Steps,
-                    engineSeconds / bulletStepSeconds);
-    if (bulletSeconds > 0.0)
-        std::printf("physics step, engine / Bullet: %.3f ms / %.3f ms = %.2f (target <= 1.20)\n",
-                    engineSeconds * 1000.0 / Steps, bulletSeconds * 1000.0 / Steps, engineSeconds / bulletSeconds);
+    for (int round = 0; round < Rounds; ++round) {
+        for (const bool listen : {false, true}) {
+            const char* name = listen ? "one_subscriber" : "no_subscriber";
+            benchmark::RegisterBenchmark(RoundName(name, "engine", round).c_str(), EngineSteps, listen)
+                ->Iterations(Steps)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(RoundName(name, "peer", round).c_str(), BulletSteps, listen)
+                ->Iterations(Steps)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    TimesReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf(
+        "\nPhysics, %d boxes, %d steps, %d rounds (ms per step; peer: Bullet stepped directly, read out into "
+        "the same transforms):",
+        Boxes, Steps, Rounds);
+    PrintRoundsHeader("ms");
+    PrintRoundsRow("no contact subscriber / Bullet", CollectRounds(reporter, "no_subscriber", Rounds), 1.0, Goal);
+    PrintRoundsRow("one contact subscriber / Bullet", CollectRounds(reporter, "one_subscriber", Rounds), 1.0, Goal);
+    benchmark::Shutdown();
     return 0;
 }

@@ -1,21 +1,63 @@
-// Scripts moving their entities through the transform API: 5000 entities with one C# script
-// each, whose Update reads its local position (BK.Transform::GetLocalPosition) and writes it back
-// moved (BK.Transform::SetPosition, which refreshes the local and world matrices), on the real
-// Mono runtime. The internal calls reach the world through the engine context, so the
-// benchmark's world and transform systems are handed to it (no window is opened). Prints
-// milliseconds per frame of MonoSystem::Update beside a reference figure and the target.
-#include <cstdio>
+// Scripted entities moving themselves, in whole frames, beside Godot 3 doing the same: 5000
+// entities with one C# script each, whose Update reads its local position
+// (BK.Transform::GetLocalPosition) and writes it back moved (BK.Transform::SetPosition, which
+// refreshes the local and world matrices); the peer is the project in bench/godot/scripts/, 5000
+// Spatial nodes whose own _process reads and writes their translation. Both sides run game frames
+// without vertical sync or frame cap: here the engine context started in game mode on a copy of
+// the sample game's resources (message pump, frame, buffer swap), there Godot 3 as a child
+// process that times its own frames after a warm-up ("godot3" in a window, or the headless
+// "godot3-server"; `make bench` installs godot3). Both draw their empty scene into a 64 x 36
+// window with Mesa's software rasteriser on the drawing thread (LP_NUM_THREADS=0), so that the
+// frame is the scripts and the frame loop, as in the headless peer, and not the rasteriser's
+// threads waiting for a loaded machine; the engine's frame without scripted entities is printed
+// beside it. The sides take turns, round after round, so the machine's load reaches both alike;
+// each round gives one ratio engine / peer, printed as min / median / max against the goal.
+// Without Godot 3 the peer is not run and the engine's frames are printed alone. Needs an X
+// display (Xvfb).
+#include <benchmark/benchmark.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include "ScriptBench.h"
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "components/MonoComponent.h"
+#include "components/ObjectComponent.h"
 #include "components/TransformComponent.h"
+#include "ecs/World.h"
+#include "engine/EngineModules.h"
 #include "engine/GameWindow.h"
-#include "gameplay/TransformSystems.h"
+#include "managers/TimeManager.h"
+#include "scripting/MonoSystem.h"
+#include "scripting/ScriptProject.h"
+#include "scripting/ScriptingModule.h"
+
+extern char** environ;
 
 namespace {
 
+namespace fs = std::filesystem;
 using BK::Component::TransformComponent;
 
-constexpr const char* BenchScript = R"(namespace BK
+constexpr int Rounds = 5;
+constexpr int WarmUpFrames = 120;  // each round, on each side
+constexpr int Frames = 600;        // timed, each round, on each side
+constexpr double Goal = 0.8;       // engine / Godot 3, whole frames
+constexpr double Limit = 1.0;
+constexpr const char* Resolution = "64x36";
+
+constexpr const char* MoverScript = R"(namespace BK
 {
     public class Mover : BraskBehaviour
     {
@@ -29,44 +71,348 @@ constexpr const char* BenchScript = R"(namespace BK
 }
 )";
 
-ScriptBench::Scripts scripts;
+// [SECTION] The engine side
 
-void BM_TransformScriptUpdatePass(benchmark::State& state) {
-    for (auto _ : state)
-        scripts.host->Update(1.0f / 60.0f);
+struct ScriptedGame {
+    fs::path root;
+    bool started = false;  // the engine context ran its start-up
+    bool ready = false;    // and the scripts loaded
+    bool spawned = false;
+    Entity first = 0;
+    std::string error;
+
+    BK::Engine::GameWindow& Engine() { return *BK::Engine::GameWindow::Instance(); }
+
+    // The script project with the mover, its assembly built into the game folder, the engine
+    // context started on it in game mode and the entities made.
+    bool Open() {
+        if (!std::getenv("DISPLAY")) {
+            error = "needs an X display";
+            return false;
+        }
+        root = fs::temp_directory_path() / ("brask_bench_scripted_" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        const fs::path project = root / "Mono" / "Mono";
+        fs::create_directories(project);
+        for (const auto& entry : fs::directory_iterator(fs::path(BRASK_SOURCE_DIR) / "Mono" / "Mono")) {
+            const std::string name = entry.path().filename().string();
+            if (name != "bin" && name != "obj" && name != "Pulse.cs")
+                fs::copy(entry.path(), project / name, fs::copy_options::recursive);
+        }
+        std::ofstream(project / "Mover.cs") << MoverScript;
+        const fs::path game = root / "Game";
+        fs::create_directories(game);
+        fs::copy(fs::path(BRASK_SOURCE_DIR) / "SampleGame" / "Resources", game / "Resources",
+                 fs::copy_options::recursive);
+        fs::copy_file(fs::path(BRASK_SOURCE_DIR) / "SampleGame" / "GlobalVariableFile.txt",
+                      game / "GlobalVariableFile.txt");
+        const std::string size = Resolution;
+        std::ofstream(game / "Resources" / "Config" / "config.ini")
+            << "WindowTitle BraskEngine scripts benchmark\nWidth " << size.substr(0, size.find('x')) << "\nHeight "
+            << size.substr(size.find('x') + 1)
+            << "\nTargetFPS 0\nDebugConsole 0\nFullscreen 0\nResourceDir Resources\nEditorActive 0\nVSync 0\n"
+               "StartingScene Empty\n";
+        std::ofstream(game / "Resources" / "Scenes" / "Empty.scene") << "{\n    \"Entities\": []\n}\n";
+        fs::current_path(game);
+        BK::Scripting::RegenerateProject(BK::Scripting::ProjectFolder);
+        if (!BK::Scripting::BuildProject(BK::Scripting::ProjectFolder)) {
+            error = "the benchmark's script did not build";
+            return false;
+        }
+
+        BK::Engine::RegisterEngineModule(BK::Scripting::ScriptingModule());
+        Engine().Init();
+        started = true;
+        BK::System::MonoSystem* host = BK::System::MonoSystem::Current();
+        if (!host || !host->image) {
+            error = "the benchmark's script did not load";
+            return false;
+        }
+        ready = true;
+        return true;
+    }
+
+    // The scripted entities, once.
+    void Spawn() {
+        if (spawned)
+            return;
+        spawned = true;
+        BK::System::MonoSystem* host = BK::System::MonoSystem::Current();
+        BKCS::World& world = *Engine().GetWorld();
+        for (uint32_t i = 0; i < MaxEntities; ++i) {
+            const Entity entity = world.CreateEntity();
+            if (i == 0)
+                first = entity;
+            world.AddComponent(entity, BK::Component::ObjectComponent{});
+            world.AddComponent(entity, TransformComponent{});
+            BK::Component::MonoComponent scripts;
+            scripts.scripts["Mover"] = host->CreateScriptObject("Mover");
+            scripts.enabled["Mover"] = true;
+            world.AddComponent(entity, scripts);
+        }
+    }
+
+    void Frame() {
+        BK::Engine::GameWindow& engine = Engine();
+        engine.PumpMessages();
+        engine.Update();
+        engine.SwapBuffers();
+    }
+
+    // The frames of one round: measured from a fresh clock (the peer's turn is no frame step).
+    void StartRound() {
+        Engine().timeManager->resetClock = true;
+        for (int i = 0; i < WarmUpFrames; ++i)
+            Frame();
+    }
+
+    float FirstX() {
+        return spawned ? Engine().GetWorld()->GetComponent<TransformComponent>(first).worldMatrix[3].x : 0.0f;
+    }
+
+    void Close() {
+        if (started) {
+            Engine().Shutdown();
+            Engine().Quit();
+        }
+        BK::Engine::ClearEngineModules();
+        if (!root.empty()) {
+            fs::current_path(fs::temp_directory_path());
+            std::error_code ignored;
+            fs::remove_all(root, ignored);
+        }
+    }
+};
+
+ScriptedGame game;
+
+// [SECTION] The peer
+
+struct GodotRun {
+    double msPerFrame = 0;  // 0: not run
+    double firstX = 0;
+    std::string output;
+};
+
+// "godot3" draws into a window of the X display; the headless "godot3-server" needs none.
+std::string FindGodot() {
+    const char* path = std::getenv("PATH");
+    const bool display = std::getenv("DISPLAY") != nullptr;
+    for (const char* name : {"godot3", "godot3-server"}) {
+        if (!display && std::strcmp(name, "godot3") == 0)
+            continue;
+        const std::string folders = path ? path : "/usr/bin";
+        for (std::size_t start = 0; start <= folders.size();) {
+            const std::size_t end = std::min(folders.find(':', start), folders.size());
+            const fs::path candidate = fs::path(folders.substr(start, end - start)) / name;
+            if (::access(candidate.c_str(), X_OK) == 0)
+                return candidate.string();
+            start = end + 1;
+        }
+    }
+    return {};
 }
-BENCHMARK(BM_TransformScriptUpdatePass)->Unit(benchmark::kMillisecond);
+
+// Runs the Godot project once (its own warm-up and timed frames) and reads what it printed;
+// a run that takes more than two minutes is ended.
+GodotRun RunGodot(const std::string& godot, const fs::path& project) {
+    GodotRun run;
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    std::vector<std::string> arguments = {godot,
+                                          "--path",
+                                          project.string(),
+                                          "--resolution",
+                                          Resolution,
+                                          "--audio-driver",
+                                          "Dummy",
+                                          "--count=" + std::to_string(MaxEntities),
+                                          "--warmup=" + std::to_string(WarmUpFrames),
+                                          "--frames=" + std::to_string(Frames)};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, godot.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    if (spawned != 0) {
+        ::close(pipeEnds[0]);
+        run.output = "could not start " + godot;
+        return run;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    pollfd reading{pipeEnds[0], POLLIN, 0};
+    char buffer[4096];
+    for (;;) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            run.output += "\n(ended after two minutes)";
+            break;
+        }
+        if (::poll(&reading, 1, 1000) <= 0)
+            continue;
+        const ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        run.output.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (const std::size_t at = run.output.find("frame_ms "); at != std::string::npos)
+        run.msPerFrame = std::atof(run.output.c_str() + at + 9);
+    if (const std::size_t at = run.output.find("first_x "); at != std::string::npos)
+        run.firstX = std::atof(run.output.c_str() + at + 8);
+    return run;
+}
+
+std::string godot;
+fs::path godotProject;
+std::string peerProblem;  // why the peer was not run
+double godotFirstX = 0;
+
+// [SECTION] The rounds
+
+// The engine's frame as it is without scripted entities: what the frame loop and the drawing of
+// an empty scene cost.
+void EngineEmpty(benchmark::State& state) {
+    if (!game.ready) {
+        state.SkipWithError(game.error.c_str());
+        return;
+    }
+    game.StartRound();
+    for (auto _ : state)
+        game.Frame();
+}
+
+void EngineRound(benchmark::State& state) {
+    if (!game.ready) {
+        state.SkipWithError(game.error.c_str());
+        return;
+    }
+    game.Spawn();
+    game.StartRound();
+    for (auto _ : state)
+        game.Frame();
+}
+
+void PeerRound(benchmark::State& state) {
+    if (godot.empty()) {
+        state.SkipWithError(peerProblem.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        const GodotRun run = RunGodot(godot, godotProject);
+        if (run.msPerFrame <= 0) {
+            peerProblem = "peer not run: Godot 3 printed no frame time: " + run.output;
+            state.SkipWithError("peer not run");
+            break;
+        }
+        godotFirstX = run.firstX;
+        state.SetIterationTime(run.msPerFrame / 1000.0);
+    }
+}
+
+std::string RoundName(const char* side, int round) {
+    return std::string("BM_ScriptedFrame/") + side + "/round:" + std::to_string(round);
+}
+
+// Milliseconds per frame of every run that completed, by name.
+class RoundReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                ms[run.run_name.function_name] = run.GetAdjustedRealTime();
+    }
+    std::map<std::string, double> ms;
+};
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    BK::Engine::GameWindow& engine = *BK::Engine::GameWindow::Instance();
-    const auto prepare = [&engine](BKCS::World& world) {
-        engine.transformSystem = world.AddSystem<BK::System::TransformSystem, TransformComponent>();
-        engine.parentChildTransformSystem =
-            world.AddSystem<BK::System::ParentChildTransformSystem, TransformComponent>();
-    };
-    const auto equip = [](BKCS::World& world, Entity entity) { world.AddComponent(entity, TransformComponent{}); };
-    const bool started = scripts.Start("Mover", BenchScript, prepare, equip);
-    engine.world = scripts.world;
-    if (!started) {
-        std::printf("The benchmark's scripts did not load.\n");
-        scripts.Stop();
-        return 1;
+    ::setenv("LP_NUM_THREADS", "0", 1);  // before the first GL context; the peer inherits it
+    godot = FindGodot();
+    if (godot.empty())
+        peerProblem = "peer not run: no godot3 on the path (make bench installs it) or no X display for it";
+    const fs::path previous = fs::current_path();
+    game.Open();
+    if (game.root.empty()) {
+        godot.clear();  // the engine side did not start: nothing to compare with
+    } else if (!godot.empty()) {
+        // A copy: Godot writes its import cache beside the project.
+        godotProject = game.root / "godot";
+        fs::copy(fs::path(BRASK_SOURCE_DIR) / "bench" / "godot" / "scripts", godotProject, fs::copy_options::recursive);
     }
-    ScriptBench::FrameReporter reporter;
+    benchmark::RegisterBenchmark("BM_ScriptedFrame/engine/no-entities", EngineEmpty)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(Frames)
+        ->UseRealTime();
+    for (int round = 0; round < Rounds; ++round) {
+        benchmark::RegisterBenchmark(RoundName("engine", round).c_str(), EngineRound)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(Frames)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(RoundName("peer", round).c_str(), PeerRound)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->UseManualTime();
+    }
+    RoundReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const float moved = scripts.world->GetComponent<TransformComponent>(0).worldMatrix[3].x;
-    std::printf(
-        "\nScripted transforms, %u entities reading and writing their position each frame: %.3f ms per frame "
-        "(target at most 2; reference: Godot 3, 2.57 ms per frame for 5000 scripted nodes)\n",
-        static_cast<unsigned>(MaxEntities), reporter.msPerFrame);
-    std::printf("Entity 0 moved to x = %.2f in its world matrix.\n", moved);
-    scripts.Stop();
-    engine.parentChildTransformSystem.reset();
-    engine.transformSystem.reset();
-    engine.world.reset();
+
+    std::vector<double> engineMs, peerMs, ratios;
+    for (int round = 0; round < Rounds; ++round) {
+        const auto engine = reporter.ms.find(RoundName("engine", round));
+        const auto peer = reporter.ms.find(RoundName("peer", round));
+        if (engine == reporter.ms.end())
+            continue;
+        engineMs.push_back(engine->second);
+        if (peer != reporter.ms.end() && peer->second > 0) {
+            peerMs.push_back(peer->second);
+            ratios.push_back(engine->second / peer->second);
+        }
+    }
+    std::printf("\nScripted entities, %u each reading and writing its position every frame, whole frames at %s:\n",
+                static_cast<unsigned>(MaxEntities), Resolution);
+    if (engineMs.empty()) {
+        std::printf("  engine not run: %s\n", game.error.c_str());
+    } else {
+        const auto empty = reporter.ms.find("BM_ScriptedFrame/engine/no-entities");
+        std::printf(
+            "  engine   %.3f ms per frame (median of %zu rounds of %d frames; %.3f ms without the "
+            "entities); the first entity at x = %.2f\n",
+            Median(engineMs), engineMs.size(), Frames, empty == reporter.ms.end() ? 0.0 : empty->second, game.FirstX());
+        if (ratios.empty()) {
+            std::printf("  Godot 3  %s\n", peerProblem.empty() ? "peer not run" : peerProblem.c_str());
+        } else {
+            const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+            const double median = Median(ratios);
+            std::printf("  Godot 3  %.3f ms per frame (median of %zu rounds, %s); the first node at x = %.2f\n",
+                        Median(peerMs), peerMs.size(), godot.c_str(), godotFirstX);
+            std::printf(
+                "  ratio engine / Godot 3: min %.2f, median %.2f, max %.2f; goal %.2f (%s), at most %.2f (%s)\n", *low,
+                median, *high, Goal, median <= Goal ? "met" : "not met", Limit, median <= Limit ? "met" : "not met");
+        }
+    }
+    game.Close();
+    fs::current_path(previous);
     benchmark::Shutdown();
-    return 0;
+    return game.ready ? 0 : 1;
 }

@@ -1,8 +1,9 @@
-// Boards: a chain of 100 "Addition Float" nodes run 10,000 times beside the same arithmetic in
-// plain C++ (the cost of a typed, linked graph node), the same for a 100-node vector and matrix
-// expression beside it in glm, an empty board run once per entity for 5000 entity instances, and
-// a key press reaching bound event nodes. Prints nanoseconds per node and the ratios, the
-// per-entity run time, and the cost per bound event node and per event.
+// Boards: a 100-node vector and matrix expression run 10,000 times beside the same expression in
+// glm, and a chain of 100 "Addition Float" nodes beside the same additions in plain C++ (the cost
+// of a typed, linked graph node); the two sides of each run in turn over five rounds and the
+// summary prints nanoseconds per node and the ratio of each round (min / median / max) against
+// the goals. Then an empty board run once per entity for 5000 entity instances, and a key press
+// reaching bound event nodes: the per-entity run time, the cost per bound node and per event.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -27,6 +28,7 @@ constexpr int Runs = 10000;
 constexpr int Entities = 5000;
 
 constexpr int BoundBoards = 1000;
+constexpr int Rounds = 5;
 
 struct Boards {
     explicit Boards(bool eventNodes = false) {
@@ -42,13 +44,20 @@ struct Boards {
     std::unique_ptr<BlackboardManager> manager;
 };
 
-void BM_BoardChain(benchmark::State& state) {
+// The inputs of the plain sides: read through volatiles at the start of every run, as the board
+// reads its variables, so the compiler can neither fold the expression nor hoist it out of the
+// run loop; inside a run the values stay in registers as a compiler keeps them.
+volatile float chainStart = 1.0f;
+volatile float chainStep = 0.5f;
+
+// The 100 "Addition Float" nodes: value <- value + step.
+void BoardChain(benchmark::State& state) {
     Boards boards;
     auto& manager = *boards.manager;
     const auto board = manager.CreateBoard("Chain", false);
     const uint16_t id = board->boardId;
-    auto start = manager.AddVariable(id, "Start", 1.0f);
-    auto step = manager.AddVariable(id, "Step", 0.5f);
+    auto start = manager.AddVariable(id, "Start", chainStart);
+    auto step = manager.AddVariable(id, "Step", chainStep);
     std::vector<std::shared_ptr<BK::FunctionNode>> chain;
     for (int i = 0; i < Nodes; ++i) {
         auto node = manager.CreateFunctionNode(id, "Addition Float");
@@ -64,47 +73,47 @@ void BM_BoardChain(benchmark::State& state) {
         for (int run = 0; run < Runs; ++run)
             manager.RunOverInstances(id, chain.front().get(), false);
     }
-    benchmark::DoNotOptimize(chain.back()->outputs[0].value->Get<float>());
-    state.counters["per node"] = benchmark::Counter(
-        static_cast<double>(Nodes) * Runs, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    float expected = chainStart;
+    for (int i = 0; i < Nodes; ++i)
+        expected = expected + chainStep;
+    if (chain.back()->outputs[0].value->Get<float>() != expected)
+        state.SkipWithError("the board's sum differs from the plain one");
 }
-BENCHMARK(BM_BoardChain)->Unit(benchmark::kMillisecond);
 
-void BM_PlainChain(benchmark::State& state) {
-    float start = 1.0f;
-    float step = 0.5f;
+void PlainChain(benchmark::State& state) {
     for (auto _ : state) {
         for (int run = 0; run < Runs; ++run) {
-            benchmark::DoNotOptimize(start);
-            float value = start;
-            for (int i = 0; i < Nodes; ++i) {
-                benchmark::DoNotOptimize(step);
+            const float step = chainStep;
+            float value = chainStart;
+            for (int i = 0; i < Nodes; ++i)
                 value = value + step;
-            }
             benchmark::DoNotOptimize(value);
         }
     }
 }
-BENCHMARK(BM_PlainChain)->Unit(benchmark::kMillisecond);
 
 // The vector and matrix expression: groups of v <- normalize(cross((v + step) * factor, axis)),
 // m <- m * translate(v), as a chain of nodes and in glm; 16 groups of six nodes and a last
 // group of four make 100 nodes.
 constexpr int ExpressionGroups = 16;
-const BK::Math::Vec3 ExpressionStart(1.0f, 2.0f, 3.0f);
-const BK::Math::Vec3 ExpressionStep(0.5f, -0.25f, 1.0f);
-const BK::Math::Vec3 ExpressionAxis(0.0f, 0.0f, 1.0f);
-constexpr float ExpressionFactor = 0.75f;
+volatile float expressionStart[3] = {1.0f, 2.0f, 3.0f};
+volatile float expressionStep[3] = {0.5f, -0.25f, 1.0f};
+volatile float expressionAxis[3] = {0.0f, 0.0f, 1.0f};
+volatile float expressionFactor = 0.75f;
 
-void BM_BoardVectorMatrix(benchmark::State& state) {
+BK::Math::Vec3 Read(const volatile float (&v)[3]) {
+    return BK::Math::Vec3(v[0], v[1], v[2]);
+}
+
+void BoardVectorMatrix(benchmark::State& state) {
     Boards boards;
     auto& manager = *boards.manager;
     const auto board = manager.CreateBoard("VectorMatrix", false);
     const uint16_t id = board->boardId;
-    auto start = manager.AddVariable(id, "Start", ExpressionStart);
-    auto step = manager.AddVariable(id, "Step", ExpressionStep);
-    auto factor = manager.AddVariable(id, "Factor", ExpressionFactor);
-    auto axis = manager.AddVariable(id, "Axis", ExpressionAxis);
+    auto start = manager.AddVariable(id, "Start", Read(expressionStart));
+    auto step = manager.AddVariable(id, "Step", Read(expressionStep));
+    auto factor = manager.AddVariable(id, "Factor", static_cast<float>(expressionFactor));
+    auto axis = manager.AddVariable(id, "Axis", Read(expressionAxis));
     auto identity = manager.AddVariable(id, "Identity", BK::Math::Mat4(1.0f));
     std::vector<std::shared_ptr<BK::FunctionNode>> chain;
     auto place = [&](const char* name, std::initializer_list<int32_t> sources) {
@@ -119,6 +128,7 @@ void BM_BoardVectorMatrix(benchmark::State& state) {
     };
     int32_t vector = start->outputs[0].id;
     int32_t matrix = identity->outputs[0].id;
+    std::shared_ptr<BK::FunctionNode> lastMatrix;
     for (int group = 0; group <= ExpressionGroups; ++group) {
         const int32_t sum = place("Addition Vector3", {vector, step->outputs[0].id});
         const int32_t scaled = place("Multiply Vec3xScalar", {sum, factor->outputs[0].id});
@@ -128,6 +138,7 @@ void BM_BoardVectorMatrix(benchmark::State& state) {
             break;
         const int32_t moved = place("Vector3 Translate", {vector});
         matrix = place("Multiply Matrix4x4", {matrix, moved});
+        lastMatrix = chain.back();
     }
     if (chain.size() != static_cast<std::size_t>(Nodes)) {
         state.SkipWithError("the expression is not 100 nodes");
@@ -139,41 +150,40 @@ void BM_BoardVectorMatrix(benchmark::State& state) {
             manager.RunOverInstances(id, chain.front().get(), false);
     }
     // The board computes what glm does.
-    BK::Math::Vec3 expected = ExpressionStart;
-    for (int group = 0; group <= ExpressionGroups; ++group)
-        expected = glm::normalize(glm::cross((expected + ExpressionStep) * ExpressionFactor, ExpressionAxis));
-    if (chain.back()->outputs[0].value->Get<BK::Math::Vec3>() != expected)
+    BK::Math::Vec3 expected = Read(expressionStart);
+    BK::Math::Mat4 expectedMatrix(1.0f);
+    for (int group = 0; group <= ExpressionGroups; ++group) {
+        expected =
+            glm::normalize(glm::cross((expected + Read(expressionStep)) * expressionFactor, Read(expressionAxis)));
+        if (group < ExpressionGroups)
+            expectedMatrix = expectedMatrix * glm::translate(BK::Math::Mat4(1.0f), expected);
+    }
+    if (chain.back()->outputs[0].value->Get<BK::Math::Vec3>() != expected ||
+        lastMatrix->outputs[0].value->Get<BK::Math::Mat4>() != expectedMatrix)
         state.SkipWithError("the board's result differs from glm's");
-    state.counters["per node"] = benchmark::Counter(
-        static_cast<double>(Nodes) * Runs, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_BoardVectorMatrix)->Unit(benchmark::kMillisecond);
 
-void BM_PlainVectorMatrix(benchmark::State& state) {
-    BK::Math::Vec3 start = ExpressionStart;
-    BK::Math::Vec3 step = ExpressionStep;
-    BK::Math::Vec3 axis = ExpressionAxis;
-    float factor = ExpressionFactor;
+void PlainVectorMatrix(benchmark::State& state) {
+    struct Result {
+        BK::Math::Vec3 vector;
+        BK::Math::Mat4 matrix;
+    };
     for (auto _ : state) {
         for (int run = 0; run < Runs; ++run) {
-            benchmark::DoNotOptimize(start);
-            BK::Math::Vec3 vector = start;
-            BK::Math::Mat4 matrix(1.0f);
+            const BK::Math::Vec3 step = Read(expressionStep);
+            const BK::Math::Vec3 axis = Read(expressionAxis);
+            const float factor = expressionFactor;
+            Result result{Read(expressionStart), BK::Math::Mat4(1.0f)};
             for (int group = 0; group <= ExpressionGroups; ++group) {
-                benchmark::DoNotOptimize(step);
-                benchmark::DoNotOptimize(factor);
-                benchmark::DoNotOptimize(axis);
-                vector = glm::normalize(glm::cross((vector + step) * factor, axis));
-                benchmark::DoNotOptimize(vector);
+                result.vector = glm::normalize(glm::cross((result.vector + step) * factor, axis));
                 if (group == ExpressionGroups)
                     break;
-                matrix = matrix * glm::translate(BK::Math::Mat4(1.0f), vector);
-                benchmark::DoNotOptimize(matrix);
+                result.matrix = result.matrix * glm::translate(BK::Math::Mat4(1.0f), result.vector);
             }
+            benchmark::DoNotOptimize(result);
         }
     }
 }
-BENCHMARK(BM_PlainVectorMatrix)->Unit(benchmark::kMillisecond);
 
 void BM_EmptyBoardPerEntity(benchmark::State& state) {
     Boards boards;
@@ -227,24 +237,29 @@ BENCHMARK(BM_KeyPressWithoutEventNodes)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    // Board and plain sides in turn, round after round, in this one process.
+    for (int round = 0; round < Rounds; ++round) {
+        benchmark::RegisterBenchmark(RoundName("vector_matrix", "engine", round).c_str(), BoardVectorMatrix)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(RoundName("vector_matrix", "peer", round).c_str(), PlainVectorMatrix)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(RoundName("float_chain", "engine", round).c_str(), BoardChain)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(RoundName("float_chain", "peer", round).c_str(), PlainChain)
+            ->Unit(benchmark::kMillisecond);
+    }
     TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     // Nanoseconds: the benchmarks report milliseconds.
     const auto t = [&reporter](const char* name) { return reporter.real[name] * 1e6; };
-    const double perNode = t("BM_BoardChain") / (static_cast<double>(Nodes) * Runs);
-    const double plainPerNode = t("BM_PlainChain") / (static_cast<double>(Nodes) * Runs);
-    std::printf("\nBoards (%d chained nodes, %d runs):\n", Nodes, Runs);
-    std::printf("  graph node              %8.2f ns\n", perNode);
-    std::printf("  plain C++ addition      %8.2f ns\n", plainPerNode);
-    if (plainPerNode > 0)
-        std::printf("  graph / plain           %8.2fx  (target <= 30x)\n", perNode / plainPerNode);
-    const double vectorPerNode = t("BM_BoardVectorMatrix") / (static_cast<double>(Nodes) * Runs);
-    const double plainVectorPerNode = t("BM_PlainVectorMatrix") / (static_cast<double>(Nodes) * Runs);
-    std::printf("  vector/matrix node      %8.2f ns\n", vectorPerNode);
-    std::printf("  plain glm, per node     %8.2f ns\n", plainVectorPerNode);
-    if (plainVectorPerNode > 0)
-        std::printf("  graph / plain glm       %8.2fx  (target <= 30x)\n", vectorPerNode / plainVectorPerNode);
-    std::printf("  empty board, %d entities %8.3f ms  (target < 1 ms)\n", Entities, t("BM_EmptyBoardPerEntity") / 1e6);
+    const double perNode = 1e6 / (static_cast<double>(Nodes) * Runs);  // milliseconds per pass to ns per node
+    std::printf("\nBoards, %d nodes run %d times, %d rounds (ns per node; peer: the same expression in plain C++):",
+                Nodes, Runs, Rounds);
+    PrintRoundsHeader("ns");
+    PrintRoundsRow("vector/matrix nodes / glm", CollectRounds(reporter, "vector_matrix", Rounds), perNode, 10.0);
+    PrintRoundsRow("float additions / plain adds", CollectRounds(reporter, "float_chain", Rounds), perNode, 30.0);
+    std::printf("\n  empty board, %d entities %8.3f ms  (target < 1 ms)\n", Entities,
+                t("BM_EmptyBoardPerEntity") / 1e6);
     std::printf("\nEvent nodes (one key press):\n");
     std::printf("  per bound node (%d boards) %8.1f ns  (target < 1000 ns)\n", BoundBoards,
                 t("BM_KeyPressToBoundNodes") / BoundBoards);

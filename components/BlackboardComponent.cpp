@@ -2,6 +2,8 @@
 // record of the instances.
 #include "components/BlackboardComponent.h"
 
+#include <cstdio>
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -90,10 +92,20 @@ void ReadBoardRecord(BlackboardComponent& component, const rapidjson::Value& rec
     const std::string boardPath(path->GetString());
     Serialization::SerializarInterface* board = hooks.findBoard(boardPath);
     if (!board) {
+        // A board file that cannot be read now (missing for a moment, broken) must not cost the
+        // scene its link: the record is kept as read, so the next save writes it back unchanged.
+        if (!Serializer::Instance().LoadObject(boardPath, nullptr)) {
+            std::printf("Board \"%s\" not loaded: the entity runs no board, and its record is kept.\n",
+                        boardPath.c_str());
+            auto kept = std::make_shared<rapidjson::Document>();
+            kept->CopyFrom(record, kept->GetAllocator());
+            component.savedBoardDatas.push_back(std::move(kept));
+            return;
+        }
         board = hooks.createBoard();
         if (!board)
             return;
-        Serializer::Instance().LoadObject(boardPath, board);  // a file that cannot be read leaves the board empty
+        Serializer::Instance().LoadObject(boardPath, board);
         if (hooks.boardLoaded)
             hooks.boardLoaded(board);
     }

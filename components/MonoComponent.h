@@ -20,6 +20,10 @@
 namespace BK::Component {
 
 struct MonoComponent : Serialization::SerializarInterface, BKCS::BaseComponent {
+    // A destroyed entity's scripts end ("OnDestroy") before its other components are released,
+    // so they still read its name, placement and the rest.
+    static constexpr bool ReleasedFirst = true;
+
     MonoComponent() = default;
     // New objects for the source's classes and its enabled flags; no script variables of the
     // objects (the kept, not yet taken ones are copied).

@@ -80,8 +80,8 @@ void EventBus::Append(std::type_index type, EventSubscriber subscriber) {
     ListFor(type).entries.push_back(std::make_unique<Subscription>(Subscription{std::move(subscriber)}));
 }
 
-void EventBus::Dispatch(std::type_index type, const Event& event) {
-    SubscriberList& list = ListFor(type);
+void EventBus::Dispatch(const void* typeList, const Event& event) {
+    SubscriberList& list = *static_cast<SubscriberList*>(const_cast<void*>(typeList));
     DispatchScope scope(list);
     // Nothing is erased while the depth is above zero, so positions stay valid; subscriptions
     // appended from here on lie past `end`.

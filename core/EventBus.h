@@ -41,7 +41,7 @@ public:
 
 private:
     static void Append(std::type_index type, EventSubscriber subscriber);
-    static void Dispatch(std::type_index type, const Event& event);
+    static void Dispatch(const void* list, const Event& event);
     // T's list, found once: lists stay where they are for the life of the program.
     static const void* ListOf(std::type_index type);
     static bool Listened(const void* list);
@@ -63,7 +63,8 @@ template <class T>
 void EventBus::Publish(const T& event) {
     static_assert(std::is_base_of_v<Event, T> && !std::is_abstract_v<T>,
                   "publish a concrete event structure, not a reference to its base");
-    Dispatch(typeid(T), event);
+    static const void* const list = ListOf(typeid(T));
+    Dispatch(list, event);
 }
 
 template <class T>

@@ -1,11 +1,15 @@
 // Packed store of one component type: the live components fill slots 0..size-1 of a fixed
 // 5000-slot store, with flat tables from entity to slot and slot to entity. Removal swaps the
-// last live component into the freed slot. Storage is allocated in pages as slots are first
-// used, so a slot keeps its address while it stays live and unused types cost no memory.
+// last live component into the freed slot. The store is one block of 5000 slots, reserved when
+// the first component arrives and constructed a page at a time as slots are first used, so a
+// slot keeps its address while it stays live, unused types cost no memory and slots never
+// reached are never touched. Lookups read a table from entity to component, laid out alike for
+// every type (ComponentTable), so the world reads it without going through the type's array.
 #pragma once
 
 #include <rapidjson/fwd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -22,6 +26,21 @@
 
 namespace BKCS {
 
+// What a lookup of one component type reads: each id's component, null without one. Types never
+// registered with a world share one without components.
+struct ComponentTable {
+    template <class T>
+    T* Find(Entity entity) const {
+        return InRange(entity) ? static_cast<T*>(component[entity]) : nullptr;
+    }
+
+    std::array<void*, MaxEntities> component{};
+    bool registered = false;  // false: the shared table of the types a world does not know
+};
+
+// The table of every type a world does not know.
+inline constexpr ComponentTable NoComponents{};
+
 class IComponentArray {
 public:
     virtual void EntityDestroyed(Entity entity) = 0;
@@ -36,7 +55,7 @@ public:
 template <class T>
 class ComponentArray final : public IComponentArray {
     static constexpr bool OwnsResources = std::is_base_of_v<BaseComponent, T>;
-    static constexpr uint32_t NoSlot = ~0u;
+    static constexpr std::size_t NoSlot = ~0u;
 
     // Power-of-two page of about 16 KiB, at least one component.
     static constexpr std::size_t PageSizeFor() {
@@ -47,10 +66,19 @@ class ComponentArray final : public IComponentArray {
     }
 
 public:
+    // Slots are constructed this many at a time.
     static constexpr std::size_t PageSize = PageSizeFor();
-    static constexpr std::size_t PageCount = (MaxEntities + PageSize - 1) / PageSize;
 
-    ComponentArray() : normalisedName_(NormaliseTypeName(BK::TypeName<T>())) { entityToIndex_.fill(NoSlot); }
+    ComponentArray() : normalisedName_(NormaliseTypeName(BK::TypeName<T>())) { table_.registered = true; }
+    ~ComponentArray() override {
+        if (!storage_)
+            return;
+        for (std::size_t i = constructed_; i-- > 0;)
+            storage_[i].~T();
+        std::allocator<T>().deallocate(storage_, MaxEntities);
+    }
+    ComponentArray(const ComponentArray&) = delete;
+    ComponentArray& operator=(const ComponentArray&) = delete;
 
     bool Insert(Entity entity, const T& component) {
         if (!CanInsert(entity))
@@ -64,7 +92,7 @@ public:
     void Remove(Entity entity) {
         if (!Has(entity))
             return;
-        const std::size_t index = entityToIndex_[entity];
+        const std::size_t index = IndexOf(entity);
         if constexpr (OwnsResources) {
             T& removed = Slot(index);
             removed.Release();  // runs before anything of the array changes
@@ -77,36 +105,35 @@ public:
         const std::size_t last = size_ - 1;
         if (index != last)
             std::swap(Slot(index), Slot(last));
-        const Entity moved = indexToEntity_[last];
-        entityToIndex_[moved] = static_cast<uint32_t>(index);
+        const uint32_t moved = indexToEntity_[last];
+        table_.component[moved] = storage_ + index;
         indexToEntity_[index] = moved;
-        entityToIndex_[entity] = NoSlot;
-        indexToEntity_[last] = NoEntity;
+        table_.component[entity] = nullptr;
         --size_;
     }
 
     // The component and true, or null and false.
     std::pair<T*, bool> Get(Entity entity) {
-        if (!Has(entity))
-            return {nullptr, false};
-        return {&Slot(entityToIndex_[entity]), true};
+        T* component = table_.Find<T>(entity);
+        return {component, component != nullptr};
     }
 
     // The entity's component. Ids can come from scripts, boards and files, so an entity without
     // one gets a report and a default component that stands in for this call only, in every
     // build type; nothing is stored.
     T& GetUnchecked(Entity entity) {
-        if (!Has(entity)) [[unlikely]]
+        T* component = table_.Find<T>(entity);
+        if (!component) [[unlikely]]
             return StandIn(entity);
-        const std::size_t index = entityToIndex_[entity];
-        return pages_[index / PageSize][index % PageSize];  // a live slot's page exists
+        return *component;
     }
 
-    bool Has(Entity entity) const { return InRange(entity) && entityToIndex_[entity] != NoSlot; }
+    bool Has(Entity entity) const { return table_.Find<T>(entity) != nullptr; }
     std::size_t Size() const { return size_; }
-    std::size_t SlotOf(Entity entity) const { return Has(entity) ? entityToIndex_[entity] : NoSlot; }
+    std::size_t SlotOf(Entity entity) const { return Has(entity) ? IndexOf(entity) : NoSlot; }
     Entity EntityAt(std::size_t index) const { return index < size_ ? indexToEntity_[index] : NoEntity; }
     const std::string& NormalisedName() const { return normalisedName_; }
+    const ComponentTable& Table() const { return table_; }
 
     void EntityDestroyed(Entity entity) override {
         if (Has(entity))
@@ -136,18 +163,12 @@ public:
 
     void Clear() override {
         if constexpr (OwnsResources) {
-            // Pages never allocated hold only default components, which own nothing.
-            for (auto& page : pages_) {
-                if (!page)
-                    continue;
-                for (std::size_t i = 0; i < PageSize; ++i)
-                    page[i].Release();
-            }
+            // Slots never constructed would hold only default components, which own nothing.
+            for (std::size_t i = 0; i < constructed_; ++i)
+                storage_[i].Release();
         }
-        for (std::size_t i = 0; i < size_; ++i) {
-            entityToIndex_[indexToEntity_[i]] = NoSlot;
-            indexToEntity_[i] = NoEntity;
-        }
+        for (std::size_t i = 0; i < size_; ++i)
+            table_.component[indexToEntity_[i]] = nullptr;
         size_ = 0;
     }
 
@@ -195,9 +216,11 @@ private:
 
     T& Claim(Entity entity) {
         const std::size_t index = size_;
-        entityToIndex_[entity] = static_cast<uint32_t>(index);
-        indexToEntity_[index] = entity;
-        return Slot(index);
+        if (index >= constructed_) [[unlikely]]
+            ConstructPage();
+        table_.component[entity] = storage_ + index;
+        indexToEntity_[index] = static_cast<uint32_t>(entity);
+        return storage_[index];
     }
 
     void Attach(T& slot, Entity entity) {
@@ -208,16 +231,25 @@ private:
         ++size_;
     }
 
-    T& Slot(std::size_t index) {
-        auto& page = pages_[index / PageSize];
-        if (!page) [[unlikely]]
-            page = std::make_unique<T[]>(PageSize);
-        return page[index % PageSize];
+    T& Slot(std::size_t index) { return storage_[index]; }  // a live slot is constructed
+    // The slot of an entity that has a component.
+    std::size_t IndexOf(Entity entity) const { return static_cast<T*>(table_.component[entity]) - storage_; }
+
+    // Reserves the block on first use and default-constructs the next page of slots; the slots
+    // beyond stay untouched memory.
+    [[gnu::noinline]] void ConstructPage() {
+        if (!storage_) {
+            storage_ = std::allocator<T>().allocate(MaxEntities);
+        }
+        const std::size_t end = std::min(constructed_ + PageSize, MaxEntities);
+        for (; constructed_ < end; ++constructed_)
+            ::new (static_cast<void*>(storage_ + constructed_)) T();
     }
 
-    std::array<std::unique_ptr<T[]>, PageCount> pages_;
-    std::array<uint32_t, MaxEntities> entityToIndex_;
-    std::array<Entity, MaxEntities> indexToEntity_{};
+    ComponentTable table_;
+    std::array<uint32_t, MaxEntities> indexToEntity_{};  // entries 0..size-1 are live
+    T* storage_ = nullptr;
+    std::size_t constructed_ = 0;  // slots 0..constructed_-1 hold objects
     std::size_t size_ = 0;
     std::string normalisedName_;
     std::unique_ptr<T> standIn_;   // made on the first call for a missing component

@@ -1,8 +1,10 @@
 // The world's registry of component types: hands each type its ComponentType (the registration
 // order) and owns its component array. Types are found through a dense per-type slot, so a
-// lookup is one table index and no text is compared.
+// lookup is one table index and no text is compared; component lookups read the component table
+// (ComponentTable) at that index directly, with no branch on whether the type is registered.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
@@ -13,12 +15,21 @@
 
 namespace BKCS {
 
+// Index of a component type into a manager's per-type tables, handed out on first use. Types
+// beyond the tables share the last index, which is never registered, so a lookup indexes
+// without a bounds check.
+inline constexpr uint32_t MaxTypeSlots = 256;
+template <class T>
+struct ComponentSlot {
+    static inline const uint32_t value = std::min<uint32_t>(BK::Detail::NextTypeSlot(), MaxTypeSlots - 1);
+};
+
 class ComponentManager {
 public:
     template <class T>
     void RegisterComponent() {
-        const uint32_t slot = BK::TypeSlot<T>::value;
-        BK_ASSERT(slot < MaxTypeSlots, "too many distinct component types in the process");
+        const uint32_t slot = ComponentSlot<T>::value;
+        BK_ASSERT(slot < MaxTypeSlots - 1, "too many distinct component types in the process");
         BK_ASSERT(nextComponentType < MaxComponents, "more than 32 component types");
         Entry& entry = bySlot_[slot];
         byId_.resize(nextComponentType + 1, nullptr);
@@ -28,6 +39,9 @@ public:
         }
         auto array = std::make_shared<ComponentArray<T>>();
         entry = {array, nextComponentType};
+        tables_[slot] = &array->Table();
+        if constexpr (requires { T::ReleasedFirst; })
+            releasedFirst.set(nextComponentType, T::ReleasedFirst);
         byId_[nextComponentType] = array.get();
         componentArrays.push_back(array);
         componentTypes.push_back(nextComponentType);
@@ -44,12 +58,12 @@ public:
         return std::static_pointer_cast<const ComponentArray<T>>(Find<T>().array);
     }
 
-    // The array of T without sharing ownership; the hot path of component access. Read-only
-    // through a const manager (the world's read accessor).
+    // The array of T without sharing ownership. Read-only through a const manager (the world's
+    // read accessor).
     template <class T>
     ComponentArray<T>& ArrayOf() {
-        const uint32_t slot = BK::TypeSlot<T>::value;
-        if (slot >= bySlot_.size() || !bySlot_[slot].array) [[unlikely]]
+        const uint32_t slot = ComponentSlot<T>::value;
+        if (!bySlot_[slot].array) [[unlikely]]
             return NotRegistered<T>();
         return *static_cast<ComponentArray<T>*>(bySlot_[slot].array.get());
     }
@@ -58,9 +72,15 @@ public:
         return const_cast<ComponentManager*>(this)->ArrayOf<T>();
     }
 
+    // The component table of T: its array's, or one without components when T is not registered.
+    template <class T>
+    const ComponentTable& TableOf() const {
+        return *tables_[ComponentSlot<T>::value];
+    }
+
     template <class T>
     bool IsRegistered() const {
-        const uint32_t slot = BK::TypeSlot<T>::value;
+        const uint32_t slot = ComponentSlot<T>::value;
         return slot < bySlot_.size() && bySlot_[slot].array;
     }
 
@@ -68,6 +88,9 @@ public:
     std::vector<std::shared_ptr<IComponentArray>> componentArrays;
     std::vector<ComponentType> componentTypes;
     ComponentType nextComponentType = 0;
+    // The types whose release calls out to code that may read the entity (a type declaring
+    // `static constexpr bool ReleasedFirst = true`): a destroyed entity loses them first.
+    Signature releasedFirst;
 
     IComponentArray* ArrayById(ComponentType type) const { return type < byId_.size() ? byId_[type] : nullptr; }
 
@@ -88,13 +111,17 @@ private:
 
     template <class T>
     const Entry& Find() const {
-        const uint32_t slot = BK::TypeSlot<T>::value;
+        const uint32_t slot = ComponentSlot<T>::value;
         BK_ASSERT(slot < bySlot_.size() && bySlot_[slot].array, "component type was never registered");
         return bySlot_[slot];
     }
 
-    static constexpr std::size_t MaxTypeSlots = 256;
     std::array<Entry, MaxTypeSlots> bySlot_{};
+    std::array<const ComponentTable*, MaxTypeSlots> tables_ = [] {
+        std::array<const ComponentTable*, MaxTypeSlots> tables;
+        tables.fill(&NoComponents);
+        return tables;
+    }();
     std::vector<IComponentArray*> byId_;
 };
 

@@ -33,7 +33,8 @@ public:
             }
             return *this;
         }
-        bool operator==(const Iterator& other) const { return word_ == other.word_ && bits_ == other.bits_; }
+        // Bits first: inside the set they differ from the end's (none), so a step costs one test.
+        bool operator==(const Iterator& other) const { return bits_ == other.bits_ && word_ == other.word_; }
         bool operator!=(const Iterator& other) const { return !(*this == other); }
 
     private:

@@ -5,16 +5,13 @@ namespace BKCS {
 
 World::World()
     : entityManager(std::make_unique<EntityManager>()),
-      componentManager(std::make_unique<ComponentManager>()),
       systemManager(std::make_unique<SystemManager>()),
       tagRegistry(std::make_unique<TagRegistry>()) {}
 
 World::~World() {
-    // Reverse of the member order: tags, systems, components, entities.
+    // Tags, systems, then (as members, in reverse order) components and entities.
     tagRegistry.reset();
     systemManager.reset();
-    componentManager.reset();
-    entityManager.reset();
 }
 
 void World::ReportNotAlive(Entity entity, const char* operation) {
@@ -45,6 +42,10 @@ void World::DestroyEntity(Entity entity) {
         for (Entity child : children)
             DestroyEntity(child);
     }
+    // What calls out when released (the scripts' "OnDestroy") goes while the entity, its id and
+    // its other components are still whole.
+    ForEachArrayOf(entities.presentSignatures[entity] & componentManager.releasedFirst,
+                   [entity](IComponentArray& array) { array.EntityDestroyed(entity); });
     const Signature present = entities.presentSignatures[entity];
     const Signature active = entities.activeSignatures[entity];
     entities.ReleaseId(entity);
@@ -84,7 +85,7 @@ void World::DestroyAllEntities() {
     liveEntities.clear();
     destructionQueue.clear();
     entityManager->Reset();
-    for (auto& array : componentManager->componentArrays)
+    for (auto& array : componentManager.componentArrays)
         array->Clear();
     systemManager->ClearMemberSets();
 }
@@ -174,11 +175,11 @@ const std::string& World::GetTagName(Entity entity) const {
 bool World::AddComponentByName(Entity entity, std::string_view typeName, const rapidjson::Value& value) {
     if (!CheckAlive(entity, "AddComponentByName"))
         return false;
-    auto& arrays = componentManager->componentArrays;
+    auto& arrays = componentManager.componentArrays;
     for (std::size_t i = 0; i < arrays.size(); ++i) {
         if (!arrays[i]->Deserialize(entity, typeName, value))
             continue;
-        const ComponentType type = componentManager->componentTypes[i];
+        const ComponentType type = componentManager.componentTypes[i];
         entityManager->presentSignatures[entity].set(type);
         entityManager->activeSignatures[entity].set(type);
         systemManager->EntitySignatureChanged(entity, entityManager->activeSignatures[entity]);

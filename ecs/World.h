@@ -69,14 +69,14 @@ public:
     // Components ------------------------------------------------------------------------
     template <class T>
     ComponentType GetComponentType() const {
-        return componentManager->GetComponentType<T>();
+        return componentManager.GetComponentType<T>();
     }
 
     template <class T>
     bool AddComponent(Entity entity, const T& component = T()) {
         if (!CheckAlive(entity, "AddComponent"))
             return false;
-        if (!componentManager->ArrayOf<T>().Insert(entity, component))
+        if (!componentManager.ArrayOf<T>().Insert(entity, component))
             return false;
         const ComponentType type = GetComponentType<T>();
         entityManager->presentSignatures[entity].set(type);
@@ -87,7 +87,7 @@ public:
 
     template <class T>
     void RemoveComponent(Entity entity) {
-        auto& array = componentManager->ArrayOf<T>();
+        auto& array = componentManager.ArrayOf<T>();
         if (!array.Has(entity))
             return;
         array.Remove(entity);
@@ -99,7 +99,7 @@ public:
 
     template <class T>
     void SetComponentActive(Entity entity, bool active) {
-        if (!componentManager->ArrayOf<T>().Has(entity))
+        if (!componentManager.ArrayOf<T>().Has(entity))
             return;
         entityManager->activeSignatures[entity].set(GetComponentType<T>(), active);
         systemManager->EntitySignatureChanged(entity, entityManager->activeSignatures[entity]);
@@ -107,29 +107,43 @@ public:
 
     template <class T>
     bool IsComponentActive(Entity entity) const {
-        return InRange(entity) && componentManager->IsRegistered<T>() &&
+        return InRange(entity) && componentManager.IsRegistered<T>() &&
                entityManager->activeSignatures[entity].test(GetComponentType<T>());
     }
 
+    // Lookups read the type's component table straight; only a miss asks the array, which reports
+    // a type that was never registered (and, for GetComponent, a missing component).
     template <class T>
     std::pair<T*, bool> TryGetComponent(Entity entity) {
-        return componentManager->ArrayOf<T>().Get(entity);
+        const ComponentTable& table = componentManager.TableOf<T>();
+        if (T* component = table.Find<T>(entity)) [[likely]]
+            return {component, true};
+        if (!table.registered) [[unlikely]]
+            return componentManager.ArrayOf<T>().Get(entity);
+        return {nullptr, false};
     }
 
     // The entity's component; the entity must have one (systems ask for their members).
     template <class T>
     T& GetComponent(Entity entity) {
-        return componentManager->ArrayOf<T>().GetUnchecked(entity);
+        if (T* component = componentManager.TableOf<T>().template Find<T>(entity)) [[likely]]
+            return *component;
+        return MissingComponent<T>(entity);
     }
 
     template <class T>
     bool HasComponent(Entity entity) const {
-        return componentManager->ArrayOf<T>().Has(entity);
+        const ComponentTable& table = componentManager.TableOf<T>();
+        if (table.Find<T>(entity)) [[likely]]
+            return true;
+        if (!table.registered) [[unlikely]]
+            return componentManager.ArrayOf<T>().Has(entity);
+        return false;
     }
 
     template <class T>
     void RegisterComponent() {
-        componentManager->RegisterComponent<T>();
+        componentManager.RegisterComponent<T>();
     }
 
     // Offers the component's JSON value to every array; the one whose type is typeName reads it.
@@ -189,7 +203,7 @@ public:
     // The live entities in creation order.
     const LiveEntityList& LiveEntities() const { return liveEntities; }
     const EntitySet& DestructionQueue() const { return destructionQueue; }
-    const ComponentManager& Components() const { return *componentManager; }
+    const ComponentManager& Components() const { return componentManager; }
     const SystemManager& Systems() const { return *systemManager; }
     const TagRegistry& Tags() const { return *tagRegistry; }
 
@@ -205,12 +219,17 @@ private:
     }
     static void ReportNotAlive(Entity entity, const char* operation);
 
+    template <class T>
+    [[gnu::noinline, gnu::cold]] T& MissingComponent(Entity entity) {
+        return componentManager.ArrayOf<T>().GetUnchecked(entity);
+    }
+
     // Visits the arrays of the component types in a present word: only they can hold the
     // entity's components.
     template <class F>
     void ForEachArrayOf(Signature present, F&& visit) const {
         for (uint32_t bits = static_cast<uint32_t>(present.to_ulong()); bits; bits &= bits - 1) {
-            if (IComponentArray* array = componentManager->ArrayById(static_cast<ComponentType>(__builtin_ctz(bits))))
+            if (IComponentArray* array = componentManager.ArrayById(static_cast<ComponentType>(__builtin_ctz(bits))))
                 visit(*array);
         }
     }
@@ -219,7 +238,7 @@ private:
     LiveEntityList liveEntities;
     EntitySet destructionQueue;
     std::unique_ptr<EntityManager> entityManager;
-    std::unique_ptr<ComponentManager> componentManager;
+    ComponentManager componentManager;  // held in place: lookups reach its slot tables in one step
     std::unique_ptr<SystemManager> systemManager;
     std::unique_ptr<TagRegistry> tagRegistry;
 };

@@ -3,6 +3,7 @@
 #include "engine/GameWindow.h"
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,7 @@
 #include "managers/SceneManager.h"
 #include "managers/TimeManager.h"
 #include "physics/PhysicsSystem.h"
+#include "platform/AtomicFile.h"
 #include "platform/DisplayLoss.h"
 #include "platform/Path.h"
 #include "reflection/Reflection.h"
@@ -146,10 +148,42 @@ void GameWindow::LoadConfig() {
     std::printf("Config.ini file loaded successfully.\n");
 }
 
+// One editor per game folder: a second one would delete the first one's play copy and undo
+// history and write its own over them. Taken before any file is touched; the kernel drops the
+// lock when the process ends, however it ends.
+void GameWindow::LockGameFolder() {
+    std::error_code error;
+    const std::string folder = std::filesystem::current_path(error).string();
+    long holder = 0;
+    std::string reason;
+    switch (editorLock.Acquire(folder, holder, reason)) {
+        case Platform::FolderLock::Result::Taken:
+            break;
+        case Platform::FolderLock::Result::HeldElsewhere:
+            if (holder > 0)
+                std::printf("Another editor (process %ld) is working in the game folder %s; this editor stops.\n",
+                            holder, folder.c_str());
+            else
+                std::printf("Another editor is working in the game folder %s; this editor stops.\n", folder.c_str());
+            std::exit(1);
+        case Platform::FolderLock::Result::Failed:
+            // A folder that cannot hold the lock file cannot hold play copies either.
+            std::printf("The game folder cannot be locked for the editor (%s); another editor could work in it.\n",
+                        reason.c_str());
+            return;
+    }
+    OnRelease([this] { editorLock.Release(); });
+    // Temporaries of saves that a killed process left behind; only the folder's owner removes them.
+    if (const std::size_t removed = Platform::RemoveOrphanedTemporaries(folder))
+        std::printf("Removed %zu unfinished temporary file(s) left by an earlier run.\n", removed);
+}
+
 // The start-up, in the order docs/frame.md gives. Each step that installs a global or hands out
 // an object registers its undo; ReleaseEngineObjects runs them in reverse.
 void GameWindow::Init() {
     LoadConfig();
+    if (EditorActive)
+        LockGameFolder();
     // Releasing the console has no meaning here: output stays on standard output.
 
     if (!CreateGLWindow(WindowTitle, Width, Height)) {
@@ -161,6 +195,13 @@ void GameWindow::Init() {
     else
         SetWindowed();
     SetSwapInterval(VSync);
+    // Characters as the environment's locale has them, so the script runtime (started with the
+    // systems below) writes its console text in that encoding: UTF-8 rather than "?" for what
+    // ASCII lacks. Only LC_CTYPE: numbers keep the C locale (LC_NUMERIC stays "C"), so files,
+    // messages and parsing format and read them as before. After the window is made: its title
+    // is then written as a plain string that every window tool reads (under a UTF-8 locale the
+    // window layer labels it "UTF-8", which tools such as xdotool do not decode).
+    std::setlocale(LC_CTYPE, "");
 
     CreateManagers();
     SubscribePlayStateHandlers();
@@ -240,7 +281,6 @@ void GameWindow::CreateManagers() {
     // No frame limit for an absent or non-positive target rate.
     timeManager->frameTime = TargetFPS > 0 ? 1.0f / static_cast<float>(TargetFPS) : 0.0f;
     inputManager = std::make_shared<Manager::InputManager>();
-    inputManager->timeManager = timeManager;
     OnRelease([this] {
         inputManager.reset();
         timeManager.reset();
@@ -374,7 +414,12 @@ int GameWindow::Run() {
     }
     Shutdown();
     Quit();
-    return 0;
+    return exitStatus;
+}
+
+void GameWindow::RequestExit(int32_t status) {
+    exitStatus = status;
+    running = false;
 }
 
 void GameWindow::Quit() {
@@ -412,17 +457,11 @@ void GameWindow::OnMouseScroll(int16_t delta) {
 }
 
 // Button events come from the input manager's poll alone, once per fixed step with that step's
-// modifiers; the window's messages only make sure the poll sees a click that ends before it.
-void GameWindow::OnLButtonDown() {
-    if (inputManager)
-        inputManager->NoteButtonPress(Keys::LeftMouseButton);
-}
+// modifiers; the platform input state keeps the presses that end before the poll comes.
+void GameWindow::OnLButtonDown() {}
 void GameWindow::OnLButtonUp() {}
 
-void GameWindow::OnRButtonDown() {
-    if (inputManager)
-        inputManager->NoteButtonPress(Keys::RightMouseButton);
-}
+void GameWindow::OnRButtonDown() {}
 void GameWindow::OnRButtonUp() {}
 
 void GameWindow::OnMButtonDown() {

@@ -15,6 +15,7 @@
 #include "ecs/Entity.h"
 #include "ecs/SystemManager.h"
 #include "engine/Win32Helper.h"
+#include "platform/FolderLock.h"
 
 namespace BKCS {
 class World;
@@ -110,8 +111,13 @@ public:
     bool OnSceneStepOut();
     bool OnGenerateCameras();
 
-    // The program's message loop: frames while running and focused, then shutdown and quit.
+    // The program's message loop: frames while running and focused, then shutdown and quit;
+    // returns exitStatus.
     int Run();
+    // Ends the message loop before its next frame; the normal shutdown follows and Run returns
+    // the status.
+    void RequestExit(int32_t status);
+    int32_t exitStatus = 0;
     // Undoes the start-up in reverse: modules, systems, editor, world, managers and their globals.
     void ReleaseEngineObjects();
     // Assets, framebuffers and components own GL objects: they go while the context still exists.
@@ -166,8 +172,10 @@ public:
 
 private:
     void ReleaseSystems();  // the system fields, in the reverse of their order
+    void LockGameFolder();  // editor mode: ends the process when another editor holds the folder
 
     std::vector<std::function<void()>> releaseSteps;
+    Platform::FolderLock editorLock;
 };
 
 }  // namespace Engine

@@ -118,16 +118,19 @@ void ParticleUpdateSystem::Init() {
         PrewarmAll();
         return false;
     });
-    auto stop = [this] {
+    // A pause freezes the particles where they are, so the paused picture is the one that played;
+    // unpausing lets them move and emit again. Stopping empties every emitter.
+    EventBus::Subscribe<ScenePauseEvent>(this, [this](const ScenePauseEvent*) {
+        playing = false;
+        previewEntity = NoEntity;
+        return false;
+    });
+    EventBus::Subscribe<SceneStopEvent>(this, [this](const SceneStopEvent*) {
         playing = false;
         previewEntity = NoEntity;
         ResetAll();
         return false;
-    };
-    EventBus::Subscribe<ScenePauseEvent>(this, [stop](const ScenePauseEvent*) { return stop(); });
-    EventBus::Subscribe<SceneStopEvent>(this, [stop](const SceneStopEvent*) { return stop(); });
-    // Pausing empties the emitters; unpausing lets them emit again rather than leaving them off
-    // until the next play.
+    });
     EventBus::Subscribe<SceneUnpauseEvent>(this, [this](const SceneUnpauseEvent*) {
         playing = true;
         previewEntity = NoEntity;

@@ -1,6 +1,6 @@
-// The input manager's polls and handlers. Key and button state comes from the platform input
-// state; every event goes out on the event bus as it is built, so modifier flags are read from
-// the was-down set at that moment.
+// The input manager's polls and handlers. Key and button state, and the presses since the last
+// poll, come from the platform input state; every event goes out on the event bus as it is
+// built, so modifier flags are read from the was-down set at that moment.
 #include "input/InputManager.h"
 
 #include <algorithm>
@@ -14,8 +14,6 @@
 #include "events/MouseEvents.h"
 #include "events/SceneEvents.h"
 #include "events/WindowEvents.h"
-#include "managers/TimeManager.h"
-#include "platform/Input.h"
 
 namespace BK::Manager {
 namespace {
@@ -90,6 +88,10 @@ void PublishTrigger(float value, bool& active) {
 }  // namespace
 
 InputManager::InputManager() {
+    // Presses from before the manager are not its to report.
+    for (KeyCode key = 0; key < KeyStates; ++key) {
+        pressesSeen_[static_cast<std::size_t>(key)] = Platform::Input::PressCount(key);
+    }
     EventBus::Subscribe<WindowsResizeEvent>(this, [this](const WindowsResizeEvent* e) { return OnWindowsResize(e); });
     EventBus::Subscribe<EditorGameWindowResize>(
         this, [this](const EditorGameWindowResize* e) { return OnEditorGameWindowResize(e); });
@@ -171,6 +173,24 @@ bool InputManager::ConsumeTrigger(KeyCode key) {
     return false;
 }
 
+InputManager::NewPresses InputManager::TakePresses(KeyCode key) {
+    NewPresses fresh;
+    if (key < 0 || key >= KeyStates) {
+        return fresh;
+    }
+    uint32_t& seen = pressesSeen_[static_cast<std::size_t>(key)];
+    const uint32_t total = Platform::Input::PressCount(key);
+    if (total - seen > Platform::Input::KeptPresses) {
+        seen = total - Platform::Input::KeptPresses;  // older ones are no longer kept
+    }
+    for (; seen != total; ++seen) {
+        if (Platform::Input::GetPress(key, seen, fresh.presses[fresh.count])) {
+            ++fresh.count;
+        }
+    }
+    return fresh;
+}
+
 template <class Down, class Released, class Pressed, class DoubleClick>
 void InputManager::PollButton(KeyCode button, DoubleClickWindow& window) {
     const auto bit = static_cast<std::size_t>(button);
@@ -182,37 +202,50 @@ void InputManager::PollButton(KeyCode button, DoubleClickWindow& window) {
         event.alt = Alt();
         EventBus::Publish(event);
     };
-    // A press the window reported since the last poll counts as held in this step, so a click
-    // that comes and goes between two polls still runs down, pressed and released once each.
-    const bool latched = latchedPresses_[bit];
-    latchedPresses_[bit] = false;
-    const bool held = Held(button);
-    if (held || latched) {
-        publish(Down{});
-    }
-    if (!held && wasDown_[bit]) {
-        wasDown_[bit] = false;
-        publish(Released{});
-    }
-    const bool pressed = held ? ConsumeTrigger(button) : latched && !wasDown_[bit];
-    if (pressed) {
-        if (window.open && window.timer < DoubleClickTime) {
+    // A press within the half second after the window's opening press completes a double click,
+    // by the presses' own times; a press without a time opens no window.
+    auto click = [&](const Platform::Input::Press* press) {
+        if (press && window.open && press->timeMs - window.pressMs < DoubleClickMs) {
             publish(DoubleClick{});
             window.open = false;
         } else {
             publish(Pressed{});
-            window.open = true;
-            window.timer = 0.0f;
+            window.open = press != nullptr;
+            window.pressMs = press ? press->timeMs : 0;
         }
+    };
+    const bool held = Held(button);
+    const NewPresses fresh = TakePresses(button);
+    if (fresh.count == 0) {
+        if (held) {
+            publish(Down{});
+        }
+        if (!held && wasDown_[bit]) {
+            wasDown_[bit] = false;
+            publish(Released{});
+        }
+        if (held && ConsumeTrigger(button)) {
+            click(nullptr);  // held since before the manager
+        }
+        return;
     }
-    if (latched && !held) {
+    // Every press since the last poll counts: the first as a step sees a press (down, the
+    // release of one held at the last poll, pressed or double click), each later one after the
+    // release of the one before it; a button up by now is released last.
+    for (uint32_t i = 0; i < fresh.count; ++i) {
+        if (i > 0) {
+            publish(Released{});
+        }
+        publish(Down{});
+        if (i == 0 && wasDown_[bit]) {
+            publish(Released{});
+        }
+        wasDown_[bit] = true;
+        click(&fresh.presses[i]);
+    }
+    if (!held) {
+        wasDown_[bit] = false;
         publish(Released{});
-    }
-}
-
-void InputManager::NoteButtonPress(KeyCode button) {
-    if (button >= 0 && button < KeyStates) {
-        latchedPresses_[static_cast<std::size_t>(button)] = true;
     }
 }
 
@@ -222,13 +255,6 @@ void InputManager::UpdateMouse() {
     dx_ = cursorPoint.x - previousCursor_.x;
     dy_ = cursorPoint.y - previousCursor_.y;
     previousCursor_ = cursorPoint;
-
-    const float step = timeManager ? timeManager->measuredStep * timeManager->timeScale : 0.0f;
-    for (DoubleClickWindow* window : {&leftClick_, &rightClick_}) {
-        if (window->open) {
-            window->timer += step;
-        }
-    }
 
     if (std::fabs(static_cast<float>(dx_)) > 0.0001f || std::fabs(static_cast<float>(dy_)) > 0.0001f) {
         MouseMoveEvent move;
@@ -260,15 +286,43 @@ void InputManager::PublishKey(KeyCode key, bool shift, bool ctrl, bool alt, bool
 void InputManager::UpdateKeyboard() {
     for (KeyCode key = FirstPolledKey; key <= LastPolledKey; ++key) {
         const auto bit = static_cast<std::size_t>(key);
-        if (Held(key)) {
-            PublishKey(key, Shift(), Ctrl(), Alt(), false, true, false);
+        const NewPresses fresh = TakePresses(key);
+        if (fresh.count == 0) {
+            if (Held(key)) {
+                PublishKey(key, Shift(), Ctrl(), Alt(), false, true, false);
+            }
+            if (!Held(key) && wasDown_[bit]) {
+                wasDown_[bit] = false;
+                PublishKey(key, Shift(), Ctrl(), Alt(), false, false, true);
+            }
+            if (ConsumeTrigger(key)) {
+                PublishKey(key, Shift(), Ctrl(), Alt(), true, false, false);  // held since before the manager
+            }
+            continue;
         }
-        if (!Held(key) && wasDown_[bit]) {
+        // The key's presses since the last poll count once, whether it is still held or not:
+        // down, the release of the press before, triggered, and released when it is up by now.
+        // Their records show the modifiers held when it went down as well, so that a Ctrl+S
+        // typed between two polls is one.
+        bool shift = false, ctrl = false, alt = false;
+        for (uint32_t i = 0; i < fresh.count; ++i) {
+            shift = shift || fresh.presses[i].shift;
+            ctrl = ctrl || fresh.presses[i].ctrl;
+            alt = alt || fresh.presses[i].alt;
+        }
+        auto record = [&](bool triggered, bool down, bool released) {
+            PublishKey(key, Shift() || shift, Ctrl() || ctrl, Alt() || alt, triggered, down, released);
+        };
+        record(false, true, false);
+        if (wasDown_[bit]) {
             wasDown_[bit] = false;
-            PublishKey(key, Shift(), Ctrl(), Alt(), false, false, true);
+            record(false, false, true);
         }
-        if (ConsumeTrigger(key)) {
-            PublishKey(key, Shift(), Ctrl(), Alt(), true, false, false);
+        wasDown_[bit] = true;
+        record(true, false, false);
+        if (!Held(key)) {
+            wasDown_[bit] = false;
+            record(false, false, true);
         }
     }
 }

@@ -3,16 +3,21 @@
 // gamepad 0 in that order. The polls read the platform input state (platform/Input.h) and
 // publish KeyEvent records, mouse events and gamepad events; the manager also keeps the centred
 // cursor, the gamepad-connected flag and the camera data for GetMouseInWorld.
-// Depends on the event bus, the event catalogue, core/MathTypes.h, the time manager and
-// platform/Input.h.
+//
+// Presses the window saw since the last poll count even when the key or button is up again by
+// then (the platform state logs them): a key's presses give down, triggered and released once;
+// each button press gives its own events, and double clicks are timed by the presses' event
+// times.
+// Depends on the event bus, the event catalogue, core/MathTypes.h and platform/Input.h.
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <cstdint>
-#include <memory>
 
 #include "core/MathTypes.h"
 #include "events/KeyTable.h"
+#include "platform/Input.h"
 
 struct WindowsResizeEvent;
 struct EditorGameWindowResize;
@@ -20,8 +25,6 @@ struct EditorGameWindowPosition;
 struct CameraDataEvent;
 
 namespace BK::Manager {
-
-class TimeManager;
 
 struct CursorPoint {
     int32_t x = 0;
@@ -33,7 +36,8 @@ public:
     static constexpr int32_t KeyStates = 270;  // virtual-key codes 0..269
     static constexpr KeyCode FirstPolledKey = 8;
     static constexpr KeyCode LastPolledKey = 269;
-    static constexpr float DoubleClickTime = 0.5f;  // seconds of scaled time
+    // The longest gap between a button's two presses, by their event times, for a double click.
+    static constexpr uint32_t DoubleClickMs = 500;
     // XInput's default dead zones and trigger threshold.
     static constexpr float LeftStickDeadZone = 7849.0f;
     static constexpr float RightStickDeadZone = 8689.0f;
@@ -51,10 +55,6 @@ public:
     void UpdateMouse();
     void UpdateKeyboard();
     void UpdateGamepad();
-
-    // The window reported a press of a mouse button: the next poll sees it even when the button
-    // is up again by then. The poll is the only source of button events.
-    void NoteButtonPress(KeyCode button);
 
     // The edge test: the key is down now and its was-down bit is clear. Codes outside 0..269
     // have no state and are never triggered.
@@ -77,17 +77,21 @@ public:
 
     CursorPoint cursorPoint;  // screen, then client, then centred coordinates
     bool gamepadConnected = false;
-    // The double-click windows advance by its measured step times its time scale; the engine
-    // context sets it after creating the time manager. Without one they do not advance.
-    std::shared_ptr<const TimeManager> timeManager;
 
 private:
+    // One per button: open from a press that did not complete a double click.
     struct DoubleClickWindow {
-        float timer = 0.0f;
+        uint32_t pressMs = 0;
         bool open = false;
+    };
+    // The presses of one code the poll has not seen yet, oldest first.
+    struct NewPresses {
+        uint32_t count = 0;
+        std::array<Platform::Input::Press, Platform::Input::KeptPresses> presses{};
     };
 
     bool Held(KeyCode key) const;
+    NewPresses TakePresses(KeyCode key);
     template <class Down, class Released, class Pressed, class DoubleClick>
     void PollButton(KeyCode button, DoubleClickWindow& window);
     void PublishKey(KeyCode key, bool shift, bool ctrl, bool alt, bool triggered, bool down, bool released);
@@ -98,7 +102,7 @@ private:
     bool Alt() const;
 
     std::bitset<KeyStates> wasDown_;
-    std::bitset<KeyStates> latchedPresses_;
+    std::array<uint32_t, KeyStates> pressesSeen_{};  // the platform's press count at the last poll
     CursorPoint previousCursor_;
     int32_t dx_ = 0;
     int32_t dy_ = 0;

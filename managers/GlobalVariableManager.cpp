@@ -1,8 +1,6 @@
-// Reading, looking up and writing the global variables. The file is replaced by renaming a
-// completed temporary file over it. Depends on platform/Path.h and POSIX fsync.
+// Reading, looking up and writing the global variables. The file is replaced whole
+// (platform/AtomicFile.h). Depends on platform/.
 #include "managers/GlobalVariableManager.h"
-
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -12,16 +10,34 @@
 #include <locale>
 #include <sstream>
 
+#include "platform/AtomicFile.h"
 #include "platform/Path.h"
 
 namespace BK::Manager {
+
+namespace {
+// The editor edits texts in fixed-size buffers: NUL characters at the end of a text are padding.
+std::string WithoutPadding(const std::string& text) {
+    return text.substr(0, text.find_last_not_of('\0') + 1);
+}
+}  // namespace
 
 std::vector<GlobalVariable> ParseGlobalVariables(std::istream& input) {
     input.imbue(std::locale::classic());
     std::vector<GlobalVariable> variables;
     GlobalVariable record;
-    while (input >> record.name >> record.type >> record.value)
+    while (input >> record.name >> record.type >> record.value) {
+        // Padding would not be written back; it is dropped here, so that what is read is what a
+        // save writes.
+        for (std::string* text : {&record.name, &record.type, &record.value}) {
+            if (!text->empty() && text->back() == '\0') {
+                std::printf("Global variable \"%s\": NUL characters at the end of a text are left out.\n",
+                            WithoutPadding(record.name).c_str());
+                *text = WithoutPadding(*text);
+            }
+        }
         variables.push_back(record);
+    }
     return variables;
 }
 
@@ -44,19 +60,12 @@ bool IsWritableGlobalVariableText(const std::string& text) {
     return true;
 }
 
-namespace {
-// The editor edits texts in fixed-size buffers: each text counts up to its first NUL.
-std::string UpToNul(const std::string& text) {
-    return text.substr(0, text.find('\0'));
-}
-}  // namespace
-
 bool WriteGlobalVariables(std::ostream& output, const std::vector<GlobalVariable>& variables) {
     bool complete = true;
     for (const GlobalVariable& variable : variables) {
-        const std::string name = UpToNul(variable.name);
-        const std::string type = UpToNul(variable.type);
-        const std::string value = UpToNul(variable.value);
+        const std::string name = WithoutPadding(variable.name);
+        const std::string type = WithoutPadding(variable.type);
+        const std::string value = WithoutPadding(variable.value);
         if (!IsWritableGlobalVariableText(name) || !IsWritableGlobalVariableText(type) ||
             !IsWritableGlobalVariableText(value)) {
             std::printf(
@@ -77,21 +86,9 @@ bool WriteGlobalVariableFile(const std::string& path, const std::vector<GlobalVa
     const std::string contents = text.str();
 
     const std::string target = Platform::NativePath(path);
-    const std::string temporary = target + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    bool written = file != nullptr;
-    if (file) {
-        written = std::fwrite(contents.data(), 1, contents.size(), file) == contents.size();
-        written = std::fflush(file) == 0 && written;
-        written = ::fsync(fileno(file)) == 0 && written;
-        written = std::fclose(file) == 0 && written;
-    }
-    if (written)
-        written = std::rename(temporary.c_str(), target.c_str()) == 0;
+    const Platform::ReplaceResult written = Platform::ReplaceFile(target, contents);
     if (!written) {
-        std::printf("Global Variable File not written to %s: %s\n", target.c_str(), std::strerror(errno));
-        if (file)
-            std::remove(temporary.c_str());
+        std::printf("Global Variable File not written to %s: %s\n", target.c_str(), std::strerror(written.error));
         return false;
     }
     return complete;

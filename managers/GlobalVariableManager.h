@@ -25,15 +25,16 @@ constexpr const char* GlobalVariableFileName = "GlobalVariableFile.txt";
 constexpr std::array<const char*, 4> GlobalVariableTypeNames = {"int", "float", "string", "bool"};
 
 // Whitespace-separated tokens three at a time (LF or CR LF alike); an incomplete last record is
-// dropped. Any type text is kept.
+// dropped. Any type text is kept; NUL characters inside a text are kept, those at its end (the
+// padding that is never written) are left out with a message.
 std::vector<GlobalVariable> ParseGlobalVariables(std::istream& input);
 // False when the file cannot be opened; `variables` is then left as it was.
 bool ReadGlobalVariableFile(const std::string& path, std::vector<GlobalVariable>& variables);
 
 // Whether the text can stand as one token of the file: not empty, no whitespace.
 bool IsWritableGlobalVariableText(const std::string& text);
-// One LF-ended line per writable record, each text up to its first NUL; a record that is not
-// writable is left out with a message. False when any record was left out or the stream failed.
+// One LF-ended line per writable record, each text without the NUL padding at its end; a record
+// that is not writable is left out with a message. False when any record was left out or the stream failed.
 bool WriteGlobalVariables(std::ostream& output, const std::vector<GlobalVariable>& variables);
 // Writes to a temporary file beside `path` and renames it over `path`, so a failed write leaves
 // the previous file whole. False (with a message) when anything was left out or not written.

@@ -1,4 +1,5 @@
-// Scene loading, saving, play-mode copy and undo history.
+// Scene loading, saving, play-mode copy and undo history. The copies' texts stay in memory as
+// they were written, so that a copy whose file cannot be read back still restores the scene.
 #include "managers/SceneManager.h"
 
 #include <cstdio>
@@ -45,6 +46,13 @@ void PublishEvent() {
     EventBus::Publish(event);
 }
 
+// A message for the terminal and, in the editor, a popup.
+void Tell(const std::string& message) {
+    std::printf("%s\n", message.c_str());
+    if (EngineConfig().EditorActive)
+        Editor::PushPopUpNotification(message);
+}
+
 }  // namespace
 
 SceneManager::SceneManager(std::string folder) : sceneFolder(std::move(folder)) {
@@ -84,12 +92,22 @@ std::string SceneManager::ResolvePath(const std::string& name) const {
 }
 
 bool SceneManager::Save(const std::string& name, bool snapshot) {
+    return Save(name, snapshot, nullptr);
+}
+
+bool SceneManager::Save(const std::string& name, bool snapshot, std::string* text) {
+    if (!snapshot && sceneNotRestored) {
+        Tell(
+            "Not saved: the scene could not be restored, so the world may be incomplete. Load a scene before "
+            "saving.");
+        return false;
+    }
     // A snapshot path is the name with ".cmdSave" whatever the name holds, so the history
     // always finds the files it wrote.
     const std::string path = snapshot ? WithoutSceneExtension(ResolvePath(name)) + ".cmdSave" : ResolvePath(name);
     Serializer& serializer = Serializer::Instance();
     serializer.SetFile(path);
-    const bool saved = serializer.SaveScene();
+    const bool saved = serializer.SaveScene(text);
     const bool editor = EngineConfig().EditorActive;
     if (!saved) {
         if (editor && !snapshot)
@@ -109,7 +127,7 @@ bool SceneManager::Save(const std::string& name, bool snapshot) {
 
 void SceneManager::SaveWithConfirm() {
     const std::string path = ResolvePath(currentName);
-    if (Readable(path)) {
+    if (!sceneNotRestored && Readable(path)) {
         const std::string name = currentName;
         Editor::PushPopUpConfirmation("Overwrite the current scene?", [this, name] { Save(name, false); });
     } else {
@@ -118,21 +136,30 @@ void SceneManager::SaveWithConfirm() {
 }
 
 bool SceneManager::Load(std::string& name) {
+    const LoadResult result = ReplaceWorld(name, nullptr);
+    if (result == LoadResult::NotRead)
+        std::printf("Scene \"%s\" was not loaded; the current scene stays.\n", ResolvePath(name).c_str());
+    return result == LoadResult::Loaded;
+}
+
+SceneManager::LoadResult SceneManager::ReplaceWorld(std::string& name, const std::string* text) {
     const std::string path = ResolvePath(name);
     Serializer& serializer = Serializer::Instance();
     serializer.SetFile(path);
-    // The file is read and checked before anything of the running scene is touched.
-    if (!serializer.ParseSceneFile()) {
-        std::printf("Scene \"%s\" was not loaded; the current scene stays.\n", path.c_str());
-        return false;
-    }
+    // The scene is read and checked before anything of the running scene is touched.
+    if (!(text ? serializer.ParseSceneText(*text) : serializer.ParseSceneFile()))
+        return LoadResult::NotRead;
     if (destroyScripts)
         destroyScripts();
     if (endPhysics)
         endPhysics();
     PublishEvent<SceneResetBBEvent>();
-    if (!serializer.ReadParsedScene())
-        return false;
+    if (!serializer.ReadParsedScene()) {
+        sceneNotRestored = true;
+        std::printf("Scene \"%s\" could not be rebuilt; saving is refused until a scene is loaded.\n", path.c_str());
+        return LoadResult::WorldLost;
+    }
+    sceneNotRestored = false;
     PublishEvent<NewSceneEvent>();
     if (name.find(".cmdSave") == std::string::npos) {
         const auto slash = name.find_last_of('\\');
@@ -142,6 +169,21 @@ bool SceneManager::Load(std::string& name) {
         if (extension != std::string::npos)
             name = name.substr(0, extension);
     }
+    return LoadResult::Loaded;
+}
+
+bool SceneManager::LoadCopy(std::string& name, const KeptCopy* copy, const char* what) {
+    const std::string path = ResolvePath(name);
+    // A copy whose write failed may have left an older file behind: only its text is current.
+    if ((!copy || copy->written) && Readable(path) && ReplaceWorld(name, nullptr) == LoadResult::Loaded) {
+        sceneNotRestored = copy && copy->notRestored;
+        return true;
+    }
+    if (!copy || copy->text.empty() || ReplaceWorld(name, &copy->text) != LoadResult::Loaded)
+        return false;
+    sceneNotRestored = copy->notRestored;
+    std::printf("The %s \"%s\" could not be %s; the scene was restored from the copy kept in memory.\n", what,
+                path.c_str(), copy->written ? "read back" : "written");
     return true;
 }
 
@@ -181,6 +223,7 @@ void SceneManager::NewScene() {
         PublishEvent<SceneStopEvent>();  // play ends first, or stopping would bring the old scene back
     PublishEvent<SceneResetBBEvent>();
     world->DestroyAllEntities();
+    sceneNotRestored = false;  // an empty scene replaces whatever a failed restore left
     PublishEvent<GenerateCameras>();
     PublishEvent<NewSceneEvent>();
     PublishEvent<SceneStopEvent>();
@@ -205,40 +248,51 @@ void SceneManager::TakeSnapshot(bool reset) {
         snapshotIndex = 0;
         snapshotCount = 0;
     }
+    // What a failed restore left behind is no state to return to.
+    if (sceneNotRestored)
+        return;
     std::error_code error;
     fs::create_directories(Platform::NativePath(sceneFolder + "\\cmdSave"), error);
     const std::string path = SnapshotPath(snapshotIndex);
-    if (!Save(WithoutSceneExtension(path), true)) {
+    KeptCopy copy;
+    copy.written = Save(WithoutSceneExtension(path), true, &copy.text);
+    if (copy.text.empty()) {
         std::printf("Undo step not recorded: snapshot \"%s\" could not be written.\n", path.c_str());
         return;
     }
+    if (!copy.written)
+        std::printf("Undo snapshot \"%s\" could not be written; the step is kept in memory.\n", path.c_str());
+    snapshotCopies.erase(snapshotCopies.upper_bound(snapshotIndex), snapshotCopies.end());  // the redo steps
+    snapshotCopies[snapshotIndex] = std::move(copy);
     lastSnapshotPath = path;
     ++snapshotIndex;
     snapshotCount = snapshotIndex;
     if (snapshotIndex > KeptSnapshots + 1)
         fs::remove(Platform::NativePath(SnapshotPath(snapshotIndex - KeptSnapshots - 1)), error);
+    // Memory keeps only the snapshots that undo can still reach.
+    snapshotCopies.erase(snapshotCopies.begin(), snapshotCopies.lower_bound(snapshotIndex - 1 - MaxUndoSteps));
 }
 
 void SceneManager::Undo() {
     PublishEvent<SceneResetBBEvent>();
     if (snapshotIndex < 2 || snapshotIndex <= snapshotCount - MaxUndoSteps)
         return;
-    if (LoadSnapshot(SnapshotPath(snapshotIndex - 2)))
+    if (LoadSnapshot(snapshotIndex - 2))
         --snapshotIndex;
 }
 
 void SceneManager::Redo() {
-    if (snapshotIndex != snapshotCount && LoadSnapshot(SnapshotPath(snapshotIndex)))
+    if (snapshotIndex != snapshotCount && LoadSnapshot(snapshotIndex))
         ++snapshotIndex;
 }
 
-bool SceneManager::LoadSnapshot(const std::string& path) {
-    // Snapshots older than the kept ones are gone; the history ends there.
-    if (!Readable(path))
-        return false;
+bool SceneManager::LoadSnapshot(int32_t index) {
+    // Snapshots older than the kept ones are gone, from disk and memory; the history ends there.
+    const std::string path = SnapshotPath(index);
+    const auto kept = snapshotCopies.find(index);
     const Entity selected = Editor::GetSelectedEntity();
     std::string name = path;
-    if (!Load(name))
+    if (!LoadCopy(name, kept == snapshotCopies.end() ? nullptr : &kept->second, "undo snapshot"))
         return false;
     lastSnapshotPath = path;
     if (world->IsAlive(selected))
@@ -250,24 +304,56 @@ void SceneManager::MakeTempPath() {
     tempPath = WithoutSceneExtension(ResolvePath(currentName)) + ".temp";
 }
 
-void SceneManager::SaveTemp() {
+bool SceneManager::SaveTemp() {
     if (!EngineConfig().EditorActive)
-        return;
-    // Emptied first: when the write fails, stopping play finds no older copy to bring back.
+        return true;
+    // Emptied first: when the write fails, no older copy is left to be taken for this one.
     std::ofstream(Platform::NativePath(tempPath), std::ios::trunc);
     Serializer& serializer = Serializer::Instance();
     serializer.SetFile(ResolvePath(tempPath));
-    if (!serializer.SaveScene())
+    tempCopy.text.clear();
+    tempCopy.notRestored = sceneNotRestored;
+    tempCopy.written = serializer.SaveScene(&tempCopy.text);
+    if (!tempCopy.written)
         std::printf("The play-mode copy \"%s\" could not be written.\n", tempPath.c_str());
+    return tempCopy.written;
+}
+
+bool SceneManager::SavePlayCopy() {
+    if (playing)
+        return true;
+    MakeTempPath();
+    playCopySaved_ = SaveTemp();
+    if (!playCopySaved_)
+        Tell("Play was refused: the play-mode copy \"" + tempPath + "\" could not be written.");
+    return playCopySaved_;
+}
+
+bool SceneManager::LoadTemp() {
+    std::string name = tempPath;
+    if (LoadCopy(name, &tempCopy, "play-mode copy"))
+        return true;
+    sceneNotRestored = true;
+    Tell("The scene could not be restored from its play-mode copy \"" + tempPath +
+         "\" or from memory; saving is refused until a scene is loaded.");
+    return false;
 }
 
 void SceneManager::DeleteFilesOfKind(int kind) {
-    if (!fileManager_ || !fileManager_->root)
+    // The copies are the editor's, under its folder lock: a game in the same folder leaves them.
+    if (!fileManager_ || !fileManager_->root || !EngineConfig().EditorActive)
         return;
     // The copies live in the scene folder and its snapshot folder; rescan them so files written
     // during this run are found too.
-    for (const char* folderName : {"Scenes", "cmdSave"})
-        fileManager_->RefreshFolder(fileManager_->FindFolder(folderName));
+    for (const char* folderName : {"Scenes", "cmdSave"}) {
+        try {
+            fileManager_->RefreshFolder(fileManager_->FindFolder(folderName));
+        } catch (const fs::filesystem_error& error) {
+            // A folder that became a file or cannot be read: its copies stay, the editor goes on.
+            std::printf("The scene copies in \"%s\" were not deleted: %s.\n", error.path1().c_str(),
+                        error.code().message().c_str());
+        }
+    }
     for (const auto& entry : fileManager_->root->CollectFilesOfKind(kind)) {
         if (auto file = entry.lock())
             file->Delete();
@@ -275,10 +361,12 @@ void SceneManager::DeleteFilesOfKind(int kind) {
 }
 
 void SceneManager::DeleteTempFiles() {
+    tempCopy = {};
     DeleteFilesOfKind(FileKind::Temp);
 }
 
 void SceneManager::DeleteSnapshotFiles() {
+    snapshotCopies.clear();
     DeleteFilesOfKind(FileKind::CmdSave);
 }
 
@@ -288,10 +376,11 @@ void SceneManager::SetSaturation() {
 }
 
 bool SceneManager::OnScenePlay() {
-    if (!playing) {
+    if (!playing && !playCopySaved_) {
         MakeTempPath();
         SaveTemp();
     }
+    playCopySaved_ = false;
     playing = true;
     if (confineCursor)
         confineCursor(true);
@@ -302,7 +391,7 @@ bool SceneManager::OnScenePlay() {
 bool SceneManager::OnSceneStop() {
     if (playing) {
         PublishEvent<SceneResetBBEvent>();
-        Load(tempPath);
+        LoadTemp();
     } else {
         DeleteTempFiles();
         DeleteSnapshotFiles();

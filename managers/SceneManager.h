@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -31,7 +32,8 @@ public:
     void Init(std::shared_ptr<BKCS::World> world, std::shared_ptr<FileManager> fileManager);
 
     std::string ResolvePath(const std::string& name) const;
-    // False (with a message) when the file could not be written.
+    // False (with a message) when the file could not be written, or when saves are refused
+    // (sceneNotRestored) and snapshot is false.
     bool Save(const std::string& name, bool snapshot);
     void SaveWithConfirm();
     // Reads a scene and rewrites name to the bare scene name. A missing or broken file leaves
@@ -41,13 +43,23 @@ public:
     // then nothing changed, the name included.
     bool ChangeScene();
     void NewScene();
+    // A snapshot whose file cannot be written is kept in memory only.
     void TakeSnapshot(bool reset);
     void Undo();
     void Redo();
     // The play-mode copy: its path follows the current name (no file is touched); SaveTemp
-    // writes the world there, in editor mode only.
+    // writes the world there, in editor mode only, and keeps its text in memory (false when the
+    // file could not be written).
     void MakeTempPath();
-    void SaveTemp();
+    bool SaveTemp();
+    // The editor's play action, before it announces play: writes the play-mode copy that stopping
+    // returns to. False, with a message and a popup, when it could not be written: play must not
+    // start then.
+    bool SavePlayCopy();
+    // Brings the world of the play-mode copy back (stopping play, a script rebuild): from its
+    // file, or, when that was not written, is gone, unreadable or broken, from the text kept in
+    // memory, saying so. False when neither could be read; saves are then refused.
+    bool LoadTemp();
     void DeleteTempFiles();
     void DeleteSnapshotFiles();
 
@@ -82,15 +94,38 @@ public:
     bool changeRequested = false;
     std::string nameBeforeChange;  // currentName before the pending change request
 
+    // A copy as it was written: its text, whether its file received it, and whether it holds a
+    // world that a failed restore left behind (which stays unsaveable when it is read back).
+    struct KeptCopy {
+        std::string text;
+        bool written = false;
+        bool notRestored = false;
+    };
+    // The play-mode copy and the snapshots of the undo window (by number), read from memory when
+    // their files cannot be read back.
+    KeptCopy tempCopy;
+    std::map<int32_t, KeptCopy> snapshotCopies;
+    // The world is what a failed restore left behind (play state, empty or partial): saving it
+    // would replace the user's scene, so saves are refused until a scene is loaded.
+    bool sceneNotRestored = false;
+
 private:
+    enum class LoadResult { Loaded, NotRead, WorldLost };
+    bool Save(const std::string& name, bool snapshot, std::string* text);
+    // Replaces the world with the scene read from name's path, or from text standing for that
+    // file, and rewrites name as Load does. Nothing changes when it cannot be read (NotRead).
+    LoadResult ReplaceWorld(std::string& name, const std::string* text);
+    // The file at name's path when it was written and still reads, else the kept text.
+    bool LoadCopy(std::string& name, const KeptCopy* copy, const char* what);
     void DeleteFilesOfKind(int kind);
-    // Loads an undo snapshot, keeping the editor's selection when its entity still exists.
-    bool LoadSnapshot(const std::string& path);
+    // Loads undo snapshot `index`, keeping the editor's selection when its entity still exists.
+    bool LoadSnapshot(int32_t index);
     void SetSaturation();
     // After a scene change: the saved name, the systems told, and play or the editor's copy.
     void FinishSceneChange();
 
     std::shared_ptr<FileManager> fileManager_;
+    bool playCopySaved_ = false;  // SavePlayCopy wrote the copy the next play starts from
 };
 
 }  // namespace BK::Manager

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
+#include <memory>
 #include <utility>
 
 #include "components/ObjectComponent.h"
@@ -78,7 +78,6 @@ bool PhysicsSystem::OnScenePlay() {
         scene = physics->createScene(desc);
     }
     unreached.clear();
-    matrixInputs.clear();
     // Over a copy: building may change nothing in the set, but a handler might.
     const BKCS::EntitySet members = mEntities;
     for (Entity entity : members)
@@ -112,7 +111,6 @@ void PhysicsSystem::ReleaseScene(bool releaseActors) {
         dispatcher = nullptr;
     }
     unreached.clear();
-    matrixInputs.clear();
     if (!mWorld)
         return;
     for (Entity entity : mEntities) {
@@ -163,45 +161,6 @@ Math::Vec3 PhysicsSystem::WorldScale(const TransformComponent& transform) {
     return scale;
 }
 
-namespace {
-
-template <class T>
-bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-
-}  // namespace
-
-// An entity without parent and children has matrices that depend on its own transform alone: when
-// the transform and both matrices are bit for bit what the last update left, an update would
-// compute the same matrices again (a resting body's every step).
-bool PhysicsSystem::MatricesCurrent(Entity entity, const TransformComponent& transform) const {
-    if (entity >= matrixInputs.size() || !matrixInputs[entity].known)
-        return false;
-    const BKCS::EntityManager& entities = mWorld->Entities();
-    if (entities.GetParent(entity) != BKCS::NoEntity || entities.HasChildren(entity))
-        return false;
-    const MatrixInputs& last = matrixInputs[entity];
-    return SameBits(transform.position, last.position) && SameBits(transform.rotation, last.rotation) &&
-           SameBits(transform.scale, last.scale) && SameBits(transform.modelMatrix, last.modelMatrix) &&
-           SameBits(transform.worldMatrix, last.worldMatrix);
-}
-
-void PhysicsSystem::RememberMatrices(Entity entity, const TransformComponent& transform) {
-    if (entity >= matrixInputs.size())
-        matrixInputs.resize(entity + 1);
-    MatrixInputs& last = matrixInputs[entity];
-    const BKCS::EntityManager& entities = mWorld->Entities();
-    last.known = entities.GetParent(entity) == BKCS::NoEntity && !entities.HasChildren(entity);
-    if (!last.known)
-        return;
-    last.position = transform.position;
-    last.rotation = transform.rotation;
-    last.scale = transform.scale;
-    last.modelMatrix = transform.modelMatrix;
-    last.worldMatrix = transform.worldMatrix;
-}
-
 void PhysicsSystem::Update(float dt) {
     if (!playing || !scene) {
         DrawColliderOutlines();
@@ -214,9 +173,7 @@ void PhysicsSystem::Update(float dt) {
     for (Entity entity : members)
         Push(entity);
     scene->simulate(dt);
-    contactReportCallback.listened = EventBus::HasSubscribers<OnCollisionEnter>() ||
-                                     EventBus::HasSubscribers<OnCollisionPersist>() ||
-                                     EventBus::HasSubscribers<OnCollisionExit>();
+    contactReportCallback.listened = contactReportCallback.wantsContactReports();
     scene->fetchResults(true);  // the events are published here, on this thread
     contactReportCallback.listened = true;
     if (!scene) {  // a handler stopped the scene
@@ -225,23 +182,18 @@ void PhysicsSystem::Update(float dt) {
     }
     auto transforms = mWorld->GetSystem<TransformSystem>();
     auto worlds = mWorld->GetSystem<ParentChildTransformSystem>();
-    const bool both = transforms && worlds;
     for (Entity entity : BKCS::EntitySet(mEntities)) {
         if (!mWorld->Entities().IsActive(entity))
             continue;
         const auto [component, hasComponent] = mWorld->TryGetComponent<PhysicsComponent>(entity);
         if (!hasComponent)
             continue;
-        TransformComponent& transform = mWorld->GetComponent<TransformComponent>(entity);
-        WriteBack(entity, *component, transform);
-        if (both && MatricesCurrent(entity, transform))
-            continue;
+        WriteBack(entity, *component, mWorld->GetComponent<TransformComponent>(entity));
+        // Recomputed for resting bodies too: cheaper than reading back a copy to compare with.
         if (transforms)
             transforms->UpdateModelMatrixRecursive(entity);
         if (worlds)
             worlds->UpdateWorldMatrix(entity);
-        if (both)
-            RememberMatrices(entity, transform);
     }
     BlackboardFixedUpdateEvent fixed;
     fixed.fixedTime = dt;
@@ -450,11 +402,10 @@ void PhysicsSystem::WriteBack(Entity entity, const PhysicsComponent& component, 
 namespace {
 
 template <class Event>
-void PublishContact(Entity first, Entity second, std::vector<PxContactPairPoint> points) {
-    Event event;
+void PublishContact(Event& event, Entity first, Entity second, const std::vector<PxContactPairPoint>& points) {
     event.entity1 = first;
     event.entity2 = second;
-    event.contacts = std::move(points);
+    event.contacts.assign(points.begin(), points.end());
     Publish(event);
 }
 
@@ -463,39 +414,46 @@ void PublishContact(Entity first, Entity second, std::vector<PxContactPairPoint>
 void PhysicsSystem::ContactReportCallback::onContact(const PxContactPairHeader& header, const PxContactPair* pairs,
                                                      PxU32 count) {
     // Without a subscriber no handler runs, so none can subscribe before the last event either.
-    if (!listened)
+    if (!listened || !wantsContactReports())
         return;
-    if (!EventBus::HasSubscribers<OnCollisionEnter>() && !EventBus::HasSubscribers<OnCollisionPersist>() &&
-        !EventBus::HasSubscribers<OnCollisionExit>())
-        return;
+    std::unique_ptr<Buffers> own;
+    if (depth_ > 0)
+        own = std::make_unique<Buffers>();
+    Buffers& buffers = own ? *own : buffers_;
+    struct Depth {
+        int& depth;
+        explicit Depth(int& value) : depth(value) { ++depth; }
+        ~Depth() { --depth; }
+    } depth(depth_);
     // Every point first: a handler may release the actors, after which the pairs are not read.
-    std::vector<std::vector<PxContactPairPoint>> points(count);
-    std::vector<PxPairFlags> events(count);
+    if (buffers.points.size() < count)
+        buffers.points.resize(count);
+    buffers.events.resize(count);
     for (PxU32 i = 0; i < count; ++i) {
-        events[i] = pairs[i].events;
-        if (pairs[i].contactCount > 0) {
-            points[i].resize(pairs[i].contactCount);
-            pairs[i].extractContacts(points[i].data(), pairs[i].contactCount);
-        }
+        buffers.events[i] = pairs[i].events;
+        buffers.points[i].resize(pairs[i].contactCount);
+        if (pairs[i].contactCount > 0)
+            pairs[i].extractContacts(buffers.points[i].data(), pairs[i].contactCount);
     }
     if (!header.actors[0] || !header.actors[1])
         return;
     const Entity first = EntityOf(header.actors[0]->userData);
     const Entity second = EntityOf(header.actors[1]->userData);
     for (PxU32 i = 0; i < count; ++i) {
-        // The last event of a pair takes its points; earlier ones copy them.
-        const PxPairFlags bits = events[i];
-        auto take = [&](PxPairFlags later) {
-            return (bits & later) ? std::vector<PxContactPairPoint>(points[i]) : std::move(points[i]);
-        };
+        const PxPairFlags bits = buffers.events[i];
+        const std::vector<PxContactPairPoint>& points = buffers.points[i];
         if (bits & PxPairFlag::eNOTIFY_TOUCH_FOUND)
-            PublishContact<OnCollisionEnter>(first, second,
-                                             take(PxPairFlag::eNOTIFY_TOUCH_PERSISTS | PxPairFlag::eNOTIFY_TOUCH_LOST));
+            PublishContact(buffers.enter, first, second, points);
         if (bits & PxPairFlag::eNOTIFY_TOUCH_PERSISTS)
-            PublishContact<OnCollisionPersist>(first, second, take(PxPairFlag::eNOTIFY_TOUCH_LOST));
+            PublishContact(buffers.persist, first, second, points);
         if (bits & PxPairFlag::eNOTIFY_TOUCH_LOST)
-            PublishContact<OnCollisionExit>(first, second, take(0));
+            PublishContact(buffers.exit, first, second, points);
     }
+}
+
+bool PhysicsSystem::ContactReportCallback::wantsContactReports() const {
+    return EventBus::HasSubscribers<OnCollisionEnter>() || EventBus::HasSubscribers<OnCollisionPersist>() ||
+           EventBus::HasSubscribers<OnCollisionExit>();
 }
 
 void PhysicsSystem::ContactReportCallback::onTrigger(PxTriggerPair* pairs, PxU32 count) {

@@ -16,6 +16,7 @@
 #include "ecs/Entity.h"
 #include "ecs/EntitySet.h"
 #include "ecs/System.h"
+#include "events/PhysicsEvents.h"
 #include "platform/physics/PxPhysicsAPI.h"
 
 namespace BK::Manager {
@@ -52,9 +53,24 @@ public:
         void onContact(const physx::PxContactPairHeader& header, const physx::PxContactPair* pairs,
                        physx::PxU32 count) override;
         void onTrigger(physx::PxTriggerPair* pairs, physx::PxU32 count) override;
+        // Reports only while someone listens to collision events.
+        bool wantsContactReports() const override;
         // False while a delivery that began without collision subscribers runs: no handler runs
         // in it, so none can subscribe before its last report either.
         bool listened = true;
+
+    private:
+        // A report's points and the events published from it, kept with their capacity from
+        // report to report; a report delivered inside another's handlers gets its own.
+        struct Buffers {
+            std::vector<std::vector<physx::PxContactPairPoint>> points;  // per pair; only the first `count` used
+            std::vector<physx::PxPairFlags> events;
+            OnCollisionEnter enter;
+            OnCollisionPersist persist;
+            OnCollisionExit exit;
+        };
+        Buffers buffers_;
+        int depth_ = 0;  // onContact calls in progress
     };
 
     ~PhysicsSystem() override;
@@ -128,22 +144,7 @@ private:
     template <class Hit, class Test>
     std::vector<Hit> Query(Test&& test);
 
-    // Whether the entity's matrices are what an update would make of its transform now.
-    bool MatricesCurrent(Entity entity, const Component::TransformComponent& transform) const;
-    void RememberMatrices(Entity entity, const Component::TransformComponent& transform);
-
     BKCS::EntitySet unreached;  // of this play run
-    // A member's transform and matrices as its last matrix update left them, by entity (known
-    // only for an entity without parent and children).
-    struct MatrixInputs {
-        Math::Vec3 position;
-        Math::Quat rotation;
-        Math::Vec3 scale;
-        Math::Mat4 modelMatrix;
-        Math::Mat4 worldMatrix;
-        bool known = false;
-    };
-    std::vector<MatrixInputs> matrixInputs;
     std::vector<physx::PxShape*> pushShapes;
 };
 

@@ -40,6 +40,8 @@ const char* FMOD_ErrorString(FMOD_RESULT result) {
             return "An invalid object handle was used.";
         case FMOD_ERR_INVALID_PARAM:
             return "An invalid parameter was passed to this function.";
+        case FMOD_ERR_MEMORY:
+            return "Not enough memory or resources.";
         case FMOD_ERR_OUTPUT_INIT:
             return "Error initializing output device.";
         case FMOD_ERR_PLUGIN:
@@ -668,11 +670,8 @@ FMOD_RESULT FMOD::System::createSound(const char* path, FMOD_MODE mode, void* ex
         made->decoder = std::move(decoder);
     } else {
         std::vector<int16_t> pcm;
-        std::vector<int16_t> chunk(static_cast<size_t>(StreamBufferFrames) * made->channels);
-        for (int read; (read = decoder->Read(chunk.data(), StreamBufferFrames)) > 0;)
-            pcm.insert(pcm.end(), chunk.begin(), chunk.begin() + static_cast<ptrdiff_t>(read) * made->channels);
-        if (pcm.empty())
-            return FMOD_ERR_FILE_BAD;
+        if (const FMOD_RESULT decoded = DecodeSample(*decoder, path, pcm); decoded != FMOD_OK)
+            return decoded;
         made->frames = pcm.size() / static_cast<size_t>(made->channels);
         alGenBuffers(1, &made->buffer);
         alBufferData(made->buffer, made->Format(), pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(int16_t)),

@@ -81,11 +81,34 @@ constexpr const ScancodeKey* FindScancode(int32_t scancode) {
 
 constexpr int32_t VirtualKeyCount = 256;
 
+int32_t MouseButtonVirtualKey(uint8_t button) {
+    switch (button) {
+        case SDL_BUTTON_LEFT:
+            return 1;
+        case SDL_BUTTON_RIGHT:
+            return 2;
+        case SDL_BUTTON_MIDDLE:
+            return 4;
+        case SDL_BUTTON_X1:
+            return 5;
+        case SDL_BUTTON_X2:
+            return 6;
+        default:
+            return 0;
+    }
+}
+
+struct PressLog {
+    uint32_t count = 0;
+    std::array<Press, KeptPresses> latest{};  // press i at i % KeptPresses
+};
+
 struct KeyboardMouse {
     std::array<bool, SDL_NUM_SCANCODES> scancodeDown{};
     // Per virtual-key code, how many held keys or buttons hold it (Return and keypad Enter share one).
     std::array<uint8_t, VirtualKeyCount> holders{};
     std::array<bool, 8> mouseButtonDown{};  // by virtual-key code 1..6
+    std::array<PressLog, VirtualKeyCount> presses{};
     bool cursorKnown = false;
     int32_t cursorX = 0;
     int32_t cursorY = 0;
@@ -96,13 +119,32 @@ KeyboardMouse& Keys() {
     return state;
 }
 
-void Hold(int32_t virtualKey, bool down) {
+// The modifier keys held now, before the press being recorded changes them.
+Press PressAt(uint32_t timeMs) {
+    const auto& holders = Keys().holders;
+    Press press;
+    press.timeMs = timeMs;
+    press.shift = holders[0xA0] > 0 || holders[0xA1] > 0;
+    press.ctrl = holders[0xA2] > 0 || holders[0xA3] > 0;
+    press.alt = holders[0x12] > 0;
+    return press;
+}
+
+void RecordPress(int32_t virtualKey, const Press& press) {
+    PressLog& log = Keys().presses[static_cast<std::size_t>(virtualKey)];
+    log.latest[log.count % KeptPresses] = press;
+    ++log.count;
+}
+
+void Hold(int32_t virtualKey, bool down, const Press& press) {
     if (virtualKey <= 0 || virtualKey >= VirtualKeyCount) {
         return;
     }
     uint8_t& holders = Keys().holders[virtualKey];
     if (down) {
-        ++holders;
+        if (holders++ == 0) {
+            RecordPress(virtualKey, press);
+        }
     } else if (holders > 0) {
         --holders;
     }
@@ -120,26 +162,23 @@ void OnKey(const SDL_KeyboardEvent& key) {
     }
     wasDown = down;
     if (const ScancodeKey* entry = FindScancode(scancode)) {
-        Hold(entry->virtualKey, down);
-        Hold(entry->genericKey, down);
+        const Press press = PressAt(key.timestamp);
+        Hold(entry->virtualKey, down, press);
+        Hold(entry->genericKey, down, press);
     }
 }
 
-int32_t MouseButtonVirtualKey(uint8_t button) {
-    switch (button) {
-        case SDL_BUTTON_LEFT:
-            return 1;
-        case SDL_BUTTON_RIGHT:
-            return 2;
-        case SDL_BUTTON_MIDDLE:
-            return 4;
-        case SDL_BUTTON_X1:
-            return 5;
-        case SDL_BUTTON_X2:
-            return 6;
-        default:
-            return 0;
+void OnMouseButton(const SDL_MouseButtonEvent& button) {
+    const int32_t key = MouseButtonVirtualKey(button.button);
+    if (key == 0) {
+        return;
     }
+    const bool down = button.type == SDL_MOUSEBUTTONDOWN;
+    bool& wasDown = Keys().mouseButtonDown[static_cast<std::size_t>(key)];
+    if (down && !wasDown) {
+        RecordPress(key, PressAt(button.timestamp));
+    }
+    wasDown = down;
 }
 
 // Mouse events carry client coordinates of their window.
@@ -374,9 +413,7 @@ void HandleEvent(const void* sdlEvent) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             TrackCursor(event.button.windowID, event.button.x, event.button.y);
-            if (const int32_t key = MouseButtonVirtualKey(event.button.button)) {
-                Keys().mouseButtonDown[key] = event.type == SDL_MOUSEBUTTONDOWN;
-            }
+            OnMouseButton(event.button);
             break;
         case SDL_CONTROLLERDEVICEADDED:
             if (Pads().started) {
@@ -421,6 +458,27 @@ bool IsKeyHeld(int32_t virtualKey) {
         return true;
     }
     return keys.holders[virtualKey] > 0;
+}
+
+uint32_t PressCount(int32_t virtualKey) {
+    if (virtualKey < 0 || virtualKey >= VirtualKeyCount) {
+        return 0;
+    }
+    return Keys().presses[static_cast<std::size_t>(virtualKey)].count;
+}
+
+bool GetPress(int32_t virtualKey, uint32_t index, Press& press) {
+    if (virtualKey < 0 || virtualKey >= VirtualKeyCount) {
+        return false;
+    }
+    const PressLog& log = Keys().presses[static_cast<std::size_t>(virtualKey)];
+    // Both counts wrap: the distance back from the newest tells a kept press from another.
+    const uint32_t age = log.count - index;
+    if (age == 0 || age > KeptPresses) {
+        return false;
+    }
+    press = log.latest[index % KeptPresses];
+    return true;
 }
 
 void GetCursorScreenPosition(int32_t& x, int32_t& y) {

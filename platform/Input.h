@@ -29,6 +29,22 @@ int32_t GenericVirtualKeyFromScancode(int32_t scancode);
 // 1 (left), 2 (right), 4 (middle), 5 and 6 (extra buttons). Codes outside 0..255 are never held.
 bool IsKeyHeld(int32_t virtualKey);
 
+// Presses: each time a code goes from up to held (auto-repeat is none), the state counts it and
+// keeps its event time and the modifier keys held just before it, so that a poll that comes when
+// the key is up again still finds the press. The latest KeptPresses of each code are kept.
+struct Press {
+    uint32_t timeMs = 0;  // the event's time on SDL's millisecond clock (SDL_GetTicks)
+    bool shift = false;   // Shift (0xA0, 0xA1), Control (0xA2, 0xA3), Alt (0x12) held before it
+    bool ctrl = false;
+    bool alt = false;
+};
+constexpr uint32_t KeptPresses = 8;
+// Presses of the code since the state started, wrapping around; 0 for codes outside 0..255.
+uint32_t PressCount(int32_t virtualKey);
+// Press number `index` of the code (counted from 0 as PressCount counts); false when it is not
+// yet seen or older than the kept ones.
+bool GetPress(int32_t virtualKey, uint32_t index, Press& press);
+
 // The cursor in screen coordinates from the last mouse event or warp; before the first one, where
 // the display puts the pointer.
 void GetCursorScreenPosition(int32_t& x, int32_t& y);

@@ -155,21 +155,28 @@ bool CameraSystem::OnNewScene(const NewSceneEvent*) {
     }
     if (editorCamera == NoEntity && gameCamera == NoEntity)
         return false;
-    // A scene saved without an editor camera is seen in the editor through its game camera.
-    const bool throughGame = !EngineConfig().EditorActive || playing || editorCamera == NoEntity;
-    activeCamera = throughGame ? gameCamera : editorCamera;
+    activeCamera = ChooseActiveCamera();
     return false;
 }
 
+// The one rule for the camera the view shows: the game camera in game mode and while a scene
+// plays; in the editor while stopped or paused, the editor camera, or the game camera when the
+// scene has no editor camera (the shipped sample scene is one), so the view never goes black.
+Entity CameraSystem::ChooseActiveCamera() const {
+    const bool editorCameraLives = editorCamera != NoEntity && mWorld->IsAlive(editorCamera);
+    const bool throughGame = !EngineConfig().EditorActive || playing || !editorCameraLives;
+    return throughGame ? gameCamera : editorCamera;
+}
+
 bool CameraSystem::OnScenePlay(const ScenePlayEvent*) {
-    activeCamera = gameCamera;
     playing = true;
+    activeCamera = ChooseActiveCamera();
     return false;
 }
 
 bool CameraSystem::OnSceneStop(const SceneStopEvent*) {
-    activeCamera = editorCamera;
     playing = false;
+    activeCamera = ChooseActiveCamera();
     return false;
 }
 

@@ -50,6 +50,8 @@ public:
     bool OnNewScene(const NewSceneEvent* event);
     bool OnScenePlay(const ScenePlayEvent* event);  // also SceneUnpauseEvent
     bool OnSceneStop(const SceneStopEvent* event);  // also ScenePauseEvent
+    // The camera the view shows in the current play state and with the cameras present.
+    Entity ChooseActiveCamera() const;
     bool OnWindowResize(const WindowsResizeEvent* event);
     bool OnEditorGameWindowResize(const EditorGameWindowResize* event);
 

@@ -5,6 +5,8 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <utility>
 
 #include "assets/AssetManager.h"
@@ -34,7 +36,87 @@ Asset::ShaderProgram* ScreenProgram(const char* fragmentPath) {
     return assets->GetShaderProgram(std::string(ScreenVertexPath) + fragmentPath);
 }
 
+// The blur at reduced sizes. A blur pass averages the centre and four diagonal taps `d` pixels
+// off it, read bilinearly. Once a few passes have spread the glow over many pixels, an image of
+// half or a quarter the width and height holds all the detail left, so a long blur keeps its
+// images between the first and the last pass at those sizes, in the lower-left part of its
+// framebuffers, and draws only the last one at full size. A bilinear read spreads its tap by
+// f (1 - f) texels² at fraction f between texel centres, and reduced texels are 2 or 4 pixels
+// wide, so the passes between reduced images move their taps in until the whole blur spreads as
+// far (in variance per axis) as its full-size passes do.
+
+// Reduced images only when the taps lie this far apart (pixels): closer taps spread too little
+// per pass for a pass between reduced images to match.
+constexpr double MinReducedOffset = 1.5;
+// An image is kept at a reduced size once the passes before it have spread the glow over this
+// many of its texels (standard deviation per axis): then the bilinear reads of the next pass
+// lose nothing the full-size passes keep.
+constexpr double MinSpreadInTexels = 1.25;
+
+// The variance per axis, in source texels², that one pass adds around an output that lies
+// `phase` of a texel past a source texel centre: the centre tap weighs 1/5, the diagonal taps at
+// plus and minus `offset` texels 4/5.
+double TapVariance(double offset, double phase) {
+    const auto spread = [](double at) {
+        const double fraction = at - std::floor(at);
+        return fraction * (1.0 - fraction);
+    };
+    const double diagonal = offset * offset + 0.5 * (spread(phase + offset) + spread(phase - offset));
+    return 0.2 * spread(phase) + 0.8 * diagonal;
+}
+
+// The same in pixels² for a pass from texels of `from` pixels to texels of `to` pixels, averaged
+// over the places of its outputs among the source texels.
+double PassVariance(double offset, int from, int to) {
+    constexpr int Places = 4;  // the pattern repeats within four outputs for steps of 1, 2 and 4
+    double sum = 0.0;
+    for (int k = 0; k < Places; ++k) {
+        const double at = (k + 0.5) * to / from - 0.5;  // output centre in source texel centres
+        sum += TapVariance(offset / from, at - std::floor(at));
+    }
+    return sum / Places * from * from;
+}
+
 }  // namespace
+
+FBOManager::BlurPlan FBOManager::PlanBlur(int32_t passes, double offset) {
+    BlurPlan plan;
+    plan.step.fill(1);
+    offset = std::abs(offset);
+    if (passes < 3 || passes > MaxBloomPasses || !std::isfinite(offset) || offset < MinReducedOffset)
+        return plan;
+    // Image i is the result of pass i (image 0 the bright pass, image `passes` the result, both
+    // full size). An image is at most half the size of the one before it, and of the one after.
+    const double full = PassVariance(offset, 1, 1);
+    for (int32_t i = 1; i < passes; ++i) {
+        const double spread = std::sqrt(i * full) / MinSpreadInTexels;  // the largest step it allows
+        const int allowed = spread >= 4.0 ? 4 : spread >= 2.0 ? 2 : 1;
+        const int toEnd = passes - i >= 2 ? 4 : 2;
+        plan.step[i] = static_cast<uint8_t>(std::min({allowed, 2 * int{plan.step[i - 1]}, toEnd}));
+    }
+    if (std::all_of(plan.step.begin(), plan.step.begin() + passes, [](uint8_t step) { return step == 1; }))
+        return plan;
+    const auto spread = [&](double scale) {
+        double sum = 0.0;
+        for (int32_t i = 1; i <= passes; ++i) {
+            const int from = plan.step[i - 1], to = plan.step[i];
+            sum += PassVariance(from > 1 && to > 1 ? scale * offset : offset, from, to);
+        }
+        return sum;
+    };
+    const double wanted = passes * full;
+    double low = 0.5, high = 1.5;
+    if (!(spread(low) <= wanted && wanted <= spread(high))) {
+        plan.step.fill(1);
+        return plan;
+    }
+    for (int i = 0; i < 40; ++i) {
+        const double middle = 0.5 * (low + high);
+        (spread(middle) < wanted ? low : high) = middle;
+    }
+    plan.reducedScale = static_cast<float>(0.5 * (low + high));
+    return plan;
+}
 
 using namespace Rendering;
 
@@ -149,10 +231,11 @@ bool FBOManager::OnSceneStop(const SceneStopEvent*) {
 
 template <class Inputs>
 void FBOManager::Pass(Framebuffer<1>& target, const Asset::ShaderProgram* program, const char* name, int repeat,
-                      Coverage coverage, Inputs&& inputs) {
-    // The quad covers the target: no depth test, and an opaque pass neither clears nor blends.
+                      Coverage coverage, Inputs&& inputs, int step) {
+    // The quad covers the target (or its reduced part): no depth test, and an opaque pass neither
+    // clears nor blends.
     glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
-    glViewport(0, 0, target.width, target.height);
+    glViewport(0, 0, (target.width + step - 1) / step, (target.height + step - 1) / step);
     if (coverage == Coverage::Blended)
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     else
@@ -163,6 +246,35 @@ void FBOManager::Pass(Framebuffer<1>& target, const Asset::ShaderProgram* progra
     EndGpuPass(name, repeat);
     glEnable(GL_BLEND);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+Framebuffer<1>* FBOManager::Blur() {
+    UseProgram(blurProgram);
+    SetInt(blurProgram, "uBrightPass", 0);
+    SetFloat(blurProgram, "uOffsetSize", bloomOffsetSize);
+
+    Framebuffer<1>* source = framebuffers[3].get();
+    Framebuffer<1>* target = framebuffers[4].get();
+    const int32_t passes = std::min(bloomSamples, MaxBloomPasses);
+    const BlurPlan plan =
+        PlanBlur(passes, bloomOffsetSize != 0.0f ? static_cast<double>(source->width) / bloomOffsetSize
+                                                 : std::numeric_limits<double>::infinity());
+    glBindSampler(0, blurSampler);
+    for (int32_t i = 0; i < passes; ++i) {
+        const int from = plan.step[i], to = plan.step[i + 1];
+        Pass(
+            *target, blurProgram, "blur", i + 1, Coverage::Opaque,
+            [&] {
+                SetFloat(blurProgram, "uSourceStep", static_cast<float>(from));
+                SetFloat(blurProgram, "uTargetStep", static_cast<float>(to));
+                SetFloat(blurProgram, "uOffsetScale", from > 1 && to > 1 ? plan.reducedScale : 1.0f);
+                source->BindTexture(0, 0);
+            },
+            to);
+        std::swap(source, target);
+    }
+    glBindSampler(0, texelSampler);
+    return source;
 }
 
 void FBOManager::PostProcess() {
@@ -183,19 +295,8 @@ void FBOManager::PostProcess() {
             scene.BindTexture(0, 0);
         });
 
-        UseProgram(blurProgram);
-        SetInt(blurProgram, "uBrightPass", 0);
-        SetFloat(blurProgram, "uOffsetSize", bloomOffsetSize);
-
-        Framebuffer<1>* source = framebuffers[3].get();
-        Framebuffer<1>* target = framebuffers[4].get();
-        const int32_t passes = std::min(bloomSamples, MaxBloomPasses);
-        glBindSampler(0, blurSampler);
-        for (int32_t i = 0; i < passes; ++i) {
-            Pass(*target, blurProgram, "blur", i + 1, Coverage::Opaque, [&] { source->BindTexture(0, 0); });
-            std::swap(source, target);
-        }
-        glBindSampler(0, texelSampler);
+        Framebuffer<1>* source = Blur();
+        Framebuffer<1>* target = source == framebuffers[3].get() ? framebuffers[4].get() : framebuffers[3].get();
 
         // The ping-pong buffer that does not hold the last blur result takes the rays.
         Pass(*target, brightPassProgram, "ray bright pass", 0, Coverage::Opaque, [&] {

@@ -96,10 +96,23 @@ private:
     // pixel; a blended one is blended over the cleared target.
     enum class Coverage { Opaque, Blended };
     // Bind, clear (blended), use the program, draw the quad and unbind; the caller binds the
-    // inputs in `inputs`. The pass is timed as `name` (`repeat` for the blur's ping-pong).
+    // inputs in `inputs`. The pass is timed as `name` (`repeat` for the blur's ping-pong). With a
+    // `step` of 2 or 4 pixels a texel, the quad covers the lower-left part of the target at half
+    // or a quarter of its width and height (rounded up) and leaves the rest as it was.
     template <class Inputs>
     void Pass(Framebuffer<1>& target, const Asset::ShaderProgram* program, const char* name, int repeat,
-              Coverage coverage, Inputs&& inputs);
+              Coverage coverage, Inputs&& inputs, int step = 1);
+
+    // The size of each image of the blur: step[i] pixels a texel for the result of pass i
+    // (step[0] the bright pass), and the tap offset of the passes between reduced images.
+    struct BlurPlan {
+        std::array<uint8_t, MaxBloomPasses + 1> step{};
+        float reducedScale = 1.0f;
+    };
+    // For `passes` passes whose taps lie `offset` pixels from the centre.
+    static BlurPlan PlanBlur(int32_t passes, double offset);
+    // The blur's ping-pong between framebuffers 3 and 4; returns the one that holds the result.
+    Framebuffer<1>* Blur();
 
     uint32_t texelSampler = 0;  // nearest, clamped to the edge: inputs read at their texel centres
     uint32_t blurSampler = 0;   // linear, clamped to the edge: the blur's taps between texels

@@ -1,8 +1,7 @@
 // Fixed-step scripts: one "FixedUpdate" per enabled script and fixed step, through the host's
-// InvokeMethod so that an exception is reported like in every other lifecycle call.
+// InvokeScript so that an exception is reported like in every other lifecycle call.
 #include "scripting/MonoFixedSystem.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "components/MonoComponent.h"
@@ -26,10 +25,10 @@ void MonoFixedSystem::Update(float) {
             if (!component->enabled[className])
                 continue;
             if (!instance.object) {
-                std::printf("WARNING: Empty MonoClas Object Found");
+                host->ReportEmptyScript(entity, className);
                 continue;
             }
-            host->InvokeMethod(static_cast<MonoObject*>(instance.object), className.c_str(), "FixedUpdate", nullptr);
+            host->InvokeScript(static_cast<MonoObject*>(instance.object), MonoSystem::ScriptMethod::FixedUpdate);
         }
     }
 }

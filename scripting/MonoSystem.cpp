@@ -12,6 +12,7 @@
 #include <mono/metadata/mono-gc.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -40,6 +41,7 @@ using Scripting::ScriptInstance;
 namespace {
 
 constexpr const char* EmptyObjectWarning = "WARNING: Empty MonoClas Object Found";
+constexpr const char* SuspendPolicyVariable = "MONO_THREADS_SUSPEND";
 
 // The members as they are before the calls: a script may create or destroy entities.
 std::vector<Entity> Snapshot(const BKCS::EntitySet& entities) {
@@ -50,13 +52,30 @@ std::vector<Entity> Snapshot(const BKCS::EntitySet& entities) {
 
 // [SECTION] Runtime and objects ----------------------------------------------------------------
 
+void MonoSystem::StartRuntime() {
+    // The collector stops the threads by signal (preemptive suspend) rather than at their GC
+    // state changes: under the runtime's default (hybrid) every call of a script into the engine
+    // and every call of the engine into a script changes that state, which costs more than the
+    // call itself (about half of a frame of 5000 scripts each reading and writing its position).
+    // The runtime reads the policy when it starts; the environment is restored after, so the
+    // processes started later (the script build) see it as it was.
+    const char* previous = std::getenv(SuspendPolicyVariable);
+    const std::string kept = previous ? previous : "";
+    ::setenv(SuspendPolicyVariable, "preemptive", 1);
+    rootDomain = mono_jit_init_version("MonoBrask", "v4.0.30319");
+    if (previous)
+        ::setenv(SuspendPolicyVariable, kept.c_str(), 1);
+    else
+        ::unsetenv(SuspendPolicyVariable);
+}
+
 void MonoSystem::Init() {
     SubscribeEvents();
     SubscribeInputEvents();
     projectFolder = Scripting::ProjectFolder;
     mono_config_parse(nullptr);
     mono_debug_init(MONO_DEBUG_FORMAT_MONO);
-    rootDomain = mono_jit_init_version("MonoBrask", "v4.0.30319");
+    StartRuntime();
     // What the entry point sees as its command line, the same for every load.
     static char program[] = "Mono.dll";
     static char* argv[] = {program, nullptr};
@@ -75,7 +94,7 @@ void MonoSystem::Exit() {
         mono_domain_unload(scriptDomain);
     scriptDomain = nullptr;
     image = nullptr;
-    foundClasses.clear();
+    ForgetClasses();
     assembly = nullptr;
     mono_jit_cleanup(rootDomain);
     rootDomain = nullptr;
@@ -92,48 +111,47 @@ MonoMethod* MonoSystem::FindMethod(MonoClass* monoClass, const char* name) {
     return nullptr;
 }
 
-MonoSystem::FoundMethod* MonoSystem::Lookup(const char* className, const char* methodName, MonoClass*& monoClass) {
-    auto found = foundClasses.find(std::string_view(className));
-    if (found == foundClasses.end()) {
-        monoClass = mono_class_from_name(image, "BK", className);
-        if (!monoClass)
-            return nullptr;  // not kept: every call reports it
-        found = foundClasses.emplace(className, FoundClass{monoClass, {}}).first;
+namespace {
+
+constexpr const char* ScriptMethodNames[MonoSystem::ScriptMethodCount] = {"Init", "Start", "Update", "FixedUpdate",
+                                                                          "OnDestroy"};
+
+}  // namespace
+
+MonoSystem::FoundClass& MonoSystem::ClassEntry(MonoClass* monoClass) {
+    // Scripts of one class often follow each other; the map's entries never move.
+    if (monoClass != lastClass) {
+        lastEntry = &foundClasses[monoClass];
+        lastClass = monoClass;
     }
-    FoundClass& entry = found->second;
-    monoClass = entry.monoClass;
-    for (auto& [name, method] : entry.methods)
-        if (name == methodName)
-            return &method;
-    FoundMethod method;
-    method.method = FindMethod(monoClass, methodName);
-    if (method.method) {
-        // Instance methods of classes only, with a body and no virtual dispatch to leave out:
-        // the thunk then calls exactly what a runtime invoke would.
-        MonoMethodSignature* signature = mono_method_signature(method.method);
-        const uint32_t flags = mono_method_get_flags(method.method, nullptr);
-        const bool plain =
-            signature && mono_signature_get_param_count(signature) == 0 && mono_signature_is_instance(signature) &&
-            mono_type_get_type(mono_signature_get_return_type(signature)) == MONO_TYPE_VOID &&
-            !(flags & (MONO_METHOD_ATTR_ABSTRACT | MONO_METHOD_ATTR_VIRTUAL)) && !mono_class_is_valuetype(monoClass);
-        if (plain)
-            method.thunk = reinterpret_cast<Thunk>(mono_method_get_unmanaged_thunk(method.method));
-    }
-    entry.methods.emplace_back(methodName, method);
-    return &entry.methods.back().second;
+    return *lastEntry;
 }
 
-bool MonoSystem::InvokeMethod(MonoObject* object, const char* className, const char* methodName, void** arguments) {
-    if (!image)
-        return false;  // no scripts loaded
-    MonoClass* monoClass = nullptr;
-    const FoundMethod* entry = Lookup(className, methodName, monoClass);
-    if (!monoClass) {
-        // The engine goes on without the class.
-        std::printf("Failed to get MonoClass from %s\n", className);
-        return false;
-    }
-    const FoundMethod found = *entry;  // a call into scripts may add entries
+void MonoSystem::ForgetClasses() {
+    classesByName.clear();
+    foundClasses.clear();
+    lastClass = nullptr;
+    lastEntry = nullptr;
+}
+
+void MonoSystem::Resolve(MonoClass* monoClass, const char* methodName, FoundMethod& method) {
+    method.resolved = true;
+    method.method = FindMethod(monoClass, methodName);
+    if (!method.method)
+        return;
+    // Instance methods of classes only, with a body and no virtual dispatch to leave out: the
+    // thunk then calls exactly what a runtime invoke would.
+    MonoMethodSignature* signature = mono_method_signature(method.method);
+    const uint32_t flags = mono_method_get_flags(method.method, nullptr);
+    const bool plain =
+        signature && mono_signature_get_param_count(signature) == 0 && mono_signature_is_instance(signature) &&
+        mono_type_get_type(mono_signature_get_return_type(signature)) == MONO_TYPE_VOID &&
+        !(flags & (MONO_METHOD_ATTR_ABSTRACT | MONO_METHOD_ATTR_VIRTUAL)) && !mono_class_is_valuetype(monoClass);
+    if (plain)
+        method.thunk = reinterpret_cast<Thunk>(mono_method_get_unmanaged_thunk(method.method));
+}
+
+bool MonoSystem::Call(const FoundMethod found, MonoObject* object, const char* methodName, void** arguments) {
     if (!found.method)
         return true;
     MonoObject* exception = nullptr;
@@ -159,6 +177,40 @@ bool MonoSystem::InvokeMethod(MonoObject* object, const char* className, const c
     return false;
 }
 
+bool MonoSystem::InvokeMethod(MonoObject* object, const char* className, const char* methodName, void** arguments) {
+    if (!image)
+        return false;  // no scripts loaded
+    auto named = classesByName.find(std::string_view(className));
+    if (named == classesByName.end()) {
+        named = classesByName.emplace(className, mono_class_from_name(image, "BK", className)).first;
+        // The engine goes on without the class; said once until the next load.
+        if (!named->second)
+            std::printf("Failed to get MonoClass from %s\n", className);
+    }
+    MonoClass* monoClass = named->second;
+    if (!monoClass)
+        return false;
+    FoundClass& entry = ClassEntry(monoClass);
+    for (auto& [name, method] : entry.methods)
+        if (name == methodName)
+            return Call(method, object, methodName, arguments);  // a copy: a call into scripts may add entries
+    FoundMethod method;
+    Resolve(monoClass, methodName, method);
+    entry.methods.emplace_back(methodName, method);
+    return Call(method, object, methodName, arguments);
+}
+
+bool MonoSystem::InvokeScript(MonoObject* object, ScriptMethod method) {
+    if (!image || !object)
+        return false;
+    MonoClass* monoClass = mono_object_get_class(object);
+    const auto index = static_cast<std::size_t>(method);
+    FoundMethod& found = ClassEntry(monoClass).passes[index];
+    if (!found.resolved)
+        Resolve(monoClass, ScriptMethodNames[index], found);
+    return Call(found, object, ScriptMethodNames[index], nullptr);
+}
+
 ScriptInstance MonoSystem::CreateScriptObject(const char* className) {
     if (!image)
         return {};
@@ -181,6 +233,12 @@ ScriptInstance MonoSystem::CreateScriptObject(const std::string& className) {
     return CreateScriptObject(className.c_str());
 }
 
+void MonoSystem::ReportEmptyScript(Entity entity, const std::string& className) {
+    // Without an assembly every entry is empty, and the load has said so.
+    if (image && reportedEmpty.emplace(entity, className).second)
+        std::printf("%s\n", EmptyObjectWarning);
+}
+
 // [SECTION] Lifecycle --------------------------------------------------------------------------
 
 bool MonoSystem::EntityActive(Entity entity) const {
@@ -188,9 +246,17 @@ bool MonoSystem::EntityActive(Entity entity) const {
 }
 
 void MonoSystem::RunStartPasses() {
-    const std::vector<Entity> members = Snapshot(mEntities);
+    // The members not started yet, found in one scan: once a scene runs, most frames have none.
+    std::vector<Entity> starting;
+    for (Entity entity : mEntities) {
+        auto [component, found] = mWorld->TryGetComponent<MonoComponent>(entity);
+        if (found && !component->started)
+            starting.push_back(entity);
+    }
+    if (starting.empty())
+        return;
     auto forStarting = [&](auto&& visit) {
-        for (Entity entity : members) {
+        for (Entity entity : starting) {
             if (!EntityActive(entity))
                 continue;
             auto [component, found] = mWorld->TryGetComponent<MonoComponent>(entity);
@@ -203,26 +269,26 @@ void MonoSystem::RunStartPasses() {
         void* arguments[] = {&id};
         for (auto& [className, instance] : component.scripts) {
             if (!instance.object)
-                std::printf("%s", EmptyObjectWarning);
+                ReportEmptyScript(entity, className);
             else
                 InvokeMethod(static_cast<MonoObject*>(instance.object), "BraskBehaviour", "BehaviourInit", arguments);
         }
     });
-    forStarting([&](Entity, MonoComponent& component) {
+    forStarting([&](Entity entity, MonoComponent& component) {
         for (auto& [className, instance] : component.scripts) {
             if (!instance.object)
-                std::printf("%s", EmptyObjectWarning);
+                ReportEmptyScript(entity, className);
             else
-                InvokeMethod(static_cast<MonoObject*>(instance.object), className.c_str(), "Init", nullptr);
+                InvokeScript(static_cast<MonoObject*>(instance.object), ScriptMethod::Init);
         }
     });
-    forStarting([&](Entity, MonoComponent& component) {
+    forStarting([&](Entity entity, MonoComponent& component) {
         for (auto& [className, instance] : component.scripts) {
             if (!component.enabled[className])
                 continue;
             if (!instance.object)
-                std::printf("%s", EmptyObjectWarning);
-            else if (InvokeMethod(static_cast<MonoObject*>(instance.object), className.c_str(), "Start", nullptr))
+                ReportEmptyScript(entity, className);
+            else if (InvokeScript(static_cast<MonoObject*>(instance.object), ScriptMethod::Start))
                 component.started = true;
         }
     });
@@ -241,9 +307,9 @@ void MonoSystem::Update(float) {
                 if (!component->enabled[className])
                     continue;
                 if (!instance.object)
-                    std::printf("%s", EmptyObjectWarning);
+                    ReportEmptyScript(entity, className);
                 else
-                    InvokeMethod(static_cast<MonoObject*>(instance.object), className.c_str(), "Update", nullptr);
+                    InvokeScript(static_cast<MonoObject*>(instance.object), ScriptMethod::Update);
             }
         }
     }
@@ -303,9 +369,9 @@ void MonoSystem::DestroyScripts() {
         component->started = false;
         for (auto& [className, instance] : component->scripts) {
             if (!instance.object)
-                std::printf("%s", EmptyObjectWarning);
+                ReportEmptyScript(entity, className);
             else
-                InvokeMethod(static_cast<MonoObject*>(instance.object), className.c_str(), "OnDestroy", nullptr);
+                InvokeScript(static_cast<MonoObject*>(instance.object), ScriptMethod::OnDestroy);
         }
     }
     for (Entity entity : members) {
@@ -319,7 +385,7 @@ void MonoSystem::DestroyScripts() {
             if (cleaned)
                 break;
             if (!instance.object) {
-                std::printf("%s", EmptyObjectWarning);
+                ReportEmptyScript(entity, className);
                 continue;
             }
             InvokeMethod(static_cast<MonoObject*>(instance.object), "BraskBehaviour", "Cleanup", nullptr);
@@ -347,7 +413,8 @@ bool MonoSystem::BuildAndLoad() {
     scriptDomain = nullptr;
     assembly = nullptr;
     image = nullptr;
-    foundClasses.clear();
+    ForgetClasses();
+    reportedEmpty.clear();
 
     if (editorMode) {
         Scripting::ClearScriptMirror(Scripting::ScriptMirror);
@@ -360,8 +427,12 @@ bool MonoSystem::BuildAndLoad() {
     mono_domain_set(scriptDomain, false);
     assembly = mono_domain_assembly_open(scriptDomain, "Mono.dll");
     if (!assembly) {
-        // The engine runs on without scripts.
         std::printf("Failed to load Mono Assembly\n");
+        // A game cannot run without its scripts; the editor runs on, and a rebuild may load them.
+        if (editorMode)
+            std::printf("The editor runs on without scripts.\n");
+        else if (endProgram)
+            endProgram(1);
         return false;
     }
     image = mono_assembly_get_image(assembly);
@@ -401,10 +472,8 @@ void MonoSystem::Recompile() {
         mWorld->DestroyAllEntities();
     BuildAndLoad();
     Publish(SceneResetBBEvent{});
-    if (keepScene) {
-        std::string path = sceneManager->tempPath;
-        sceneManager->Load(path);
-    }
+    if (keepScene)
+        sceneManager->LoadTemp();
 }
 
 bool MonoSystem::CreateNewScript(const char* name) {
@@ -451,7 +520,7 @@ void MonoSystem::CallScripts(Entity entity, const char* methodName, void** argum
         return;
     for (auto& [className, instance] : component->scripts) {
         if (!instance.object)
-            std::printf("%s", EmptyObjectWarning);
+            ReportEmptyScript(entity, className);
         else
             InvokeMethod(static_cast<MonoObject*>(instance.object), className.c_str(), methodName, arguments);
     }

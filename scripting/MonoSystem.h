@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -44,14 +45,24 @@ public:
 
     // [SECTION] Runtime and objects
     // Calls the method the class itself declares under that name (null object: a static method).
-    // False when it threw (reported) or the class is missing (reported); true otherwise, also
-    // when the class declares no such method.
+    // False when it threw (reported) or the class is missing (reported once until the next
+    // load); true otherwise, also when the class declares no such method.
     bool InvokeMethod(MonoObject* object, const char* className, const char* methodName, void** arguments);
     static MonoMethod* FindMethod(MonoClass* monoClass, const char* name);
     // A new pinned object of the script class; the empty instance (with a message) when the
     // assembly has no such class.
     Scripting::ScriptInstance CreateScriptObject(const char* className);
     Scripting::ScriptInstance CreateScriptObject(const std::string& className);
+    // The methods the lifecycle passes call on every script object.
+    enum class ScriptMethod : uint8_t { Init, Start, Update, FixedUpdate, OnDestroy };
+    static constexpr std::size_t ScriptMethodCount = 5;
+    // InvokeMethod of the method on the object's own class, the class its script entry names
+    // (entries are made by CreateScriptObject of that name); found once per class and method.
+    bool InvokeScript(MonoObject* object, ScriptMethod method);
+    // "WARNING: Empty MonoClas Object Found" for a script entry without object (its class is not
+    // in the assembly), once per entity and class until the next load; nothing without an
+    // assembly, whose failed load was reported.
+    void ReportEmptyScript(BKCS::Entity entity, const std::string& className);
 
     // [SECTION] Lifecycle
     bool OnScenePlay();
@@ -100,8 +111,13 @@ public:
     bool editorMode = false;
     Manager::SceneManager* sceneManager = nullptr;
     Manager::FileManager* fileManager = nullptr;  // its "Scripts" folder shows the mirror
+    // Ends the program with the status through its normal shutdown (game mode without its
+    // assembly).
+    std::function<void(int32_t status)> endProgram;
 
 private:
+    // mono_jit_init_version with the threads' suspend policy the engine runs the scripts under.
+    void StartRuntime();
     void SubscribeEvents();
     void SubscribeInputEvents();
     // Passes 1 to 3: "BehaviourInit", "Init" and "Start" of entities not started yet.
@@ -122,21 +138,30 @@ private:
     // through its unmanaged thunk, much cheaper than a runtime invoke.
     using Thunk = void (*)(MonoObject* object, MonoException** exception);
     struct FoundMethod {
+        bool resolved = false;
         MonoMethod* method = nullptr;  // none: the class declares no such method
         Thunk thunk = nullptr;
     };
     struct FoundClass {
-        MonoClass* monoClass = nullptr;
-        std::vector<std::pair<std::string, FoundMethod>> methods;
+        FoundMethod passes[ScriptMethodCount];                     // by ScriptMethod
+        std::vector<std::pair<std::string, FoundMethod>> methods;  // the others, by name
     };
     struct NameHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
     };
-    // The class (null when the image lacks it: not kept) and the method entry of the name.
-    FoundMethod* Lookup(const char* className, const char* methodName, MonoClass*& monoClass);
-    // Emptied whenever the image goes: its classes and methods go with it.
-    std::unordered_map<std::string, FoundClass, NameHash, std::equal_to<>> foundClasses;
+    FoundClass& ClassEntry(MonoClass* monoClass);
+    void ForgetClasses();
+    static void Resolve(MonoClass* monoClass, const char* methodName, FoundMethod& method);
+    // Runs what was found; false when it threw (reported under the method's name).
+    static bool Call(FoundMethod found, MonoObject* object, const char* methodName, void** arguments);
+    // Emptied whenever the image goes: its classes and methods go with it. The classes by name
+    // hold null for a name the image lacks.
+    std::unordered_map<std::string, MonoClass*, NameHash, std::equal_to<>> classesByName;
+    std::unordered_map<MonoClass*, FoundClass> foundClasses;
+    std::set<std::pair<BKCS::Entity, std::string>> reportedEmpty;
+    MonoClass* lastClass = nullptr;  // the class ClassEntry found last, and its entry
+    FoundClass* lastEntry = nullptr;
 };
 
 }  // namespace BK::System

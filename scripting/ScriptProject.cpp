@@ -180,10 +180,49 @@ std::string ApplyScriptTemplate(const std::string& text, const std::string& name
     return result;
 }
 
+bool IsCSharpKeyword(const std::string& name) {
+    static const char* const keywords[] = {
+        "abstract", "as",      "base",    "bool",       "break",    "byte",     "case",      "catch",     "char",
+        "checked",  "class",   "const",   "continue",   "decimal",  "default",  "delegate",  "do",        "double",
+        "else",     "enum",    "event",   "explicit",   "extern",   "false",    "finally",   "fixed",     "float",
+        "for",      "foreach", "goto",    "if",         "implicit", "in",       "int",       "interface", "internal",
+        "is",       "lock",    "long",    "namespace",  "new",      "null",     "object",    "operator",  "out",
+        "override", "params",  "private", "protected",  "public",   "readonly", "ref",       "return",    "sbyte",
+        "sealed",   "short",   "sizeof",  "stackalloc", "static",   "string",   "struct",    "switch",    "this",
+        "throw",    "true",    "try",     "typeof",     "uint",     "ulong",    "unchecked", "unsafe",    "ushort",
+        "using",    "virtual", "void",    "volatile",   "while"};
+    return std::find(std::begin(keywords), std::end(keywords), name) != std::end(keywords);
+}
+
+std::string ExistingScript(const std::string& projectFolder, const std::string& name) {
+    // Compared without case: the path helper matches file names so, and the project may come from
+    // a file system that does.
+    const auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return text;
+    };
+    const std::string wanted = lower(name + ".cs");
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(Platform::NativePath(projectFolder), error)) {
+        if (lower(entry.path().filename().string()) == wanted)
+            return entry.path().string();
+    }
+    return {};
+}
+
 bool CreateScriptFile(const std::string& projectFolder, const std::string& name) {
     if (!IsValidScriptName(name)) {
         std::printf("\"%s\" is not a script name: use letters, digits and '_', not starting with a digit.\n",
                     name.c_str());
+        return false;
+    }
+    if (IsCSharpKeyword(name)) {
+        std::printf("\"%s\" is a C# keyword and cannot name a script class: choose another name.\n", name.c_str());
+        return false;
+    }
+    if (const std::string existing = ExistingScript(projectFolder, name); !existing.empty()) {
+        std::printf("The script %s exists already: it is kept as it is; choose another name.\n", existing.c_str());
         return false;
     }
     bool ok = false;

@@ -40,8 +40,14 @@ bool IsValidScriptName(const std::string& name);
 // The template with each back-quote replaced by the name, except one in the first position or
 // one that directly follows a replaced back-quote.
 std::string ApplyScriptTemplate(const std::string& text, const std::string& name);
+// One of C#'s reserved words, which cannot name a class ("class", "int").
+bool IsCSharpKeyword(const std::string& name);
+// The path of the file directly in the project folder named <name>.cs, whatever its case; empty
+// when there is none.
+std::string ExistingScript(const std::string& projectFolder, const std::string& name);
 // Writes projectFolder/<name>.cs from "_engine\MainThing.cs" (LF line ends) and regenerates the
-// compile list. False, with a message, for an invalid name or a file that cannot be written.
+// compile list. False, with a message naming the word or the file, for an invalid name, a C#
+// keyword, a script of that name that exists (never overwritten) or a file that cannot be written.
 bool CreateScriptFile(const std::string& projectFolder, const std::string& name);
 
 }  // namespace BK::Scripting

@@ -83,6 +83,7 @@ Engine::EngineModule ScriptingModule() {
         host->editorMode = engine.EditorActive;
         host->sceneManager = engine.GetSceneManager();
         host->fileManager = engine.fileManager.get();
+        host->endProgram = [&engine](int32_t status) { engine.RequestExit(status); };
         InstallScriptHost(*host);
         if (Manager::SceneManager* scenes = engine.GetSceneManager()) {
             scenes->destroyScripts = [] {

@@ -1,7 +1,7 @@
-// Whole-file JSON input and output: pretty writing (RapidJSON's layout) through a temporary file
-// and a rename, and reading (numbers exactly as written, bounded nesting) with messages that
-// name the file.
-// Depends on RapidJSON, POSIX fsync and platform/Path.h.
+// Whole-file JSON input and output: pretty writing (RapidJSON's layout) streamed through the
+// whole-file replace (platform/AtomicFile.h), and reading (numbers exactly as written, bounded
+// nesting) with messages that name the file.
+// Depends on RapidJSON, POSIX open and platform/.
 //
 // Sections: writing, the text the reader parses, number conversion, RapidJSON hooks, reading.
 #include "serialization/JsonFile.h"
@@ -29,6 +29,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/AtomicFile.h"
 #include "platform/Path.h"
 
 // The reader's number and string steps are replaced below for the engine's own stream; both
@@ -50,8 +51,9 @@ constexpr uint64_t MaxJsonFileBytes = uint64_t{1} << 30;
 // JSON cannot hold, becomes 0.0 with a warning instead of stopping the write halfway.
 class PrettyFile {
 public:
-    PrettyFile(FILE* file, const std::string& storedPath)
-        : file_(file), storedPath_(storedPath), buffer_(std::make_unique_for_overwrite<char[]>(Capacity + Slack)) {
+    // `copy`, when given, receives the same text.
+    PrettyFile(FILE* file, const std::string& storedPath, std::string* copy)
+        : file_(file), storedPath_(storedPath), copy_(copy), buffer_(std::make_unique_for_overwrite<char[]>(Capacity + Slack)) {
         cursor_ = buffer_.get();
         end_ = cursor_ + Capacity;
     }
@@ -85,6 +87,8 @@ private:
     }
     void Drain() {
         const std::size_t size = static_cast<std::size_t>(cursor_ - buffer_.get());
+        if (copy_ && !failed_)
+            copy_->append(buffer_.get(), size);
         if (size > 0 && !failed_ && std::fwrite(buffer_.get(), 1, size, file_) != size) {
             failed_ = true;
             error_ = errno;
@@ -276,6 +280,7 @@ private:
 
     FILE* file_;
     const std::string& storedPath_;
+    std::string* copy_;
     std::unique_ptr<char[]> buffer_;
     char* cursor_;
     char* end_;
@@ -630,36 +635,28 @@ bool ParseText(const std::string& storedPath, const PaddedText& text, rapidjson:
 
 }  // namespace
 
-bool WriteJsonFile(const std::string& storedPath, const rapidjson::Value& root) {
-    const std::string target = Platform::NativePath(storedPath);
-    const std::string temporary = target + ".tmp~";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) {
-        ReportSaveFailure(storedPath, "cannot create the temporary file", errno);
-        return false;
-    }
-    PrettyFile pretty(file, storedPath);
-    bool written = pretty.Write(root);
-    int error = pretty.Error();
-    if (written && (std::fflush(file) != 0 || fsync(fileno(file)) != 0)) {
-        written = false;
-        error = errno;
-    }
-    if (std::fclose(file) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    if (!written) {
-        ReportSaveFailure(storedPath, "writing the temporary file failed", error);
-        std::remove(temporary.c_str());
-        return false;
-    }
-    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-        ReportSaveFailure(storedPath, "the temporary file cannot replace it", errno);
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+bool WriteJsonFile(const std::string& storedPath, const rapidjson::Value& root, std::string* text) {
+    if (text)
+        text->clear();
+    int writeError = 0;
+    using Step = Platform::ReplaceResult::Step;
+    const Platform::ReplaceResult replaced =
+        Platform::ReplaceFileWith(Platform::NativePath(storedPath), [&](std::FILE* file) {
+            PrettyFile pretty(file, storedPath, text);
+            const bool written = pretty.Write(root);
+            writeError = pretty.Error();
+            errno = writeError;
+            return written;
+        });
+    if (replaced.failedAt == Step::CreateTemporary)
+        ReportSaveFailure(storedPath, "cannot create the temporary file", replaced.error);
+    else if (replaced.failedAt == Step::WriteTemporary)
+        ReportSaveFailure(storedPath, "writing the temporary file failed", writeError ? writeError : replaced.error);
+    else if (replaced.failedAt == Step::Replace)
+        ReportSaveFailure(storedPath, "the temporary file cannot replace it", replaced.error);
+    if (!replaced && text)
+        text->clear();
+    return static_cast<bool>(replaced);
 }
 
 bool ReadJsonFile(const std::string& storedPath, rapidjson::Document& document, bool openForWriting) {

@@ -12,8 +12,9 @@ namespace Serialization {
 // Writes root with a four-blank pretty layout and LF line ends to storedPath + ".tmp~" beside
 // the target, flushes it to disk and renames it over the target. A number that is not finite
 // is written as 0.0 with a warning, so the file always parses back. On failure: a message, the
-// temporary file removed, the old file untouched, false.
-bool WriteJsonFile(const std::string& storedPath, const rapidjson::Value& root);
+// temporary file removed, the old file untouched, false. text, when given, receives the JSON text
+// meant for the file, also when the file could not be written (empty when none could be made).
+bool WriteJsonFile(const std::string& storedPath, const rapidjson::Value& root, std::string* text = nullptr);
 
 // Arrays and objects nested deeper than this are refused: parsing and walking a document recurse
 // once per level, and a hostile file must not exhaust the stack.

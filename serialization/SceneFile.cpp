@@ -181,7 +181,7 @@ void Serializer::ReadComponentActive(Entity entity, const Value& element) {
 
 // [SECTION] Saving ---------------------------------------------------------------------------
 
-bool Serializer::SaveScene() {
+bool Serializer::SaveScene(std::string* text) {
     FreshDocument();
     writing = true;
     bool saved = false;
@@ -239,7 +239,7 @@ bool Serializer::SaveScene() {
             document.AddMember(Value(name.c_str(), Allocator()), currentValue, Allocator());
         }
 
-        saved = Serialization::WriteJsonFile(path, document);
+        saved = Serialization::WriteJsonFile(path, document, text);
     }
     writing = false;
     ResetCursor();
@@ -258,7 +258,8 @@ bool Serializer::ParseSceneFile() {
         return false;
     }
     FreshDocument();
-    if (!Serialization::ReadJsonFile(path, document)) {
+    if (!(sceneText ? Serialization::ParseJsonText(path, *sceneText, document)
+                    : Serialization::ReadJsonFile(path, document))) {
         std::printf("The scene is unchanged.\n");
         return false;
     }
@@ -270,6 +271,13 @@ bool Serializer::ParseSceneFile() {
     }
     parsedScene = true;
     return true;
+}
+
+bool Serializer::ParseSceneText(const std::string& text) {
+    sceneText = &text;
+    const bool parsed = ParseSceneFile();
+    sceneText = nullptr;
+    return parsed;
 }
 
 bool Serializer::ReadParsedScene() {

@@ -89,11 +89,14 @@ public:
     // false (with a message) when the file could not be written, the old file then untouched.
     // Each load reads and checks the whole file first; a file that cannot be read or does not
     // hold what the format allows prints a message naming the file and changes nothing.
-    bool SaveScene();
+    // text, when given, receives the scene's JSON text, also when the file could not be written.
+    bool SaveScene(std::string* text = nullptr);
     // ParseSceneFile, then (only when it succeeded) ReadParsedScene.
     bool LoadScene();
     // Reads and checks the scene file at the path into the document; the World is not touched.
     bool ParseSceneFile();
+    // ParseSceneFile with text standing for the file's contents; the path names it in messages.
+    bool ParseSceneText(const std::string& text);
     // Empties the World and rebuilds it from the document ParseSceneFile accepted; false when
     // no accepted scene document is waiting.
     bool ReadParsedScene();
@@ -146,5 +149,6 @@ private:
     bool writing = false;
     bool reading = false;
     BKCS::World* world = nullptr;
-    bool parsedScene = false;  // the document holds a scene ParseSceneFile accepted
+    bool parsedScene = false;                // the document holds a scene ParseSceneFile accepted
+    const std::string* sceneText = nullptr;  // what ParseSceneFile reads instead of the file
 };

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the engine builds, runs and tests with; skips what is present.
-# With --fuzz, also clang and its libFuzzer runtime for the fuzz targets (make fuzz).
+# With --fuzz, also clang and its libFuzzer runtime for the fuzz targets (make fuzz); with --bench,
+# the peers the benchmarks run beside the engine (make bench).
 set -euo pipefail
 
 PACKAGES=(
@@ -14,6 +15,9 @@ PACKAGES=(
 )
 if [ "${1:-}" = "--fuzz" ]; then
   PACKAGES+=(clang libclang-rt-14-dev)
+fi
+if [ "${1:-}" = "--bench" ]; then
+  PACKAGES+=(godot3)
 fi
 
 missing=()

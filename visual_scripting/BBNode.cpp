@@ -10,10 +10,6 @@
 
 namespace BK {
 
-namespace {
-int runDepth = 0;  // main thread only
-}
-
 BBNode::BBNode(std::string nodeName) : name(std::move(nodeName)) {
     AddFlowPin();
 }
@@ -29,29 +25,17 @@ BBNode::~BBNode() {
         ids.FreePinId(pin.id);
 }
 
-int BBNode::RunDepth() {
-    return runDepth;
+void BBNode::StopTooDeep(const BBNode& target) {
+    // A cycle stops the same way on every run: said once per node until its board changes.
+    const auto owner = target.board.lock();
+    if (!owner || owner->FirstReport(target.id))
+        std::printf("Board flow stopped at node %s: more than %d nodes deep\n", target.name.c_str(), MaxRunDepth);
+    throw FlowAborted("flow too deep");
 }
 
-void BBNode::RunNext(BBNode* target) {
-    if (!target)
-        return;
-    if (runDepth >= MaxRunDepth) {
-        std::printf("Board flow stopped at node %s: more than %d nodes deep\n", target->name.c_str(), MaxRunDepth);
-        throw FlowAborted("flow too deep");
-    }
-    ++runDepth;
-    struct Leave {
-        ~Leave() { --runDepth; }
-    } leave;
-    try {
-        target->Run();
-    } catch (const FlowAborted&) {
-        throw;
-    } catch (const std::exception& error) {
-        std::printf("Board node %s failed: %s\n", target->name.c_str(), error.what());
-        throw FlowAborted(error.what());
-    }
+void BBNode::Failed(const BBNode& target, const std::exception& error) {
+    std::printf("Board node %s failed: %s\n", target.name.c_str(), error.what());
+    throw FlowAborted(error.what());
 }
 
 VariableNode::VariableNode(TypeObject* cell, std::string nodeName, bool copy) : BBNode(std::move(nodeName)) {
@@ -83,18 +67,17 @@ FunctionNode::~FunctionNode() {
 void FunctionNode::Run() {
     if (!function)
         return;
-    if (!inputs.empty()) {
-        function->SetInputs(&inputs);
-        // A method node's output has no value until a trigger lends it one.
-        for (const InputPin& pin : inputs) {
-            if (!pin.linkedPin || !pin.linkedPin->value)
-                return;
-        }
-    }
     int flowIndex = -1;
-    if (!function->InvokeInto(outputs, flowIndex)) {
-        std::printf("Return count is not the same as function returns. Node Name: %s\n", name.c_str());
-        return;
+    // Binds the inputs and calls the body only when every input has a source with a value (a
+    // method node's output has none until a trigger lends it one).
+    switch (function->Call(inputs, outputs, flowIndex)) {
+        case FunctionObject::CallResult::Done:
+            break;
+        case FunctionObject::CallResult::InputMissing:
+            return;
+        case FunctionObject::CallResult::CountMismatch:
+            std::printf("Return count is not the same as function returns. Node Name: %s\n", name.c_str());
+            return;
     }
     if (flowIndex >= 0) {
         LazyRegister<FlowReturn>();
@@ -161,22 +144,27 @@ TriggerNode::~TriggerNode() {
 
 namespace {
 
+bool Holds(const std::deque<Pin>& pins, const Pin* pin) {
+    for (const Pin& own : pins) {
+        if (&own == pin)
+            return true;
+    }
+    return false;
+}
+
 // Re-points each input whose source is an output of a variable of `from` to output 0 of the
-// variable at the same position in `to` (instances list their variables in the same order).
+// variable of the same name in `to`; an input whose variable `to` lacks is left as it is.
 void Repoint(std::deque<InputPin>& pins, const BlackBoardNS::BlackBoardData& from,
              const BlackBoardNS::BlackBoardData& to) {
     for (InputPin& pin : pins) {
         if (!pin.linkedPin)
             continue;
-        for (std::size_t i = 0; i < from.variables.size() && i < to.variables.size(); ++i) {
-            const auto& outputs = from.variables[i].second->outputs;
-            bool found = false;
-            for (const Pin& output : outputs)
-                found |= &output == pin.linkedPin;
-            if (found) {
-                pin.linkedPin = &to.variables[i].second->outputs[0];
-                break;
-            }
+        for (const auto& [nodeId, variable] : from.variables) {
+            if (!variable || !Holds(variable->outputs, pin.linkedPin))
+                continue;
+            if (VariableNode* same = to.FindVariable(variable->name); same && !same->outputs.empty())
+                pin.linkedPin = &same->outputs[0];
+            break;
         }
     }
 }

@@ -5,8 +5,8 @@
 // own call, the node its chosen flow pin points to.
 //
 // Runs are bounded: a flow deeper than MaxRunDepth (a cycle, a method calling itself) stops with
-// a message by throwing FlowAborted, which the run over a board's instances catches. A body
-// aborts its flow the same way.
+// a message (once per node until its board changes) by throwing FlowAborted, which the run over
+// a board's instances catches. A body aborts its flow the same way.
 // Depends on visual_scripting/FunctionObject.h, visual_scripting/Pin.h and the IdManager.
 #pragma once
 
@@ -51,10 +51,27 @@ public:
         outputs.emplace_back(value);
     }
 
-    // Runs `target` one level deeper; beyond MaxRunDepth the flow stops with a message.
-    static void RunNext(BBNode* target);
+    // Runs `target` one level deeper; beyond MaxRunDepth the flow stops with a message. Inline:
+    // every node of a flow goes through it.
+    static void RunNext(BBNode* target) {
+        if (!target)
+            return;
+        if (runDepth >= MaxRunDepth) [[unlikely]]
+            StopTooDeep(*target);
+        ++runDepth;
+        struct Leave {
+            ~Leave() { --runDepth; }
+        } leave;
+        try {
+            target->Run();
+        } catch (const FlowAborted&) {
+            throw;
+        } catch (const std::exception& error) {
+            Failed(*target, error);
+        }
+    }
     // How many nodes deep the current flow is; 0 outside any run.
-    static int RunDepth();
+    static int RunDepth() { return runDepth; }
 
     std::deque<InputPin> inputs;
     std::deque<Pin> outputs;
@@ -63,6 +80,11 @@ public:
     std::weak_ptr<Blackboard> board;
     int32_t id = -1;
     bool active = true;
+
+private:
+    [[noreturn]] static void StopTooDeep(const BBNode& target);
+    [[noreturn]] static void Failed(const BBNode& target, const std::exception& error);
+    static inline int runDepth = 0;  // main thread only
 };
 
 // One board variable: its value cell, shared with output pin 0, which owns it.

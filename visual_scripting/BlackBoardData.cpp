@@ -26,6 +26,8 @@ void BlackBoardData::AddVariable(std::shared_ptr<VariableNode> node) {
     if (!node || FindVariable(node->name))
         return;
     variables.emplace_back(node->id, std::move(node));
+    if (const auto owner = board.lock())
+        owner->Changed();
 }
 
 void BlackBoardData::CopyValueFrom(const std::shared_ptr<VariableNode>& node) {

@@ -1,6 +1,8 @@
 // Board records.
 #include "visual_scripting/Blackboard.h"
 
+#include <algorithm>
+
 namespace BK {
 
 Blackboard::~Blackboard() {
@@ -11,6 +13,17 @@ Blackboard::~Blackboard() {
     variableNodes.clear();
     triggerNodes.clear();
     methodNodes.clear();
+}
+
+bool Blackboard::FirstReport(int32_t nodeId) {
+    if (reportsVersion != version) {
+        reported.clear();
+        reportsVersion = version;
+    }
+    if (std::find(reported.begin(), reported.end(), nodeId) != reported.end())
+        return false;
+    reported.push_back(nodeId);
+    return true;
 }
 
 }  // namespace BK

@@ -29,7 +29,7 @@ public:
     BlackBoardData(const BlackBoardData& source);
     BlackBoardData& operator=(const BlackBoardData&) = delete;
 
-    // Appends the node unless a variable of that name is present.
+    // Appends the node unless a variable of that name is present (a change of the board).
     void AddVariable(std::shared_ptr<VariableNode> node);
     // Copies the node's value into the variable of the same name (types must match).
     void CopyValueFrom(const std::shared_ptr<VariableNode>& node);
@@ -41,6 +41,18 @@ public:
     bool active = true;
     std::weak_ptr<Blackboard> board;
     uint64_t owner = 0;
+
+    // The function-node inputs of the board that read a variable of the prototype instance, each
+    // with this instance's variable of the same name (the prototype's own when this instance
+    // lacks it). Made by the board manager when the instance is first made current, and again
+    // once the board (`boundBoard`) or its version (`boundVersion`) differs.
+    struct Binding {
+        InputPin* input;
+        Pin* source;
+    };
+    std::vector<Binding> bindings;
+    const Blackboard* boundBoard = nullptr;
+    uint64_t boundVersion = 0;
 };
 
 }  // namespace BlackBoardNS
@@ -67,6 +79,15 @@ public:
     // The canvas text of a board; the graph editor installs it.
     static inline std::function<std::string(const Blackboard&)> layoutSource;
 
+    // Marks a change of what the board's runs read: a node placed or removed, a link made or
+    // removed, a variable or an instance added or removed. Instances bind their inputs again and
+    // flow reports are given again after it. Versions are drawn from one process-wide counter,
+    // so no two boards, not even one made where another was, ever share one.
+    void Changed() { version = ++versions; }
+    uint64_t Version() const { return version; }
+    // True once per node and version: whether a stopped flow at the node is to be reported.
+    bool FirstReport(int32_t nodeId);
+
     uint16_t boardId = 0;
     uint16_t dataId = 0;  // the data id of the board's prototype instance
     std::weak_ptr<BlackBoardNS::BlackBoardData> currentData;
@@ -77,6 +98,12 @@ public:
     std::unordered_map<int32_t, std::shared_ptr<MethodNode>> methodNodes;
     std::string name;
     std::string path;
+
+private:
+    static inline uint64_t versions = 0;
+    uint64_t version = ++versions;
+    uint64_t reportsVersion = 0;
+    std::vector<int32_t> reported;  // nodes whose stopped flow was reported at reportsVersion
 };
 
 }  // namespace BK

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <string>
+#include <unordered_map>
 
 #include "components/BlackboardComponent.h"
 #include "core/EventBus.h"
@@ -56,9 +58,8 @@ std::shared_ptr<Blackboard> BlackboardManager::CreateBoard(std::string name, boo
     DataList& list = dataInstances[id];
     if (list.empty())
         list.push_back(std::make_shared<BlackBoardData>(board, dataId));
-    auto entityId = CreateEntityIdVariable(board, "EntityID");
-    board->variableNodes[entityId->id] = entityId;  // on the canvas, so that it can be linked
-    list.back()->AddVariable(std::move(entityId));
+    // Only in the instance: the editor shows it on the canvas through a node of its own.
+    list.back()->AddVariable(CreateEntityIdVariable(board, "EntityID"));
     board->currentData = list.front();
     return board;
 }
@@ -105,6 +106,7 @@ std::shared_ptr<BlackBoardData> BlackboardManager::CreateBlackboardData(const st
     data->board = board;
     data->owner = entity;
     list.push_back(data);
+    board->Changed();
     currentDataId = data->dataId;
     SetCurrentData(data);
     return data;
@@ -126,6 +128,7 @@ std::shared_ptr<BlackBoardData> BlackboardManager::CloneBlackboardData(const std
     data->board = board;
     data->owner = entity;
     list.push_back(data);
+    board->Changed();
     currentDataId = data->dataId;
     SetCurrentData(data);
     return data;
@@ -154,6 +157,8 @@ bool BlackboardManager::RemoveBlackboardData(uint16_t boardId, uint16_t dataId) 
     if (kept == list.end())
         return false;
     list.erase(kept, list.end());
+    if (const auto board = GetBoard(boardId))
+        board->Changed();
     return true;
 }
 
@@ -222,7 +227,8 @@ void BlackboardManager::TakeStoredIds(VariableNode& node, int32_t storedNodeId, 
         node.id = storedNodeId;
     } else {
         node.id = ids.AllocateNodeId();
-        ids.AddNodeRemap(storedNodeId, node.id);
+        if (storedNodeId >= 0)  // -1 names no node of the layout
+            ids.AddNodeRemap(storedNodeId, node.id);
     }
     Pin& pin = node.outputs[0];
     if (storedPinId < 0) {
@@ -236,6 +242,39 @@ void BlackboardManager::TakeStoredIds(VariableNode& node, int32_t storedNodeId, 
     }
 }
 
+void BlackboardManager::BindInputs(BlackBoardData& data, Blackboard& board) const {
+    data.bindings.clear();
+    data.boundBoard = &board;
+    data.boundVersion = board.Version();
+    const auto zero = GetBlackboardData(board.boardId, 0).lock();
+    if (!zero)
+        return;
+    // Variables pair by name: an instance is a copy of the first, and a variable added or removed
+    // later is added to or removed from every instance, but positions need not agree.
+    std::vector<std::pair<int32_t, Pin*>> sources;
+    sources.reserve(zero->variables.size());
+    for (const auto& [nodeId, variable] : zero->variables) {
+        if (!variable || variable->outputs.empty())
+            continue;
+        VariableNode* own = &data == zero.get() ? variable.get() : data.FindVariable(variable->name);
+        if (!own || own->outputs.empty())
+            own = variable.get();
+        sources.emplace_back(variable->outputs[0].id, &own->outputs[0]);
+    }
+    for (auto& [nodeId, node] : board.functionNodes) {
+        for (InputPin& input : node->inputs) {
+            if (input.linkedPinId < 0)
+                continue;
+            for (const auto& [pinId, pin] : sources) {
+                if (pinId == input.linkedPinId) {
+                    data.bindings.push_back({&input, pin});
+                    break;
+                }
+            }
+        }
+    }
+}
+
 void BlackboardManager::SetCurrentData(const std::shared_ptr<BlackBoardData>& data) {
     if (!data)
         return;
@@ -243,31 +282,10 @@ void BlackboardManager::SetCurrentData(const std::shared_ptr<BlackBoardData>& da
     if (!board)
         return;
     currentBoardId = board->boardId;
-    if (board->currentData.expired())
-        board->currentData = GetBlackboardData(board->boardId, 0);
-    const auto previous = board->currentData.lock();
-    const auto zero = GetBlackboardData(currentBoardId, 0).lock();
-    std::size_t count = previous ? std::min(data->variables.size(), previous->variables.size()) : 0;
-    count = zero ? std::min(count, zero->variables.size()) : 0;
-    if (count > 0) {
-        // Variables match by position: every instance is a copy of the first and keeps its order.
-        std::vector<std::pair<int32_t, Pin*>> redirect;
-        redirect.reserve(count);
-        for (std::size_t j = 0; j < count; ++j)
-            redirect.emplace_back(zero->variables[j].second->outputs[0].id, &data->variables[j].second->outputs[0]);
-        for (auto& [nodeId, node] : board->functionNodes) {
-            for (InputPin& input : node->inputs) {
-                if (input.linkedPinId < 0)
-                    continue;
-                for (const auto& [pinId, pin] : redirect) {
-                    if (pinId == input.linkedPinId) {
-                        input.linkedPin = pin;
-                        break;
-                    }
-                }
-            }
-        }
-    }
+    if (data->boundBoard != board.get() || data->boundVersion != board->Version())
+        BindInputs(*data, *board);
+    for (const BlackBoardData::Binding& binding : data->bindings)
+        binding.input->linkedPin = binding.source;
     board->currentData = data;
     currentDataId = data->dataId;
 }
@@ -371,6 +389,7 @@ void BlackboardManager::PlaceFunctionNode(const std::shared_ptr<Blackboard>& boa
                                           const std::shared_ptr<FunctionNode>& node) {
     node->board = board;
     board->functionNodes[node->id] = node;
+    board->Changed();
 }
 
 std::shared_ptr<EventNode> BlackboardManager::CreateEventNode(uint16_t boardId, const std::string& name) {
@@ -417,6 +436,7 @@ void BlackboardManager::PlaceTriggerNode(const std::shared_ptr<Blackboard>& boar
                                          const std::shared_ptr<TriggerNode>& node) {
     node->board = board;
     board->triggerNodes[node->id] = node;
+    board->Changed();
 }
 
 void BlackboardManager::PlaceMethodNode(const std::shared_ptr<Blackboard>& board,
@@ -424,6 +444,7 @@ void BlackboardManager::PlaceMethodNode(const std::shared_ptr<Blackboard>& board
     node->board = board;
     board->methodNodes[node->id] = node;
     methodNodeLists[node->name].push_back(node);
+    board->Changed();
 }
 
 std::shared_ptr<TriggerNode> BlackboardManager::CreateTriggerNode(uint16_t boardId, const std::string& name) {
@@ -477,6 +498,7 @@ void BlackboardManager::PlaceEventNode(const std::shared_ptr<Blackboard>& board,
     node->boardId = board->boardId;
     node->SetActive(running);
     board->eventNodes[node->id] = node;
+    board->Changed();
 }
 
 // [SECTION] Links -----------------------------------------------------------------------------------
@@ -568,6 +590,49 @@ LinkEnd Resolve(Blackboard& board, int32_t id) {
     return end;
 }
 
+// Every attribute id of the board with what Resolve makes of it: the same walk, each id entered
+// where Resolve would find it first.
+void IndexAttributes(Blackboard& board, std::unordered_map<int32_t, LinkEnd>& ends) {
+    auto add = [&](int32_t id, const LinkEnd& end) {
+        if (id >= 0)
+            ends.try_emplace(id, end);
+    };
+    auto data = [&](BBNode& node) {
+        for (InputPin& pin : node.inputs)
+            add(pin.id, {LinkEnd::DataIn, &node, &pin, nullptr, 0, false});
+        for (Pin& pin : node.outputs)
+            add(pin.id, {LinkEnd::DataOut, &node, nullptr, &pin, 0, false});
+    };
+    auto called = [&](BBNode& node) {
+        data(node);
+        for (std::size_t k = 0; k < node.flowPins.size(); ++k) {
+            const int32_t flowId = node.flowPins[k].id;
+            if (flowId < 0)
+                continue;
+            if (k == 0)
+                add(flowId, {LinkEnd::FlowIn, &node, nullptr, nullptr, 0, false});
+            add(flowId + 1, {LinkEnd::FlowOut, &node, nullptr, nullptr, k, false});
+        }
+    };
+    auto entry = [&](BBNode& node) {
+        data(node);
+        for (std::size_t k = 0; k < node.flowPins.size(); ++k)
+            add(node.flowPins[k].id, {LinkEnd::FlowOut, &node, nullptr, nullptr, k, false});
+    };
+    for (auto& [nodeId, node] : board.variableNodes) {
+        if (!node->outputs.empty())
+            add(node->outputs[0].id, {LinkEnd::DataOut, node.get(), nullptr, &node->outputs[0], 0, true});
+    }
+    for (auto& [nodeId, node] : board.triggerNodes)
+        called(*node);
+    for (auto& [nodeId, node] : board.methodNodes)
+        entry(*node);
+    for (auto& [nodeId, node] : board.functionNodes)
+        called(*node);
+    for (auto& [nodeId, node] : board.eventNodes)
+        entry(*node);
+}
+
 bool TypesMatch(const Pin& output, const InputPin& input, bool byKind) {
     if (output.expectedTypeId != 0 && output.expectedTypeId == input.typeId)
         return true;
@@ -583,12 +648,49 @@ bool TypesMatch(const Pin& output, const InputPin& input, bool byKind) {
 
 }  // namespace
 
+struct AttributeIndex {
+    uint16_t boardId = 0;
+    std::unordered_map<int32_t, LinkEnd> ends;
+    std::unordered_map<std::string, VariableNode*> variables;  // the first of each name
+};
+
+void AttributeIndexDelete::operator()(AttributeIndex* index) const {
+    delete index;
+}
+
+BlackboardManager::LinkRun::LinkRun(BlackboardManager& owner, uint16_t boardId) : manager(owner) {
+    const auto board = manager.GetBoard(boardId);
+    if (!board || manager.linkRunIndex)
+        return;
+    std::unique_ptr<AttributeIndex, AttributeIndexDelete> index(new AttributeIndex);
+    index->boardId = boardId;
+    IndexAttributes(*board, index->ends);
+    if (const auto zero = manager.GetBlackboardData(boardId, 0).lock()) {
+        for (const auto& [id, variable] : zero->variables) {
+            if (variable)
+                index->variables.try_emplace(variable->name, variable.get());
+        }
+    }
+    manager.linkRunIndex = std::move(index);
+}
+
+BlackboardManager::LinkRun::~LinkRun() {
+    manager.linkRunIndex.reset();
+}
+
 bool BlackboardManager::CreateLink(uint16_t boardId, int32_t startId, int32_t endId) {
     const auto board = GetBoard(boardId);
     if (!board)
         return false;
-    const LinkEnd start = Resolve(*board, startId);
-    const LinkEnd end = Resolve(*board, endId);
+    const AttributeIndex* index = linkRunIndex && linkRunIndex->boardId == boardId ? linkRunIndex.get() : nullptr;
+    auto resolve = [&](int32_t id) {
+        if (!index)
+            return Resolve(*board, id);
+        const auto found = index->ends.find(id);
+        return found == index->ends.end() ? LinkEnd{} : found->second;
+    };
+    const LinkEnd start = resolve(startId);
+    const LinkEnd end = resolve(endId);
     if (start.kind == LinkEnd::None || end.kind == LinkEnd::None || start.node == end.node)
         return false;
     std::vector<Link>& list = links[boardId];
@@ -609,6 +711,7 @@ bool BlackboardManager::CreateLink(uint16_t boardId, int32_t startId, int32_t en
         const int32_t sourceId = source == &start ? startId : endId;
         const int32_t targetId = source == &start ? endId : startId;
         list.push_back({sourceId, targetId});
+        board->Changed();
         return true;
     }
 
@@ -626,7 +729,13 @@ bool BlackboardManager::CreateLink(uint16_t boardId, int32_t startId, int32_t en
     // A canvas variable stands for the prototype instance's variable of its name, whose pin id
     // the input remembers so that each instance's run re-points it.
     if (out->variable) {
-        VariableNode* variable = zero->FindVariable(out->node->name);
+        VariableNode* variable = nullptr;
+        if (index) {
+            const auto found = index->variables.find(out->node->name);
+            variable = found == index->variables.end() ? nullptr : found->second;
+        } else {
+            variable = zero->FindVariable(out->node->name);
+        }
         if (!variable || !TypesMatch(variable->outputs[0], input, true))
             return false;
         source = &variable->outputs[0];
@@ -642,6 +751,7 @@ bool BlackboardManager::CreateLink(uint16_t boardId, int32_t startId, int32_t en
     input.linkedPin = source;
     input.linkedPinId = source->id;
     list.push_back({startId, endId});
+    board->Changed();
     return true;
 }
 
@@ -651,6 +761,7 @@ void BlackboardManager::DeleteLink(uint16_t boardId, std::size_t index) {
     if (!board || found == links.end() || index >= found->second.size())
         return;
     const Link link = found->second[index];
+    board->Changed();
     const LinkEnd start = Resolve(*board, link.start);
     const LinkEnd end = Resolve(*board, link.end);
     if (start.kind == LinkEnd::FlowOut || end.kind == LinkEnd::FlowOut) {
@@ -705,6 +816,7 @@ void BlackboardManager::UnlinkNode(uint16_t boardId, BBNode& node) {
     const auto board = GetBoard(boardId);
     if (!board)
         return;
+    board->Changed();
     const auto& table = IdManager::Instance().PinTable();
     auto owned = [&](int32_t id) {
         const auto found = table.find(id);
@@ -765,6 +877,7 @@ void BlackboardManager::DeleteNode(int32_t nodeId) {
     if (!board)
         return;
     const uint16_t id = currentBoardId;
+    board->Changed();
     if (const auto found = board->eventNodes.find(nodeId); found != board->eventNodes.end()) {
         UnlinkNode(id, *found->second);
         board->eventNodes.erase(found);
@@ -823,6 +936,7 @@ std::vector<int32_t> BlackboardManager::FindVariableNodes(uint16_t boardId, cons
             outputIds.push_back(node.outputs[0].id);
         entry = board->variableNodes.erase(entry);
     }
+    board->Changed();
     return outputIds;
 }
 
@@ -835,8 +949,35 @@ void BlackboardManager::RemoveDataVariable(uint16_t boardId, int32_t variableNod
     auto& variables = prototype->variables;
     const auto found = std::find_if(variables.begin(), variables.end(),
                                     [variableNodeId](const auto& entry) { return entry.first == variableNodeId; });
-    if (found != variables.end())
-        variables.erase(found);
+    if (found == variables.end())
+        return;
+    // Every instance is a copy of the prototype: the variable of that name goes from each of them,
+    // so that no instance keeps a variable its board no longer has.
+    std::vector<std::shared_ptr<VariableNode>> removed{found->second};
+    variables.erase(found);
+    if (removed.front()) {
+        if (const DataList* list = Instances(boardId)) {
+            for (const auto& data : *list) {
+                if (data == prototype)
+                    continue;
+                auto& own = data->variables;
+                const auto same = std::find_if(own.begin(), own.end(), [&](const auto& entry) {
+                    return entry.second && entry.second->name == removed.front()->name;
+                });
+                if (same == own.end())
+                    continue;
+                removed.push_back(same->second);
+                own.erase(same);
+            }
+        }
+    }
+    // A link the editor did not remove first would leave inputs reading a freed cell.
+    for (const auto& variable : removed) {
+        if (variable)
+            UnlinkNode(boardId, *variable);
+    }
+    if (const auto board = GetBoard(boardId))
+        board->Changed();
 }
 
 void BlackboardManager::DumpNode(const BBNode& node) {

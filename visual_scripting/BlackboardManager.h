@@ -37,6 +37,12 @@ struct Link {
     int32_t end = -1;
 };
 
+// The attribute ids of one board with what each one is, made once for a run of links (below).
+struct AttributeIndex;
+struct AttributeIndexDelete {
+    void operator()(AttributeIndex* index) const;
+};
+
 class BlackboardManager : public Serialization::SerializarInterface, public Installed<BlackboardManager> {
 public:
     using DataList = std::vector<std::shared_ptr<BlackBoardNS::BlackBoardData>>;
@@ -75,6 +81,9 @@ public:
     // stored one when free, else a fresh one recorded in the pin remap; none for -1).
     std::shared_ptr<VariableNode> CreateVariableReference(const std::shared_ptr<VariableNode>& source, bool reserve,
                                                           int32_t storedNodeId, int32_t storedPinId);
+    // Makes the instance current: the function-node inputs linked to a variable of the prototype
+    // instance read the same variable of this instance from now on. Which inputs those are is
+    // worked out once per instance and again after its board changes (Blackboard::Changed).
     void SetCurrentData(const std::shared_ptr<BlackBoardNS::BlackBoardData>& data);
     // Empties every board, instance, link and counter, resets the IdManager and creates
     // "DefaultBB" again; the prototypes stay.
@@ -134,6 +143,20 @@ public:
     // Links ------------------------------------------------------------------------------------
     // Links two attribute ids of one board, or changes nothing (silent refusal).
     bool CreateLink(uint16_t boardId, int32_t startId, int32_t endId);
+    // While one lives, CreateLink on its board finds attribute ids, and the prototype instance's
+    // variables by name, in tables made once instead of walking every node for each id: a load
+    // adds thousands of links to a board whose nodes do not change meanwhile. The board's nodes,
+    // their pins and the prototype instance's variables must stay as they are while it lives.
+    class LinkRun {
+    public:
+        LinkRun(BlackboardManager& manager, uint16_t boardId);
+        ~LinkRun();
+        LinkRun(const LinkRun&) = delete;
+        LinkRun& operator=(const LinkRun&) = delete;
+
+    private:
+        BlackboardManager& manager;
+    };
     // Disconnects the pins of link `index`; the caller erases the record.
     void DeleteLink(uint16_t boardId, std::size_t index);
     std::vector<Link>& Links(uint16_t boardId) { return links[boardId]; }
@@ -150,7 +173,8 @@ public:
     // Removes every canvas variable node of that name from the board; returns the output-pin ids
     // of those that still belonged to a live board (the editor then removes their links).
     std::vector<int32_t> FindVariableNodes(uint16_t boardId, const std::string& name);
-    // Removes the variable with that node id from the board's prototype instance (data id 0).
+    // Removes the variable with that node id from the board's prototype instance (data id 0), and
+    // the variable of the same name from every other instance of the board.
     void RemoveDataVariable(uint16_t boardId, int32_t variableNodeId);
     // Prints the node's name, id and pin ids (the editor's "Debug Info").
     static void DumpNode(const BBNode& node);
@@ -187,6 +211,8 @@ private:
     // nodes take their flow pins' ids in one block with one more id for the last flow output.
     void GiveFlowNodeIds(BBNode& node);
     void GiveNodeIds(BBNode& node);
+    // The instance's bindings for the board as it is now.
+    void BindInputs(BlackBoardNS::BlackBoardData& data, Blackboard& board) const;
 
     BKCS::World* world = nullptr;
     std::map<uint16_t, std::vector<Link>> links;
@@ -197,6 +223,7 @@ private:
     std::map<uint16_t, uint16_t> dataIdCounters;
     std::map<std::string, std::shared_ptr<TriggerNode>> methodPrototypes;
     MethodNodeLists methodNodeLists;
+    std::unique_ptr<AttributeIndex, AttributeIndexDelete> linkRunIndex;  // while a LinkRun lives
 };
 
 template <class T>
@@ -222,6 +249,7 @@ void BlackboardManager::AddMethodInput(TriggerNode& method, const std::string& i
             pin.expectedTypeId = TypeIdOf<T>();
             pin.id = ids.AllocatePinId(node->id);
         }
+        board->Changed();
     }
 }
 

@@ -10,9 +10,10 @@
 //
 // Operations (the same on both archives):
 //   Direct(key, value)          bool, int64_t or std::string through the serializer's member
-//                               writes; reading: a bool is true exactly for JSON true, an
-//                               integer or a string is taken from a member of its kind; true
-//                               when the member was of the kind (always when writing)
+//                               writes; reading: a present bool member is true exactly when it
+//                               is JSON true, an integer or a string is taken from a member of
+//                               its kind; true when the member was of the kind (always when
+//                               writing)
 //   Variable(key, value)        a variable's value: written from its cell by the cell's type
 //                               (VariableIO.h), nothing without a cell; reading keeps the member
 //                               as it is, whatever its kind (null when absent)
@@ -85,8 +86,10 @@ public:
 
     bool Direct(const char* key, bool& value) {
         const rapidjson::Value* member = Find(key);
-        value = member && member->IsTrue();
-        return member && member->IsBool();
+        if (!member)
+            return false;
+        value = member->IsTrue();
+        return member->IsBool();
     }
     bool Direct(const char* key, int64_t& value) {
         const rapidjson::Value* member = Find(key);

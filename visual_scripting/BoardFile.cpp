@@ -1,11 +1,14 @@
 // The board file and the node-layout file: writing, loading with id renumbering, the layout
-// rewrite. Sections: records, writing, ids from files, loading, node layout.
+// rewrite. Sections: records, writing, loading, node layout.
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <set>
-#include <sstream>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
+#include "platform/GuardedFile.h"
 #include "platform/Path.h"
 #include "serialization/Serializer.h"
 #include "visual_scripting/BlackboardManager.h"
@@ -18,12 +21,19 @@ using Manager::BlackboardManager;
 
 namespace {
 
-// Stored ids above this come from a damaged or foreign file: they are never claimed (asking the
-// IdManager about them would grow its pin table up to them).
-constexpr int32_t MaxStoredId = 1 << 20;
+// Stored ids from here on come from a damaged or foreign file, or from a long session: they are
+// never claimed (asking the IdManager about one would grow its pin table up to it). The node or
+// pin takes a fresh id instead, which links and the layout find through the remap tables.
+constexpr int64_t MaxStoredId = 1 << 20;
 
-bool StoredIdInRange(int64_t id) {
-    return id >= -1 && id <= MaxStoredId;
+// An id a file can name (the writer writes 32-bit ids, -1 for none).
+bool NamesAnId(int64_t id) {
+    return id >= 0 && id <= INT32_MAX;
+}
+
+// An id a load keeps as stored when it is free.
+bool Claimable(int64_t id) {
+    return id >= 0 && id < MaxStoredId;
 }
 
 // [SECTION] Records -------------------------------------------------------------------------------
@@ -42,7 +52,8 @@ struct PinRecord {
     std::string name;
 };
 
-// "Event Nodes", "Function Nodes" and "Trigger Nodes".
+// "Function Nodes" and "Trigger Nodes" (a missing "ID" names no id; a missing "Active" reads
+// inactive).
 struct NodeRecord {
     std::string name;
     int64_t id = -1;
@@ -52,13 +63,18 @@ struct NodeRecord {
     std::vector<PinRecord> inputs;
 };
 
+// "Event Nodes": an entry without "Active" (hand-written, or from an older file) is active.
+struct EventNodeRecord : NodeRecord {
+    EventNodeRecord() { active = true; }
+};
+
 // "Method Nodes": a node whose outputs carry their type and name.
 struct MethodNodeRecord : NodeRecord {};
 
 // "Variable Nodes": a variable's canvas node.
 struct VariableRecord {
     std::string name;
-    int64_t id = 0;
+    int64_t id = -1;
     bool active = false;
     std::string type;
     VariableValue value;
@@ -96,7 +112,7 @@ struct BoardRecord {
     std::string name;
     std::string path;
     std::vector<VariableRecord> variables;
-    std::vector<NodeRecord> events;
+    std::vector<EventNodeRecord> events;
     std::vector<NodeRecord> functions;
     std::vector<MethodRecord> methods;
     std::vector<MethodNodeRecord> methodNodes;
@@ -136,6 +152,11 @@ void PersistNode(Archive& archive, NodeRecord& node, bool typedOutputs) {
 
 template <class Archive>
 void Persist(Archive& archive, NodeRecord& node) {
+    PersistNode(archive, node, false);
+}
+
+template <class Archive>
+void Persist(Archive& archive, EventNodeRecord& node) {
     PersistNode(archive, node, false);
 }
 
@@ -274,12 +295,19 @@ LinkRecord LinkRecordOf(const Manager::Link& link) {
     return record;
 }
 
-// One record per node of a table (id, node), in the table's order.
+// One record per node of a table (id -> node), largest node id first. The table's own order
+// changes from one load to the next, so a board saved, loaded and saved again would not give the
+// same file; newest first is how boards built in the editor have come out, and stay.
 template <class Record, class Table, class Make>
 void AddRecords(std::vector<Record>& records, const Table& table, Make&& make) {
+    std::vector<const typename Table::value_type*> entries;
+    entries.reserve(table.size());
+    for (const auto& entry : table)
+        entries.push_back(&entry);
+    std::sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) { return a->first > b->first; });
     records.reserve(table.size());
-    for (const auto& [id, node] : table)
-        records.push_back(make(*node));
+    for (const auto* entry : entries)
+        records.push_back(make(*entry->second));
 }
 
 // The board's records: its nodes in the order of their tables, every method the manager
@@ -289,7 +317,7 @@ BoardRecord BoardRecordOf(const Blackboard& board, BlackboardManager* manager) {
     record.name = board.name;
     record.path = board.path;
     AddRecords(record.variables, board.variableNodes, VariableRecordOf);
-    AddRecords(record.events, board.eventNodes, NodeRecordOf<>);
+    AddRecords(record.events, board.eventNodes, NodeRecordOf<EventNodeRecord>);
     AddRecords(record.functions, board.functionNodes, NodeRecordOf<>);
     if (manager) {
         for (const auto& [methodName, prototype] : manager->MethodPrototypes())
@@ -297,8 +325,10 @@ BoardRecord BoardRecordOf(const Blackboard& board, BlackboardManager* manager) {
     }
     AddRecords(record.methodNodes, board.methodNodes, MethodNodeRecordOf);
     AddRecords(record.triggers, board.triggerNodes, NodeRecordOf<>);
-    if (const auto zero = manager ? manager->GetBlackboardData(board.boardId, 0).lock() : nullptr)
-        AddRecords(record.data, zero->variables, DataVariableRecordOf);
+    if (const auto zero = manager ? manager->GetBlackboardData(board.boardId, 0).lock() : nullptr) {
+        for (const auto& [id, variable] : zero->variables)  // in the instance's order
+            record.data.push_back(DataVariableRecordOf(*variable));
+    }
     if (manager) {
         for (const Manager::Link& link : manager->Links(board.boardId))
             record.links.push_back(LinkRecordOf(link));
@@ -315,96 +345,15 @@ void Blackboard::Serialize() {
     Persist(archive, record);
 }
 
-// [SECTION] Ids from files ------------------------------------------------------------------------
-
-namespace {
-
-// The node id: the stored one when it can be reserved, else a fresh one recorded in the remap.
-int32_t RestoreNodeId(int64_t stored) {
-    IdManager& ids = IdManager::Instance();
-    if (stored >= 0 && stored <= MaxStoredId && ids.ReserveNodeId(static_cast<int32_t>(stored)))
-        return static_cast<int32_t>(stored);
-    const int32_t fresh = ids.AllocateNodeId();
-    if (StoredIdInRange(stored))
-        ids.AddNodeRemap(static_cast<int32_t>(stored), fresh);
-    return fresh;
-}
-
-// True when the stored pin id can be claimed for the node.
-bool PinIdFree(int64_t stored, int32_t owner) {
-    if (stored < 0 || stored > MaxStoredId)
-        return false;
-    const PinIdState state = IdManager::Instance().GetPinIdState(static_cast<int32_t>(stored));
-    return !state.used || state.owner == owner;
-}
-
-// Data pins, one by one: the stored id when free and not used twice in the list, else a fresh one.
-template <class Pins>
-void RestoreDataPins(Pins& pins, const std::vector<PinRecord>& stored, int32_t owner) {
-    IdManager& ids = IdManager::Instance();
-    const std::size_t count = std::min(pins.size(), stored.size());
-    for (std::size_t i = 0; i < pins.size(); ++i) {
-        if (i >= count) {
-            pins[i].id = ids.AllocatePinId(owner);
-            continue;
-        }
-        const int64_t id = stored[i].id;
-        bool repeated = false;
-        for (std::size_t j = 0; j < i; ++j)
-            repeated |= pins[j].id == id;
-        if (!repeated && PinIdFree(id, owner)) {
-            pins[i].id = static_cast<int32_t>(id);
-            ids.ClaimPinId(pins[i].id, owner);
-        } else {
-            pins[i].id = ids.AllocatePinId(owner);
-            if (StoredIdInRange(id) && id >= 0)
-                ids.AddPinRemap(static_cast<int32_t>(id), pins[i].id);
-        }
-    }
-}
-
-// Flow pins (and, with `extra`, the id after the last one) as one consecutive block: kept as
-// stored when every id of the block is free and they follow each other, else a new block at the
-// end of the pin table with every stored id remapped.
-void RestoreFlowPins(BBNode& node, const std::vector<PinRecord>& stored, bool extra) {
-    IdManager& ids = IdManager::Instance();
-    const std::size_t count = node.flowPins.size();
-    std::vector<int64_t> block;
-    for (std::size_t i = 0; i < std::min(count, stored.size()); ++i)
-        block.push_back(stored[i].id);
-    bool keep = block.size() == count && count > 0;
-    for (std::size_t i = 0; keep && i < block.size(); ++i)
-        keep = PinIdFree(block[i], node.id) && (i == 0 || block[i] == block[i - 1] + 1);
-    if (keep && extra)
-        keep = PinIdFree(block.back() + 1, node.id);
-    if (keep) {
-        for (std::size_t i = 0; i < count; ++i) {
-            node.flowPins[i].id = static_cast<int32_t>(block[i]);
-            ids.ClaimPinId(node.flowPins[i].id, node.id);
-        }
-        if (extra)
-            ids.ClaimPinId(node.flowPins.back().id + 1, node.id);
-        return;
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        node.flowPins[i].id = ids.NewPinId(node.id);
-        if (i < block.size() && block[i] >= 0 && StoredIdInRange(block[i]))
-            ids.AddPinRemap(static_cast<int32_t>(block[i]), node.flowPins[i].id);
-    }
-    if (extra) {
-        const int32_t fresh = ids.NewPinId(node.id);
-        if (!block.empty() && block.back() >= 0 && StoredIdInRange(block.back() + 1))
-            ids.AddPinRemap(static_cast<int32_t>(block.back() + 1), fresh);
-    }
-}
-
-}  // namespace
-
 // [SECTION] Loading -------------------------------------------------------------------------------
 
 namespace {
 
-// Builds a board of the manager from its records.
+// Builds a board of the manager from its records. Ids: a stored id is kept when free, else the
+// node or pin takes a fresh one recorded in the IdManager's remap tables. A stored id met a
+// second time in the file (a node id used twice, or a pin id shared by two pins, even of one
+// node) is reported and renumbered without a remap: the layout's section stays with the first
+// node, and a link naming the id tries each pin that stored it.
 class BoardLoader {
 public:
     BoardLoader(BlackboardManager& manager, std::shared_ptr<Blackboard> board)
@@ -413,11 +362,31 @@ public:
     void Load(const BoardRecord& record);
 
 private:
+    // Node and pin ids.
+    int32_t RestoreNodeId(int64_t stored);
+    template <class Pins>
+    void RestoreDataPins(Pins& pins, const std::vector<PinRecord>& stored, int32_t owner, int64_t storedNode);
+    void RestoreFlowPins(BBNode& node, const std::vector<PinRecord>& stored, bool flowOutput, int64_t storedNode);
+    void RestoreIds(BBNode& node, const NodeRecord& record, bool flowOutput);
+    // A fresh pin id for a pin stored as `stored`: remapped, or noted as a repeat.
+    void Renumbered(int64_t stored, int32_t fresh, bool repeated, int64_t storedNode);
+    // Every pin id this load gave for the stored id: the remapped or kept one, then the repeats.
+    std::vector<int32_t> PinsStoredAs(int64_t stored) const;
+
+    // The variable makers take the stored ids they may claim; -1 for the others, which are
+    // settled afterwards.
+    struct VariableIds {
+        int32_t node = -1;
+        int32_t pin = -1;
+        bool nodeRepeated = false;
+        bool pinRepeated = false;
+    };
+    VariableIds VariableIdsOf(const VariableRecord& record);
+    void SettleVariableIds(VariableNode& node, const VariableRecord& record, const VariableIds& given);
+
     std::shared_ptr<VariableNode> NamedVariable(const std::string& name) const;
+    std::shared_ptr<VariableNode> InstanceVariable(const std::string& name) const;
     void PlaceVariable(const VariableRecord& record);
-    void PlaceReference(const std::shared_ptr<VariableNode>& source, const VariableRecord& record);
-    void StandIn(const VariableNode& existing, const VariableRecord& record);
-    void PlaceNewVariable(const VariableRecord& record);
     void PlaceEvent(const NodeRecord& record);
     void PlaceFunction(const NodeRecord& record);
     void DeclareMethod(const MethodRecord& record);
@@ -425,24 +394,157 @@ private:
     void PlaceTrigger(const NodeRecord& record);
     void AddDataVariable(const DataVariableRecord& record);
     void AddLink(const LinkRecord& record);
+    void UnknownKind(const NodeRecord& record) const;
 
     BlackboardManager& manager;
     std::shared_ptr<Blackboard> self;
     Blackboard& board;
     IdManager& ids = IdManager::Instance();
     std::shared_ptr<BlackBoardNS::BlackBoardData> zero;
-    std::set<std::string> readNames;  // of the "Variable Nodes" placed so far
+    std::unordered_set<int64_t> nodeIdsSeen;                         // stored node ids of this file so far
+    std::unordered_set<int64_t> pinIdsSeen;                          // stored pin ids of this file so far
+    std::unordered_map<int32_t, std::vector<int32_t>> repeatedPins;  // stored id -> the later pins' ids
+    std::unordered_set<int64_t> linkedIds;                           // every id the links name
+    // By name, so that a board of many variables loads in linear time: the last canvas node of
+    // each name, and the prototype instance's variable of each name.
+    std::unordered_map<std::string, std::shared_ptr<VariableNode>> canvasByName;
+    std::unordered_map<std::string, VariableNode*> instanceByName;
 };
+
+int32_t BoardLoader::RestoreNodeId(int64_t stored) {
+    if (NamesAnId(stored) && !nodeIdsSeen.insert(stored).second) {
+        const int32_t fresh = ids.AllocateNodeId();
+        std::printf("Board \"%s\": node id %lld is stored more than once; the later node gets id %d.\n",
+                    board.name.c_str(), static_cast<long long>(stored), fresh);
+        return fresh;
+    }
+    if (Claimable(stored) && ids.ReserveNodeId(static_cast<int32_t>(stored)))
+        return static_cast<int32_t>(stored);
+    const int32_t fresh = ids.AllocateNodeId();
+    if (NamesAnId(stored))
+        ids.AddNodeRemap(static_cast<int32_t>(stored), fresh);
+    return fresh;
+}
+
+void BoardLoader::Renumbered(int64_t stored, int32_t fresh, bool repeated, int64_t storedNode) {
+    if (!NamesAnId(stored))
+        return;
+    if (!repeated) {
+        ids.AddPinRemap(static_cast<int32_t>(stored), fresh);
+        return;
+    }
+    repeatedPins[static_cast<int32_t>(stored)].push_back(fresh);
+    std::printf("Board \"%s\": pin id %lld is stored more than once (again by node %lld); that pin gets id %d.\n",
+                board.name.c_str(), static_cast<long long>(stored), static_cast<long long>(storedNode), fresh);
+}
+
+// Data pins, one by one: the stored id when this file has not named it yet and it is free.
+template <class Pins>
+void BoardLoader::RestoreDataPins(Pins& pins, const std::vector<PinRecord>& stored, int32_t owner, int64_t storedNode) {
+    for (std::size_t i = 0; i < pins.size(); ++i) {
+        const int64_t id = i < stored.size() ? stored[i].id : -1;
+        const bool repeated = NamesAnId(id) && !pinIdsSeen.insert(id).second;
+        if (!repeated && Claimable(id) && !ids.GetPinIdState(static_cast<int32_t>(id)).used) {
+            pins[i].id = static_cast<int32_t>(id);
+            ids.ClaimPinId(pins[i].id, owner);
+            continue;
+        }
+        pins[i].id = ids.AllocatePinId(owner);
+        Renumbered(id, pins[i].id, repeated, storedNode);
+    }
+}
+
+// Flow pins (and, with `flowOutput`, the id after the last one) as one consecutive block: kept as
+// stored when every id of the block is free and they follow each other, else a new block at the
+// end of the pin table with every stored id remapped.
+void BoardLoader::RestoreFlowPins(BBNode& node, const std::vector<PinRecord>& stored, bool flowOutput,
+                                  int64_t storedNode) {
+    const std::size_t count = node.flowPins.size();
+    std::vector<int64_t> block;
+    for (std::size_t i = 0; i < std::min(count, stored.size()); ++i)
+        block.push_back(stored[i].id);
+    const std::size_t pins = block.size();
+    if (flowOutput && !block.empty())
+        block.push_back(NamesAnId(block.back()) ? block.back() + 1 : -1);
+    std::vector<bool> repeated(block.size());
+    for (std::size_t i = 0; i < block.size(); ++i)
+        repeated[i] = NamesAnId(block[i]) && !pinIdsSeen.insert(block[i]).second;
+    bool keep = pins == count && count > 0;
+    for (std::size_t i = 0; keep && i < block.size(); ++i) {
+        keep = !repeated[i] && Claimable(block[i]) && (i == 0 || block[i] == block[i - 1] + 1) &&
+               !ids.GetPinIdState(static_cast<int32_t>(block[i])).used;
+    }
+    if (keep) {
+        for (std::size_t i = 0; i < count; ++i) {
+            node.flowPins[i].id = static_cast<int32_t>(block[i]);
+            ids.ClaimPinId(node.flowPins[i].id, node.id);
+        }
+        if (flowOutput)
+            ids.ClaimPinId(node.flowPins.back().id + 1, node.id);
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        node.flowPins[i].id = ids.NewPinId(node.id);
+        if (i < pins)
+            Renumbered(block[i], node.flowPins[i].id, repeated[i], storedNode);
+    }
+    if (flowOutput) {
+        const int32_t fresh = ids.NewPinId(node.id);
+        if (block.size() > pins)
+            Renumbered(block.back(), fresh, repeated.back(), storedNode);
+    }
+}
 
 // The node's id, active flag and pin ids from its record (a method node has no inputs and a
 // trigger node no outputs to restore); `flowOutput`: the node also owns the id after its last
 // flow pin.
-void RestoreIds(BBNode& node, const NodeRecord& record, bool flowOutput) {
+void BoardLoader::RestoreIds(BBNode& node, const NodeRecord& record, bool flowOutput) {
     node.id = RestoreNodeId(record.id);
     node.active = record.active;
-    RestoreFlowPins(node, record.flowPins, flowOutput);
-    RestoreDataPins(node.outputs, record.outputs, node.id);
-    RestoreDataPins(node.inputs, record.inputs, node.id);
+    RestoreFlowPins(node, record.flowPins, flowOutput, record.id);
+    RestoreDataPins(node.outputs, record.outputs, node.id, record.id);
+    RestoreDataPins(node.inputs, record.inputs, node.id, record.id);
+}
+
+std::vector<int32_t> BoardLoader::PinsStoredAs(int64_t stored) const {
+    const auto id = static_cast<int32_t>(stored);
+    std::vector<int32_t> pins{ids.FindPinRemap(id).value_or(id)};
+    if (const auto repeats = repeatedPins.find(id); repeats != repeatedPins.end())
+        pins.insert(pins.end(), repeats->second.begin(), repeats->second.end());
+    return pins;
+}
+
+BoardLoader::VariableIds BoardLoader::VariableIdsOf(const VariableRecord& record) {
+    VariableIds given;
+    if (NamesAnId(record.id)) {
+        given.nodeRepeated = !nodeIdsSeen.insert(record.id).second;
+        if (!given.nodeRepeated && Claimable(record.id))
+            given.node = static_cast<int32_t>(record.id);
+    }
+    if (NamesAnId(record.outputLink)) {
+        given.pinRepeated = !pinIdsSeen.insert(record.outputLink).second;
+        if (!given.pinRepeated && Claimable(record.outputLink))
+            given.pin = static_cast<int32_t>(record.outputLink);
+    }
+    return given;
+}
+
+// The ids the makers were not given: the node's fresh id remapped or reported; a fresh output
+// pin (a canvas variable can always be linked, also when the file gave it no pin id).
+void BoardLoader::SettleVariableIds(VariableNode& node, const VariableRecord& record, const VariableIds& given) {
+    if (given.node < 0 && NamesAnId(record.id)) {
+        if (given.nodeRepeated) {
+            std::printf("Board \"%s\": node id %lld is stored more than once; the later node gets id %d.\n",
+                        board.name.c_str(), static_cast<long long>(record.id), node.id);
+        } else {
+            ids.AddNodeRemap(static_cast<int32_t>(record.id), node.id);
+        }
+    }
+    Pin& pin = node.outputs[0];
+    if (given.pin < 0) {
+        pin.id = ids.AllocatePinId(node.id);
+        Renumbered(record.outputLink, pin.id, given.pinRepeated, record.id);
+    }
 }
 
 void BoardLoader::Load(const BoardRecord& record) {
@@ -452,6 +554,16 @@ void BoardLoader::Load(const BoardRecord& record) {
     // The layout rewrite is about this load's renumbering only.
     ids.ClearNodeRemap();
     zero = manager.GetBlackboardData(board.boardId, 0).lock();
+    for (const auto& [nodeId, variable] : board.variableNodes)
+        canvasByName[variable->name] = variable;
+    if (zero) {
+        for (const auto& [nodeId, variable] : zero->variables) {
+            if (variable)
+                instanceByName.try_emplace(variable->name, variable.get());
+        }
+    }
+    for (const LinkRecord& link : record.links)
+        linkedIds.insert({link.start, link.end});
     if (zero) {
         for (const VariableRecord& variable : record.variables)
             PlaceVariable(variable);
@@ -470,70 +582,75 @@ void BoardLoader::Load(const BoardRecord& record) {
         for (const DataVariableRecord& variable : record.data)
             AddDataVariable(variable);
     }
-    for (const LinkRecord& link : record.links)
-        AddLink(link);
+    {
+        const BlackboardManager::LinkRun run(manager, board.boardId);
+        for (const LinkRecord& link : record.links)
+            AddLink(link);
+    }
     if (!ids.GetNodeRemap().empty())
         board.RemapNodeLayout();
 }
 
-// The last variable node of the board with that name, or null.
+void BoardLoader::UnknownKind(const NodeRecord& record) const {
+    std::printf("Board \"%s\": no node kind is named \"%s\"; node %lld is skipped.\n", board.name.c_str(),
+                record.name.c_str(), static_cast<long long>(record.id));
+}
+
+// The variable node of the board with that name placed last, or null.
 std::shared_ptr<VariableNode> BoardLoader::NamedVariable(const std::string& name) const {
-    std::shared_ptr<VariableNode> found;
-    for (const auto& [nodeId, variable] : board.variableNodes) {
-        if (variable->name == name)
-            found = variable;
-    }
-    return found;
+    const auto found = canvasByName.find(name);
+    return found == canvasByName.end() ? nullptr : found->second;
 }
 
+// The prototype instance's variable of that name, or null.
+std::shared_ptr<VariableNode> BoardLoader::InstanceVariable(const std::string& name) const {
+    for (const auto& [nodeId, variable] : zero->variables) {
+        if (variable && variable->name == name)
+            return variable;
+    }
+    return nullptr;
+}
+
+// The first entry of a name is the variable's own node; further ones show the same value.
 void BoardLoader::PlaceVariable(const VariableRecord& record) {
-    if (!StoredIdInRange(record.id) || !StoredIdInRange(record.outputLink))
-        return;
-    const std::shared_ptr<VariableNode> existing = NamedVariable(record.name);
-    // A further canvas node of a variable read above shows the same value.
-    if (existing && readNames.contains(record.name)) {
-        PlaceReference(existing, record);
-        return;
+    std::shared_ptr<VariableNode> source = NamedVariable(record.name);
+    if (!source) {
+        // A variable the board has of itself ("EntityID") lives in its prototype instance only.
+        // Boards saved before listed it as an inactive canvas node: such an entry stands for
+        // nothing unless a link names its pin.
+        source = InstanceVariable(record.name);
+        if (source && !record.active && !linkedIds.contains(record.outputLink))
+            return;
     }
-    readNames.insert(record.name);
-    if (existing)
-        StandIn(*existing, record);
-    else
-        PlaceNewVariable(record);
-}
-
-void BoardLoader::PlaceReference(const std::shared_ptr<VariableNode>& source, const VariableRecord& record) {
-    auto node = manager.CreateVariableReference(source, true, static_cast<int32_t>(record.id),
-                                                static_cast<int32_t>(record.outputLink));
+    if (!source && !VisualScripting::WithValueType(record.type, [](auto*) {}))
+        return;
+    const VariableIds given = VariableIdsOf(record);
+    std::shared_ptr<VariableNode> node;
+    if (source) {
+        node = manager.CreateVariableReference(source, true, given.node, given.pin);
+    } else {
+        VisualScripting::WithValueType(record.type, [&](auto* tag) {
+            using T = std::remove_pointer_t<decltype(tag)>;
+            node =
+                manager.CreateVariable<T>(T{}, board.boardId, record.name, given.node, given.pin, true, record.active);
+            if (record.value.stored)
+                VisualScripting::ReadVariableValue(*node->value, record.type, *record.value.stored);
+        });
+    }
     if (!node)
         return;
     node->active = record.active;
-    board.variableNodes.try_emplace(node->id, std::move(node));
-}
-
-// A variable the board has already (its "EntityID") stands for the stored one.
-void BoardLoader::StandIn(const VariableNode& existing, const VariableRecord& record) {
-    if (existing.id != record.id)
-        ids.AddNodeRemap(static_cast<int32_t>(record.id), existing.id);
-    if (record.outputLink >= 0 && existing.outputs[0].id != record.outputLink)
-        ids.AddPinRemap(static_cast<int32_t>(record.outputLink), existing.outputs[0].id);
-}
-
-void BoardLoader::PlaceNewVariable(const VariableRecord& record) {
-    VisualScripting::WithValueType(record.type, [&](auto* tag) {
-        using T = std::remove_pointer_t<decltype(tag)>;
-        auto node = manager.CreateVariable<T>(T{}, board.boardId, record.name, static_cast<int32_t>(record.id),
-                                              static_cast<int32_t>(record.outputLink), true, record.active);
-        if (record.value.stored)
-            VisualScripting::ReadVariableValue(*node->value, record.type, *record.value.stored);
-        board.variableNodes.try_emplace(node->id, std::move(node));
-    });
+    SettleVariableIds(*node, record, given);
+    if (board.variableNodes.try_emplace(node->id, node).second)
+        canvasByName[node->name] = node;
 }
 
 void BoardLoader::PlaceEvent(const NodeRecord& record) {
     const auto prototype = manager.EventPrototypes().find(record.name);
-    if (prototype == manager.EventPrototypes().end())
+    if (prototype == manager.EventPrototypes().end()) {
+        UnknownKind(record);
         return;
+    }
     auto node = std::make_shared<EventNode>(*prototype->second);
     RestoreIds(*node, record, false);
     manager.PlaceEventNode(self, node);
@@ -543,8 +660,10 @@ void BoardLoader::PlaceEvent(const NodeRecord& record) {
 
 void BoardLoader::PlaceFunction(const NodeRecord& record) {
     const auto prototype = manager.FunctionPrototypes().find(record.name);
-    if (prototype == manager.FunctionPrototypes().end())
+    if (prototype == manager.FunctionPrototypes().end()) {
+        UnknownKind(record);
         return;
+    }
     auto node = std::make_shared<FunctionNode>(*prototype->second);
     RestoreIds(*node, record, true);
     manager.PlaceFunctionNode(self, node);
@@ -584,29 +703,43 @@ void BoardLoader::PlaceTrigger(const NodeRecord& record) {
     manager.PlaceTriggerNode(self, node);
 }
 
+// A variable the prototype instance lacks is made as the editor makes it: a copy of the canvas
+// variable of that name, else a new one of the stored type.
 void BoardLoader::AddDataVariable(const DataVariableRecord& record) {
-    VariableNode* variable = zero->FindVariable(record.name);
+    const auto known = instanceByName.find(record.name);
+    VariableNode* variable = known == instanceByName.end() ? nullptr : known->second;
     if (!variable) {
-        VisualScripting::WithValueType(record.type, [&](auto* tag) {
-            using T = std::remove_pointer_t<decltype(tag)>;
-            zero->AddVariable(manager.CreateVariable<T>(T{}, board.boardId, record.name, 0, -1, false, false));
-        });
-        variable = zero->FindVariable(record.name);
+        std::shared_ptr<VariableNode> made;
+        if (const auto shown = NamedVariable(record.name)) {
+            made = manager.CloneVariableNode(shown);
+            made->board = self;
+            made->active = false;
+        } else {
+            VisualScripting::WithValueType(record.type, [&](auto* tag) {
+                using T = std::remove_pointer_t<decltype(tag)>;
+                made = manager.CreateVariable<T>(T{}, board.boardId, record.name, 0, -1, false, false);
+            });
+        }
+        if (!made)
+            return;
+        variable = made.get();
+        instanceByName.emplace(record.name, variable);
+        zero->variables.emplace_back(made->id, std::move(made));  // the name is new to the instance
     }
     if (variable && record.value.stored)
         VisualScripting::ReadVariableValue(*variable->value, record.type, *record.value.stored);
 }
 
+// Ids of other boards do not resolve; an id two pins stored links the one whose kind fits.
 void BoardLoader::AddLink(const LinkRecord& record) {
-    if (!StoredIdInRange(record.start) || !StoredIdInRange(record.end) || record.start < 0 || record.end < 0)
+    if (!NamesAnId(record.start) || !NamesAnId(record.end))
         return;
-    auto translate = [&](int64_t id) -> int32_t {
-        if (const auto remapped = ids.FindPinRemap(static_cast<int32_t>(id)))
-            return *remapped;
-        return static_cast<int32_t>(id);
-    };
-    manager.CreateLink(board.boardId, translate(record.start),
-                       translate(record.end));  // ids of other boards do not resolve
+    for (const int32_t start : PinsStoredAs(record.start)) {
+        for (const int32_t end : PinsStoredAs(record.end)) {
+            if (manager.CreateLink(board.boardId, start, end))
+                return;
+        }
+    }
 }
 
 }  // namespace
@@ -634,50 +767,73 @@ std::string Blackboard::LayoutPath() const {
     return "Resources/Imnodes/imnodes-savefile" + name + ".txt";
 }
 
+namespace {
+
+// A layout holds two short lines per node: a larger file, or one with longer lines, is none the
+// editor wrote, and is left alone.
+constexpr std::size_t MaxLayoutBytes = std::size_t{16} << 20;
+constexpr std::size_t MaxLayoutLineBytes = 4096;
+
+// The node id of a section line "[node.<id>]" as the layout names it (decimal, no sign or zeros
+// in front), or nothing.
+std::optional<int32_t> NodeSection(std::string_view line) {
+    constexpr std::string_view prefix = "[node.";
+    if (line.size() < prefix.size() + 2 || !line.starts_with(prefix) || line.back() != ']')
+        return std::nullopt;
+    const std::string_view digits = line.substr(prefix.size(), line.size() - prefix.size() - 1);
+    int32_t id = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+    if (error != std::errc() || end != digits.data() + digits.size() || std::to_string(id) != digits)
+        return std::nullopt;
+    return id;
+}
+
+}  // namespace
+
 void Blackboard::SaveNodeLayout() const {
     const std::string layout = LayoutPath();
     if (layout.empty() || !layoutSource)
         return;
-    const std::string text = layoutSource(*this);
-    std::ofstream file(Platform::NativePath(layout), std::ios::binary | std::ios::trunc);
-    if (file)
-        file << text;
+    std::string error;
+    if (!Platform::WriteTextFile(Platform::NativePath(layout), layoutSource(*this), error))
+        std::printf("Could not save the node layout %s: %s. The previous layout is unchanged.\n", layout.c_str(),
+                    error.c_str());
 }
 
 void Blackboard::RemapNodeLayout() const {
     IdManager& ids = IdManager::Instance();
     const std::string layout = LayoutPath();
-    if (!layout.empty()) {
-        const std::string native = Platform::NativePath(layout);
-        std::ifstream in(native, std::ios::binary);
-        if (in) {
-            std::ostringstream rewritten;
-            std::string line;
-            while (std::getline(in, line)) {
-                if (!line.empty() && line.back() == '\r')
-                    line.pop_back();
-                for (const auto& [oldId, newId] : ids.GetNodeRemap()) {
-                    if (line == "[node." + std::to_string(oldId) + "]") {
-                        line = "[node." + std::to_string(newId) + "]";
-                        break;
-                    }
-                }
-                rewritten << line << '\n';
-            }
-            in.close();
-            const std::string temporary = native + ".tmp";
-            {
-                std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-                out << rewritten.str();
-                if (!out)
-                    std::printf("Could not rewrite the node layout %s\n", layout.c_str());
-            }
-            std::error_code error;
-            std::filesystem::rename(temporary, native, error);
-            if (error)
-                std::filesystem::remove(temporary, error);
+    const std::string native = layout.empty() ? std::string() : Platform::NativePath(layout);
+    std::string text, error;
+    if (!native.empty() && !Platform::ReadTextFile(native, MaxLayoutBytes, text, error, MaxLayoutLineBytes) &&
+        !error.empty())
+        std::printf("The node layout %s is not rewritten: %s.\n", layout.c_str(), error.c_str());
+    // Each section line is renamed at most once (the remap does not chain); lines end in LF.
+    std::string rewritten;
+    rewritten.reserve(text.size() + text.size() / 8);
+    bool renamed = false;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string_view line(text.data() + start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        const std::optional<int32_t> section = NodeSection(line);
+        const auto found = section ? ids.GetNodeRemap().find(*section) : ids.GetNodeRemap().end();
+        if (found != ids.GetNodeRemap().end()) {
+            rewritten += "[node." + std::to_string(found->second) + "]";
+            renamed = true;
+        } else {
+            rewritten += line;
         }
+        rewritten += '\n';
+        start = end + 1;
     }
+    // A layout that names none of the renumbered nodes stays as it is.
+    if (renamed && !Platform::WriteTextFile(native, rewritten, error))
+        std::printf("Could not rewrite the node layout %s: %s. The previous layout is unchanged.\n", layout.c_str(),
+                    error.c_str());
     ids.ClearNodeRemap();
 }
 

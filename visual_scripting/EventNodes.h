@@ -48,7 +48,9 @@ public:
     }
 
     bool OnEvent(const T* event) {
-        if (!active || !owner || !owner->active || !event || !Detail::BoardRunnable(owner->boardId))
+        // The binding alone decides; the node's own active flag is what the board file and the
+        // editor show.
+        if (!active || !owner || !event || !Detail::BoardRunnable(owner->boardId))
             return false;
         if (!owner->outputs.empty()) {
             auto* descriptor = Reflection::EnsureRegistered<T>();

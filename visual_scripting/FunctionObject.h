@@ -6,6 +6,8 @@
 // Depends on visual_scripting/Pin.h.
 #pragma once
 
+#include <array>
+#include <cassert>
 #include <cstring>
 #include <deque>
 #include <list>
@@ -18,6 +20,13 @@
 
 namespace BK::FunctionObject {
 
+// What a node's call of its body came to.
+enum class CallResult {
+    Done,          // the body ran and its results are in the outputs
+    InputMissing,  // an input has no source with a value: the body did not run
+    CountMismatch  // the outputs are not one per result: the body ran, nothing was written
+};
+
 class FunctionConcept {
 public:
     // Calls the body and returns its results, one owning pin per result.
@@ -26,10 +35,10 @@ public:
     virtual void SetInputs(std::deque<InputPin>* inputs) = 0;
     // A new, unbound model of the same body.
     virtual std::unique_ptr<FunctionConcept> Clone() const = 0;
-    // Calls the body and writes result i into outputs[i]'s cell. False, nothing written, when the
-    // result count differs from the outputs. `flowIndex` is the first result's FlowReturn byte,
-    // -1 when the first result is no FlowReturn.
-    virtual bool InvokeInto(std::deque<Pin>& outputs, int& flowIndex) = 0;
+    // A node's run: binds its inputs, calls the body when every input has a source with a value
+    // and writes result i into outputs[i]'s cell. `flowIndex` is the first result's FlowReturn
+    // byte, -1 when the first result is no FlowReturn.
+    virtual CallResult Call(std::deque<InputPin>& inputs, std::deque<Pin>& outputs, int& flowIndex) = 0;
 };
 
 namespace Detail {
@@ -41,12 +50,9 @@ struct ResultCount<void> : std::integral_constant<std::size_t, 0> {};
 template <class... E>
 struct ResultCount<std::tuple<E...>> : std::integral_constant<std::size_t, sizeof...(E)> {};
 
+// The argument in the cell of the pin's source (inlined into every node's call).
 template <class Arg>
-Arg FetchArgument(InputPin& pin, Arg current) {
-    const Pin* source = pin.linkedPin;
-    if (!source || !source->value)
-        return current;
-    TypeObject* cell = source->value;
+[[gnu::always_inline]] inline Arg ArgumentFrom(InputPin& pin, TypeObject* cell) {
     using Base = std::remove_pointer_t<Arg>;
     if constexpr (std::is_pointer_v<Base>) {
         // A reference argument: the source's buffer holds the pointer, so its address is a T**.
@@ -66,6 +72,14 @@ Arg FetchArgument(InputPin& pin, Arg current) {
     }
 }
 
+template <class Arg>
+Arg FetchArgument(InputPin& pin, Arg current) {
+    const Pin* source = pin.linkedPin;
+    if (!source || !source->value)
+        return current;
+    return ArgumentFrom<Arg>(pin, source->value);
+}
+
 template <class T>
 void AppendResult(std::list<Pin>& results, const T& value) {
     Pin temporary(value);
@@ -73,7 +87,7 @@ void AppendResult(std::list<Pin>& results, const T& value) {
 }
 
 template <class T>
-void WriteResult(Pin& output, const T& value) {
+[[gnu::always_inline]] inline void WriteResult(Pin& output, const T& value) {
     if (!output.value)
         return;
     if constexpr (std::is_pointer_v<T>)
@@ -110,29 +124,42 @@ public:
 
     std::unique_ptr<FunctionConcept> Clone() const override { return std::make_unique<FunctionModel>(function); }
 
-    bool InvokeInto(std::deque<Pin>& outputs, int& flowIndex) override {
+    CallResult Call(std::deque<InputPin>& pins, std::deque<Pin>& outputs, int& flowIndex) override {
         flowIndex = -1;
-        Fetch();
-        constexpr std::size_t count = Detail::ResultCount<R>::value;
+        if (&pins != boundInputs || &outputs != boundOutputs) [[unlikely]]
+            Bind(pins, outputs);
+        assert(pins.size() == boundInputCount && outputs.size() == boundOutputCount &&
+               "a function node's pins were added or removed after it first ran");
+        std::tuple<Args...> args{};
+        if constexpr (sizeof...(Args) > 0) {
+            if (!FetchBound(args, std::index_sequence_for<Args...>{}))
+                return CallResult::InputMissing;
+        }
+        if (extraInputs) [[unlikely]] {
+            for (std::size_t i = sizeof...(Args); i < pins.size(); ++i) {
+                if (!pins[i].linkedPin || !pins[i].linkedPin->value)
+                    return CallResult::InputMissing;
+            }
+        }
         if constexpr (std::is_void_v<R>) {
-            std::apply(function, arguments);
-            return outputs.size() == count;
+            std::apply(function, args);
+            return countMatches ? CallResult::Done : CallResult::CountMismatch;
         } else if constexpr (IsTuple<R>::value) {
-            const R values = std::apply(function, arguments);
-            if (outputs.size() != count)
-                return false;
-            WriteTuple(outputs, values, std::make_index_sequence<count>{});
+            const R results = std::apply(function, args);
+            if (!countMatches)
+                return CallResult::CountMismatch;
+            WriteBoundTuple(results, std::make_index_sequence<ResultCount>{});
             if constexpr (std::is_same_v<std::tuple_element_t<0, R>, FlowReturn>)
-                flowIndex = std::get<0>(values).index;
-            return true;
+                flowIndex = std::get<0>(results).index;
+            return CallResult::Done;
         } else {
-            const R value = std::apply(function, arguments);
-            if (outputs.size() != count)
-                return false;
-            Detail::WriteResult(outputs[0], value);
+            const R value = std::apply(function, args);
+            if (!countMatches)
+                return CallResult::CountMismatch;
+            Detail::WriteResult(*outputPins[0], value);
             if constexpr (std::is_same_v<R, FlowReturn>)
                 flowIndex = value.index;
-            return true;
+            return CallResult::Done;
         }
     }
 
@@ -144,24 +171,68 @@ private:
     template <class... E>
     struct IsTuple<std::tuple<E...>> : std::true_type {};
 
+    static constexpr std::size_t ResultCount = Detail::ResultCount<R>::value;
+
     void Fetch() {
         if constexpr (sizeof...(Args) > 0) {
             if (inputs && inputs->size() >= sizeof...(Args))
                 FetchAll(std::index_sequence_for<Args...>{});
         }
     }
+    // The pins of a node's run, kept as pointers from its first run on: a node's pins keep their
+    // addresses (deques), and a placed function node's pin lists are fixed once it is built.
+    void Bind(std::deque<InputPin>& pins, std::deque<Pin>& outputs) {
+        boundInputs = &pins;
+        boundInputCount = pins.size();
+        boundOutputs = &outputs;
+        boundOutputCount = outputs.size();
+        for (std::size_t i = 0; i < sizeof...(Args); ++i)
+            inputPins[i] = i < pins.size() ? &pins[i] : nullptr;
+        extraInputs = pins.size() > sizeof...(Args);
+        countMatches = outputs.size() == ResultCount;
+        for (std::size_t i = 0; i < ResultCount; ++i)
+            outputPins[i] = countMatches ? &outputs[i] : nullptr;
+        inputs = &pins;
+    }
+    // Every argument from its input's source; false when one has none (a pin missing from a short
+    // list counts as unlinked).
+    template <std::size_t... I>
+    bool FetchBound(std::tuple<Args...>& args, std::index_sequence<I...>) {
+        bool present = true;
+        (
+            [&] {
+                InputPin* pin = inputPins[I];
+                if (!pin || !pin->linkedPin || !pin->linkedPin->value) [[unlikely]] {
+                    present = false;
+                    return;
+                }
+                using Arg = std::tuple_element_t<I, std::tuple<Args...>>;
+                std::get<I>(args) = Detail::ArgumentFrom<Arg>(*pin, pin->linkedPin->value);
+            }(),
+            ...);
+        return present;
+    }
     template <std::size_t... I>
     void FetchAll(std::index_sequence<I...>) {
         ((std::get<I>(arguments) = Detail::FetchArgument((*inputs)[I], std::get<I>(arguments))), ...);
     }
     template <class Tuple, std::size_t... I>
-    static void WriteTuple(std::deque<Pin>& outputs, const Tuple& values, std::index_sequence<I...>) {
-        (Detail::WriteResult(outputs[I], std::get<I>(values)), ...);
+    void WriteBoundTuple(const Tuple& values, std::index_sequence<I...>) {
+        (Detail::WriteResult(*outputPins[I], std::get<I>(values)), ...);
     }
 
     Body function;
     std::tuple<Args...> arguments{};
     std::deque<InputPin>* inputs = nullptr;
+    // What Call bound last.
+    const std::deque<InputPin>* boundInputs = nullptr;
+    std::size_t boundInputCount = 0;
+    const std::deque<Pin>* boundOutputs = nullptr;
+    std::size_t boundOutputCount = 0;
+    bool extraInputs = false;
+    bool countMatches = false;
+    std::array<InputPin*, sizeof...(Args)> inputPins{};
+    std::array<Pin*, ResultCount> outputPins{};
 };
 
 }  // namespace BK::FunctionObject

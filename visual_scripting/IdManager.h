@@ -2,7 +2,8 @@
 // none), the table of which node holds each pin id, and the old-to-new remap tables that a board
 // load fills when ids stored in a file are already taken.
 // Freed pin ids are reused smallest first (a min-heap that may hold stale entries, discarded when
-// they reach the top); freed node ids oldest first. Main thread only.
+// they reach the top); freed node ids oldest first. Every operation a board load makes per stored
+// id is constant or logarithmic in time, whatever the ids. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <queue>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace BK {
@@ -52,11 +54,45 @@ public:
     const std::map<int32_t, PinIdState>& PinTable() const { return pinTable; }
 
 private:
+    // The first-in-first-out queue of freed node ids. An id may be queued more than once (a
+    // free does not look for repeats), and a reservation removes every entry of its id without
+    // scanning: each id counts its live entries and remembers the push from which its entries
+    // count, so stale ones are dropped when they reach the front. The ids a reservation skips
+    // (counter + 1 up to the reserved id) enter as one range, not one by one.
+    class FreeNodeQueue {
+    public:
+        void Push(int32_t id);
+        // first..last in increasing order, all above every id queued so far.
+        void PushRange(int32_t first, int32_t last);
+        std::optional<int32_t> Pop();
+        // Removes every entry of the id; the number of entries there were.
+        std::size_t RemoveAll(int32_t id);
+        void Clear();
+
+    private:
+        struct Entry {
+            int32_t id;  // the id, or the last id of a range
+            bool range;
+            uint64_t push;
+        };
+        struct Count {
+            uint32_t queued = 0;  // entries in the queue, stale ones included
+            uint32_t live = 0;
+            uint64_t since = 0;  // entries pushed before this are stale
+        };
+        std::deque<Entry> entries;
+        std::unordered_map<int32_t, Count> singles;
+        std::map<int32_t, int32_t> ranges;            // last id -> next id of every range still queued
+        std::unordered_set<int32_t> takenFromRanges;  // ids reserved out of a queued range
+        uint64_t pushes = 0;
+    };
+
     IdManager();
 
     std::priority_queue<int32_t, std::vector<int32_t>, std::greater<int32_t>> freePinIds;
     std::map<int32_t, PinIdState> pinTable;
-    std::deque<int32_t> freeNodeIds;
+    FreeNodeQueue freeNodeIds;
+    int32_t filledPins = 0;  // every pin id from 1 to this is in the pin table
     int32_t nodeCounter = 1;
     bool disabled = false;  // set at process exit: nodes destroyed later return nothing
     std::unordered_map<int32_t, int32_t> pinRemap;

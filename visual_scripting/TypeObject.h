@@ -173,17 +173,27 @@ private:
 
 // The registry learns T's name the first time a cell of T is accessed. Entries are never
 // removed, so once seen present a type need not be looked up again.
+namespace Detail {
 template <class T>
-bool LazyRegister() {
-    static bool known = false;
-    if (known) [[likely]]
-        return false;
+inline bool lazyKnown = false;
+
+template <class T>
+[[gnu::noinline]] bool LazyRegisterFirst() {
     TypeNameRegistry& registry = TypeNameRegistry::Instance();
-    known = true;
+    lazyKnown<T> = true;
     if (registry.Find(TypeIdOf<T>()))
         return false;
     registry.Register(TypeIdOf<T>(), TypeLiteral<T>());
     return true;
+}
+}  // namespace Detail
+
+// Inline: typed access runs it on every read and write of a cell.
+template <class T>
+inline bool LazyRegister() {
+    if (Detail::lazyKnown<T>) [[likely]]
+        return false;
+    return Detail::LazyRegisterFirst<T>();
 }
 
 class TypeObject {
@@ -197,9 +207,10 @@ public:
     TypeObject& operator=(const TypeObject&) = delete;
     ~TypeObject();
 
-    // Writes a T into the buffer; the type fields are not compared with T.
+    // Writes a T into the buffer; the type fields are not compared with T. Set and GetData are
+    // inlined into every node's call: they are a copy and a cast.
     template <class T>
-    void Set(const T& value);
+    [[gnu::always_inline]] void Set(const T& value);
     // Types the cell as T and registers T's name; the buffer is untouched.
     template <class T>
     void SetType();
@@ -207,7 +218,7 @@ public:
     T Get();
     // The buffer itself, for use in place.
     template <class T>
-    auto* GetData();
+    [[gnu::always_inline]] auto* GetData();
 
     // Pointer cells: an 8-byte buffer holding the address, typed as the pointee with kind 8.
     template <class T>
@@ -235,7 +246,7 @@ TypeObject::TypeObject(T value) {
 }
 
 template <class T>
-void TypeObject::Set(const T& value) {
+inline void TypeObject::Set(const T& value) {
     using Stored = typename CellType<T>::Stored;
     if constexpr (std::is_same_v<T, std::string>) {
         *static_cast<std::string*>(data) = value;
@@ -275,7 +286,7 @@ T TypeObject::Get() {
 }
 
 template <class T>
-auto* TypeObject::GetData() {
+inline auto* TypeObject::GetData() {
     if (LazyRegister<T>())
         typeId = TypeIdOf<T>();
     if constexpr (HasCellType<T>::value)

@@ -2,6 +2,8 @@
 // and the game manager the engine calls when a scene stops. The classes whose methods are engine
 // functions (internal calls, registered by name at load) are in Engine/, one file per class,
 // written at build time from the engine's internal-call table (scripting/calls/*.def).
+// Engine calls that return a struct (Vector3, Quaternion, Color, ...) are called directly: called
+// through reflection (MethodInfo.Invoke) they abort the process inside the Mono 6.8 runtime.
 using System;
 using System.Runtime.CompilerServices;
 

@@ -1,8 +1,17 @@
 // Our dock layout over Dear ImGui 1.86, which has no docking: the host window's work area split
-// into four regions (left, centre, right, bottom) by splitters, each docked window placed into its
-// region every frame, the region sizes kept in "imgui.ini" under [BraskDock][Layout]. Windows not
-// in the table float. The two docking colours of the editor colour file are ours: the empty-region
-// background and the colour of a splitter under the cursor. Depends on Dear ImGui.
+// into four regions (left, centre, right, bottom) by splitters; each region holds panes, one
+// above the other (side by side at the bottom), and each pane holds windows, one shown and the
+// others behind a tab bar at the pane's top. A docked window is placed into its pane every frame.
+// Dragging a window by its title bar (or a docked one by its tab, out of the bar) floats it and
+// draws the drop zones; released on one, the window docks there: as a tab of a pane, as a pane
+// of its own before or after one, or into a region without open windows. The region sizes and
+// the arrangement (which window in which pane, tab order, chosen tab, floating windows) are kept
+// in "imgui.ini" under [BraskDock][Layout]; a file without an arrangement gives the default one.
+// The two docking colours of the editor colour file are ours: the drop zones' colour (also that
+// of a splitter under the cursor) and the empty-region background. Depends on Dear ImGui.
+//
+// Sections of DockLayout.cpp: window table and default arrangement, settings, arrangement
+// changes, one frame (splitters, panes, tab bars), drags and drop zones, queries.
 #pragma once
 
 #include <imgui.h>
@@ -15,10 +24,33 @@ namespace BK::Editor {
 
 enum class DockRegion { Left, Centre, Right, Bottom };
 
-struct DockSlot {
-    const char* windowName;  // ImGuiWindows::GetName
-    DockRegion region;
-    float weight;  // share of the region among its open windows
+// A window the layout places. Most are the one window of an editor window; the hierarchy's two
+// windows share one place and move as one; each panel of the graph editor is one of its own.
+struct DockUnit {
+    const char* name;       // its key in imgui.ini; an editor window's main window has its GetName
+    const char* owner;      // GetName of the editor window that draws it: open while that one is
+    const char* title;      // its Dear ImGui window, whose title bar drags it; also its tab's label
+    const char* companion;  // a second window in its place (null for none), which drags it too
+};
+
+// Windows sharing one place in a region.
+struct DockPane {
+    std::vector<std::string> windows;    // unit names, in tab order
+    std::string selected;                // the chosen tab; while its window is closed the first open one shows
+    float weight = 1.0f;                 // share of the region among its panes that have an open window
+    unsigned id = 0;                     // names the pane's tab bar for the run
+    std::vector<std::string> tabsDrawn;  // the open windows its tab bar showed last, in that order
+};
+
+// Where a dragged window can land: a tab of a pane, a pane of its own before or after one, or a
+// region without open windows. Zones are squares over the pane (or region) they belong to.
+struct DockDrop {
+    enum Kind { Tab, Before, After, Region };
+    DockRegion region = DockRegion::Centre;
+    int pane = 0;  // index in the region's panes (Region: unused)
+    Kind kind = Tab;
+    ImVec2 min, max;                // the zone
+    ImVec2 previewMin, previewMax;  // where the window would go, shown while the cursor is on the zone
 };
 
 class DockLayout {
@@ -26,23 +58,51 @@ public:
     static constexpr float SplitterThickness = 4.0f;
     static constexpr float MinSide = 80.0f;     // left and right width, bottom height
     static constexpr float MinCentre = 120.0f;  // centre width and height
+    static constexpr float DropZoneSize = 24.0f;
+
+    DockLayout();
 
     // Registers the settings handler; before the context's first NewFrame, which reads the file.
     void InstallSettingsHandler();
 
-    // Inside the host window: lays out the regions for the work area, draws the splitters (and
-    // applies their drags) and the background of regions without an open window.
+    // Inside the host window: applies a drag's start or drop, lays out the regions for the work
+    // area and the panes of the open windows (openWindows: GetName of each open editor window),
+    // draws the splitters (and applies their drags), the tab bars, the background of regions
+    // without an open window and, while a window is dragged, the drop zones.
     void Arrange(ImVec2 workPos, ImVec2 workSize, const std::vector<std::string>& openWindows);
 
-    // Sets the next window's position and size when that window is docked; false when it floats.
-    bool PlaceNextWindow(const std::string& windowName) const;
-
+    // Sets the next window's position and size when that unit is docked and shown; false otherwise.
+    bool PlaceNextWindow(const std::string& unit) const;
     // The rectangle of a region, as the last Arrange laid it out.
     void RegionRect(DockRegion region, ImVec2& min, ImVec2& max) const;
-    // The rectangle a docked window gets, as the last Arrange laid it out; false when it floats.
-    bool WindowRect(const std::string& windowName, ImVec2& min, ImVec2& max) const;
+    // The rectangle a docked, shown unit gets (below its pane's tab bar); false otherwise.
+    bool WindowRect(const std::string& unit, ImVec2& min, ImVec2& max) const;
+    // The unit's window is drawn this frame: floating, or docked and not behind another tab.
+    // Names outside the table: true.
+    bool Shown(const std::string& unit) const;
+    // Some window of that editor window is shown (editor windows without a unit: true).
+    bool AnyShown(const std::string& owner) const;
 
-    static const std::vector<DockSlot>& Slots();
+    // The arrangement.
+    const std::vector<DockPane>& Panes(DockRegion region) const;
+    // Docks the unit where the drop says (taking it from where it was) and makes it the shown tab.
+    void Dock(const std::string& unit, const DockDrop& drop);
+    // Takes the unit out of its pane: it floats where its window is.
+    void Float(const std::string& unit);
+    bool Floating(const std::string& unit) const;
+
+    // The unit being dragged (empty for none) and the drop zones drawn for it this frame.
+    const std::string& Dragged() const { return dragged_; }
+    const std::vector<DockDrop>& DropZones() const { return drops_; }
+
+    static const std::vector<DockUnit>& Units();
+    static const DockUnit* FindUnit(const std::string& name);
+
+    // The settings handler's parts: the section's lines, read and written.
+    void BeginReading();
+    void ReadLine(const char* line);
+    void EndReading();
+    void Write(ImGuiTextBuffer& out, const char* typeName) const;
 
     float leftWidth = 300.0f;
     float rightWidth = 340.0f;
@@ -55,9 +115,41 @@ private:
         std::string name;
         ImVec2 min, max;
     };
+    struct PaneRect {
+        DockRegion region;
+        int pane;
+        ImVec2 min, max;
+    };
+    using Arrangement = std::array<std::vector<DockPane>, 4>;
+
+    void SetDefaultArrangement();
+    void TakeOut(const std::string& unit);
+    void SelectNewlyOpened(const std::vector<std::string>& open);
+    void UpdateDrag(const std::vector<std::string>& open);
+    void LayOutPanes(const std::vector<std::string>& open);
+    std::string DrawTabs(DockPane& pane, ImVec2 min, ImVec2 max, const std::vector<std::string>& tabs,
+                         const std::string& shown);
+    void BuildDropZones();
+    void DrawDropZones() const;
+
+    Arrangement regions_;
+    std::vector<std::string> floating_;  // floated by choice or by default; units in no pane float anyway
+    unsigned nextPaneId_ = 1;
+
     std::array<ImVec2, 4> regionMin_{};
     std::array<ImVec2, 4> regionMax_{};
     std::vector<Placed> placed_;
+    std::vector<std::string> hidden_;  // docked and open, behind another tab
+    std::vector<PaneRect> paneRects_;
+    std::vector<std::string> openUnits_;  // the open units of the last frame
+    bool arranged_ = false;               // a frame was laid out
+    std::string dragged_;
+    std::vector<DockDrop> drops_;
+
+    // What the settings file held: its panes and floating windows, applied when reading ends.
+    Arrangement readRegions_;
+    std::vector<std::string> readFloating_;
+    bool readArrangement_ = false;
 };
 
 }  // namespace BK::Editor

@@ -75,7 +75,7 @@ void Editor::Init(std::shared_ptr<BKCS::World> worldPointer) {
     AddWindow(std::make_unique<SceneEditor>(true, *this));
     AddWindow(std::make_unique<StyleEditor>(false, dock));
     AddWindow(std::make_unique<AssetsWindow>("Resources"));
-    AddWindow(std::make_unique<BlackboardEditor>(false));
+    AddWindow(std::make_unique<BlackboardEditor>(false, &dock));
     AddWindow(std::make_unique<EditorSceneManager>(true, *this));
     AddWindow(std::make_unique<PopUpWindow>(true, *popUps));
     AddWindow(std::make_unique<Logger>(true));
@@ -150,7 +150,14 @@ void Editor::Update() {
         for (auto& window : windows) {
             if (!window->open)
                 continue;
-            dock.PlaceNextWindow(window->GetName());
+            // A window behind another's tab is not drawn; it stays open.
+            const std::string name = window->GetName();
+            if (!dock.AnyShown(name)) {
+                if (auto* view = dynamic_cast<GameWindow*>(window.get()))
+                    view->Hide();
+                continue;
+            }
+            dock.PlaceNextWindow(name);
             window->Update(world);
         }
         if (displayDemo)
@@ -387,11 +394,18 @@ bool Editor::OnPlayKey() {
         EventBus::Publish(unpause);
         playing = true;
     } else {
-        ScenePlayEvent play;
-        EventBus::Publish(play);
-        playing = true;
+        Play();
     }
     return false;
+}
+
+void Editor::Play() {
+    // Every system reacts to ScenePlayEvent: the copy that stopping returns to is written first.
+    if (auto* scenes = Scenes(); scenes && !scenes->SavePlayCopy())
+        return;
+    ScenePlayEvent play;
+    EventBus::Publish(play);
+    playing = true;
 }
 
 bool Editor::OnPauseKey() {

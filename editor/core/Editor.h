@@ -64,6 +64,10 @@ public:
     bool OnRecompileKey();
     bool OnSaveKey();
 
+    // Starts play from the stopped state, unless the scene manager cannot write the play-mode copy
+    // (it then says so and nothing plays).
+    void Play();
+
     // A text field holds the keyboard: the widgets' capture, or any text input the GUI has active.
     bool KeysCaptured() const;
 

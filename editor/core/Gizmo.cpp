@@ -13,7 +13,9 @@ namespace {
 
 struct State {
     float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
-    bool manipulated = false;  // Manipulate ran this frame
+    ImDrawList* drawList = nullptr;  // the view's window, this frame; null while no view was given
+    bool viewHovered = false;        // the cursor is over the view's window, nothing in front of it
+    bool manipulated = false;        // Manipulate ran this frame
     bool overLastFrame = false;
     Handle hovered = Handle::None;
     Handle active = Handle::None;
@@ -179,9 +181,8 @@ ImU32 AxisColour(int axis, bool highlighted) {
     return colours[axis];
 }
 
-void Draw(const Math::Mat4& viewProjection, int operation, const Math::Vec3& origin, const Math::Vec3 axes[3],
-          float length, Handle highlighted) {
-    ImDrawList* drawList = ImGui::GetForegroundDrawList();
+void DrawHandles(ImDrawList* drawList, const Math::Mat4& viewProjection, int operation, const Math::Vec3& origin,
+                 const Math::Vec3 axes[3], float length, Handle highlighted) {
     ImVec2 centre;
     if (!ToScreen(viewProjection, origin, centre))
         return;
@@ -231,6 +232,20 @@ void Draw(const Math::Mat4& viewProjection, int operation, const Math::Vec3& ori
             centre, 6.0f, highlighted == Handle::Centre ? IM_COL32(255, 210, 40, 255) : IM_COL32(230, 230, 230, 255));
 }
 
+// Into the view's own window, clipped to the view: windows in front of it (popups, menus, other
+// windows) cover the handles. The window has ended by now, so the clip rectangle and the font
+// texture (whose white pixel the lines use) are set here.
+void Draw(const Math::Mat4& viewProjection, int operation, const Math::Vec3& origin, const Math::Vec3 axes[3],
+          float length, Handle highlighted) {
+    const State& s = Current();
+    ImDrawList* drawList = s.drawList;
+    drawList->PushClipRect(ImVec2(s.x, s.y), ImVec2(s.x + s.width, s.y + s.height), false);
+    drawList->PushTextureID(ImGui::GetIO().Fonts->TexID);
+    DrawHandles(drawList, viewProjection, operation, origin, axes, length, highlighted);
+    drawList->PopTextureID();
+    drawList->PopClipRect();
+}
+
 }  // namespace
 
 void BeginFrame() {
@@ -243,6 +258,8 @@ void BeginFrame() {
         s.overLastFrame = false;
     }
     s.manipulated = false;
+    s.drawList = nullptr;
+    s.viewHovered = false;
 }
 
 void SetRect(float x, float y, float width, float height) {
@@ -251,6 +268,8 @@ void SetRect(float x, float y, float width, float height) {
     s.y = y;
     s.width = width;
     s.height = height;
+    s.drawList = ImGui::GetWindowDrawList();
+    s.viewHovered = ImGui::IsWindowHovered();
 }
 
 bool IsUsing() {
@@ -269,8 +288,12 @@ Handle HoveredHandle() {
 bool Manipulate(const Math::Mat4& view, const Math::Mat4& projection, int operation, int mode, Math::Mat4& matrix) {
     State& s = Current();
     s.manipulated = true;
-    if (s.width < 1.0f || s.height < 1.0f)
+    // Without a view this frame (closed, or behind another tab) there is nothing to show or hold.
+    if (!s.drawList || s.width < 1.0f || s.height < 1.0f) {
+        s.hovered = Handle::None;
+        s.active = Handle::None;
         return false;
+    }
     const Math::Mat4 viewProjection = projection * view;
     const Math::Vec3 origin(matrix[3]);
     const Math::Vec4 clip = viewProjection * Math::Vec4(origin, 1.0f);
@@ -293,7 +316,8 @@ bool Manipulate(const Math::Mat4& view, const Math::Mat4& projection, int operat
     const ImGuiIO& io = ImGui::GetIO();
     bool changed = false;
     if (s.active == Handle::None) {
-        s.hovered = FindHovered(viewProjection, operation, origin, axes, length);
+        // A handle under a window in front of the view (or under an open popup) is not hovered.
+        s.hovered = s.viewHovered ? FindHovered(viewProjection, operation, origin, axes, length) : Handle::None;
         if (s.hovered != Handle::None && io.MouseClicked[0]) {
             s.active = s.hovered;
             s.activeOperation = operation;

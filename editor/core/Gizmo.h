@@ -17,7 +17,9 @@ enum Mode { Local = 0, World = 1 };
 enum class Handle { None, AxisX, AxisY, AxisZ, PlaneYZ, PlaneZX, PlaneXY, Centre };
 
 void BeginFrame();
-// The screen rectangle of the view the camera matrices project into.
+// The screen rectangle of the view the camera matrices project into, called inside the view's
+// window: the gizmo draws into that window, clipped to the rectangle, and takes the cursor only
+// while that window is hovered. Without a call in a frame the gizmo is neither drawn nor held.
 void SetRect(float x, float y, float width, float height);
 // Draws the handles for matrix (a world matrix) and applies a drag to it; true when it changed.
 bool Manipulate(const Math::Mat4& view, const Math::Mat4& projection, int operation, int mode, Math::Mat4& matrix);

@@ -5,7 +5,9 @@
 
 #include <imgui.h>
 
+#include <deque>
 #include <memory>
+#include <string>
 
 namespace BK::Editor {
 
@@ -21,8 +23,32 @@ public:
 };
 
 // The engine window's back ends: SDL2 input (every SDL event reaches the GUI through the window
-// layer's event hook, installed by Init and removed by Shutdown) and the OpenGL 3 renderer.
+// layer's event hook, installed by Init and removed by Shutdown; key and text events through a
+// GuiKeyQueue) and the OpenGL 3 renderer.
 std::unique_ptr<GuiBackend> MakeWindowBackend(void* sdlWindow, void* glContext);
+
+// Key and text events for the GUI, which reads the key state once per frame: each frame takes
+// the events in order up to the first that would change a key a second time, so a key pressed
+// and released within one frame is down in that frame and up in the next, with the modifier keys
+// and the typed text of that moment. Keys are SDL scancodes, as the SDL2 back end's key map has
+// them; events are SDL_Events passed as void*, to keep SDL out of this header.
+class GuiKeyQueue {
+public:
+    // Keeps a key or text event for the frames to come (true); false for any other event.
+    bool Take(const void* sdlEvent);
+    // Hands io the next frame's events: KeysDown by scancode, the typed text, and the modifier
+    // flags from the state of the modifier keys.
+    void Apply(ImGuiIO& io);
+    bool Empty() const { return pending_.empty(); }
+
+private:
+    struct Entry {
+        int scancode = -1;  // -1 for text
+        bool down = false;
+        std::string text;
+    };
+    std::deque<Entry> pending_;
+};
 
 // No window and no drawing: a fixed display size and time step, the font atlas built so that text
 // has sizes, and the key map set to ImGuiKey values so that tests can press keys by io.KeysDown.

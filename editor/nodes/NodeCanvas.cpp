@@ -13,13 +13,19 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <unordered_map>
 #include <utility>
+
+#include "platform/GuardedFile.h"
+#include "platform/Path.h"
 
 namespace BK::Editor::Nodes {
 
@@ -731,6 +737,53 @@ std::string SaveStateToText() {
     return text;
 }
 
+namespace {
+
+// Read coordinates are bounded to this: the canvas keeps floats and writes ints, and a value
+// beyond either range (2147483647) would not come back as written.
+constexpr long long MaxCoordinate = 1 << 24;
+
+// A layout holds two short lines per node: a larger file, or one with longer lines, is none the
+// editor wrote.
+constexpr std::size_t MaxLayoutBytes = std::size_t{16} << 20;
+constexpr std::size_t MaxLayoutLineBytes = 4096;
+
+// "<prefix>x,y" with two integers (decimal, or as %i reads them), each bounded to MaxCoordinate.
+bool ReadPair(const std::string& line, const char* prefix, int& x, int& y) {
+    const std::size_t length = std::strlen(prefix);
+    if (line.compare(0, length, prefix) != 0)
+        return false;
+    const char* first = line.c_str() + length;
+    char* end = nullptr;
+    const long long a = std::strtoll(first, &end, 0);  // saturates where it overflows
+    if (end == first || *end != ',')
+        return false;
+    const char* second = end + 1;
+    const long long b = std::strtoll(second, &end, 0);
+    if (end == second)
+        return false;
+    x = static_cast<int>(std::clamp(a, -MaxCoordinate, MaxCoordinate));
+    y = static_cast<int>(std::clamp(b, -MaxCoordinate, MaxCoordinate));
+    return true;
+}
+
+// "[node.<id>]" with an id in the range of int (an id beyond it names no node).
+bool ReadNodeSection(const std::string& line, int& id) {
+    constexpr const char* prefix = "[node.";
+    if (line.compare(0, 6, prefix) != 0)
+        return false;
+    const char* digits = line.c_str() + 6;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(digits, &end, 10);
+    if (end == digits || *end != ']' || errno == ERANGE || value < INT_MIN || value > INT_MAX)
+        return false;
+    id = static_cast<int>(value);
+    return true;
+}
+
+}  // namespace
+
 void LoadStateFromText(const std::string& text) {
     CanvasContext& context = Current();
     std::istringstream lines(text);
@@ -743,29 +796,35 @@ void LoadStateFromText(const std::string& text) {
         if (line.empty())
             continue;
         int id = 0, x = 0, y = 0;
-        char end = 0;
         if (line == "[editor]") {
             section = Section::Editor;
-        } else if (std::sscanf(line.c_str(), "[node.%d%c", &id, &end) == 2 && end == ']') {
+        } else if (ReadNodeSection(line, id)) {
             section = Section::Node;
             nodeId = id;
         } else if (line[0] == '[') {
             section = Section::None;
-        } else if (section == Section::Editor && std::sscanf(line.c_str(), "panning=%i,%i", &x, &y) == 2) {
+        } else if (section == Section::Editor && ReadPair(line, "panning=", x, y)) {
             context.panning = ImVec2(static_cast<float>(x), static_cast<float>(y));
-        } else if (section == Section::Node && std::sscanf(line.c_str(), "origin=%i,%i", &x, &y) == 2) {
+        } else if (section == Section::Node && ReadPair(line, "origin=", x, y)) {
             PlacedNode(context, nodeId).origin = ImVec2(static_cast<float>(x), static_cast<float>(y));
         }
     }
 }
 
+bool ReadStateFile(const std::string& path, std::string& text) {
+    std::string error;
+    if (Platform::ReadTextFile(Platform::NativePath(path), MaxLayoutBytes, text, error, MaxLayoutLineBytes))
+        return true;
+    if (!error.empty())
+        std::printf("The node layout %s is not read: %s.\n", path.c_str(), error.c_str());
+    return false;
+}
+
 bool LoadStateFromFile(const std::string& path) {
-    std::ifstream file(path);
-    if (!file)
+    std::string text;
+    if (!ReadStateFile(path, text))
         return false;
-    std::ostringstream text;
-    text << file.rdbuf();
-    LoadStateFromText(text.str());
+    LoadStateFromText(text);
     return true;
 }
 

@@ -102,7 +102,10 @@ bool DrawnPin(int attribute, ImVec2* centre, ImU32* colour);
 // named in it take their origins, the panning is replaced).
 std::string SaveStateToText();
 void LoadStateFromText(const std::string& text);
-// False when the file does not open; the context is then unchanged.
+// The text of a layout file (a stored path): only a regular file of a bounded size with bounded
+// lines is read, without blocking; false, with a message when it exists but is refused.
+bool ReadStateFile(const std::string& path, std::string& text);
+// False when the file is not read (ReadStateFile); the context is then unchanged.
 bool LoadStateFromFile(const std::string& path);
 
 }  // namespace BK::Editor::Nodes

@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
 #include "core/EditorHooks.h"
 #include "core/EventBus.h"
+#include "editor/core/DockLayout.h"
 #include "editor/core/ItemRegistry.h"
 #include "events/BlackboardEvents.h"
 #include "events/EditorEvents.h"
@@ -68,7 +68,13 @@ void DragSource(const char* type, const Node* prototype) {
 
 // [SECTION] construction
 
-BlackboardEditor::BlackboardEditor(bool open) : ImGuiWindows(open) {
+namespace {
+// Where the data panel first floats, without a dock layout or a stored place.
+const ImVec2 DataPosition(10.0f, 40.0f);
+const ImVec2 DataSize(300.0f, 480.0f);
+}  // namespace
+
+BlackboardEditor::BlackboardEditor(bool open, DockLayout* dock) : ImGuiWindows(open), dock_(dock) {
     EventBus::Subscribe<NewSceneEvent>(this, [this](const NewSceneEvent*) {
         currentDataId = 0;
         return false;
@@ -94,12 +100,24 @@ BlackboardEditor::~BlackboardEditor() {
 
 // [SECTION] one frame
 
+bool BlackboardEditor::BeginPanel(const char* title, bool* panelOpen, ImVec2 position, ImVec2 size,
+                                  ImGuiWindowFlags flags) {
+    if (dock_ && !dock_->Shown(title))
+        return false;
+    ImGui::SetNextWindowPos(position, ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(size, ImGuiCond_FirstUseEver);
+    if (dock_)
+        dock_->PlaceNextWindow(title);
+    ImGui::Begin(title, panelOpen, flags);
+    return true;
+}
+
 void BlackboardEditor::Update(std::shared_ptr<BKCS::World>&) {
     Nodes::SetCurrentContext(canvas_);
-    ImGui::SetNextWindowPos(ImVec2(320.0f, 40.0f), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(670.0f, 660.0f), ImGuiCond_FirstUseEver);
-    ImGui::Begin("BlackboardEditor", &open, ImGuiWindowFlags_MenuBar);
-    if (ImGui::BeginMenuBar()) {
+    // Docked, the canvas can be behind another tab while its panels show.
+    const bool canvasShown =
+        BeginPanel("BlackboardEditor", &open, ImVec2(320.0f, 40.0f), ImVec2(670.0f, 660.0f), ImGuiWindowFlags_MenuBar);
+    if (canvasShown && ImGui::BeginMenuBar()) {
         if (ImGui::BeginMenu("Windows")) {
             if (ImGui::MenuItem("Show Data Window"))
                 dataWindowOpen = true;
@@ -118,11 +136,12 @@ void BlackboardEditor::Update(std::shared_ptr<BKCS::World>&) {
         if (!reportedMissing_)
             std::printf("BOARD NOT FOUND\n");
         reportedMissing_ = true;
-        ImGui::TextColored(ImVec4(1, 0, 0, 1), "BOARD NOT FOUND");
-        ImGui::End();
+        if (canvasShown) {
+            ImGui::TextColored(ImVec4(1, 0, 0, 1), "BOARD NOT FOUND");
+            ImGui::End();
+        }
         // The board list stays, so that another board can be chosen.
-        if (manager) {
-            ImGui::Begin("Blackboard Data", &dataWindowOpen);
+        if (manager && BeginPanel("Blackboard Data", &dataWindowOpen, DataPosition, DataSize)) {
             DrawBoardList("");
             ImGui::End();
         }
@@ -131,37 +150,37 @@ void BlackboardEditor::Update(std::shared_ptr<BKCS::World>&) {
 
     reportedMissing_ = false;
 
-    ImGui::SetNextWindowPos(ImVec2(10.0f, 40.0f), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(300.0f, 480.0f), ImGuiCond_FirstUseEver);
-    ImGui::Begin("Blackboard Data", &dataWindowOpen);
-    DrawBoardSection(*board);
-    DrawFileSection(*board);
-    ImGui::Separator();
-    DrawDataSection(*board);
-    CollectTypes();
-    DrawAddVariable(*board);
-    ImGui::Separator();
-    DrawHeaderButtons();
-    DrawVariableLists(*board);
-    ImGui::End();
-
-    ImGui::SetNextWindowPos(ImVec2(320.0f, 560.0f), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(330.0f, 150.0f), ImGuiCond_FirstUseEver);
-    ImGui::Begin("Data Inspector", &dataInspectorOpen);
-    if (selectedVariable) {
-        if (ImGui::Button("Clear Selected"))
-            selectedVariable.reset();
-        ItemRegistry::Record("Clear Selected");
+    if (BeginPanel("Blackboard Data", &dataWindowOpen, DataPosition, DataSize)) {
+        DrawBoardSection(*board);
+        DrawFileSection(*board);
+        ImGui::Separator();
+        DrawDataSection(*board);
+        CollectTypes();
+        DrawAddVariable(*board);
+        ImGui::Separator();
+        DrawHeaderButtons();
+        DrawVariableLists(*board);
+        ImGui::End();
     }
-    if (selectedVariable)
-        DrawDataInspector();
-    ImGui::End();
+
+    if (BeginPanel("Data Inspector", &dataInspectorOpen, ImVec2(320.0f, 560.0f), ImVec2(330.0f, 150.0f))) {
+        if (selectedVariable) {
+            if (ImGui::Button("Clear Selected"))
+                selectedVariable.reset();
+            ItemRegistry::Record("Clear Selected");
+        }
+        if (selectedVariable)
+            DrawDataInspector();
+        ImGui::End();
+    }
 
     DrawMethodViewer();
     DrawFunctionSearch();
     if (const std::shared_ptr<Blackboard> shown = manager->GetBoard(currentBoardId))
         DrawNodeList(*shown);
 
+    if (!canvasShown)
+        return;
     ImGui::TextColored(ImVec4(1, 0, 0, 1), "Blackboard Id: %u", static_cast<unsigned>(currentBoardId));
     // A board chosen or loaded above may have replaced the one in hand.
     if (const std::shared_ptr<Blackboard> shown = manager->GetBoard(currentBoardId))
@@ -695,7 +714,8 @@ void BlackboardEditor::DropVariable(Blackboard& board, int nodeId) {
         Nodes::SetNodeScreenSpacePos(nodeId, mouse);
         return;
     }
-    // A variable of another instance (an entity's) is shown through a node of its own.
+    // A variable without a canvas node (the board's EntityID, or one of an entity's instance) is
+    // shown through a node of its own.
     const auto data = manager.GetBlackboardData(board.boardId, currentDataId).lock();
     if (!data)
         return;
@@ -821,9 +841,8 @@ const char* BlackboardEditor::EventSubgroupLabel(int subgroup) {
 
 void BlackboardEditor::DrawFunctionSearch() {
     const Manager::BlackboardManager& manager = *Boards();
-    ImGui::SetNextWindowPos(ImVec2(10.0f, 530.0f), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(300.0f, 180.0f), ImGuiCond_FirstUseEver);
-    ImGui::Begin("Function Search", &functionSearchOpen);
+    if (!BeginPanel("Function Search", &functionSearchOpen, ImVec2(10.0f, 530.0f), ImVec2(300.0f, 180.0f)))
+        return;
     ImGui::InputText("Function Name", searchText, sizeof(searchText));
     ItemRegistry::Record("Function Name");
     const std::string_view prefix(searchText);
@@ -849,9 +868,8 @@ void BlackboardEditor::DrawFunctionSearch() {
 }
 
 void BlackboardEditor::DrawNodeList(Blackboard& board) {
-    ImGui::SetNextWindowPos(ImVec2(1000.0f, 40.0f), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(270.0f, 250.0f), ImGuiCond_FirstUseEver);
-    ImGui::Begin("Node List", &nodeListOpen);
+    if (!BeginPanel("Node List", &nodeListOpen, ImVec2(1000.0f, 40.0f), ImVec2(270.0f, 250.0f)))
+        return;
     int chosen = -1;
     auto list = [&chosen](const char* header, const auto& nodes) {
         const bool open = ImGui::CollapsingHeader(header);
@@ -1045,9 +1063,8 @@ void BlackboardEditor::RemoveMethodInput(const std::string& method, size_t index
 
 void BlackboardEditor::DrawMethodViewer() {
     Manager::BlackboardManager& manager = *Boards();
-    ImGui::SetNextWindowPos(ImVec2(1000.0f, 300.0f), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(270.0f, 410.0f), ImGuiCond_FirstUseEver);
-    ImGui::Begin("Method Viewer", &methodViewerOpen);
+    if (!BeginPanel("Method Viewer", &methodViewerOpen, ImVec2(1000.0f, 300.0f), ImVec2(270.0f, 410.0f)))
+        return;
     ImGui::Text("Create New Method");
     ImGui::InputText("Method Name", &methodName);
     ItemRegistry::Record("Method Name");
@@ -1126,7 +1143,8 @@ void BlackboardEditor::LoadLayout() {
     Manager::BlackboardManager* manager = Boards();
     const std::shared_ptr<Blackboard> board = manager ? manager->GetBoard(currentBoardId) : nullptr;
     const std::string path = board ? board->LayoutPath() : std::string();
-    if (path.empty() || !std::ifstream(path)) {
+    std::string text;
+    if (path.empty() || !Nodes::ReadStateFile(path, text)) {
         Notify("Board layout file missing");
         return;
     }

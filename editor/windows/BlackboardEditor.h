@@ -37,6 +37,8 @@ class VariableNode;
 
 namespace BK::Editor {
 
+class DockLayout;
+
 class BlackboardEditor : public ImGuiWindows {
 public:
     // Node kinds as drawn, with their title-bar colours (IM_COL32 order: alpha, blue, green, red).
@@ -47,7 +49,9 @@ public:
     static constexpr unsigned ReferencePinColour = 0xff8080ff;
     static constexpr const char* DefaultBoardPath = "Resources/Boards/";
 
-    explicit BlackboardEditor(bool open);
+    // With a dock layout the canvas and the panels are placed by it (each a window of its own
+    // there); without one they float.
+    explicit BlackboardEditor(bool open, DockLayout* dock = nullptr);
     ~BlackboardEditor() override;
 
     void Update(std::shared_ptr<BKCS::World>& world) override;
@@ -100,6 +104,9 @@ public:
     static const char* EventSubgroupLabel(int subgroup);
 
 private:
+    // Begins the panel's window (placed by the dock layout, or first at the given place) unless it
+    // is behind another tab; false when nothing was begun.
+    bool BeginPanel(const char* title, bool* open, ImVec2 position, ImVec2 size, ImGuiWindowFlags flags = 0);
     void DrawBoardSection(Blackboard& board);
     // The board list with "New Blackboard"; choosing a board makes it current.
     void DrawBoardList(const char* preview);
@@ -123,6 +130,7 @@ private:
     void SaveBoard(Blackboard& board, const std::string& path);
     void LoadBoard(const std::string& path);
 
+    DockLayout* dock_ = nullptr;
     Nodes::CanvasContext* canvas_ = nullptr;
     bool reportedMissing_ = false;
     // What a node's "Action" menu chose this frame, done after the drawing.

@@ -83,6 +83,15 @@ GameWindow::~GameWindow() {
     EventBus::Unsubscribe(this);
 }
 
+void GameWindow::Hide() {
+    if (!cursorWithin_)
+        return;
+    cursorWithin_ = false;
+    CursorWithinWindow within;
+    within.within = false;
+    EventBus::Publish(within);
+}
+
 void GameWindow::Update(std::shared_ptr<BKCS::World>& world) {
     world_ = world;
     ImGui::Begin("Editor Game Window");

@@ -26,6 +26,8 @@ class GameWindow : public ImGuiWindows {
 public:
     GameWindow(bool open, Editor& editor);
     ~GameWindow() override;
+    // A frame in which the view is not drawn (behind another tab): the cursor is not over it.
+    void Hide();
 
     void Update(std::shared_ptr<BKCS::World>& world) override;
     std::string GetName() const override { return "GameWindow"; }

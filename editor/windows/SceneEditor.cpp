@@ -24,9 +24,7 @@ void SceneEditor::Update(std::shared_ptr<BKCS::World>&) {
             SceneUnpauseEvent unpause;
             EventBus::Publish(unpause);
         } else if (!editor_.playing) {
-            ScenePlayEvent play;
-            EventBus::Publish(play);
-            editor_.playing = true;
+            editor_.Play();
         }
         // The largest 16:9 picture inside the window, as start-up announces it.
         const Engine::GameWindow& engine = *Engine::GameWindow::Instance();

@@ -34,8 +34,22 @@ public:
     int64_t frames = 0;  // total, when known
 };
 
-// ".mp3" through libmpg123, anything else through libsndfile. Null with `result` set on failure.
+// ".mp3" through libmpg123, ".wav" through libsndfile; the file must hold what its name says (a
+// ".wav" a RIFF or RF64 WAVE file). Null with `result` set on failure, with a message for a name
+// and content that do not fit.
 std::unique_ptr<Decoder> OpenDecoder(const std::string& path, FMOD_RESULT& result);
+
+// The most a sound loaded whole (a sample) may decode to: 256 MiB of 16-bit PCM, about 23
+// minutes of 48 kHz stereo. A small compressed file can decode to far more (90 KB of silence
+// holds hours), so the cap holds whatever the file size; longer sounds play as streams.
+constexpr uint64_t MaxSampleBytes = uint64_t{256} << 20;
+
+// Decodes the whole file into `pcm` (interleaved) for a sample: FMOD_OK; FMOD_ERR_FILE_BAD when
+// it holds no sound; FMOD_ERR_MEMORY, with a message naming the file and `pcm` empty, when it
+// holds more than maxBytes (refused from the length the file states before anything is decoded,
+// else when decoding passes the cap).
+FMOD_RESULT DecodeSample(Decoder& decoder, const std::string& path, std::vector<int16_t>& pcm,
+                         uint64_t maxBytes = MaxSampleBytes);
 
 // [SECTION] DSP -----------------------------------------------------------------------------------
 

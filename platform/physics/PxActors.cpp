@@ -408,6 +408,7 @@ void PxRigidActor::setGlobalPose(const PxTransform& next, bool autowake) {
     const btTransform transform = ToBt(next);
     body->solid->setWorldTransform(transform);
     body->solid->setInterpolationWorldTransform(transform);
+    body->poseKnown = false;
     if (body->trigger)
         body->trigger->setWorldTransform(transform);
     if (autowake && !body->IsStatic())
@@ -770,6 +771,8 @@ void PxAggregate::MemberReleased(PxRigidActor* actor) {
 
 namespace detail {
 
+uint64_t stepsTaken = 0;
+
 BodyState::BodyState(PxRigidActor& actor) : owner(actor) {
     btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, &empty);
     solid = std::make_unique<btRigidBody>(info);
@@ -810,6 +813,9 @@ PxShape* BodyState::SolidShape(int childIndex) const {
 }
 
 PxTransform BodyState::Pose() const {
+    if (poseKnown && poseStep == stepsTaken)
+        return pose;
+    poseStep = stepsTaken;
     // Compared bit for bit: the conversion gives the same bits for the same bits.
     const btTransform& current = solid->getWorldTransform();
     auto same = [](const btVector3& a, const btVector3& b) { return std::memcmp(&a, &b, 3 * sizeof(btScalar)) == 0; };
@@ -857,6 +863,8 @@ std::unique_ptr<btCollisionShape> BodyState::MakeLeaf(const PxShape& shape) {
 void BodyState::Rebuild() {
     const bool wasInWorld = inWorld;
     PxScene* scene = owner.scene;
+    if (scene)
+        ++scene->state->bodyChanges;
     if (wasInWorld)
         RemoveFromWorld();
     ownedShapes.clear();
@@ -952,6 +960,8 @@ void BodyState::UpdateMass() {
 
 void BodyState::UpdateMotionFlags() {
     const bool wasInWorld = inWorld;
+    if (owner.scene)
+        ++owner.scene->state->bodyChanges;
     if (wasInWorld)
         RemoveFromWorld();
     int flags =
@@ -992,6 +1002,8 @@ void BodyState::RemoveFromWorld() {
     PxScene* scene = owner.scene;
     if (!inWorld || !scene)
         return;
+    // Bullet frees the body's manifolds now; waiting reports keep their points.
+    scene->state->CopyPendingPoints();
     btDiscreteDynamicsWorld& world = scene->state->world;
     world.removeRigidBody(solid.get());
     if (trigger)

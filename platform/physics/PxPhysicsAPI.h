@@ -28,6 +28,8 @@
 
 #include "platform/PhysicsTypes.h"
 
+class btPersistentManifold;
+
 namespace physx {
 
 using PxU8 = uint8_t;
@@ -299,11 +301,12 @@ private:
     ~PxShape();
     void Changed();
 
+    // What the physics system reads every step first, side by side.
     PxGeometryType::Enum type = PxGeometryType::eINVALID;
     PxBoxGeometry box;
     PxSphereGeometry sphere;
-    PxTriangleMeshGeometry mesh;
     PxTransform localPose{PxIdentity};
+    PxTriangleMeshGeometry mesh;
     PxShapeFlags flags = 0;
     PxMaterial* material = nullptr;
     PxRigidActor* actor = nullptr;
@@ -606,6 +609,10 @@ struct PxContactPair {
     PxU32 extractContacts(PxContactPairPoint* buffer, PxU32 bufferSize) const;
 
     const PxContactPairPoint* points = nullptr;
+    // The layer's reports read their points from the step's manifolds (these, in order) when a
+    // callback extracts them, as PhysX decodes its contact stream; until then `points` is null.
+    const btPersistentManifold* const* manifolds = nullptr;
+    PxU32 manifoldCount = 0;
 };
 
 struct PxTriggerPair {
@@ -622,6 +629,10 @@ public:
     // One call per actor pair with its shape pairs.
     virtual void onContact(const PxContactPairHeader& header, const PxContactPair* pairs, PxU32 count) = 0;
     virtual void onTrigger(PxTriggerPair* pairs, PxU32 count) = 0;
+    // The layer's own: asked as each step begins. False, and the step builds no contact reports
+    // (no onContact after it); touches are still followed, so found, persists and lost stay
+    // right for the steps whose reports are wanted.
+    virtual bool wantsContactReports() const { return true; }
     virtual ~PxSimulationEventCallback() = default;
 };
 

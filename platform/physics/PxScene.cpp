@@ -140,6 +140,7 @@ bool PxScene::addActor(PxRigidActor& actor) {
     }
     actor.scene = this;
     state->actors.push_back(&actor);
+    ++state->bodyChanges;
     actor.body->AddToWorld();
     return true;
 }
@@ -151,6 +152,7 @@ void PxScene::removeActor(PxRigidActor& actor) {
     if (actor.body)
         actor.body->RemoveFromWorld();
     std::erase(state->actors, &actor);
+    ++state->bodyChanges;
     actor.scene = nullptr;
 }
 
@@ -242,6 +244,7 @@ void SceneState::MoveKinematic(PxRigidActor& actor, float dt) {
 }
 
 void SceneState::Step(float dt) {
+    ++stepsTaken;  // from here on, bodies may move
     pendingContacts.clear();
     pendingTriggers.clear();
     if (dt > 0.0f && dt != lastDt) {
@@ -251,7 +254,15 @@ void SceneState::Step(float dt) {
         for (PxArticulation* articulation : articulations)
             articulation->getRoot()->body->ApplyDamping(dt);
     }
-    for (PxRigidActor* actor : actors) {
+    if (movedFor != bodyChanges) {
+        moved.clear();
+        for (PxRigidActor* actor : actors) {
+            if (actor->body->trigger || (actor->body->IsKinematic() && actor->getType() == PxActorType::eRIGID_DYNAMIC))
+                moved.push_back(actor);
+        }
+        movedFor = bodyChanges;
+    }
+    for (PxRigidActor* actor : moved) {
         if (dt > 0.0f)
             MoveKinematic(*actor, dt);
         if (actor->body->trigger)
@@ -347,6 +358,10 @@ void SceneState::GatherTouches() {
     ++stamp;
     touchedNow.clear();
     pendingPoints.clear();
+    pendingManifolds.clear();
+    pointsInManifolds = false;
+    // Without a callback that wants them, contact pairs are only followed, not reported.
+    contactsWanted = callback && callback->wantsContactReports();
     const int manifolds = dispatcher.getNumManifolds();
     if (slotsMembership != membership) {
         slotRecords.assign(static_cast<size_t>(manifolds), 0);
@@ -367,42 +382,34 @@ void SceneState::GatherTouches() {
         if (record.stamp != stamp) {
             record.persists = !added && record.stamp == stamp - 1;
             record.stamp = stamp;
-            record.pointFirst = pendingPoints.size();
+            record.manifoldFirst = static_cast<uint32_t>(pendingManifolds.size());
+            record.manifoldCount = 0;
             record.pointCount = 0;
             touchedNow.push_back(static_cast<size_t>(&record - touches.data()));
         }
-        if (record.trigger || !(record.pairFlags & PxPairFlag::eNOTIFY_CONTACT_POINTS))
+        if (record.trigger || !contactsWanted || !(record.pairFlags & PxPairFlag::eNOTIFY_CONTACT_POINTS))
             continue;
-        if (record.pointFirst + record.pointCount != pendingPoints.size()) {
-            // A second manifold of the pair after other pairs' points: its points move up first.
-            pendingPoints.reserve(pendingPoints.size() + record.pointCount + static_cast<size_t>(count));
-            const size_t from = record.pointFirst;
-            record.pointFirst = pendingPoints.size();
-            for (size_t i = 0; i < record.pointCount; ++i)
-                pendingPoints.push_back(pendingPoints[from + i]);
+        if (record.manifoldFirst + record.manifoldCount != pendingManifolds.size()) {
+            // A second manifold of the pair after other pairs' manifolds: its first ones move up.
+            pendingManifolds.reserve(pendingManifolds.size() + record.manifoldCount + 1);
+            const size_t from = record.manifoldFirst;
+            record.manifoldFirst = static_cast<uint32_t>(pendingManifolds.size());
+            for (size_t i = 0; i < record.manifoldCount; ++i)
+                pendingManifolds.push_back(pendingManifolds[from + i]);
         }
-        for (int i = 0; i < count; ++i) {
-            const btManifoldPoint& point = manifold->getContactPoint(i);
-            PxContactPairPoint& out = pendingPoints.emplace_back();
-            // Bullet's normal points from body 1 to body 0: from the second shape to the first
-            // (a contact pair keeps Bullet's order; only a trigger comes first).
-            const btVector3& normal = point.m_normalWorldOnB;
-            out.position = ToPx((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * btScalar(0.5));
-            out.separation = static_cast<float>(point.getDistance());
-            out.normal = ToPx(normal);
-            out.impulse = ToPx(normal * point.getAppliedImpulse());
-            out.internalFaceIndex0 = out.internalFaceIndex1 = 0xFFFFFFFFu;
-        }
-        record.pointCount += static_cast<size_t>(count);
+        // The points are read from the manifold when a callback extracts them.
+        pendingManifolds.push_back(manifold);
+        ++record.manifoldCount;
+        record.pointCount += static_cast<uint32_t>(count);
     }
 
-    // Found and persists in Bullet's pair order, then lost. The points are final now.
+    // Found and persists in Bullet's pair order, then lost. The manifolds are final now.
     reportOfActors.clear();
     pendingPairs.clear();
     pairReports.clear();
     bool regroup = false;
     auto report = [this, &regroup](const TouchRecord& record, PxPairFlag::Enum status) {
-        if (!(record.pairFlags & status))
+        if (!(record.pairFlags & status) || (!record.trigger && !contactsWanted))
             return;
         if (record.trigger) {
             if (status == PxPairFlag::eNOTIFY_TOUCH_PERSISTS)
@@ -439,8 +446,12 @@ void SceneState::GatherTouches() {
         pair.shapes[1] = record.shapes[1];
         pair.events = status;
         const bool lost = status == PxPairFlag::eNOTIFY_TOUCH_LOST;
-        pair.points = pendingPoints.data() + (lost ? pendingPoints.size() : record.pointFirst);
-        pair.contactCount = lost ? 0 : static_cast<PxU8>(std::min<size_t>(record.pointCount, 255));
+        pair.contactCount = lost ? 0 : static_cast<PxU8>(std::min<uint32_t>(record.pointCount, 255));
+        if (pair.contactCount > 0) {
+            pair.manifolds = pendingManifolds.data() + record.manifoldFirst;
+            pair.manifoldCount = record.manifoldCount;
+            pointsInManifolds = true;
+        }
         pairReports.push_back(slot);
         ++pendingContacts[slot].count;
     };
@@ -512,10 +523,39 @@ void SceneState::ForgetShape(const PxShape* shape) {
     }
 }
 
+void SceneState::CopyPendingPoints() {
+    if (!pointsInManifolds)
+        return;
+    pointsInManifolds = false;
+    size_t total = 0;
+    for (const PxContactPair& pair : pendingPairs)
+        total += pair.manifolds ? pair.contactCount : 0;
+    for (const PxContactPair& pair : delivered)
+        total += pair.manifolds ? pair.contactCount : 0;
+    // Reserved once: the copies' addresses hold while the reports are delivered.
+    pendingPoints.clear();
+    pendingPoints.reserve(total);
+    auto copy = [this](PxContactPair& pair) {
+        if (!pair.manifolds)
+            return;
+        const size_t first = pendingPoints.size();
+        pendingPoints.resize(first + pair.contactCount);
+        pair.extractContacts(pendingPoints.data() + first, pair.contactCount);
+        pair.points = pendingPoints.data() + first;
+        pair.manifolds = nullptr;
+        pair.manifoldCount = 0;
+    };
+    for (PxContactPair& pair : pendingPairs)
+        copy(pair);
+    for (PxContactPair& pair : delivered)
+        copy(pair);
+}
+
 void SceneState::Deliver() {
     if (!callback) {
         pendingContacts.clear();
         pendingTriggers.clear();
+        pointsInManifolds = false;
         return;
     }
     delivering = true;
@@ -542,6 +582,7 @@ void SceneState::Deliver() {
     delivering = false;
     pendingContacts.clear();
     pendingTriggers.clear();
+    pointsInManifolds = false;  // the pairs are not handed out again
     if (releaseRequested)
         delete &scene;
 }
@@ -550,9 +591,28 @@ void SceneState::Deliver() {
 
 PxU32 PxContactPair::extractContacts(PxContactPairPoint* buffer, PxU32 bufferSize) const {
     const PxU32 count = std::min<PxU32>(contactCount, bufferSize);
-    for (PxU32 i = 0; i < count; ++i)
-        buffer[i] = points[i];
-    return count;
+    if (!manifolds) {
+        for (PxU32 i = 0; i < count; ++i)
+            buffer[i] = points[i];
+        return count;
+    }
+    PxU32 written = 0;
+    for (PxU32 m = 0; m < manifoldCount && written < count; ++m) {
+        const btPersistentManifold& manifold = *manifolds[m];
+        for (int i = 0; i < manifold.getNumContacts() && written < count; ++i) {
+            const btManifoldPoint& point = manifold.getContactPoint(i);
+            PxContactPairPoint& out = buffer[written++];
+            // Bullet's normal points from body 1 to body 0: from the second shape to the first
+            // (a contact pair keeps Bullet's order; only a trigger comes first).
+            const btVector3& normal = point.m_normalWorldOnB;
+            out.position = detail::ToPx((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * btScalar(0.5));
+            out.separation = static_cast<float>(point.getDistance());
+            out.normal = detail::ToPx(normal);
+            out.impulse = detail::ToPx(normal * point.getAppliedImpulse());
+            out.internalFaceIndex0 = out.internalFaceIndex1 = 0xFFFFFFFFu;
+        }
+    }
+    return written;
 }
 
 }  // namespace physx

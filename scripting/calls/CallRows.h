@@ -163,7 +163,6 @@ using ComponentType = decltype(ComponentOf(Member));
 template <auto Member>
 using FieldType = decltype(FieldOf(Member));
 
-
 // A field's value as it crosses: bools as one byte, everything else as it is.
 template <class F>
 using Crossing = std::conditional_t<std::is_same_v<F, bool>, Bool, F>;
@@ -319,10 +318,11 @@ void AddAccessors(std::vector<InternalCall>& table) {
     static_assert(::BK::Scripting::Calls::Rows::Spells<::BK::Scripting::Calls::Rows::CrossingOf<Member>>( \
                       ::BK::Scripting::Calls::Rows::TypeOf(#Value)),                                      \
                   "BK." #Class "::Get" #Field ": the C# type does not match the field");                  \
-    ::BK::Scripting::Calls::Rows::AddField<#Class, #Field, Member,                                         \
+    ::BK::Scripting::Calls::Rows::AddField<#Class, #Field, Member,                                        \
                                            ::BK::Scripting::Calls::Lookup::Style __VA_OPT__(, ) __VA_ARGS__>(table);
 #define BK_FIELD(Class, Field, Value, Member) BK_FIELD_ROW(Class, Field, Value, Member, Direct)
-#define BK_BASE_FIELD(Class, Field, Value, Component, Member) BK_FIELD_ROW(Class, Field, Value, Member, Direct, Component)
+#define BK_BASE_FIELD(Class, Field, Value, Component, Member) \
+    BK_FIELD_ROW(Class, Field, Value, Member, Direct, Component)
 #define BK_QUIET_FIELD(Class, Field, Value, Member) BK_FIELD_ROW(Class, Field, Value, Member, Guarded)
 
 #define BK_SETTING(Class, Field, Value, Owner, Member)                                                    \

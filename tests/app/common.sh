@@ -11,20 +11,21 @@ start_server() {  # sets $server and $display
     display=":$(head -n 1 "$work/display")"
 }
 
-# $1 = display, $2 = engine pid, $3 = its output file; sets $window.
+# $1 = display, $2 = engine pid, $3 = its output file, $4 = the window title (BraskEngine when
+# not given); sets $window.
 wait_for_window() {
     window=""
-    local tries
+    local tries title=${4:-BraskEngine}
     # Polled rather than --sync: a connection Xvfb drops under load just means another try.
     for tries in $(seq 300); do
-        window=$(DISPLAY=$1 xdotool search --onlyvisible --name '^BraskEngine$' 2>/dev/null | head -n 1)
+        window=$(DISPLAY=$1 xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1)
         [ -n "$window" ] && return 0
         kill -0 "$2" 2>/dev/null || break
         sleep 0.2
     done
     kill -KILL "$2" 2>/dev/null
     cat "$3"
-    fail "no window titled BraskEngine on $1"
+    fail "no window titled $title on $1"
 }
 
 # The number of grey levels in a small copy of the window's picture.

@@ -202,6 +202,31 @@ TEST_F(TextureAssets, AnImageClaimingASideOver16384IsRefusedBeforeItIsDecoded) {
     }
 }
 
+TEST_F(TextureAssets, AnImageWithoutPixelsIsRefusedAndTheDefaultStandsIn) {
+    // Headers alone: stb_image reads each as an image of that size.
+    WriteText("Resources/Textures/empty.pgm", "P5\n# no pixels at all\n0 0\n255\n");
+    WriteText("Resources/Textures/flat.pgm", "P5\n7 0\n255\n");
+    WriteText("Resources/Textures/thin.ppm", "P6\n0 3\n255\n");
+    const struct {
+        const char* path;
+        const char* message;
+    } cases[] = {
+        {"Resources\\Textures\\empty.pgm", "An image of 0 x 0 pixels is refused: it holds no pixels."},
+        {"Resources\\Textures\\flat.pgm", "An image of 7 x 0 pixels is refused: it holds no pixels."},
+        {"Resources\\Textures\\thin.ppm", "An image of 0 x 3 pixels is refused: it holds no pixels."},
+    };
+    AssetManager assets;
+    for (const auto& c : cases) {
+        BK::Asset::Sprite* sprite = nullptr;
+        const std::string output = CaptureOutput([&] { sprite = assets.GetSprite(c.path); });
+        EXPECT_NE(output.find(c.message), std::string::npos) << output;
+        EXPECT_NE(output.find("the default texture stands in"), std::string::npos) << output;
+        EXPECT_TRUE(sprite->standsIn) << c.path;
+        EXPECT_EQ(sprite->width, 4) << c.path;
+        EXPECT_EQ(FirstPixel(sprite->id), (std::vector<uint8_t>{255, 255, 255, 255})) << c.path;
+    }
+}
+
 TEST_F(TextureAssets, WithoutTheDefaultEitherTheTextureStaysEmpty) {
     fs::remove("Resources/Textures/default.bkt");
     AssetManager assets;

@@ -331,3 +331,22 @@ TEST_F(WorldTest, MissingComponentsAndUnregisteredTypesAreReportedAndChangeNothi
         << unregistered;
     EXPECT_EQ(world.Entities().presentSignatures[e], SignatureOf({0})) << "the entity's words are untouched";
 }
+
+// Lookups read per-world tables: a type another world registered, with components there, is
+// still unknown to a world that never registered it.
+TEST_F(WorldTest, ATypeRegisteredInAnotherWorldStaysUnregisteredHere) {
+    World other;
+    other.RegisterComponent<NeverRegistered>();
+    const Entity there = other.CreateEntity();
+    other.AddComponent<NeverRegistered>(there, NeverRegistered{8});
+    const Entity here = world.CreateEntity();
+    ASSERT_EQ(here, there);
+
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(world.HasComponent<NeverRegistered>(here));
+    EXPECT_FALSE(world.TryGetComponent<NeverRegistered>(here).second);
+    EXPECT_EQ(world.GetComponent<NeverRegistered>(here).value, 5);
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("Component type NeverRegistered was never registered"), std::string::npos) << output;
+    EXPECT_EQ(other.GetComponent<NeverRegistered>(there).value, 8);
+}

@@ -14,10 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include <backends/imgui_impl_opengl3.h>
-#include <epoxy/gl.h>
-
 #include "EditorGuiFixture.h"
+#include "FramebufferBackend.h"
 #include "GLTestWindow.h"
 #include "assets/AssetManager.h"
 #include "assets/DDSFormat.h"
@@ -62,58 +60,6 @@ void WriteSolidDDS(const fs::path& path, uint8_t red, uint8_t green, uint8_t blu
         bytes += {static_cast<char>(blue), static_cast<char>(green), static_cast<char>(red), '\xff'};
     WriteFile(path, bytes);
 }
-
-// The null back end's input and timing, drawing for real into an off-screen framebuffer of the
-// display's size through Dear ImGui's OpenGL 3 renderer.
-class FramebufferBackend : public BK::Editor::NullGuiBackend {
-public:
-    void Init() override {
-        NullGuiBackend::Init();
-        ImGui_ImplOpenGL3_Init("#version 330");
-        glGenFramebuffers(1, &framebuffer_);
-        glGenRenderbuffers(1, &colour_);
-        glBindRenderbuffer(GL_RENDERBUFFER, colour_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, Width, Height);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
-        complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
-    void NewFrame() override {
-        ImGui_ImplOpenGL3_NewFrame();
-        NullGuiBackend::NewFrame();
-    }
-    void RenderDrawData(ImDrawData* data) override {
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-        glViewport(0, 0, Width, Height);
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        ImGui_ImplOpenGL3_RenderDrawData(data);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
-    void Shutdown() override {
-        ImGui_ImplOpenGL3_Shutdown();
-        glDeleteRenderbuffers(1, &colour_);
-        glDeleteFramebuffers(1, &framebuffer_);
-    }
-    // The colour drawn at a point of the display (top-left origin).
-    std::array<uint8_t, 4> Pixel(ImVec2 at) const {
-        std::array<uint8_t, 4> rgba{};
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
-        glReadPixels(static_cast<int>(at.x), Height - 1 - static_cast<int>(at.y), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE,
-                     rgba.data());
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        return rgba;
-    }
-
-    static constexpr int Width = 1280;
-    static constexpr int Height = 720;
-    bool complete = false;
-
-private:
-    GLuint framebuffer_ = 0;
-    GLuint colour_ = 0;
-};
 
 class Browser : public EditorTest::EditorGui {
 protected:
@@ -555,11 +501,11 @@ TEST_F(Browser, OpenHandsTheExactPathToTheDesktopOpener) {
 class DrawnBrowser : public Browser {
 protected:
     std::unique_ptr<BK::Editor::GuiBackend> MakeBackend() override {
-        auto made = std::make_unique<FramebufferBackend>();
+        auto made = std::make_unique<EditorTest::FramebufferBackend>();
         backend = made.get();
         return made;
     }
-    FramebufferBackend* backend = nullptr;
+    EditorTest::FramebufferBackend* backend = nullptr;
 };
 
 TEST_F(DrawnBrowser, AnImageTileShowsItsPicture) {

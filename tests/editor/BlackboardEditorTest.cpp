@@ -97,10 +97,54 @@ protected:
         Frame(2);
     }
 
+    // A point of the node canvas, as shares of its width and height.
+    ImVec2 OnCanvas(float u, float v) {
+        const BK::Editor::DrawnItem& canvas = Item("BlackboardEditor", "Node Canvas");
+        return ImVec2(canvas.min.x + u * (canvas.max.x - canvas.min.x),
+                      canvas.min.y + v * (canvas.max.y - canvas.min.y));
+    }
+
     std::string Popup() const { return editor->popUps->empty() ? "" : editor->popUps->front()->GetMessage(); }
 
     std::unique_ptr<BlackboardManager> manager;
 };
+
+TEST_F(BlackboardEditorGui, ItsWindowsOpenDockedAsTabsOfTheCentreAndTheSideRegions) {
+    using BK::Editor::DockRegion;
+    Open();
+    struct Case {
+        const char* title;
+        DockRegion region;
+        const char* behind;  // the window whose tab it shares, open and not drawn
+    };
+    for (const Case& c :
+         {Case{"BlackboardEditor", DockRegion::Centre, "Editor Game Window"},
+          Case{"Blackboard Data", DockRegion::Left, "Hierarchy"},
+          Case{"Function Search", DockRegion::Right, "Inspector"},
+          Case{"Data Inspector", DockRegion::Right, "Profiler"}, Case{"Node List", DockRegion::Bottom, "File Browser"},
+          Case{"Method Viewer", DockRegion::Bottom, "Graphics Settings"}}) {
+        ImVec2 min, max, regionMin, regionMax;
+        ASSERT_TRUE(editor->dock.WindowRect(c.title, min, max)) << c.title;
+        editor->dock.RegionRect(c.region, regionMin, regionMax);
+        EXPECT_TRUE(min.x >= regionMin.x && min.y >= regionMin.y && max.x <= regionMax.x && max.y <= regionMax.y)
+            << c.title;
+        const ImGuiWindow* window = ImGui::FindWindowByName(c.title);
+        ASSERT_TRUE(window && window->Active) << c.title;
+        EXPECT_NEAR(window->Pos.x, min.x, 1.0f) << c.title;
+        EXPECT_NEAR(window->Pos.y, min.y, 1.0f) << c.title;
+        EXPECT_NE(BK::Editor::ItemRegistry::Find("DockSpace", c.behind), nullptr) << "a tab for " << c.behind;
+        EXPECT_FALSE(WindowDrawn(c.behind)) << c.behind;
+    }
+    EXPECT_TRUE(WindowDrawn("Logger")) << "the log keeps its pane";
+    EXPECT_TRUE(editor->FindWindow("GameWindow")->open);
+
+    // Closed, the windows it covered show again, without tab bars.
+    Window().open = false;
+    Frame();
+    for (const char* title : {"Editor Game Window", "Hierarchy", "Inspector", "Profiler", "File Browser"})
+        EXPECT_TRUE(WindowDrawn(title)) << title;
+    EXPECT_EQ(BK::Editor::ItemRegistry::Find("DockSpace", "Editor Game Window"), nullptr);
+}
 
 TEST_F(BlackboardEditorGui, NodesOfEachKindAreDrawnWithTheirColoursAndDistinctAttributeIds) {
     const uint16_t board = 0;
@@ -589,13 +633,13 @@ TEST_F(BlackboardEditorGui, ABoardMadeByDragAndDropRoundTripsThroughItsFiles) {
     Click("Function Search", "Functions");
     std::snprintf(Window().searchText, sizeof(Window().searchText), "%s", "Addition Float");
     Frame();
-    Drag(Centre(Item("Function Search", "Addition Float")), ImVec2(720.0f, 200.0f));
+    Drag(Centre(Item("Function Search", "Addition Float")), OnCanvas(0.6f, 0.12f));
     std::snprintf(Window().searchText, sizeof(Window().searchText), "%s", "Set Float");
     Frame();
-    Drag(Centre(Item("Function Search", "Set Float")), ImVec2(720.0f, 420.0f));
+    Drag(Centre(Item("Function Search", "Set Float")), OnCanvas(0.6f, 0.55f));
     Click("Blackboard Data", "ShowAvailable");
     Click("Blackboard Data", "float");
-    Drag(Centre(Item("Blackboard Data", "Score")), ImVec2(420.0f, 300.0f));
+    Drag(Centre(Item("Blackboard Data", "Score")), OnCanvas(0.15f, 0.33f));
     Frame(2);
     const auto& functions = manager->GetBoard(0)->functionNodes;
     ASSERT_EQ(functions.size(), 2u);

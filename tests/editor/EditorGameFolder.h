@@ -39,11 +39,11 @@ inline bool AddEditorCamera(const std::filesystem::path& scene) {
     return true;
 }
 
-// A fresh `root` holding the sample game's resources and global variables, its sample scene with
-// an editor camera, and a configuration that opens the editor on it in a 1280 x 720 window
-// titled `title`, without frame limit or vertical sync. False when the scene could not be given
-// its camera.
-inline bool PrepareEditorGame(const std::filesystem::path& root, const std::string& title) {
+// A fresh `root` holding the sample game's resources and global variables, its sample scene (with
+// an editor camera unless `editorCamera` is false: the shipped scene has none), and a
+// configuration that opens the editor on it in a 1280 x 720 window titled `title`, without frame
+// limit or vertical sync. False when the scene could not be given its camera.
+inline bool PrepareEditorGame(const std::filesystem::path& root, const std::string& title, bool editorCamera = true) {
     namespace fs = std::filesystem;
     fs::remove_all(root);
     fs::create_directories(root);
@@ -53,7 +53,7 @@ inline bool PrepareEditorGame(const std::filesystem::path& root, const std::stri
     std::ofstream(root / "Resources" / "Config" / "config.ini")
         << "WindowTitle " << title << "\nWidth 1280\nHeight 720\nTargetFPS 0\nEditorActive 1\nVSync 0\n"
         << "ResourceDir Resources\nStartingScene SampleScene\n";
-    return AddEditorCamera(root / "Resources" / "Scenes" / "SampleScene.scene");
+    return !editorCamera || AddEditorCamera(root / "Resources" / "Scenes" / "SampleScene.scene");
 }
 
 // Frames as the message loop runs them, without the last swap: the back buffer keeps the frame.

@@ -1,7 +1,9 @@
 // The editor in the running engine (Xvfb, editor mode, the sample scene): start-up shows the
 // menu bar, the docked windows and the game view with the scene's picture; F5, F6, F7 and F11
 // pressed for real (xdotool to the engine's window) change the scene state and hide and restore
-// the windows. A screenshot of the start-up goes to the build folder. Skipped without an X display.
+// the windows; the same keys and Ctrl+S typed between two frames act as well. A screenshot of the
+// start-up goes to the build folder. Skipped without an X display.
+#include <SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -16,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../engine/EngineTestDriver.h"
@@ -91,6 +94,17 @@ protected:
 
     static void Frames(int count) { EditorTest::RunFrames(*engine, count); }
 
+    // Until the GUI has seen the pointer there. A warped pointer makes no raw motion, which the
+    // window's cached pointer state waits for: a step there and back makes some.
+    static void MoveTo(float atX, float atY) {
+        const int x = static_cast<int>(atX), y = static_cast<int>(atY);
+        ToWindow("mousemove", std::to_string(x) + " " + std::to_string(y));
+        ASSERT_EQ(std::system("xdotool mousemove_relative -- 1 0 mousemove_relative -- -1 0"), 0);
+        EXPECT_TRUE(FramesUntil([x, y] { return ImGui::GetIO().MousePos.x == x && ImGui::GetIO().MousePos.y == y; }))
+            << "the pointer did not reach " << x << ", " << y;
+        Frames(2);
+    }
+
     static bool FramesUntil(const std::function<bool()>& condition) {
         return EngineTest::FramesUntil(condition, [] { Frames(1); });
     }
@@ -101,6 +115,18 @@ protected:
         EXPECT_TRUE(FramesUntil(until)) << key;
         ToWindow("keyup", key);
         Frames(3);
+    }
+
+    // A key (or a combination, "ctrl+s") pressed and released by xdotool while no frame runs:
+    // the next frame finds both in the window's queue.
+    static void Tap(const std::string& keys) {
+        ToWindow("key", keys);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        SDL_Event event;
+        while (SDL_PumpEvents(), SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_KEYUP, SDL_KEYUP) < 1) {
+            ASSERT_LT(std::chrono::steady_clock::now(), end) << "no key-up of " << keys << " arrived";
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
 
     // Ctrl held in a step before S goes down, as a hand presses it.
@@ -241,6 +267,23 @@ namespace {
 std::string FrontMessage() {
     const Editor& editor = *Editor::Current();
     return editor.popUps->empty() ? "" : editor.popUps->front()->GetMessage();
+}
+
+TEST_F(EditorInEngine, KeysPressedAndReleasedBetweenTwoFramesStillAct) {
+    ASSERT_EQ(BK::SceneState(), 0);
+    Tap("F5");
+    EXPECT_TRUE(FramesUntil([] { return BK::SceneState() == 1; })) << "F5";
+    Tap("F6");
+    EXPECT_TRUE(FramesUntil([] { return BK::SceneState() == 2; })) << "F6";
+    Tap("F5");
+    EXPECT_TRUE(FramesUntil([] { return BK::SceneState() == 3; })) << "F5 again";
+    Tap("F7");
+    EXPECT_TRUE(FramesUntil([] { return BK::SceneState() == 0; })) << "F7";
+    Tap("ctrl+s");
+    EXPECT_TRUE(FramesUntil([] { return FrontMessage() == "Overwrite the current scene?"; })) << "Ctrl+S";
+    Frames(2);
+    Tap("Escape");
+    EXPECT_TRUE(FramesUntil([] { return FrontMessage().empty(); })) << "Escape";
 }
 
 TEST_F(EditorInEngine, CtrlSAsksBeforeOverwritingSavesOnReturnAndRefusesWhilePlaying) {
@@ -405,6 +448,64 @@ TEST_F(EditorInEngine, EditingShortcutsByRealKeysActOnTheSelection) {
     Press("z", [&] { return undos.value > afterStop; });
     ToWindow("keyup", "ctrl");
     Frames(3);
+}
+
+}  // namespace
+
+namespace {
+
+using BK::Editor::DockDrop;
+using BK::Editor::DockRegion;
+
+TEST_F(EditorInEngine, AWindowDraggedByItsTitleBarOntoAPaneBecomesATabThere) {
+    Editor& editor = *Editor::Current();
+    editor.FindWindow("BlackboardEditor")->open = false;  // its panels would cover the profiler
+    Frames(3);
+    const ImGuiWindow* profiler = ImGui::FindWindowByName("Profiler");
+    ASSERT_TRUE(profiler && profiler->Active);
+    // Pressed on the title bar, clear of its collapse arrow and close box, and pulled down.
+    const float x = profiler->Pos.x + profiler->Size.x * 0.5f;
+    const float y = profiler->Pos.y + profiler->TitleBarHeight() * 0.5f;
+    MoveTo(x, y);
+    ToWindow("mousedown", "1");
+    Frames(5);
+    for (int i = 1; i <= 4; ++i)
+        MoveTo(x - 10.0f * i, y - 15.0f * i);
+    ASSERT_TRUE(FramesUntil([&editor] { return editor.dock.Dragged() == "Profiler"; })) << "the drag did not start";
+    std::optional<DockDrop> target;
+    for (const DockDrop& drop : editor.dock.DropZones()) {
+        if (drop.region == DockRegion::Left && drop.pane == 2 && drop.kind == DockDrop::Tab)
+            target = drop;
+    }
+    ASSERT_TRUE(target.has_value()) << "no zone over the hierarchy";
+    const float toX = (target->min.x + target->max.x) * 0.5f, toY = (target->min.y + target->max.y) * 0.5f;
+    const ImVec2 from = ImGui::GetIO().MousePos;
+    for (int i = 1; i <= 4; ++i)
+        MoveTo(from.x + (toX - from.x) * i / 4.0f, from.y + (toY - from.y) * i / 4.0f);
+    ToWindow("mouseup", "1");
+    ASSERT_TRUE(FramesUntil([&editor] { return editor.dock.Dragged().empty(); }));
+    Frames(3);
+
+    const auto& pane = editor.dock.Panes(DockRegion::Left)[2];
+    EXPECT_EQ(pane.windows.back(), "Profiler");
+    EXPECT_EQ(pane.selected, "Profiler");
+    ImVec2 min, max;
+    ASSERT_TRUE(editor.dock.WindowRect("Profiler", min, max));
+    EXPECT_NEAR(profiler->Pos.x, min.x, 1.0f);
+    EXPECT_NEAR(profiler->Pos.y, min.y, 1.0f);
+    EXPECT_NEAR(profiler->Size.x, max.x - min.x, 1.0f);
+    EXPECT_NE(Find("DockSpace", "Hierarchy"), nullptr) << "a tab bar over the pane";
+    EXPECT_TRUE(editor.FindWindow("Hierarchy")->open);
+    EXPECT_FALSE(ImGui::FindWindowByName("Hierarchy")->Active) << "behind the profiler's tab";
+
+    // Back below the inspector.
+    DockDrop back;
+    back.region = DockRegion::Right;
+    back.pane = 0;
+    back.kind = DockDrop::After;
+    editor.dock.Dock("Profiler", back);
+    Frames(3);
+    EXPECT_TRUE(ImGui::FindWindowByName("Hierarchy")->Active);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "EditorGuiFixture.h"
+#include "FramebufferBackend.h"
+#include "GLTestWindow.h"
 #include "components/CameraComponent.h"
 #include "components/Components.h"
 #include "components/ObjectComponent.h"
@@ -53,17 +55,22 @@ void ExpectNear(const Math::Mat4& actual, const Math::Mat4& expected, float tole
 
 class GizmoDrag : public EditorTest::EditorGui {
 protected:
-    // One GUI frame with only the gizmo in it.
+    // One GUI frame with only the gizmo in it, in a window that covers the view.
     void GizmoFrame(Math::Mat4& matrix, int operation, int mode) {
         ImGui::NewFrame();
         Gizmo::BeginFrame();
+        ImGui::SetNextWindowPos(ImVec2(camera.x, camera.y));
+        ImGui::SetNextWindowSize(ImVec2(camera.width, camera.height));
+        ImGui::Begin("View", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove);
         Gizmo::SetRect(camera.x, camera.y, camera.width, camera.height);
+        ImGui::End();
         Gizmo::Manipulate(camera.view, camera.projection, operation, mode, matrix);
         ImGui::EndFrame();
     }
     // Press at from, move to each point, release at the last.
     Math::Mat4 Drag(Math::Mat4 matrix, int operation, int mode, ImVec2 from, const std::vector<ImVec2>& path) {
         IO().MousePos = from;
+        GizmoFrame(matrix, operation, mode);  // the view's window is under the cursor from the next frame
         GizmoFrame(matrix, operation, mode);
         hoveredAtStart = Gizmo::IsOver();
         IO().MouseDown[0] = true;
@@ -222,6 +229,102 @@ TEST_F(GizmoInInspector, AChildUnderATurnedScaledParentFollowsTheCursorAndCommit
 
 TEST_F(GizmoInInspector, WithoutAnEditorCameraTheActiveCameraCarriesTheGizmo) {
     DragAChildUnderATurnedScaledParent(false);
+}
+
+// The gizmo drawn for real, through the OpenGL 3 renderer into a framebuffer.
+class GizmoDrawn : public GizmoInInspector {
+protected:
+    void BeforeInit() override {
+        ASSERT_TRUE(TestSupport::HaveGLContext()) << "no GL context";
+        GizmoInInspector::BeforeInit();
+    }
+    std::unique_ptr<BK::Editor::GuiBackend> MakeBackend() override {
+        auto made = std::make_unique<EditorTest::FramebufferBackend>();
+        backend = made.get();
+        return made;
+    }
+
+    // An editor camera over the game view's picture and a selected entity to carry the gizmo.
+    void Stage() {
+        Frame();
+        std::optional<BK::Editor::DrawnItem> item;
+        for (const auto& drawn : BK::Editor::ItemRegistry::Items())
+            if (drawn.label == "Picture")
+                item = drawn;
+        ASSERT_TRUE(item.has_value());
+        picture = *item;
+        view.x = picture.min.x;
+        view.y = picture.min.y;
+        view.width = picture.max.x - picture.min.x;
+        view.height = picture.max.y - picture.min.y;
+        view.projection = glm::perspective(glm::radians(60.0f), view.width / view.height, 0.1f, 100.0f);
+        const Entity eye = world->CreateEntity();
+        BK::Component::CameraComponent lens;
+        lens.view = view.view;
+        lens.projection = view.projection;
+        world->AddComponent(eye, lens);
+        cameras->editorCamera = eye;
+        selected = world->CreateEntity();
+        world->AddComponent(selected, TransformComponent{});
+        editor->selectedEntity = selected;
+        IO().MousePos = ImVec2(5.0f, 715.0f);  // away from the handles, which light up under it
+    }
+    // Puts the entity where the point of the display shows the plane z = 0.
+    void PlaceAt(ImVec2 screen) {
+        const float x = ((screen.x - view.x) / view.width * 2.0f - 1.0f) * std::tan(glm::radians(30.0f)) * 10.0f *
+                        view.width / view.height;
+        const float y = (1.0f - (screen.y - view.y) / view.height * 2.0f) * std::tan(glm::radians(30.0f)) * 10.0f;
+        world->GetComponent<TransformComponent>(selected).position = Math::Vec3(x, y, 0.0f);
+        Frame(3);
+    }
+    // Pixels of the red and green handles in a rectangle of the display.
+    int HandlePixels(ImVec2 min, ImVec2 max) const {
+        int width = 0, height = 0, count = 0;
+        const std::vector<uint8_t> rgba = backend->Block(min, max, width, height);
+        for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+            const int r = rgba[i], g = rgba[i + 1], b = rgba[i + 2];
+            count += (r > 150 && g < 100 && b < 100) || (g > 150 && r < 120 && b < 120);
+        }
+        return count;
+    }
+
+    EditorTest::FramebufferBackend* backend = nullptr;
+    BK::Editor::DrawnItem picture;
+    View view;
+    Entity selected = NoEntity;
+};
+
+TEST_F(GizmoDrawn, ItStaysInsideThePictureAndUnderAPopUpOverTheView) {
+    ASSERT_TRUE(backend->complete);
+    Stage();
+    const ImVec2 centre(640.0f, 360.0f);  // where the popup shows
+    ASSERT_TRUE(ImRect(picture.min, picture.max).Contains(centre));
+    PlaceAt(centre);
+    const ImVec2 near(centre.x - 60.0f, centre.y - 60.0f), far(centre.x + 60.0f, centre.y + 60.0f);
+    EXPECT_GT(HandlePixels(near, far), 100) << "the handles show in the view";
+
+    editor->PushPopUpNotification("Over the gizmo");
+    Frame(3);
+    const ImGuiWindow* popUp = ImGui::FindWindowByName("PopUpWindow");
+    ASSERT_TRUE(popUp && popUp->Active);
+    ASSERT_TRUE(popUp->Rect().Contains(ImRect(centre.x - 45.0f, centre.y - 45.0f, centre.x + 45.0f, centre.y + 45.0f)));
+    EXPECT_EQ(HandlePixels(popUp->Rect().Min, popUp->Rect().Max), 0) << "the popup covers the handles";
+    // Under the popup a handle does not take the cursor either.
+    const float length = view.height * Gizmo::SizeShare;
+    IO().MousePos = ImVec2(centre.x + length * 0.7f, centre.y);
+    Frame(2);
+    EXPECT_FALSE(Gizmo::IsOver());
+    editor->popUps->clear();
+    IO().MousePos = ImVec2(5.0f, 715.0f);
+    Frame(2);
+    EXPECT_GT(HandlePixels(near, far), 100);
+
+    // Near the picture's right edge the x arrow is cut off there.
+    const ImVec2 edge(picture.max.x - 12.0f, (picture.min.y + picture.max.y) * 0.5f);
+    PlaceAt(edge);
+    EXPECT_GT(HandlePixels(ImVec2(edge.x - 4.0f, edge.y - 6.0f), ImVec2(picture.max.x, edge.y + 6.0f)), 10);
+    EXPECT_EQ(HandlePixels(ImVec2(picture.max.x, edge.y - 6.0f), ImVec2(picture.max.x + 40.0f, edge.y + 6.0f)), 0)
+        << "nothing beyond the picture";
 }
 
 }  // namespace

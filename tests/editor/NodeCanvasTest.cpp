@@ -4,13 +4,17 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "HostileFiles.h"
 #include "editor/core/GuiBackend.h"
 #include "editor/nodes/NodeCanvas.h"
 
@@ -296,6 +300,37 @@ TEST_F(NodeCanvas, LayoutTextIsWrittenAndReadBack) {
     };
     Frame();
     EXPECT_EQ(Nodes::SaveStateToText(), "[editor]\npanning=-12,7\n\n[node.2]\norigin=400,-3\n");
+}
+
+// Coordinates beyond what the canvas keeps exactly are bounded as they are read, so what is
+// written back is what the canvas holds; a section id beyond int names no node.
+TEST_F(NodeCanvas, LayoutCoordinatesAreBoundedOnRead) {
+    Nodes::LoadStateFromText(
+        "[editor]\npanning=2147483647,-99999999999999999999\n"
+        "[node.1]\norigin=2147483647,-2147483648\n"
+        "[node.2]\norigin=0x10,-16777216\n"
+        "[node.99999999999]\norigin=5,5\n");
+    EXPECT_EQ(Nodes::SaveStateToText(),
+              "[editor]\npanning=16777216,-16777216\n\n[node.1]\norigin=16777216,-16777216\n\n"
+              "[node.2]\norigin=16,-16777216\n");
+}
+
+// A layout file is read only when it is a regular file: a FIFO (no writer) or a link to
+// /dev/zero is refused at once, with a message, and the canvas stays as it was.
+TEST_F(NodeCanvas, LayoutFilesThatAreNoFilesAreRefused) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("brask-canvas-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(TestSupport::MakeFifo(dir / "fifo.txt"));
+    ASSERT_TRUE(TestSupport::MakeZeroLink(dir / "zero.txt"));
+    Nodes::SetPanning(ImVec2(3.0f, 4.0f));
+    for (const char* name : {"fifo.txt", "zero.txt"}) {
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(Nodes::LoadStateFromFile((dir / name).string())) << name;
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("is not read: not a regular file."), std::string::npos);
+        EXPECT_EQ(Nodes::SaveStateToText(), "[editor]\npanning=3,4\n") << name;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(NodeCanvas, AttributeIdsSubmittedTwiceAreReported) {

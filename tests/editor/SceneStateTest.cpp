@@ -1,11 +1,14 @@
 // Play state on the null GUI back end: the scene controls' buttons and the F5, F6, F7 and F11
 // shortcuts move the editor's one play state, publish the scene-state events, hide the windows
 // and fade the GUI while a scene plays, and restore them from the remembered flags. The other
-// shortcuts: key capture, selection, Ctrl+B, and nothing saved or undone while a scene plays.
+// shortcuts: key capture, selection, Ctrl+B, and nothing saved or undone while a scene plays. Play
+// is refused while the scene manager cannot write the play-mode copy.
+#include <filesystem>
 #include <vector>
 
 #include "EditorGuiFixture.h"
 #include "components/ObjectComponent.h"
+#include "core/EngineConfig.h"
 #include "core/EventBus.h"
 #include "editor/windows/Profiler.h"
 #include "editor/windows/SceneEditor.h"
@@ -16,7 +19,9 @@
 #include "events/WindowEvents.h"
 #include "gameplay/TransformSystems.h"
 #include "input/InputSystem.h"
+#include "managers/SceneManager.h"
 #include "managers/TimeManager.h"
+#include "serialization/Serializer.h"
 
 namespace {
 
@@ -188,6 +193,38 @@ TEST_F(EditorGui, UndoAndRedoStopAtTheEditorAndSaveWhilePlayingSaysSo) {
     Press<CtrlSTriggered>();
     ASSERT_EQ(editor->popUps->size(), 1u);
     EXPECT_EQ(editor->popUps->front()->GetMessage(), "The scene is playing: stop it to save.");
+}
+
+TEST_F(EditorGui, PlayIsRefusedByKeyAndButtonWhileThePlayCopyCannotBeWritten) {
+    const bool editorActive = BK::EngineConfig().EditorActive;
+    BK::EngineConfig().EditorActive = true;
+    Serializer::Instance().SetWorld(world.get());
+    auto& scenes = BK::Engine::GameWindow::Instance()->sceneManager;
+    scenes = std::make_shared<BK::Manager::SceneManager>();
+    scenes->world = world;
+    scenes->currentName = scenes->savedName = "level";
+    std::filesystem::create_directories("Resources/Scenes/level.temp/inside");  // a folder where the copy goes
+
+    Counter<ScenePlayEvent> plays;
+    Press<F5Triggered>();
+    Click("SceneEditor", "Play");
+    EXPECT_EQ(plays.count, 0);
+    EXPECT_EQ(StateOf(*editor), State::Idle);
+    ASSERT_EQ(editor->popUps->size(), 2u);
+    for (const auto& popUp : *editor->popUps)
+        EXPECT_EQ(popUp->GetMessage(),
+                  "Play was refused: the play-mode copy \"Resources\\Scenes\\level.temp\" could not be written.");
+    EXPECT_TRUE(editor->FindWindow("Logger")->open);
+
+    std::filesystem::remove_all("Resources/Scenes/level.temp");
+    Click("SceneEditor", "Play");
+    EXPECT_EQ(plays.count, 1);
+    EXPECT_EQ(StateOf(*editor), State::Runs);
+    EXPECT_TRUE(std::filesystem::is_regular_file("Resources/Scenes/level.temp"));
+
+    scenes.reset();
+    Serializer::Instance().SetWorld(nullptr);
+    BK::EngineConfig().EditorActive = editorActive;
 }
 
 TEST_F(EditorGui, CtrlBTogglesTheGraphEditorWithoutItsRememberedBit) {

@@ -198,7 +198,7 @@ TEST_F(ParticleUpdateSystemTest, OutsidePlayOnlyThePreviewRunsAndABurstFiresOnce
     EXPECT_EQ(particles->previewEntity, NoEntity);
 }
 
-TEST_F(ParticleUpdateSystemTest, PauseEmptiesTheEmittersUnpauseResumesThemAndStopEmpties) {
+TEST_F(ParticleUpdateSystemTest, PauseFreezesTheParticlesUnpauseResumesThemAndStopEmpties) {
     ParticleEmitterComponent settings;
     settings.spawnRate = 0.0f;
     settings.lifetimeMin = settings.lifetimeMax = 100.0f;
@@ -206,13 +206,16 @@ TEST_F(ParticleUpdateSystemTest, PauseEmptiesTheEmittersUnpauseResumesThemAndSto
     Play();
     Steps(5);
     EXPECT_EQ(Live(e), 5u);
+    const ParticleEmitterComponent before = *world.TryGetComponent<ParticleEmitterComponent>(e).first;
     EventBus::Publish(ScenePauseEvent{});
-    EXPECT_EQ(Live(e), 0u);
     Steps(5);
-    EXPECT_EQ(Live(e), 0u);
+    EXPECT_EQ(Live(e), 5u) << "paused particles stay";
+    const ParticleEmitterComponent& paused = *world.TryGetComponent<ParticleEmitterComponent>(e).first;
+    for (const uint16_t slot : paused.liveSlots)
+        EXPECT_EQ(paused.positions[slot], before.positions[slot]) << "and do not move";
     EventBus::Publish(SceneUnpauseEvent{});
     Steps(3);
-    EXPECT_EQ(Live(e), 3u);
+    EXPECT_EQ(Live(e), 8u);
     EventBus::Publish(SceneStopEvent{});
     EXPECT_EQ(Live(e), 0u);
     EXPECT_FALSE(particles->playing);

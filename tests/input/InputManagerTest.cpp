@@ -1,23 +1,23 @@
 // Tests of the input manager's polls, driven step by step as the frame loop drives them, with
-// SDL events fed to the platform input state: key phases across fixed steps, modifiers, mouse
-// buttons and double clicks, the centred cursor and its world point, and a virtual gamepad.
+// SDL events fed to the platform input state: key phases across fixed steps, presses shorter than
+// a step, modifiers, mouse buttons and double clicks by event time at low and high frame rates,
+// the centred cursor and its world point, and a virtual gamepad.
 // Depends on GoogleTest and SDL2.
 #include <gtest/gtest.h>
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <thread>
 
 #include "InputTestSupport.h"
 #include "input/InputManager.h"
-#include "managers/TimeManager.h"
 
 namespace {
 
 using BK::Manager::InputManager;
-using BK::Manager::TimeManager;
 using InputTest::Key;
 using InputTest::KeyLog;
 using InputTest::MouseButton;
@@ -26,12 +26,7 @@ using InputTest::Phase;
 
 class InputManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        InputTest::ReleaseAll();
-        time->measuredStep = 0.1f;
-        time->timeScale = 1.0f;
-        manager.timeManager = time;
-    }
+    void SetUp() override { InputTest::ReleaseAll(); }
     void TearDown() override { InputTest::ReleaseAll(); }
 
     // One focused fixed step: the cursor in client coordinates, then mouse and keyboard polls.
@@ -64,7 +59,6 @@ protected:
         EventBus::Publish(resize);
     }
 
-    std::shared_ptr<TimeManager> time = std::make_shared<TimeManager>();
     InputManager manager;
 };
 
@@ -80,13 +74,91 @@ TEST_F(InputManagerTest, AHeldKeyIsDownAndTriggeredThenDownThenReleasedOnce) {
     EXPECT_EQ(StepPhases('A'), Phases{});
 }
 
-TEST_F(InputManagerTest, AKeyPressedAndReleasedBetweenPollsYieldsNothing) {
-    Key(SDL_SCANCODE_Q, true);
-    Key(SDL_SCANCODE_Q, false);
+struct ShortPressCase {
+    const char* name;
+    bool heldBefore;            // Q down through a step first
+    std::vector<bool> between;  // Q's downs and ups before the step
+    Phases phases;              // Q's records in that step
+    bool heldAfter;             // Q still held: a down record in the next step
+};
+
+TEST_F(InputManagerTest, PressesBetweenTwoPollsCountOnce) {
+    const ShortPressCase cases[] = {
+        {"pressed and released", false, {true, false}, {"down", "triggered", "released"}, false},
+        {"pressed twice", false, {true, false, true, false}, {"down", "triggered", "released"}, false},
+        {"released and pressed again", true, {false, true}, {"down", "released", "triggered"}, true},
+        {"released, pressed and released",
+         true,
+         {false, true, false},
+         {"down", "released", "triggered", "released"},
+         false},
+        {"pressed and still held", false, {true}, {"down", "triggered"}, true},
+    };
+    for (const ShortPressCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.heldBefore) {
+            Key(SDL_SCANCODE_Q, true);
+            Step();
+        }
+        for (const bool down : c.between) {
+            Key(SDL_SCANCODE_Q, down);
+        }
+        EXPECT_EQ(StepPhases('Q'), c.phases);
+        EXPECT_EQ(StepPhases('Q'), c.heldAfter ? Phases{"down"} : Phases{});
+        Key(SDL_SCANCODE_Q, false);
+        Step();
+    }
+}
+
+TEST_F(InputManagerTest, AShortPressShowsTheModifiersHeldWhenItWentDown) {
+    // Ctrl+S typed between two polls: S (83) is visited before Left Control (162) has its bit.
+    Key(SDL_SCANCODE_LCTRL, true);
+    Key(SDL_SCANCODE_S, true);
+    Key(SDL_SCANCODE_S, false);
+    Key(SDL_SCANCODE_LCTRL, false);
     KeyLog log;
     Step();
+    Phases phases;
+    for (const KeyEvent& record : log.records) {
+        if (record.key == 'S') {
+            phases.push_back(Phase(record));
+            EXPECT_TRUE(record.ctrl) << Phase(record);
+            EXPECT_FALSE(record.shift);
+        }
+        if (record.key == 0xA2 && record.down) {
+            EXPECT_FALSE(record.ctrl) << "a modifier's own press comes before it";
+        }
+    }
+    EXPECT_EQ(phases, (Phases{"down", "triggered", "released"}));
+
+    // S released before Shift went down: the press saw no Shift.
+    Key(SDL_SCANCODE_S, true);
+    Key(SDL_SCANCODE_S, false);
+    Key(SDL_SCANCODE_LSHIFT, true);
+    Key(SDL_SCANCODE_LSHIFT, false);
+    KeyLog later;
     Step();
+    for (const KeyEvent& record : later.records) {
+        if (record.key == 'S') {
+            EXPECT_FALSE(record.shift) << Phase(record);
+            EXPECT_FALSE(record.ctrl) << Phase(record);
+        }
+    }
+}
+
+TEST_F(InputManagerTest, PressesBeforeTheManagerAreNotItsToReport) {
+    Key(SDL_SCANCODE_W, true);
+    Key(SDL_SCANCODE_W, false);
+    MouseButton(SDL_BUTTON_LEFT, true);
+    MouseButton(SDL_BUTTON_LEFT, false);
+    InputManager fresh;
+    KeyLog log;
+    NameLog names;
+    names.Listen<LMousePressedEvent>();
+    fresh.UpdateMouse();
+    fresh.UpdateKeyboard();
     EXPECT_TRUE(log.records.empty());
+    EXPECT_TRUE(names.names.empty());
 }
 
 TEST_F(InputManagerTest, KeysAreVisitedInAscendingCodeOrderFrom8) {
@@ -198,53 +270,90 @@ TEST_F(InputManagerTest, MouseButtonsGiveDownPressedThenReleasedWithTheRecordedM
     EventBus::Unsubscribe(&owner);
 }
 
+// One click: the button's press at `atMs` of SDL's event clock and its release 40 ms later
+// (2 ms when `quick`).
+struct Click {
+    uint32_t atMs;
+    uint8_t button = SDL_BUTTON_LEFT;
+    bool quick = false;
+};
+
 struct ClickCase {
     const char* name;
-    float timeScale;
-    std::vector<std::pair<int, uint8_t>> presses;  // step (0.1 s each), button
+    std::vector<Click> clicks;
     std::vector<std::string> expected;
 };
 
-TEST_F(InputManagerTest, DoubleClicksFollowTheHalfSecondWindowInScaledTime) {
+// The frame loop at `framesPerSecond` (a divisor of 60): each frame, the events of its time
+// reach the input state first, then its fixed steps poll one after the other.
+std::vector<std::string> ClickNames(const std::vector<Click>& clicks, int framesPerSecond, bool allEvents = false) {
+    struct Timed {
+        uint32_t atMs;
+        uint8_t button;
+        bool down;
+    };
+    std::vector<Timed> events;
+    for (const Click& click : clicks) {
+        events.push_back({click.atMs, click.button, true});
+        events.push_back({click.atMs + (click.quick ? 2u : 40u), click.button, false});
+    }
+    std::stable_sort(events.begin(), events.end(), [](const Timed& a, const Timed& b) { return a.atMs < b.atMs; });
+    InputManager manager;
+    NameLog names;
+    names.Listen<LMousePressedEvent>();
+    names.Listen<LMouseDoubleClickEvent>();
+    names.Listen<RMousePressedEvent>();
+    names.Listen<RMouseDoubleClickEvent>();
+    if (allEvents) {
+        names.Listen<LMouseDownEvent>();
+        names.Listen<LMouseReleasedEvent>();
+    }
+    const uint32_t frameMs = 1000u / static_cast<uint32_t>(framesPerSecond);
+    std::size_t next = 0;
+    for (uint32_t frameEnd = frameMs; next < events.size() || frameEnd <= events.back().atMs + 2 * frameMs;
+         frameEnd += frameMs) {
+        for (; next < events.size() && events[next].atMs < frameEnd; ++next) {
+            MouseButton(events[next].button, events[next].down, events[next].atMs);
+        }
+        for (int step = 0; step < 60 / framesPerSecond; ++step) {
+            manager.cursorPoint = {};
+            manager.UpdateMouse();
+        }
+    }
+    return names.names;
+}
+
+TEST_F(InputManagerTest, DoubleClicksAreTimedByThePressesAtAnyFrameRate) {
+    using Names = std::vector<std::string>;
     const ClickCase cases[] = {
-        {"second press at 0.3 s", 1.0f, {{0, 1}, {3, 1}}, {"LMousePressedEvent", "LMouseDoubleClickEvent"}},
+        {"150 ms apart", {{1000}, {1150}}, {"LMousePressedEvent", "LMouseDoubleClickEvent"}},
+        {"600 ms apart", {{1000}, {1600}}, {"LMousePressedEvent", "LMousePressedEvent"}},
+        {"just under 500 ms", {{1000}, {1499}}, {"LMousePressedEvent", "LMouseDoubleClickEvent"}},
+        {"500 ms", {{1000}, {1500}}, {"LMousePressedEvent", "LMousePressedEvent"}},
         {"a double click closes the window",
-         1.0f,
-         {{0, 1}, {3, 1}, {6, 1}},
+         {{1000}, {1150}, {1300}},
          {"LMousePressedEvent", "LMouseDoubleClickEvent", "LMousePressedEvent"}},
         {"a late press restarts the window",
-         1.0f,
-         {{0, 1}, {7, 1}, {10, 1}},
+         {{1000}, {1700}, {2000}},
          {"LMousePressedEvent", "LMousePressedEvent", "LMouseDoubleClickEvent"}},
-        {"each button has its own window", 1.0f, {{0, 1}, {2, 3}}, {"LMousePressedEvent", "RMousePressedEvent"}},
-        {"right button", 1.0f, {{0, 3}, {4, 3}}, {"RMousePressedEvent", "RMouseDoubleClickEvent"}},
-        {"scaled time: 0.5 of 0.6 s", 0.5f, {{0, 1}, {6, 1}}, {"LMousePressedEvent", "LMouseDoubleClickEvent"}},
-        {"time scale 0 never expires", 0.0f, {{0, 1}, {50, 1}}, {"LMousePressedEvent", "LMouseDoubleClickEvent"}},
+        {"left then right", {{1000}, {1150, SDL_BUTTON_RIGHT}}, {"LMousePressedEvent", "RMousePressedEvent"}},
+        {"right button",
+         {{1000, SDL_BUTTON_RIGHT}, {1150, SDL_BUTTON_RIGHT}},
+         {"RMousePressedEvent", "RMouseDoubleClickEvent"}},
+        {"two clicks inside one frame",
+         {{1001, SDL_BUTTON_LEFT, true}, {1005, SDL_BUTTON_LEFT, true}},
+         {"LMousePressedEvent", "LMouseDoubleClickEvent"}},
     };
-    for (const ClickCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        InputManager fresh;
-        fresh.timeManager = time;
-        time->timeScale = c.timeScale;
-        NameLog names;
-        names.Listen<LMousePressedEvent>();
-        names.Listen<LMouseDoubleClickEvent>();
-        names.Listen<RMousePressedEvent>();
-        names.Listen<RMouseDoubleClickEvent>();
-        const int lastStep = c.presses.back().first + 2;
-        for (int step = 0, next = 0; step <= lastStep; ++step) {
-            uint8_t pressed = 0;
-            if (next < static_cast<int>(c.presses.size()) && c.presses[next].first == step) {
-                pressed = c.presses[next++].second;
-                MouseButton(pressed, true);
-            }
-            fresh.cursorPoint = {};
-            fresh.UpdateMouse();
-            if (pressed) {
-                MouseButton(pressed, false);
-            }
+    for (const int framesPerSecond : {10, 60}) {
+        for (const ClickCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(framesPerSecond) + " frames per second");
+            EXPECT_EQ(ClickNames(c.clicks, framesPerSecond), c.expected);
         }
-        EXPECT_EQ(names.names, c.expected);
+        // Both clicks of one frame give their own down, press and release.
+        EXPECT_EQ(ClickNames({{1001, SDL_BUTTON_LEFT, true}, {1005, SDL_BUTTON_LEFT, true}}, framesPerSecond, true),
+                  (Names{"LMouseDownEvent", "LMousePressedEvent", "LMouseReleasedEvent", "LMouseDownEvent",
+                         "LMouseDoubleClickEvent", "LMouseReleasedEvent"}))
+            << framesPerSecond << " frames per second";
     }
 }
 

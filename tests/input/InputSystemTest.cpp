@@ -3,10 +3,12 @@
 // the record. Depends on GoogleTest.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "InputTestSupport.h"
 #include "ecs/World.h"
+#include "input/InputManager.h"
 #include "input/InputSystem.h"
 
 namespace {
@@ -127,6 +129,33 @@ TEST_F(InputSystemTest, AThrowingListenerEndsOnlyItsOwnEvent) {
     EXPECT_EQ(published, (Names{"ANYTriggered", "STriggered", "CtrlSTriggered"}))
         << "the shortcut still follows the key event whose delivery threw";
     EventBus::Unsubscribe(&owner);
+}
+
+TEST_F(InputSystemTest, KeysTypedBetweenTwoPollsGiveTheirEventsAndShortcuts) {
+    using InputTest::Key;
+    InputTest::ReleaseAll();
+    BK::Manager::InputManager manager;
+    auto poll = [&] {
+        names.names.clear();
+        manager.UpdateKeyboard();
+        return names.names;
+    };
+    Key(SDL_SCANCODE_F5, true);
+    Key(SDL_SCANCODE_F5, false);
+    EXPECT_EQ(poll(), (Names{"ANYDown", "F5Down", "ANYTriggered", "F5Triggered", "ANYReleased", "F5Released"}));
+    EXPECT_EQ(poll(), Names{});
+
+    // Ctrl+S and Ctrl+B, each typed whole between two polls.
+    for (const SDL_Scancode letter : {SDL_SCANCODE_S, SDL_SCANCODE_B}) {
+        Key(SDL_SCANCODE_LCTRL, true);
+        Key(letter, true);
+        Key(letter, false);
+        Key(SDL_SCANCODE_LCTRL, false);
+    }
+    const Names published = poll();
+    for (const char* name : {"CtrlSTriggered", "CtrlBReleased"}) {
+        EXPECT_EQ(std::count(published.begin(), published.end(), name), 1) << name;
+    }
 }
 
 TEST_F(InputSystemTest, ExitEndsTheTranslation) {

@@ -17,18 +17,20 @@ inline void Feed(const SDL_Event& event) {
     Platform::Input::HandleEvent(&event);
 }
 
-inline void Key(SDL_Scancode scancode, bool down, bool repeat = false) {
+inline void Key(SDL_Scancode scancode, bool down, bool repeat = false, uint32_t timeMs = 0) {
     SDL_Event event{};
     event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.timestamp = timeMs;
     event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     event.key.repeat = repeat ? 1 : 0;
     event.key.keysym.scancode = scancode;
     Feed(event);
 }
 
-inline void MouseButton(uint8_t button, bool down) {
+inline void MouseButton(uint8_t button, bool down, uint32_t timeMs = 0) {
     SDL_Event event{};
     event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.timestamp = timeMs;
     event.button.button = button;
     event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
     Feed(event);

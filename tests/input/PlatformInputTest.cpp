@@ -96,6 +96,63 @@ TEST_F(PlatformKeys, MouseButtonsHoldTheirVirtualKeys) {
     EXPECT_FALSE(Pad::IsKeyHeld(0x5800));
 }
 
+TEST_F(PlatformKeys, PressesAreLoggedWithTheirTimeAndTheModifiersHeldBeforeThem) {
+    auto pressesOf = [](int32_t key, uint32_t since) {
+        std::vector<Pad::Press> presses;
+        for (uint32_t i = since; i != Pad::PressCount(key); ++i) {
+            Pad::Press press;
+            EXPECT_TRUE(Pad::GetPress(key, i, press)) << i;
+            presses.push_back(press);
+        }
+        return presses;
+    };
+    const uint32_t a = Pad::PressCount('A');
+    Key(SDL_SCANCODE_A, true, false, 100);
+    Key(SDL_SCANCODE_A, true, true, 130);  // auto-repeat is no press
+    Key(SDL_SCANCODE_A, false, false, 160);
+    Key(SDL_SCANCODE_LCTRL, true, false, 200);
+    Key(SDL_SCANCODE_LSHIFT, true, false, 210);
+    Key(SDL_SCANCODE_A, true, false, 220);
+    std::vector<Pad::Press> presses = pressesOf('A', a);
+    ASSERT_EQ(presses.size(), 2u);
+    EXPECT_EQ(presses[0].timeMs, 100u);
+    EXPECT_FALSE(presses[0].ctrl || presses[0].shift || presses[0].alt);
+    EXPECT_EQ(presses[1].timeMs, 220u);
+    EXPECT_TRUE(presses[1].ctrl && presses[1].shift);
+    EXPECT_FALSE(presses[1].alt);
+    Pad::Press press;
+    EXPECT_FALSE(Pad::GetPress('A', Pad::PressCount('A'), press)) << "not yet seen";
+    // A modifier's own press is made before it holds: Left Control saw no Control.
+    ASSERT_FALSE(pressesOf(0xA2, Pad::PressCount(0xA2) - 1).empty());
+    EXPECT_FALSE(pressesOf(0xA2, Pad::PressCount(0xA2) - 1)[0].ctrl);
+    InputTest::ReleaseAll();
+
+    // Keys sharing a code press it once; the generic modifier is pressed with its side key.
+    const uint32_t enter = Pad::PressCount(0x0D), control = Pad::PressCount(0x11);
+    Key(SDL_SCANCODE_RETURN, true);
+    Key(SDL_SCANCODE_KP_ENTER, true);
+    Key(SDL_SCANCODE_RCTRL, true);
+    EXPECT_EQ(Pad::PressCount(0x0D) - enter, 1u);
+    EXPECT_EQ(Pad::PressCount(0x11) - control, 1u);
+    InputTest::ReleaseAll();
+
+    // Mouse buttons, and only the latest presses are kept.
+    const uint32_t left = Pad::PressCount(1);
+    for (uint32_t i = 0; i < Pad::KeptPresses + 2; ++i) {
+        MouseButton(SDL_BUTTON_LEFT, true, 1000 + i);
+        MouseButton(SDL_BUTTON_LEFT, true, 1000 + i);  // a second down without an up
+        MouseButton(SDL_BUTTON_LEFT, false, 1000 + i);
+    }
+    EXPECT_EQ(Pad::PressCount(1) - left, Pad::KeptPresses + 2);
+    EXPECT_FALSE(Pad::GetPress(1, left + 1, press)) << "no longer kept";
+    ASSERT_TRUE(Pad::GetPress(1, left + 2, press));
+    EXPECT_EQ(press.timeMs, 1002u);
+    for (const int32_t code : {-1, 256}) {
+        EXPECT_EQ(Pad::PressCount(code), 0u);
+        EXPECT_FALSE(Pad::GetPress(code, 0, press));
+    }
+}
+
 TEST_F(PlatformKeys, TheCursorFollowsMouseEvents) {
     SDL_Event motion{};
     motion.type = SDL_MOUSEMOTION;

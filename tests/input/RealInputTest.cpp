@@ -84,10 +84,8 @@ protected:
         }
         ASSERT_TRUE(created_) << window_->LastError();
         ASSERT_FALSE(windowId_.empty()) << "xdotool did not find the window";
-        pollTarget_ = &manager;
         Pump();
         InputTest::ReleaseAll();
-        manager.timeManager = time;
         world.RegisterSystem<BK::System::InputSystem>();
         world.InitSystems();
         names.ListenToKeyEvents();
@@ -112,7 +110,6 @@ protected:
             Pump();
         }
         world.ExitSystems();
-        pollTarget_ = nullptr;
     }
 
     static void Xdotool(const std::string& arguments) {
@@ -129,10 +126,6 @@ protected:
         window_->PumpEvents([](const Platform::WindowEvent& event) {
             if (event.type == Platform::WindowEventType::MouseButtonUp) {
                 ++mouseUpMessages_;
-            }
-            // As the engine context does: the poll is told of every press.
-            if (event.type == Platform::WindowEventType::MouseButtonDown && event.a == 1 && pollTarget_) {
-                pollTarget_->NoteButtonPress(1);
             }
         });
     }
@@ -180,7 +173,6 @@ protected:
     static bool created_;
     static std::string windowId_;
     static int mouseUpMessages_;
-    static inline BK::Manager::InputManager* pollTarget_ = nullptr;
 
     KeyLog keys;  // subscribed before the input system, which consumes the records
     NameLog names;
@@ -204,6 +196,14 @@ TEST_F(RealInput, AKeyPressReachesListenersAsRecordsAndTypedEventsInOrder) {
     EXPECT_EQ(Step(), (Names{"ANYReleased", "AReleased"}));
     EXPECT_EQ(Step(), Names{});
     EXPECT_EQ(KeyPhases('A'), (std::vector<std::string>{"down", "triggered", "down", "released"}));
+}
+
+TEST_F(RealInput, AKeyTypedBetweenTwoStepsIsDownTriggeredAndReleasedOnce) {
+    const uint32_t before = Platform::Input::PressCount('A');
+    ToWindow("key", "a");
+    ASSERT_TRUE(PumpUntil([before] { return Platform::Input::PressCount('A') != before && !Held('A'); }));
+    EXPECT_EQ(Step(), (Names{"ANYDown", "ADown", "ANYTriggered", "ATriggered", "ANYReleased", "AReleased"}));
+    EXPECT_EQ(Step(), Names{});
 }
 
 TEST_F(RealInput, CtrlSGivesTheShortcutAfterTheLettersEvent) {

@@ -2,6 +2,7 @@
 // cannot hold, replacing the file whole, look-ups by name and the fatal missing file.
 // Depends on GoogleTest and a temporary folder.
 #include "managers/GlobalVariableManager.h"
+#include "platform/AtomicFile.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -86,6 +87,38 @@ TEST(GlobalVariableFile, TextsCountUpToTheirFirstNul) {
     EXPECT_EQ(out.str(), "Score int 42\n");
 }
 
+// A NUL inside a text read from the file is part of it and goes back as it was; NULs at the end
+// of a text are padding, never written, and so left out on reading (with a message).
+TEST(GlobalVariableFile, ARecordReadIsWrittenBackAsItWasRead) {
+    using namespace std::string_literals;
+    const struct {
+        std::string text;
+        std::string written;
+        bool message;
+    } cases[] = {
+        {"Score int 4\0"
+         "2\n"s,
+         "Score int 4\0"
+         "2\n"s,
+         false},
+        {"Na\0me string Bob\n"s, "Na\0me string Bob\n"s, false},
+        {"Score int 42\0\0\nLives int 3\n"s, "Score int 42\nLives int 3\n", true},
+        {"Score in\0t\0 42\n"s, "Score in\0t 42\n"s, true},
+    };
+    for (const auto& c : cases) {
+        std::vector<GlobalVariable> variables;
+        testing::internal::CaptureStdout();
+        variables = Parse(c.text);
+        const std::string messages = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(messages.find("NUL characters at the end of a text are left out") != std::string::npos, c.message)
+            << messages;
+        std::ostringstream out;
+        EXPECT_TRUE(BK::Manager::WriteGlobalVariables(out, variables));
+        EXPECT_EQ(out.str(), c.written);
+        EXPECT_EQ(Flatten(Parse(out.str())), Flatten(variables));
+    }
+}
+
 class GlobalVariableManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -165,14 +198,14 @@ TEST_F(GlobalVariableManagerTest, SaveReplacesTheFileWholeOrReportsFailure) {
     manager.variables.push_back({"Variable", "float", "0"});
     EXPECT_TRUE(manager.Save());
     EXPECT_EQ(ReadAll(path_), "A int 1\nVariable float 0\n");
-    EXPECT_FALSE(fs::exists(path_.string() + ".tmp"));
+    EXPECT_FALSE(fs::exists(Platform::TemporaryPathFor(path_.string())));
 
     // A target that cannot be replaced (a folder) is a reported failure and leaves no debris.
     testing::internal::CaptureStdout();
     EXPECT_FALSE(BK::Manager::WriteGlobalVariableFile(dir_.string(), manager.variables));
     EXPECT_NE(testing::internal::GetCapturedStdout().find("not written"), std::string::npos);
     EXPECT_TRUE(fs::is_directory(dir_));
-    EXPECT_FALSE(fs::exists(dir_.string() + ".tmp"));
+    EXPECT_FALSE(fs::exists(Platform::TemporaryPathFor(dir_.string())));
     EXPECT_FALSE(BK::Manager::WriteGlobalVariableFile((dir_ / "missing" / "file.txt").string(), manager.variables));
     EXPECT_EQ(ReadAll(path_), "A int 1\nVariable float 0\n");
 }

@@ -1,12 +1,16 @@
 // The scene manager on real files in a temporary game folder: paths, loading, play-mode copy,
 // the undo history and the mended faults (missing files, saves while playing, new scene while
-// playing, snapshots that are gone).
+// playing, snapshots that are gone, copies that cannot be written or read back).
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 
+#include "HostileFiles.h"
 #include "components/Components.h"
+#include "core/EditorHooks.h"
 #include "core/EngineConfig.h"
 #include "core/EventBus.h"
 #include "ecs/World.h"
@@ -14,12 +18,35 @@
 #include "gameplay/TransformSystems.h"
 #include "managers/FileManager.h"
 #include "managers/SceneManager.h"
+#include "platform/Path.h"
 #include "reflection/Reflection.h"
 #include "serialization/Serializer.h"
 
 namespace fs = std::filesystem;
 using BK::Component::ObjectComponent;
 using BK::Manager::SceneManager;
+
+// What the scene manager tells and asks the editor.
+class RecordingEditor : public BK::Editor::EditorBase {
+public:
+    void Init(std::shared_ptr<BKCS::World>) override {}
+    void Update() override {}
+    void Shutdown() override {}
+    void PushPopUpNotification(std::string message) override { notifications.push_back(std::move(message)); }
+    void PushPopUpConfirmation(std::string message, std::function<void()>) override {
+        questions.push_back(std::move(message));
+    }
+    unsigned long long GetSelectedEntity() const override { return selected; }
+    void SetSelectedEntity(unsigned long long entity) override { selected = entity; }
+
+    std::vector<std::string> notifications, questions;
+    unsigned long long selected = ~0ull;
+};
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 class SceneManagerTest : public ::testing::Test {
 protected:
@@ -48,6 +75,7 @@ protected:
     }
     void TearDown() override {
         EventBus::Unsubscribe(this);
+        BK::Editor::CurrentEditor().reset();
         scenes.reset();
         Serializer::Instance().SetWorld(nullptr);
         BK::EngineConfig() = {};
@@ -77,6 +105,16 @@ protected:
     void Publish() {
         E event;
         EventBus::Publish(event);
+    }
+    std::shared_ptr<RecordingEditor> InstallEditor() {
+        auto editor = std::make_shared<RecordingEditor>();
+        BK::Editor::CurrentEditor() = editor;
+        return editor;
+    }
+    // The snapshot folder replaced by a file: no snapshot can be written, for root as well.
+    static void BlockSnapshotFolder() {
+        fs::remove_all("Resources/Scenes/cmdSave");
+        std::ofstream("Resources/Scenes/cmdSave") << "a file where the folder goes";
     }
 
     fs::path previous, dir;
@@ -357,4 +395,199 @@ TEST_F(SceneManagerTest, ScriptsEndWhileTheOldWorldStandsBeforeASceneReplacesIt)
     std::string level = "level";
     EXPECT_TRUE(scenes->Load(level));
     EXPECT_EQ(seen, (std::vector<std::string>{"during play", "A"}));
+}
+
+TEST_F(SceneManagerTest, PlayIsRefusedWhenThePlayCopyCannotBeWritten) {
+    const auto editor = InstallEditor();
+    const fs::path temp = "Resources/Scenes/level.temp";
+    for (const bool sizeLimit : {false, true}) {
+        SCOPED_TRACE(sizeLimit ? "every write fails" : "a folder where the copy goes");
+        SaveLevel({"A"});
+        const std::string scene = ReadText("Resources/Scenes/level.scene");
+        scenes->currentName = scenes->savedName = "level";
+        editor->notifications.clear();
+        {
+            std::optional<TestSupport::FileSizeLimit> limit;
+            if (sizeLimit)
+                limit.emplace(64);
+            else
+                fs::create_directories(temp / "inside");
+            EXPECT_FALSE(scenes->SavePlayCopy());
+        }
+        EXPECT_EQ(editor->notifications, std::vector<std::string>{"Play was refused: the play-mode copy "
+                                                                  "\"Resources\\Scenes\\level.temp\" could not be "
+                                                                  "written."});
+        EXPECT_FALSE(scenes->playing);
+        EXPECT_EQ(ReadText("Resources/Scenes/level.scene"), scene);
+        fs::remove_all(temp);
+        EXPECT_TRUE(scenes->SavePlayCopy()) << "a writable folder plays again";
+        EXPECT_TRUE(fs::is_regular_file(temp));
+    }
+}
+
+TEST_F(SceneManagerTest, StopRestoresTheSceneFromMemoryWhenItsCopyCannotBeRead) {
+    const fs::path temp = "Resources/Scenes/level.temp";
+    for (const std::string how : {"removed", "broken", "replaced by a folder", "never written"}) {
+        SCOPED_TRACE(how);
+        SaveLevel({"A", "B"});
+        scenes->currentName = scenes->savedName = "level";
+        if (how == "never written") {
+            TestSupport::FileSizeLimit limit(64);
+            Publish<ScenePlayEvent>();  // play reached without the editor's check
+        } else {
+            ASSERT_TRUE(scenes->SavePlayCopy());
+            Publish<ScenePlayEvent>();
+        }
+        ASSERT_TRUE(scenes->playing);
+        Add("spawned during play");
+        if (how == "removed") {
+            fs::remove(temp);
+        } else if (how == "broken") {
+            std::ofstream(temp) << "{ \"Entities\": [";
+        } else if (how == "replaced by a folder") {
+            fs::remove(temp);
+            fs::create_directories(temp / "inside");
+        }
+        testing::internal::CaptureStdout();
+        Publish<SceneStopEvent>();
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B"}));
+        EXPECT_NE(output.find("the scene was restored from the copy kept in memory"), std::string::npos) << output;
+        EXPECT_FALSE(scenes->sceneNotRestored);
+        EXPECT_TRUE(scenes->Save("level", false)) << "the restored scene saves";
+        fs::remove_all(temp);
+    }
+}
+
+TEST_F(SceneManagerTest, UndoAndRedoReadSnapshotsFromMemoryWhenTheirFilesAreGone) {
+    for (const bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked ? "no snapshot could be written" : "snapshots removed behind the editor's back");
+        SaveLevel({});
+        scenes->currentName = "level";
+        if (blocked)
+            BlockSnapshotFolder();
+        scenes->TakeSnapshot(true);
+        Add("E1");
+        scenes->TakeSnapshot(false);
+        Add("E2");
+        scenes->TakeSnapshot(false);
+        ASSERT_EQ(scenes->snapshotIndex, 3);
+        for (int n = 0; n < 3 && !blocked; ++n)
+            ASSERT_TRUE(fs::remove(Platform::NativePath(scenes->SnapshotPath(n))));
+        testing::internal::CaptureStdout();
+        scenes->Undo();
+        EXPECT_EQ(Names(), std::vector<std::string>{"E1"});
+        scenes->Undo();
+        EXPECT_TRUE(Names().empty());
+        scenes->Redo();
+        scenes->Redo();
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(Names(), (std::vector<std::string>{"E1", "E2"}));
+        EXPECT_EQ(scenes->snapshotIndex, 3);
+        EXPECT_NE(
+            output.find("The undo snapshot \"Resources\\Scenes\\\\cmdSave\\level_Command0.cmdSave\" could not be " +
+                        std::string(blocked ? "written" : "read back")),
+            std::string::npos)
+            << output;
+        fs::remove_all("Resources/Scenes/cmdSave");
+        fs::create_directories("Resources/Scenes/cmdSave");
+    }
+}
+
+TEST_F(SceneManagerTest, SnapshotsKeptInMemoryFollowTheUndoWindow) {
+    BlockSnapshotFolder();
+    SaveLevel({});
+    scenes->currentName = "level";
+    scenes->TakeSnapshot(true);
+    for (int edit = 1; edit <= 25; ++edit) {
+        Add("E" + std::to_string(edit));
+        scenes->TakeSnapshot(false);
+    }
+    EXPECT_EQ(scenes->snapshotIndex, 26);
+    ASSERT_EQ(scenes->snapshotCopies.size(), 19u) << "the snapshots undo can reach, no more";
+    EXPECT_EQ(scenes->snapshotCopies.begin()->first, 7);
+    for (int step = 1; step <= 18; ++step) {
+        scenes->Undo();
+        EXPECT_EQ(world->LiveEntities().size(), static_cast<std::size_t>(25 - step)) << step;
+    }
+    scenes->Undo();  // the 19th does nothing
+    EXPECT_EQ(world->LiveEntities().size(), 7u);
+    scenes->Redo();
+    EXPECT_EQ(world->LiveEntities().size(), 8u);
+    Add("new edit");  // drops the redo steps, in memory too
+    scenes->TakeSnapshot(false);
+    EXPECT_EQ(scenes->snapshotCopies.rbegin()->first, 9);
+    const auto before = Names();
+    scenes->Redo();
+    EXPECT_EQ(Names(), before);
+}
+
+TEST_F(SceneManagerTest, WhenNoCopyRestoresTheSceneSavesAreRefusedUntilASceneLoads) {
+    const auto editor = InstallEditor();
+    const fs::path temp = "Resources/Scenes/level.temp";
+    for (const std::string trigger : {"stop", "script rebuild"}) {
+        SCOPED_TRACE(trigger);
+        SaveLevel({"A", "B"});
+        const std::string scene = ReadText("Resources/Scenes/level.scene");
+        scenes->currentName = scenes->savedName = "level";
+        if (trigger == "stop") {
+            ASSERT_TRUE(scenes->SavePlayCopy());
+            Publish<ScenePlayEvent>();
+            Add("spawned during play");
+        } else {
+            // What the rebuild does around building the scripts.
+            scenes->MakeTempPath();
+            ASSERT_TRUE(scenes->SaveTemp());
+            world->DestroyAllEntities();
+        }
+        fs::remove(temp);
+        scenes->tempCopy = {};  // memory lost as well
+        editor->notifications.clear();
+        if (trigger == "stop")
+            Publish<SceneStopEvent>();
+        else
+            EXPECT_FALSE(scenes->LoadTemp());
+        EXPECT_TRUE(scenes->sceneNotRestored);
+        ASSERT_EQ(editor->notifications.size(), 1u);
+        EXPECT_EQ(editor->notifications[0],
+                  "The scene could not be restored from its play-mode copy \"Resources\\Scenes\\level.temp\" or "
+                  "from memory; saving is refused until a scene is loaded.");
+
+        EXPECT_FALSE(scenes->Save("level", false));
+        scenes->SaveWithConfirm();
+        EXPECT_TRUE(editor->questions.empty()) << "no question before a refused save";
+        EXPECT_EQ(editor->notifications.size(), 3u);
+        EXPECT_EQ(editor->notifications.back(),
+                  "Not saved: the scene could not be restored, so the world may be incomplete. Load a scene before "
+                  "saving.");
+        EXPECT_EQ(ReadText("Resources/Scenes/level.scene"), scene) << "the user's scene is untouched";
+        const int32_t steps = scenes->snapshotIndex;
+        Add("edit");
+        scenes->TakeSnapshot(false);
+        EXPECT_EQ(scenes->snapshotIndex, steps) << "no undo step of such a world";
+
+        // Play and stop bring back the world the copy was written from: still not to be saved.
+        ASSERT_TRUE(scenes->SavePlayCopy());
+        Publish<ScenePlayEvent>();
+        Publish<SceneStopEvent>();
+        EXPECT_TRUE(scenes->sceneNotRestored);
+
+        scenes->currentName = "level";
+        ASSERT_TRUE(scenes->ChangeScene());
+        EXPECT_FALSE(scenes->sceneNotRestored);
+        EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B"}));
+        EXPECT_TRUE(scenes->Save("level", false));
+        editor->notifications.clear();
+    }
+    scenes->sceneNotRestored = true;
+    scenes->NewScene();
+    EXPECT_FALSE(scenes->sceneNotRestored) << "a new scene may be saved";
+}
+
+TEST_F(SceneManagerTest, AFileWhereTheSnapshotFolderWasLeavesTheOtherCopiesToBeDeleted) {
+    std::ofstream("Resources/Scenes/old.temp") << "{}";
+    BlockSnapshotFolder();
+    EXPECT_NO_THROW(scenes->DeleteSnapshotFiles());
+    EXPECT_NO_THROW(scenes->DeleteTempFiles());
+    EXPECT_FALSE(fs::exists("Resources/Scenes/old.temp"));
 }

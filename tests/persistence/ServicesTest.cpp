@@ -3,6 +3,7 @@
 // their files once), asset paths refreshed from the assets in use and resolved again, and a
 // video opened by reading its record.
 #include <epoxy/gl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -122,24 +123,33 @@ TEST_F(PersistenceFixture, ABoardNotLoadedYetIsReadFromItsFileOnceForEveryEntity
             R"( {"id": 1, "blackboardcomponent": {"owner id": 1, "Board Datas": [{"Board Path": ")" + path +
             R"("}, {"Board Path": ")" + File("missing.board") + R"(", "Board VarMap": [{"Name": "speed",)" +
             R"( "Type": "float", "var": 3.0}]}, {"Board VarMap": []}]}}]})");
+    testing::internal::CaptureStdout();
     ASSERT_TRUE(Load("boards.scene"));
+    EXPECT_THAT(testing::internal::GetCapturedStdout(),
+                ::testing::HasSubstr("Board \"" + File("missing.board") +
+                                     "\" not loaded: the entity runs no board, and its record is kept.\n"));
 
-    ASSERT_EQ(Boards().boards.size(), 2u);  // Patrol once, and an empty board for the missing file
+    ASSERT_EQ(Boards().boards.size(), 1u);  // Patrol once; no board for the missing file
     EXPECT_EQ(Boards().boards[0]->loads, 1);
-    EXPECT_EQ(Boards().boards[1]->name, "New Board");
     const auto& first = world->GetComponent<BlackboardComponent>(0);
     const auto& second = world->GetComponent<BlackboardComponent>(1);
     EXPECT_EQ(Case<BlackboardComponent>::Describe(first),
               "owner 0 " + path +
                   "/Patrol owner 0 speed:float=2.5(0 0 0) target:Vec3=0(0 0 0) mode:std::string=0(0 0 0)idle");
-    // The record without "Board VarMap" is listed with the board's values, the missing file
-    // gives an instance of an empty board, and the record without a path is passed over.
-    ASSERT_EQ(second.boardDatas.size(), 2u);
-    EXPECT_EQ(Case<BlackboardComponent>::Describe(second),
-              "owner 1 " + path +
-                  "/Patrol owner 1 speed:float=1(0 0 0) target:Vec3=0(0 0 0) mode:std::string=0(0 0 0)idle " +
-                  "/New Board owner 1");
-    EXPECT_EQ(Boards().instances.size(), 3u);
+    // The record without "Board VarMap" is listed with the board's values, the missing file's
+    // record is kept as it was read, and the record without a path is passed over.
+    ASSERT_EQ(second.boardDatas.size(), 1u);
+    EXPECT_EQ(
+        Case<BlackboardComponent>::Describe(second),
+        "owner 1 " + path + "/Patrol owner 1 speed:float=1(0 0 0) target:Vec3=0(0 0 0) mode:std::string=0(0 0 0)idle");
+    EXPECT_EQ(Boards().instances.size(), 2u);
+    ASSERT_EQ(second.savedBoardDatas.size(), 1u);
+    // Saved, the kept record goes back as it came: the scene still names its board file.
+    const std::string saved = ComponentJson(Save("again.scene"), "blackboardcomponent", 1);
+    EXPECT_NE(saved.find(R"({"Board Path":")" + File("missing.board") +
+                         R"(","Board VarMap":[{"Name":"speed","Type":"float","var":3.0}]})"),
+              std::string::npos)
+        << saved;
 }
 
 // [SECTION] Assets -----------------------------------------------------------------------------

@@ -7,10 +7,14 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 #include <vector>
 
 #include "AudioFixtures.h"
+#include "platform/detail/AudioInternal.h"
 
 namespace {
 
@@ -334,6 +338,182 @@ TEST(AudioLayerLimits, PlaysPastTheChannelLimitFailWithAChannelError) {
     EXPECT_EQ(channel, nullptr);
     EXPECT_EQ(system->createSound("/no/such/file.wav", FMOD_2D, nullptr, &sound), FMOD_ERR_FILE_NOTFOUND);
     system->release();
+}
+
+// Standard output of a block of code.
+template <class F>
+std::string Output(F&& run) {
+    std::fflush(stdout);
+    testing::internal::CaptureStdout();
+    run();
+    std::fflush(stdout);
+    return testing::internal::GetCapturedStdout();
+}
+
+// A clip is ".wav" or ".mp3", and the file holds what its name says: libsndfile and libmpg123
+// read far more, and a compressed file named ".wav" decodes to far more than its size suggests.
+TEST_F(AudioLayer, AClipHoldsWhatItsNameSays) {
+    TestSupport::AudioFixtureFolder files;
+    const std::string tone = "sine=frequency=440:duration=0.2:sample_rate=22050";
+    const struct {
+        std::string path;
+        const char* message;
+    } cases[] = {
+        {files.Make("flac.wav", tone, "-f flac"), "is named \".wav\" but holds FLAC"},
+        {files.Make("aiff.wav", tone, "-f aiff"), "is named \".wav\" but holds AIFF"},
+        {files.Make("layer2.mp3", tone, "-c:a mp2 -f mp2"), "is named \".mp3\" but holds no MPEG layer III sound"},
+        {files.Make("wave.mp3", tone, "-f wav"), "named \".mp3\""},
+        {files.Make("tone.flac", tone, ""), "sounds are \".wav\" or \".mp3\" files"},
+        {files.Make("tone.ogg", tone, "-c:a flac"), "sounds are \".wav\" or \".mp3\" files"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.path.empty()) << "ffmpeg made no fixture for " << c.message;
+        for (const FMOD_MODE mode : {FMOD_DEFAULT, FMOD_CREATESTREAM}) {
+            FMOD::Sound* sound = nullptr;
+            FMOD_RESULT result = FMOD_OK;
+            const std::string output =
+                Output([&] { result = system->createSound(c.path.c_str(), mode, nullptr, &sound); });
+            EXPECT_NE(result, FMOD_OK) << c.path;
+            EXPECT_EQ(sound, nullptr) << c.path;
+            EXPECT_NE(output.find(c.message), std::string::npos) << c.path << ": " << output;
+        }
+    }
+    // What the names say loads: RIFF WAVE in its forms, and MP3.
+    for (const std::string& path :
+         {files.Make("pcm.wav", tone, "-c:a pcm_s16le"), files.Make("u8.wav", tone, "-c:a pcm_u8"),
+          files.Make("rf64.wav", tone, "-rf64 always"), files.Make("tone.MP3", tone, "-f mp3")})
+        EXPECT_NE(Load(path, FMOD_DEFAULT), nullptr) << path;
+}
+
+// A sample is decoded whole: past 256 MiB of PCM it is refused with a message (as a stream it
+// plays), judged from the length the file states before anything is decoded. The clip is a
+// 44-byte WAV header over a sparse file of silence.
+TEST_F(AudioLayer, ASampleBeyondTheDecodedCapIsRefusedAndPlaysAsAStream) {
+    TestSupport::AudioFixtureFolder files;
+    const std::string path = files.folder + "/long.wav";
+    const uint32_t dataBytes = (300u << 20);  // 300 MiB of 16-bit mono at 48 kHz: 54 minutes
+    {
+        std::ofstream out(path, std::ios::binary);
+        auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+        auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+        out.write("RIFF", 4);
+        u32(36 + dataBytes);
+        out.write("WAVEfmt ", 8);
+        u32(16);
+        u16(1);  // PCM
+        u16(1);
+        u32(48000);
+        u32(48000 * 2);
+        u16(2);
+        u16(16);
+        out.write("data", 4);
+        u32(dataBytes);
+    }
+    std::filesystem::resize_file(path, 44 + uint64_t{dataBytes});
+
+    FMOD::Sound* sound = nullptr;
+    FMOD_RESULT result = FMOD_OK;
+    const auto started = std::chrono::steady_clock::now();
+    const std::string output =
+        Output([&] { result = system->createSound(path.c_str(), FMOD_DEFAULT, nullptr, &sound); });
+    EXPECT_EQ(result, FMOD_ERR_MEMORY);
+    EXPECT_EQ(sound, nullptr);
+    EXPECT_NE(output.find("long.wav not loaded as a sample: it decodes to more than 256 MiB of sound (2796 s at its "
+                          "rate); load it as a stream."),
+              std::string::npos)
+        << output;
+    // Refused from the header: nothing was decoded (decoding 300 MiB takes far longer).
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+
+    FMOD::Sound* stream = Load(path, FMOD_CREATESTREAM);
+    ASSERT_NE(stream, nullptr);
+    unsigned int length = 0;
+    EXPECT_EQ(stream->getLength(&length, FMOD_TIMEUNIT_MS), FMOD_OK);
+    EXPECT_EQ(length, uint64_t{dataBytes} / 2 * 1000 / 48000);
+}
+
+// libsndfile 1.2 spends minutes on a "LIST" item whose size wraps its 32-bit count: such a file is
+// refused at once. A short clip whose list holds unnamed items of nearly 4 GiB (found by fuzzing).
+TEST_F(AudioLayer, AWaveWithAListItemOfNearly4GiBIsRefusedAtOnce) {
+    TestSupport::AudioFixtureFolder files;
+    auto u32 = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    const std::string format = "fmt " + u32(16) + std::string("\x01\x00\x02\x00", 4) + u32(8000) + u32(16000) +
+                               std::string("\x02\x00\x08\x00", 4);
+    const std::string data = "data" + u32(64) + std::string(64, '\x80');
+    auto write = [&](const std::string& path, const std::string& list) {
+        const std::string body = "WAVE" + format + list + data;
+        std::ofstream(path, std::ios::binary) << "RIFF" + u32(static_cast<uint32_t>(body.size())) + body;
+        return path;
+    };
+    // libsndfile reads the list type as the name of an item when it is not "INFO" or "adtl".
+    const std::string lists[] = {
+        "LIST" + u32(26) + "INFO" + u32(0xffffffffu) + u32(0xffffffffu) + u32(0xffffffffu) + u32(0xfffffff7u) +
+            std::string(6, 'x'),
+        "LIST" + u32(20) + u32(0x001f0140u) + u32(0xfffffff7u) + std::string(12, 'x'),
+    };
+    for (const std::string& list : lists) {
+        const std::string broken = write(files.folder + "/list.wav", list);
+        FMOD::Sound* sound = nullptr;
+        FMOD_RESULT result = FMOD_OK;
+        const auto started = std::chrono::steady_clock::now();
+        const std::string output =
+            Output([&] { result = system->createSound(broken.c_str(), FMOD_DEFAULT, nullptr, &sound); });
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+        EXPECT_EQ(result, FMOD_ERR_FORMAT);
+        EXPECT_EQ(sound, nullptr);
+        EXPECT_NE(output.find("list.wav not loaded: its \"LIST\" chunk is broken."), std::string::npos) << output;
+    }
+
+    // Items of their true sizes load.
+    const std::string honest =
+        write(files.folder + "/honest.wav",
+              "LIST" + u32(26) + "INFO" + "ICMT" + u32(0) + "ISFT" + u32(6) + "Brask" + std::string(1, '\0'));
+    EXPECT_NE(Load(honest, FMOD_DEFAULT), nullptr);
+}
+
+// A decoder whose length is unknown, or that yields more than it stated, is stopped at the cap
+// while decoding; below the cap the whole sound comes back.
+TEST(AudioDecodeSample, DecodingStopsAtTheCapWhateverTheFileStated) {
+    struct Endless final : Platform::AudioDetail::Decoder {
+        int Read(int16_t* out, int count) override {
+            const int frames = std::min(count, left);
+            std::fill(out, out + frames * channels, int16_t{7});
+            left -= frames;
+            return frames;
+        }
+        bool Rewind() override { return false; }
+        int left = 0;
+    };
+    const struct {
+        int64_t stated;  // what the file says (0: unknown)
+        int holds;       // frames it decodes to
+        int channels;
+        FMOD_RESULT result;
+    } cases[] = {
+        {0, 40000, 2, FMOD_ERR_MEMORY},  {1000, 40000, 2, FMOD_ERR_MEMORY},
+        {0, 25000, 2, FMOD_OK},          {25000, 25000, 2, FMOD_OK},
+        {0, 50000, 1, FMOD_OK},          {0, 50001, 1, FMOD_ERR_MEMORY},
+        {60000, 10, 1, FMOD_ERR_MEMORY}, {0, 0, 1, FMOD_ERR_FILE_BAD},
+    };
+    for (const auto& c : cases) {
+        Endless decoder;
+        decoder.rate = 8000;
+        decoder.channels = c.channels;
+        decoder.frames = c.stated;
+        decoder.left = c.holds;
+        std::vector<int16_t> pcm;
+        FMOD_RESULT result = FMOD_OK;
+        const std::string output =
+            Output([&] { result = Platform::AudioDetail::DecodeSample(decoder, "clip.wav", pcm, 100000); });
+        EXPECT_EQ(result, c.result) << c.stated << " " << c.holds;
+        if (c.result == FMOD_OK) {
+            EXPECT_EQ(pcm.size(), static_cast<size_t>(c.holds) * c.channels);
+        } else {
+            EXPECT_TRUE(pcm.empty());
+        }
+        EXPECT_EQ(output.find("clip.wav not loaded as a sample") != std::string::npos, c.result == FMOD_ERR_MEMORY)
+            << output;
+    }
 }
 
 }  // namespace

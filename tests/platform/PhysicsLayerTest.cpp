@@ -47,7 +47,9 @@ struct Recorder : PxSimulationEventCallback {
     }
     std::vector<Contact> contacts;
     std::vector<PxTriggerPair> triggers;
+    bool wantsContactReports() const override { return wanted; }
     std::function<void(const PxContactPairHeader&)> onAnyContact;
+    bool wanted = true;
 };
 
 PxFilterFlags ReportingShader(PxFilterObjectAttributes a0, PxFilterData, PxFilterObjectAttributes a1, PxFilterData,
@@ -209,6 +211,25 @@ TEST_F(PhysicsLayer, KinematicTargetSurvivesAPoseSetInTheSameStep) {
     EXPECT_FALSE(kinematic->getKinematicTarget(target));
 }
 
+// A body that turns kinematic, or gets a trigger shape, while in the scene is moved (or followed)
+// by the very next step.
+TEST_F(PhysicsLayer, BodiesMadeKinematicOrGivenATriggerInTheSceneAreMovedByTheNextStep) {
+    PxRigidDynamic* kinematic = Box(PxVec3(0, 5, 0));
+    Run(1);
+    kinematic->setRigidBodyFlag(PxRigidBodyFlag::eKINEMATIC, true);
+    kinematic->setKinematicTarget(PxTransform(PxVec3(2, 5, 0)));
+    Run(1);
+    EXPECT_NEAR(kinematic->getGlobalPose().p.x, 2.0f, 1e-5f);
+
+    StaticBox(PxVec3(0, 0, 0));
+    PxRigidDynamic* box = Box(PxVec3(-4, 0, 0), 0.25f);
+    box->setLinearVelocity(PxVec3(4, 0, 0));
+    Run(1);
+    Attach(*box, PxSphereGeometry(1.0f), true);
+    Run(60);  // the sphere reaches the static box after about 0.6 s
+    EXPECT_EQ(recorder.Count(PxPairFlag::eNOTIFY_TOUCH_FOUND), 1) << "the trigger stayed where it was made";
+}
+
 TEST_F(PhysicsLayer, PushingBackTheSamePoseLetsARestingBodySleep) {
     PxRigidDynamic* box = Box(PxVec3(0, 0, 0));
     for (int i = 0; i < 240; ++i) {
@@ -311,6 +332,65 @@ TEST_F(PhysicsLayer, HandlersMayReleaseActorsAndTheSceneDuringDelivery) {
     }
     EXPECT_EQ(scene, nullptr);
     EXPECT_EQ(c->getScene(), nullptr);  // actors outlive their scene and release cleanly
+}
+
+// Reports read their points from Bullet's manifolds when extracted; a handler that rebuilds a body
+// (Bullet lets go of its manifolds) leaves the step's later reports delivered with their points.
+TEST_F(PhysicsLayer, ALaterReportKeepsItsPointsWhenAHandlerRebuildsItsBody) {
+    PxRigidStatic* wall = StaticBox(PxVec3(0, 0, 0));
+    PxRigidDynamic* a = Box(PxVec3(-3, 0, 0));
+    PxRigidDynamic* b = Box(PxVec3(3, 0, 0));
+    a->setLinearVelocity(PxVec3(5, 0, 0));
+    b->setLinearVelocity(PxVec3(-5, 0, 0));
+    size_t before = 0;
+    recorder.onAnyContact = [&](const PxContactPairHeader& header) {
+        // The first report of the step resizes the other moving box's shape.
+        PxRigidDynamic* other = header.actors[0] == a || header.actors[1] == a ? b : a;
+        PxShape* shape = nullptr;
+        other->getShapes(&shape, 1);
+        shape->setGeometry(PxBoxGeometry(0.45f, 0.45f, 0.45f));
+        before = recorder.contacts.size();
+        recorder.onAnyContact = nullptr;
+    };
+    for (int i = 0; i < 60 && recorder.onAnyContact; ++i)
+        Run(1);
+    ASSERT_EQ(recorder.onAnyContact, nullptr) << "the boxes never met the wall";
+    ASSERT_GT(recorder.contacts.size(), before) << "the other box's report of that step was dropped";
+    const Recorder::Contact& later = recorder.contacts[before];
+    EXPECT_TRUE(later.first == wall || later.second == wall);
+    ASSERT_FALSE(later.points.empty());
+    for (const PxContactPairPoint& point : later.points) {
+        EXPECT_NEAR(std::fabs(point.normal.x), 1.0f, 1e-3f);
+        EXPECT_NEAR(std::fabs(point.position.x), 0.5f, 0.06f);
+    }
+}
+
+// A callback may decline the contact reports of a step; touches are still followed, so a pair that
+// touched all along persists once reports are wanted again, and a pair that parted is lost.
+TEST_F(PhysicsLayer, DeclinedReportsKeepTheTouchesFollowed) {
+    StaticBox(PxVec3(0, 0, 0));
+    PxRigidDynamic* box = Box(PxVec3(-3, 0, 0));
+    box->setLinearVelocity(PxVec3(4, 0, 0));
+    recorder.wanted = false;
+    Run(120);
+    EXPECT_TRUE(recorder.contacts.empty());
+
+    recorder.wanted = true;
+    Run(1);
+    ASSERT_EQ(recorder.contacts.size(), 1u);
+    EXPECT_EQ(recorder.contacts[0].events, PxPairFlag::eNOTIFY_TOUCH_PERSISTS);
+    EXPECT_FALSE(recorder.contacts[0].points.empty());
+
+    recorder.wanted = false;
+    box->setGlobalPose(PxTransform(PxVec3(-5, 0, 0)));
+    box->setLinearVelocity(PxVec3(0, 0, 0));
+    Run(2);
+    recorder.wanted = true;
+    recorder.contacts.clear();
+    box->setGlobalPose(PxTransform(PxVec3(-1.0f, 0, 0)));
+    Run(1);
+    ASSERT_EQ(recorder.contacts.size(), 1u);
+    EXPECT_EQ(recorder.contacts[0].events, PxPairFlag::eNOTIFY_TOUCH_FOUND) << "the parting was followed unreported";
 }
 
 TEST_F(PhysicsLayer, BadSizesAndMeshesAreRefused) {

@@ -15,6 +15,9 @@
 #include <thread>
 #include <vector>
 
+// True when another X client holds an active grab of the pointer (PointerGrab.cpp).
+bool PointerHeldElsewhere();
+
 namespace {
 
 using Platform::WindowEvent;
@@ -222,15 +225,21 @@ TEST_F(WindowTest, CursorPositionMapsToClientCoordinates) {
     EXPECT_EQ(x, 17);
     EXPECT_EQ(y, 23);
 
-    SDL_WarpMouseGlobal(wx + 40, wy + 30);
-    // The motion comes back through the X server; under load it can take a few pumps.
-    for (int attempt = 0; attempt < 1000; ++attempt) {
+    // The motion comes back through the X server; under load it can take a few pumps. An engine
+    // that another test runs meanwhile may hold the pointer confined to its window: the warp is
+    // repeated until it lands, and while another client holds the pointer the test cannot tell.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int attempt = 0; std::chrono::steady_clock::now() < deadline; ++attempt) {
+        if (attempt % 20 == 0)
+            SDL_WarpMouseGlobal(wx + 40, wy + 30);
         Pump(*window_);
         window_->GetCursorScreenPosition(x, y);
         if (x == wx + 40 && y == wy + 30)
             break;
         SDL_Delay(5);
     }
+    if ((x != wx + 40 || y != wy + 30) && PointerHeldElsewhere())
+        GTEST_SKIP() << "another client holds the X pointer";
     EXPECT_EQ(x, wx + 40);
     EXPECT_EQ(y, wy + 30);
     window_->ScreenToClient(x, y);

@@ -2,16 +2,23 @@
 // play-state events, the plain copy, the bloom ping-pong and where each pass lands, bloom around
 // an emissive cube, the saturation, the letterboxed image in a 4:3 window, and the bound on blur
 // passes. Depends on GoogleTest and the rendering test support.
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "RenderTestSupport.h"
 #include "core/MathHelpers.h"
 #include "events/EditorEvents.h"
 #include "events/SceneEvents.h"
 #include "rendering/GpuPassTimer.h"
+#include "rendering/Uniforms.h"
 
 using namespace RenderTest;
+using BK::Framebuffer;
 using BK::Manager::FBOManager;
 
 namespace {
@@ -257,6 +264,204 @@ TEST_F(PostProcessTest, PresentationViewportCentresTheImage) {
     EXPECT_EQ(viewport[2], 1000);
     EXPECT_EQ(viewport[3], 562);
 }
+
+// The blur against its plain form, every pass at full size with the five bilinear taps, on a
+// scene of bright shapes (a block, lines one and three pixels wide, small dots, a band fading
+// through the bright pass' threshold) over a dull ground: the final image stays within two
+// levels a channel on 99% of the pixels. The sizes and offset sizes put the taps as many pixels
+// apart as the default offset size does at 1920 x 1080, 1280 x 720 and 640 x 360; the first two
+// run their middle passes on reduced images, the third stays at full size.
+struct BlurLookCase {
+    const char* name;
+    int width, height;
+    float offsetSize;
+    bool reduced;  // the middle passes draw into part of their framebuffer
+};
+
+void PrintTo(const BlurLookCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class BlurLookTest : public PostProcessTest, public ::testing::WithParamInterface<BlurLookCase> {
+protected:
+    static constexpr const char* PlainBlur = R"(#version 330 core
+uniform sampler2D uBrightPass;
+uniform float uOffsetSize;
+in vec2 vUV;
+out vec4 FragColor;
+void main() {
+    vec2 size = vec2(textureSize(uBrightPass, 0));
+    vec2 offset = vec2(1.0, size.x / size.y) / uOffsetSize;
+    vec3 sum = texture(uBrightPass, vUV).rgb;
+    sum += texture(uBrightPass, vUV + vec2(offset.x, offset.y)).rgb;
+    sum += texture(uBrightPass, vUV + vec2(-offset.x, offset.y)).rgb;
+    sum += texture(uBrightPass, vUV + vec2(offset.x, -offset.y)).rgb;
+    sum += texture(uBrightPass, vUV + vec2(-offset.x, -offset.y)).rgb;
+    FragColor = vec4(sum / 5.0, 1.0);
+})";
+
+    static GLuint Build(const char* fragment) {
+        const std::string vertex =
+            "#version 330 core\nlayout(location = 0) in vec2 aPosition;\n"
+            "layout(location = 1) in vec2 aUV;\nout vec2 vUV;\n"
+            "void main() { vUV = aUV; gl_Position = vec4(aPosition, 0.0, 1.0); }\n";
+        const GLuint program = glCreateProgram();
+        for (const auto& [type, source] : {std::pair<GLenum, const char*>{GL_VERTEX_SHADER, vertex.c_str()},
+                                           std::pair<GLenum, const char*>{GL_FRAGMENT_SHADER, fragment}}) {
+            const GLuint shader = glCreateShader(type);
+            glShaderSource(shader, 1, &source, nullptr);
+            glCompileShader(shader);
+            glAttachShader(program, shader);
+            glDeleteShader(shader);
+        }
+        glLinkProgram(program);
+        return program;
+    }
+
+    // The scene, bottom row first, RGBA.
+    static std::vector<unsigned char> Scene(int width, int height) {
+        std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                unsigned char* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+                float r = 0.35f, g = 0.4f, b = 0.3f;
+                const float u = static_cast<float>(x) / width, v = static_cast<float>(y) / height;
+                const bool block = u > 0.6f && u < 0.68f && v > 0.4f && v < 0.55f;
+                const bool thin = x == width / 5 && v > 0.2f && v < 0.8f;
+                const bool wide = x >= width / 3 && x < width / 3 + 3 && v > 0.2f && v < 0.8f;
+                const bool dot = y % 23 < 2 && x % 31 < 2 && v < 0.3f;
+                if (block || thin || wide) {
+                    r = g = b = 1.0f;
+                } else if (dot) {
+                    r = 1.0f, g = 0.85f, b = 0.4f;
+                } else if (v > 0.8f) {  // brightness 0.8 at the bottom of the band to 1 at the top
+                    r = g = b = 0.8f + (v - 0.8f);
+                }
+                p[0] = static_cast<unsigned char>(r * 255.0f + 0.5f);
+                p[1] = static_cast<unsigned char>(g * 255.0f + 0.5f);
+                p[2] = static_cast<unsigned char>(b * 255.0f + 0.5f);
+                p[3] = 255;
+            }
+        }
+        return pixels;
+    }
+};
+
+TEST_P(BlurLookTest, TheFinalImageStaysWithinTwoLevelsOfThePlainBlur) {
+    const BlurLookCase& c = GetParam();
+    Resize(c.width, c.height, c.width, c.height);
+    fbo->bloomOffsetSize = c.offsetSize;
+    Framebuffer<1>& scene = *fbo->GetFramebuffer(0);
+    const std::vector<unsigned char> pixels = Scene(c.width, c.height);
+    glBindTexture(GL_TEXTURE_2D, scene.textures[0]);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, c.width, c.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    Fill(*fbo->GetFramebuffer(2), 0, 0, 0, 1);
+
+    // No blur pass: framebuffer 3 holds the bright pass and framebuffer 4 the rays' bright pass,
+    // as after eight passes.
+    fbo->bloomSamples = 0;
+    fbo->PostProcess();
+    std::vector<std::unique_ptr<Framebuffer<1>>> plain;
+    for (int i = 0; i < 3; ++i) {
+        plain.push_back(std::make_unique<Framebuffer<1>>(c.width, c.height));
+        plain.back()->AddColorAttachmentRGBA();
+        plain.back()->Complete();
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo->GetFramebuffer(3)->fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, plain[0]->fbo);
+    glBlitFramebuffer(0, 0, c.width, c.height, 0, 0, c.width, c.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    GLuint samplers[2];
+    glGenSamplers(2, samplers);
+    for (int i = 0; i < 2; ++i) {
+        const GLint filter = i == 0 ? GL_LINEAR : GL_NEAREST;
+        glSamplerParameteri(samplers[i], GL_TEXTURE_MIN_FILTER, filter);
+        glSamplerParameteri(samplers[i], GL_TEXTURE_MAG_FILTER, filter);
+        glSamplerParameteri(samplers[i], GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glSamplerParameteri(samplers[i], GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    const GLuint program = Build(PlainBlur);
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "uBrightPass"), 0);
+    glUniform1f(glGetUniformLocation(program, "uOffsetSize"), c.offsetSize);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glBindSampler(0, samplers[0]);
+    int source = 0, target = 1;
+    for (int pass = 0; pass < 8; ++pass, std::swap(source, target)) {
+        glBindFramebuffer(GL_FRAMEBUFFER, plain[target]->fbo);
+        glViewport(0, 0, c.width, c.height);
+        plain[source]->BindTexture(0, 0);
+        BK::DrawFullscreenQuad();
+    }
+    // The composite of the plain blur, the scene and the rays, as post-processing draws it.
+    BK::Rendering::UseProgram(fbo->finalProgram);
+    BK::Rendering::SetInt(fbo->finalProgram, "uBlur", 0);
+    BK::Rendering::SetInt(fbo->finalProgram, "uFinal", 1);
+    BK::Rendering::SetInt(fbo->finalProgram, "uRay", 2);
+    BK::Rendering::SetFloat(fbo->finalProgram, "uIntensity", fbo->bloomIntensity);
+    BK::Rendering::SetFloat(fbo->finalProgram, "uSaturateScale", fbo->saturateScale);
+    for (GLuint unit = 0; unit < 3; ++unit)
+        glBindSampler(unit, samplers[1]);
+    plain[source]->BindTexture(0, 0);
+    scene.BindTexture(1, 0);
+    fbo->GetFramebuffer(4)->BindTexture(2, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, plain[2]->fbo);
+    glViewport(0, 0, c.width, c.height);
+    BK::DrawFullscreenQuad();
+    for (GLuint unit = 0; unit < 3; ++unit)
+        glBindSampler(unit, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glEnable(GL_BLEND);
+    glUseProgram(0);
+    glDeleteProgram(program);
+    glDeleteSamplers(2, samplers);
+    const std::vector<unsigned char> expected = ReadImage(*plain[2]);
+
+    // The engine's blur, with the size of each pass' drawing noted.
+    struct ViewportTimer : BK::Rendering::GpuPassTimer {
+        std::vector<std::pair<GLint, GLint>> blurs;
+        void BeginFrame() override {}
+        void EndPass(const char* pass, int) override {
+            GLint viewport[4] = {};
+            glGetIntegerv(GL_VIEWPORT, viewport);
+            if (std::string(pass) == "blur")
+                blurs.emplace_back(viewport[2], viewport[3]);
+        }
+    } timer;
+    fbo->bloomSamples = 8;
+    BK::Rendering::GpuPassTimer::Install(&timer);
+    fbo->PostProcess();
+    BK::Rendering::GpuPassTimer::Install(nullptr);
+    const std::vector<unsigned char> image = ReadImage(*fbo->GetFramebuffer(1));
+    ASSERT_EQ(timer.blurs.size(), 8u);
+    EXPECT_EQ(timer.blurs.back(), std::make_pair(c.width, c.height)) << "the result is full size";
+    EXPECT_EQ(timer.blurs[3].first < c.width, c.reduced) << timer.blurs[3].first;
+
+    size_t within = 0;
+    int largest = 0;
+    const size_t count = static_cast<size_t>(c.width) * c.height;
+    for (size_t i = 0; i < count; ++i) {
+        int worst = 0;
+        for (size_t k = 0; k < 3; ++k)
+            worst = std::max(worst, std::abs(image[i * 4 + k] - expected[i * 4 + k]));
+        within += worst <= 2 ? 1 : 0;
+        largest = std::max(largest, worst);
+    }
+    EXPECT_GE(static_cast<double>(within) / count, 0.99) << "largest difference " << largest;
+    EXPECT_LE(largest, 16);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, BlurLookTest,
+                         ::testing::Values(BlurLookCase{"TapsAsAt1920x1080", 480, 270, 187.5f, true},
+                                           BlurLookCase{"TapsAsAt1280x720", 480, 270, 281.25f, true},
+                                           BlurLookCase{"TapsAsAt640x360", 480, 270, 562.5f, false},
+                                           BlurLookCase{"Full1920x1080", 1920, 1080, 750.0f, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A timer that lists the marks it receives, with the framebuffer bound at each.
 struct RecordingTimer : BK::Rendering::GpuPassTimer {

@@ -338,6 +338,41 @@ TEST_F(ScriptHost, ARebuildKeepsTheSceneWithItsScriptVariablesButNeverWhilePlayi
     BK::EngineConfig() = {};
 }
 
+TEST_F(ScriptHost, ARebuildWhoseCopyCannotBeWrittenOrReadBackRestoresTheSceneFromMemory) {
+    BK::EngineConfig().EditorActive = true;
+    fs::create_directories("Resources/Scenes");
+    BK::Manager::SceneManager scenes;
+    scenes.world = hostWorld;
+    scenes.currentName = "kept";
+    Host().sceneManager = &scenes;
+    const fs::path temp = "Resources/Scenes/kept.temp";
+    for (const bool blocked : {true, false}) {
+        SCOPED_TRACE(blocked ? "a folder where the copy goes" : "the copy removed during the build");
+        const BKCS::Entity entity = AddWithScripts({{"Fields", true}});
+        Host().InvokeMethod(Object(entity, "Fields"), "Fields", "Mutate", nullptr);
+        fs::remove_all(temp);
+        if (blocked)
+            fs::create_directories(temp / "inside");
+        else
+            EventBus::Subscribe<SceneResetBBEvent>(&scenes, [&temp](const SceneResetBBEvent*) {
+                fs::remove(temp);
+                return false;
+            });
+        const std::string out = Printed([] { Host().Recompile(); });
+        EventBus::Unsubscribe(&scenes);
+        EXPECT_THAT(out, HasSubstr("the scene was restored from the copy kept in memory"));
+        EXPECT_FALSE(scenes.sceneNotRestored);
+        ASSERT_TRUE(World().IsAlive(entity));
+        Host().InvokeMethod(Object(entity, "Fields"), "Fields", "Report", nullptr);
+        EXPECT_THAT(Calls(), ElementsAre("42 -1.5 True Z 1E+300 4000000000 changed (1, 2, 3) 5,6,7 3:xz 9 7"));
+        fs::remove_all(temp);
+        Host().DestroyScripts();
+        World().DestroyAllEntities();
+    }
+    Host().sceneManager = nullptr;
+    BK::EngineConfig() = {};
+}
+
 TEST_F(ScriptHost, RegainedFocusRebuildsOnlyWhileStoppedAndWhenTheSettingAllowsIt) {
     // Without a scene manager a rebuild leaves the world empty, which is what shows it ran.
     const BKCS::Entity entity = AddWithScripts({{"Beta", true}});

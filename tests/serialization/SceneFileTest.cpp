@@ -6,6 +6,7 @@
 
 #include "SerializationFixture.h"
 #include "ecs/System.h"
+#include "platform/AtomicFile.h"
 
 using namespace SerializationTest;
 using testing::HasSubstr;
@@ -363,13 +364,47 @@ TEST_F(SceneFileTest, FailedSceneSaveKeepsTheOldFile) {
     ASSERT_TRUE(S().SaveScene());
     const std::string before = ReadText(file);
     world->CreateEntity();
-    std::filesystem::create_directory(file + ".tmp~");
+    std::filesystem::create_directory(Platform::TemporaryPathFor(file));
     S().SetFile(file);
     testing::internal::CaptureStdout();
     EXPECT_FALSE(S().SaveScene());
     EXPECT_THAT(testing::internal::GetCapturedStdout(), HasSubstr("Could not save \"" + file + "\""));
     EXPECT_FALSE(S().IsWriting());
     EXPECT_EQ(ReadText(file), before);
+}
+
+TEST_F(SceneFileTest, TheTextOfASaveLoadsLikeItsFileAlsoWhenTheFileCouldNotBeWritten) {
+    world->AddTag("Player");
+    const Entity a = world->CreateEntity();
+    const Entity b = world->CreateEntity();
+    world->AddComponent(a, NameComponent{"A"});
+    world->SetTag(a, "Player");
+    world->SetParent(a, b);
+    world->SetEntityActive(b, false, false);
+    const std::string file = File("level.scene");
+    S().SetFile(file);
+    std::string text;
+    ASSERT_TRUE(S().SaveScene(&text));
+    EXPECT_EQ(text, ReadText(file));
+    std::filesystem::create_directory(Platform::TemporaryPathFor(file));
+    std::string unwritten;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(S().SaveScene(&unwritten));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(unwritten, text);
+
+    world->DestroyAllEntities();
+    std::filesystem::remove(file);  // the text stands for the file, which is not read
+    S().SetFile(file);
+    ASSERT_TRUE(S().ParseSceneText(text));
+    ASSERT_TRUE(S().ReadParsedScene());
+    EXPECT_EQ(SceneText(), text);
+
+    S().SetFile(file);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(S().ParseSceneText(text.substr(0, text.size() / 2)));
+    EXPECT_THAT(testing::internal::GetCapturedStdout(), HasSubstr("Could not load \"" + file + "\": JSON error"));
+    EXPECT_EQ(SceneText(), text) << "a broken text changes nothing";
 }
 
 TEST_F(SceneFileTest, StoredPathKeepsBackslashesAndIsOpenedNatively) {

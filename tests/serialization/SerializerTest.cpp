@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "SerializationFixture.h"
+#include "platform/AtomicFile.h"
 
 using namespace SerializationTest;
 using testing::HasSubstr;
@@ -342,14 +343,14 @@ protected:
     void ExpectOldFileKept(const std::string& output) {
         EXPECT_THAT(output, HasSubstr("Could not save \"" + target + "\""));
         EXPECT_EQ(ReadText(target), before);
-        EXPECT_FALSE(std::filesystem::is_regular_file(target + ".tmp~"));
+        EXPECT_FALSE(std::filesystem::is_regular_file(Platform::TemporaryPathFor(target)));
     }
     std::string target, content, before;
     CallbackObject object;
 };
 
 TEST_F(FailedSaveTest, TemporaryFileCannotBeCreated) {
-    std::filesystem::create_directory(target + ".tmp~");  // blocks the temporary file, also for root
+    std::filesystem::create_directory(Platform::TemporaryPathFor(target));  // blocks the temporary file, also for root
     testing::internal::CaptureStdout();
     EXPECT_FALSE(S().SaveObject(target, &object));
     ExpectOldFileKept(testing::internal::GetCapturedStdout());
@@ -372,7 +373,7 @@ TEST_F(FailedSaveTest, TargetIsAFolder) {
     EXPECT_THAT(testing::internal::GetCapturedStdout(), HasSubstr("Could not save \"" + directory + "\""));
     EXPECT_TRUE(std::filesystem::is_directory(directory));
     EXPECT_TRUE(std::filesystem::is_empty(directory));
-    EXPECT_FALSE(std::filesystem::exists(directory + ".tmp~"));
+    EXPECT_FALSE(std::filesystem::exists(Platform::TemporaryPathFor(directory)));
 }
 
 TEST_F(FailedSaveTest, FolderDoesNotExist) {
@@ -393,7 +394,7 @@ TEST_F(FailedSaveTest, DiskFullHalfwayThroughTheFile) {
     };
     EXPECT_EXIT(saveWithSmallFileLimit(), testing::ExitedWithCode(0), "");
     EXPECT_EQ(ReadText(target), before);
-    EXPECT_FALSE(std::filesystem::exists(target + ".tmp~"));
+    EXPECT_FALSE(std::filesystem::exists(Platform::TemporaryPathFor(target)));
 }
 
 TEST_F(SerializerTest, SavedFileUsesLineFeedsAndNoTrailingNewline) {

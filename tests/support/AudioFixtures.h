@@ -38,6 +38,15 @@ public:
         return std::system(command.c_str()) == 0 ? path : std::string();
     }
 
+    // A file made by ffmpeg from a source and output options, whatever its name says. Empty when
+    // ffmpeg fails.
+    std::string Make(const std::string& name, const std::string& source, const std::string& options) const {
+        const std::string path = folder + "/" + name;
+        const std::string command =
+            "ffmpeg -nostdin -loglevel error -y -f lavfi -i \"" + source + "\" " + options + " \"" + path + "\"";
+        return std::system(command.c_str()) == 0 ? path : std::string();
+    }
+
     std::string folder;
 };
 

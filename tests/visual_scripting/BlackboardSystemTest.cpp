@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <iterator>
 #include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "components/BlackboardComponent.h"
@@ -84,7 +87,10 @@ TEST_F(BlackboardSystemTest, TwoCarriersRunTheBoardOncePerInstance) {
     const uint16_t id = board->boardId;
     auto count = manager->AddVariable(id, "Count", 0);
     auto seen = manager->AddVariable(id, "Seen", 0);
-    auto entityId = manager->Instances(id)->front()->FindVariable("EntityID");
+    // The board's EntityID, on the canvas through a node of its own as the graph editor puts it.
+    const auto entityId =
+        manager->CreateVariableReference(manager->Instances(id)->front()->variables.front().second, false, 0, -1);
+    board->variableNodes[entityId->id] = entityId;
     const auto onUpdate = manager->CreateEventNode(id, "OnUpdate");
     const auto increment = manager->CreateFunctionNode(id, "Increment Int");
     const auto copyId = manager->CreateFunctionNode(id, "Set Int");
@@ -252,7 +258,7 @@ TEST_F(BlackboardSystemTest, EventNodeCopiesAndTheListenerChecksItsPins) {
 }
 
 // One contact runs each bound contact node once per instance of its board, also when both
-// entities carry the board; a node whose binding is off, or that is inactive, does not run.
+// entities carry the board; a node whose binding is off does not run, whatever its own flag.
 TEST_F(BlackboardSystemTest, TriggerContactRunsEachBoundNodeOncePerInstance) {
     const uint16_t id = manager->CreateBoard("Contact", false)->boardId;
     auto hits = manager->AddVariable(id, "Hits", 0);
@@ -284,42 +290,105 @@ TEST_F(BlackboardSystemTest, TriggerContactRunsEachBoundNodeOncePerInstance) {
     EXPECT_EQ(hitsOf(first), 2) << "both entities hold the board: still one run per instance";
     EXPECT_EQ(hitsOf(second), 2);
 
+    // The node's own flag does not gate it; its binding does.
     contact->active = false;
+    EventBus::Publish(enter);
+    EXPECT_EQ(hitsOf(first), 3);
+    contact->SetActive(false);
     EventBus::Publish(enter);
     OnExit exit;  // no exit node on the board
     exit._entity1 = first;
     EventBus::Publish(exit);
-    EXPECT_EQ(hitsOf(first), 2);
+    EXPECT_EQ(hitsOf(first), 3);
 }
 
-// The event-node catalogue, row by row from the same tables the engine builds its kinds from:
-// each kind's place and pins, and that a node made from it on a board has its own binding,
-// off until switched on, which then runs the board once per published event.
+// The event-node catalogue against its rows written out here, names, groups and the event each
+// is bound to: each kind's place and pins, and that a node made from it on a board has its own
+// binding, off until switched on, which then runs the board once per published event.
 namespace {
 
 enum class Pins { None, Modifiers, Wheel, Step, Entities, Stick, Trigger };
-
-struct CatalogueRow {
-    const char* name;
-    int32_t group;
-    int32_t subgroup;
-    void (*publish)();
-};
 
 template <class T>
 void PublishDefault() {
     EventBus::Publish(T{});
 }
 
-#define BK_CATALOGUE_ROW(Event, Name, Group, Subgroup) CatalogueRow{Name, Group, Subgroup, &PublishDefault<Event>},
-#define BK_CATALOGUE_KEY_ROWS(Stem)                                      \
-    BK_CATALOGUE_ROW(Stem##Down, "Input " #Stem " Down", 1, 2)           \
-    BK_CATALOGUE_ROW(Stem##Triggered, "Input " #Stem " Triggered", 1, 0) \
-    BK_CATALOGUE_ROW(Stem##Released, "Input " #Stem " Released", 1, 1)
-const CatalogueRow catalogueRows[] = {BK_MOUSE_EVENT_NODES(BK_CATALOGUE_ROW) BK_LIFECYCLE_EVENT_NODES(
-    BK_CATALOGUE_ROW) BK_GAMEPAD_EVENT_NODES(BK_CATALOGUE_ROW) BK_KEY_EVENT_NODE_KEYS(BK_CATALOGUE_KEY_ROWS)};
-#undef BK_CATALOGUE_KEY_ROWS
-#undef BK_CATALOGUE_ROW
+struct CatalogueRow {
+    std::string name;
+    int32_t group;
+    int32_t subgroup;
+    void (*publish)();
+};
+
+const CatalogueRow mouseRows[] = {
+    {"Left Mouse Down", 0, 3, &PublishDefault<LMouseDownEvent>},
+    {"Left Mouse Released", 0, 3, &PublishDefault<LMouseReleasedEvent>},
+    {"Left Mouse Triggered", 0, 3, &PublishDefault<LMousePressedEvent>},
+    {"Right Mouse Down", 0, 3, &PublishDefault<RMouseDownEvent>},
+    {"Right Mouse Released", 0, 3, &PublishDefault<RMouseReleasedEvent>},
+    {"Right Mouse Triggered", 0, 3, &PublishDefault<RMousePressedEvent>},
+    {"Mouse Scrolled Event", 0, 3, &PublishDefault<MouseScrolledEvent>},
+    {"Left Mouse Double Click Event", 0, 3, &PublishDefault<LMouseDoubleClickEvent>},
+    {"Right Mouse Double Click Event", 0, 3, &PublishDefault<RMouseDoubleClickEvent>},
+};
+
+const CatalogueRow otherRows[] = {
+    {"OnUpdate", 2, 3, &PublishDefault<BlackboardUpdateEvent>},
+    {"OnFixedUpdate", 2, 3, &PublishDefault<BlackboardFixedUpdateEvent>},
+    {"OnPlay", 2, 3, &PublishDefault<BlackboardStartEvent>},
+    {"Blackboard OnCollisionEnter", 2, 3, &PublishDefault<OnEnter>},
+    {"Blackboard OnCollisionExit", 2, 3, &PublishDefault<OnExit>},
+    {"Blackboard OnCollisionWithin", 2, 3, &PublishDefault<Within>},
+    {"LJoyStick", 2, 3, &PublishDefault<LJoystickEvent>},
+    {"LJoyStickRelease", 2, 3, &PublishDefault<LJoystickReleasedEvent>},
+    {"RJoyStick", 2, 3, &PublishDefault<RJoystickEvent>},
+    {"RJoyStickRelease", 2, 3, &PublishDefault<RJoystickReleasedEvent>},
+    {"LJoyStickTrigger", 2, 3, &PublishDefault<LTriggerEvent>},
+    {"LTriggerRelease", 2, 3, &PublishDefault<LTriggerReleasedEvent>},
+    {"RJoyStickTrigger", 2, 3, &PublishDefault<RTriggerEvent>},
+    {"RTriggerRelease", 2, 3, &PublishDefault<RTriggerReleasedEvent>},
+    {"Gamepad Connect", 2, 3, &PublishDefault<GamepadConnect>},
+    {"Gamepad Disconnect", 2, 3, &PublishDefault<GamepadDisconnect>},
+};
+
+// The 42 keys in their order (no I), each with its three events.
+struct KeyRow {
+    const char* stem;
+    void (*down)();
+    void (*triggered)();
+    void (*released)();
+};
+#define BK_TEST_KEY(K) \
+    KeyRow{#K, &PublishDefault<K##Down>, &PublishDefault<K##Triggered>, &PublishDefault<K##Released>},
+// clang-format off
+const KeyRow keyRows[] = {
+    BK_TEST_KEY(A) BK_TEST_KEY(B) BK_TEST_KEY(C) BK_TEST_KEY(D) BK_TEST_KEY(E) BK_TEST_KEY(F)
+    BK_TEST_KEY(G) BK_TEST_KEY(H) BK_TEST_KEY(J) BK_TEST_KEY(K) BK_TEST_KEY(L) BK_TEST_KEY(M)
+    BK_TEST_KEY(N) BK_TEST_KEY(O) BK_TEST_KEY(P) BK_TEST_KEY(Q) BK_TEST_KEY(R) BK_TEST_KEY(S)
+    BK_TEST_KEY(T) BK_TEST_KEY(U) BK_TEST_KEY(V) BK_TEST_KEY(W) BK_TEST_KEY(X) BK_TEST_KEY(Y)
+    BK_TEST_KEY(Z)
+    BK_TEST_KEY(_1) BK_TEST_KEY(_2) BK_TEST_KEY(_3) BK_TEST_KEY(_4) BK_TEST_KEY(_5)
+    BK_TEST_KEY(_6) BK_TEST_KEY(_7) BK_TEST_KEY(_8) BK_TEST_KEY(_9) BK_TEST_KEY(_0)
+    BK_TEST_KEY(ESCAPE) BK_TEST_KEY(ANY)
+    BK_TEST_KEY(VK_PAD_A) BK_TEST_KEY(VK_PAD_B) BK_TEST_KEY(VK_PAD_X) BK_TEST_KEY(VK_PAD_Y)
+    BK_TEST_KEY(VK_PAD_START)
+};
+// clang-format on
+#undef BK_TEST_KEY
+
+// Every row in registration order: mouse, others, then "Down", "Triggered", "Released" per key.
+std::vector<CatalogueRow> CatalogueRows() {
+    std::vector<CatalogueRow> rows(std::begin(mouseRows), std::end(mouseRows));
+    rows.insert(rows.end(), std::begin(otherRows), std::end(otherRows));
+    for (const KeyRow& key : keyRows) {
+        const std::string stem = key.stem;
+        rows.push_back({"Input " + stem + " Down", 1, 2, key.down});
+        rows.push_back({"Input " + stem + " Triggered", 1, 0, key.triggered});
+        rows.push_back({"Input " + stem + " Released", 1, 1, key.released});
+    }
+    return rows;
+}
 
 Pins PinsOf(const std::string& name) {
     static const std::map<std::string, Pins> pins = {
@@ -372,9 +441,22 @@ std::vector<TypeId> PinTypes(Pins pins) {
 
 TEST_F(BlackboardSystemTest, EveryCatalogueKindHasItsPlacePinsAndItsOwnBindingOnABoard) {
     const auto catalogue = VisualScripting::EventNodeCatalogue();
-    ASSERT_EQ(catalogue.size(), std::size(catalogueRows));
-    EXPECT_EQ(catalogue.size(), 151u);
+    const std::vector<CatalogueRow> rows = CatalogueRows();
+    ASSERT_EQ(std::size(mouseRows), 9u);
+    ASSERT_EQ(std::size(otherRows), 16u);
+    ASSERT_EQ(std::size(keyRows), 42u);
+    ASSERT_EQ(catalogue.size(), 151u);
+    ASSERT_EQ(rows.size(), catalogue.size());
     EXPECT_EQ(manager->EventPrototypes().size(), catalogue.size()) << "every name is distinct";
+    EXPECT_EQ(manager->EventPrototypes().count("Input I Down"), 0u) << "there is no I key";
+
+    // The palette's submenus: group then subgroup.
+    std::map<std::pair<int32_t, int32_t>, int> palette;
+    for (const auto& [name, prototype] : manager->EventPrototypes())
+        ++palette[{prototype->group, prototype->subgroup}];
+    const std::map<std::pair<int32_t, int32_t>, int> expectedPalette = {
+        {{0, 3}, 9}, {{2, 3}, 16}, {{1, 0}, 42}, {{1, 1}, 42}, {{1, 2}, 42}};
+    EXPECT_EQ(palette, expectedPalette);
 
     const uint16_t id = manager->CreateBoard("Catalogue", false)->boardId;
     auto runs = manager->AddVariable(id, "Runs", 0);
@@ -382,9 +464,9 @@ TEST_F(BlackboardSystemTest, EveryCatalogueKindHasItsPlacePinsAndItsOwnBindingOn
     const auto runsNow = [&] { return InstanceOf(carrier).FindVariable("Runs")->value->Get<int>(); };
 
     for (std::size_t k = 0; k < catalogue.size(); ++k) {
-        const CatalogueRow& row = catalogueRows[k];
+        const CatalogueRow& row = rows[k];
         SCOPED_TRACE(row.name);
-        EXPECT_STREQ(catalogue[k].name, row.name) << "registration order";
+        EXPECT_EQ(catalogue[k].name, row.name) << "registration order";
         const auto prototype = manager->EventPrototypes().find(row.name);
         ASSERT_NE(prototype, manager->EventPrototypes().end());
         EXPECT_EQ(prototype->second->group, row.group);
@@ -408,6 +490,8 @@ TEST_F(BlackboardSystemTest, EveryCatalogueKindHasItsPlacePinsAndItsOwnBindingOn
         const int before = runsNow();
         row.publish();
         EXPECT_EQ(runsNow(), before) << "its binding is off";
+        // Only the binding decides: the node's own flag (stored in board files) does not.
+        node->active = false;
         node->SetActive(true);
         row.publish();
         EXPECT_EQ(runsNow(), before + 1) << "one run per published event";

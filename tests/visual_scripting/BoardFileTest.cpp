@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "HostileFiles.h"
 #include "ecs/World.h"
 #include "serialization/Serializer.h"
 #include "visual_scripting/BlackboardManager.h"
@@ -96,6 +97,31 @@ protected:
 
     static std::string Golden(const std::string& name) {
         return ReadText(fs::path(BRASK_SOURCE_DIR) / "tests" / "visual_scripting" / "data" / name);
+    }
+
+    // A board file of the body's members under the path, loaded; what the load printed.
+    std::shared_ptr<Blackboard> LoadText(const std::string& path, const std::string& name, const std::string& body,
+                                         std::string* printed = nullptr) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            << "{ \"" << path << "\": { \"name\": \"" << name << "\", \"path\": \"" << path << "\", " << body << " } }";
+        testing::internal::CaptureStdout();
+        auto board = manager->LoadBoard(path);
+        const std::string out = testing::internal::GetCapturedStdout();
+        if (printed)
+            *printed = out;
+        return board;
+    }
+
+    // Saves the board under its path, quietly; the file's text.
+    std::string SaveQuietly(const Blackboard& board) {
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(manager->SaveBoard(board.boardId, board.path));
+        testing::internal::GetCapturedStdout();
+        return ReadText(board.path);
+    }
+
+    static void WriteText(const fs::path& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
     }
 
     static std::string ReadText(const fs::path& path) {
@@ -297,12 +323,18 @@ TEST_F(BoardFileTest, HostileValuesAreBoundedOrRefused) {
         "Function Nodes": [ { "Name": "No Such Node", "ID": 50 },
             { "Name": "Branch", "ID": 51, "Active": true, "Flow links": [ { "Flow Link 0": 1999999999 } ] } ],
         "Links": [ { "Start Link": 2000000000, "End Link": 43 }, { "Start Link": "x" } ] } })";
+    testing::internal::CaptureStdout();
     const auto board = manager->LoadBoard("Hostile.board");
+    testing::internal::GetCapturedStdout();
     ASSERT_TRUE(board);
     EXPECT_LT(IdManager::Instance().PinTable().size(), 1000u);  // far ids never grew the table
-    bool shortVector = false;
+    bool shortVector = false, far = false;
     for (const auto& [id, node] : board->variableNodes) {
-        EXPECT_NE(node->name, "Far");
+        if (node->name == "Far") {
+            far = true;  // renumbered
+            EXPECT_LT(id, 1000);
+            EXPECT_LT(node->outputs[0].id, 1000);
+        }
         if (node->name == "Short")
             shortVector = node->value->Get<Math::Vec3>() == Math::Vec3(0);  // wrong byte count refused
         if (node->name == "Wrong") {
@@ -310,6 +342,7 @@ TEST_F(BoardFileTest, HostileValuesAreBoundedOrRefused) {
         }
     }
     EXPECT_TRUE(shortVector);
+    EXPECT_TRUE(far);
     EXPECT_EQ(board->functionNodes.size(), 1u);
     EXPECT_TRUE(board->LayoutPath().empty());  // the name is no file name
     EXPECT_TRUE(manager->Links(board->boardId).empty());
@@ -438,7 +471,9 @@ std::shared_ptr<Blackboard> BuildEveryRecordKind(BlackboardManager& manager) {
 }  // namespace
 
 // Every record kind written, then read back in another run and written again: both files are
-// the golden ones (the second lists the nodes in the order the load placed them).
+// the golden one, which lists only the board's own canvas nodes (not the "EntityID" variable the
+// board makes for itself). A file that still lists that variable, as boards were saved before,
+// loads to the same board.
 TEST_F(BoardFileTest, EveryRecordKindIsTheGoldenFile) {
     const std::string path = "Resources/Boards/Every.board";
     auto board = BuildEveryRecordKind(*manager);
@@ -449,29 +484,406 @@ TEST_F(BoardFileTest, EveryRecordKindIsTheGoldenFile) {
     ASSERT_FALSE(golden.empty());
     EXPECT_EQ(ReadText(path), golden);
 
-    Restart();
-    testing::internal::CaptureStdout();
-    auto loaded = manager->LoadBoard(path);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    ASSERT_TRUE(loaded);
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(manager->SaveBoard(loaded->boardId, path));
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(ReadText(path), Golden("Every.loaded.board"));
+    for (const char* source : {"Every.board", "Every.entity-id.board"}) {
+        SCOPED_TRACE(source);
+        Restart();
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << Golden(source);
+        testing::internal::CaptureStdout();
+        auto loaded = manager->LoadBoard(path);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        ASSERT_TRUE(loaded);
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(manager->SaveBoard(loaded->boardId, path));
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(ReadText(path), golden);
+        EXPECT_TRUE(IdManager::Instance().GetNodeRemap().empty());
+    }
 }
 
 // A file with missing members, members of the wrong kind, unknown node kinds and value types,
-// pin lists with gaps and links to nothing loads what it can; saving the board shows what was
-// made of each entry.
+// pin lists with gaps, repeated pin ids and links to nothing loads what it can, naming what it
+// skips or renumbers; saving the board shows what was made of each entry.
 TEST_F(BoardFileTest, ToleratedFileLoadsAsTheGoldenFileShows) {
     fs::copy_file(fs::path(BRASK_SOURCE_DIR) / "tests" / "visual_scripting" / "data" / "Tolerated.board",
                   "Tolerated.board");
     testing::internal::CaptureStdout();
     auto loaded = manager->LoadBoard("Tolerated.board");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Board \"New Board\": no node kind is named \"OnNothing\"; node 40 is skipped.\n"
+              "Board \"New Board\": no node kind is named \"No Such Node\"; node 50 is skipped.\n"
+              // "Set Float" stored flow pin 1, so its flow output is 2, the pin of "Label".
+              "Board \"New Board\": pin id 2 is stored more than once (again by node 63); that pin gets id 64.\n"
+              "Board \"New Board\": pin id 66 is stored more than once (again by node 63); that pin gets id 4.\n");
     ASSERT_TRUE(loaded);
     testing::internal::CaptureStdout();
     ASSERT_TRUE(manager->SaveBoard(loaded->boardId, "Tolerated.board"));
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(ReadText("Tolerated.board"), Golden("Tolerated.saved.board"));
+}
+
+// The sample game's boards are files as the writer writes them: loaded in a new run and saved,
+// each comes out byte for byte as it is stored.
+TEST_F(BoardFileTest, SampleBoardsSaveAsTheyAreStored) {
+    for (const std::string name : {"KeyCounter", "Spin"}) {
+        SCOPED_TRACE(name);
+        Restart();
+        const std::string path = "Resources/Boards/" + name + ".board";
+        const std::string stored =
+            ReadText(fs::path(BRASK_SOURCE_DIR) / "SampleGame" / "Resources" / "Boards" / (name + ".board"));
+        ASSERT_FALSE(stored.empty());
+        WriteText(path, stored);
+        testing::internal::CaptureStdout();
+        const auto board = manager->LoadBoard(path);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        ASSERT_TRUE(board);
+        EXPECT_EQ(SaveQuietly(*board), stored);
+    }
+}
+
+// A board's "EntityID" variable lives in its prototype instance only; put on the canvas, it is a
+// node of its own showing that variable, saved and loaded with its links like any other. An
+// inactive entry of it, as boards were saved before, keeps its links too.
+TEST_F(BoardFileTest, TheBoardsEntityIdIsOnTheCanvasOnlyWhenPlacedThere) {
+    EXPECT_TRUE(manager->CreateBoard("Fresh", false)->variableNodes.empty());
+
+    const struct {
+        const char* entry;
+        bool active;
+    } cases[] = {
+        {R"({ "Name": "EntityID", "ID": 30, "Active": true, "type": "int", "var": -1, "Output Link": 31 })", true},
+        // The ids the board's own variable took when it was made: taken again now.
+        {R"({ "Name": "EntityID", "ID": 3, "Active": false, "type": "int", "var": -1, "Output Link": 1 })", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        Restart();
+        const std::string link = c.active ? "31" : "1";
+        const auto board = LoadText("Placed.board", "Placed",
+                                    std::string(R"(
+        "Variable Nodes": [ )") + c.entry +
+                                        R"(,
+            { "Name": "Count", "ID": 37, "Active": true, "type": "int", "var": 0, "Output Link": 38 } ],
+        "Function Nodes": [ { "Name": "Set Int", "ID": 32, "Active": true, "Flow links": [ { "Flow Link 0": 33 } ],
+                              "Outputs": [], "Inputs": [ { "Input Link 0": 35 }, { "Input Link 1": 36 } ] } ],
+        "Board VarMap": [ { "Name": "EntityID", "Type": "int", "var": -1 }, { "Name": "Count", "Type": "int", "var": 0 } ],
+        "Links": [ { "Start Link": 38, "End Link": 35 }, { "Start Link": )" +
+                                        link + R"(, "End Link": 36 } ])");
+        ASSERT_TRUE(board);
+        ASSERT_EQ(manager->Links(board->boardId).size(), 2u);
+        const auto zero = manager->Instances(board->boardId)->front();
+        std::shared_ptr<VariableNode> shown;
+        for (const auto& [id, node] : board->variableNodes) {
+            if (node->name == "EntityID")
+                shown = node;
+        }
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->active, c.active);
+        EXPECT_EQ(shown->value, zero->FindVariable("EntityID")->value);
+        EXPECT_NE(shown.get(), zero->FindVariable("EntityID"));
+
+        // Each entity's run reads its own EntityID through the link.
+        const auto data = manager->CreateBlackboardData(board, 7);
+        manager->RunOverInstances(board->boardId, board->functionNodes.at(32).get(), false);
+        EXPECT_EQ(data->FindVariable("Count")->value->Get<int>(), 7);
+
+        const std::string saved = SaveQuietly(*board);
+        EXPECT_NE(saved.find("\"Name\": \"EntityID\",\n                \"ID\": " + std::to_string(shown->id)),
+                  std::string::npos)
+            << saved;
+    }
+}
+
+// Event nodes read their "Active" as stored, and as active where the entry has none (a
+// hand-written or older file); nodes of a kind no one registered are named and skipped.
+TEST_F(BoardFileTest, EventNodesKeepTheirActiveFlagAndUnknownKindsAreNamed) {
+    std::string printed;
+    const auto board = LoadText("Events.board", "Events", R"(
+        "Event Nodes": [
+            { "Name": "OnUpdate", "ID": 10, "Active": false, "Flow links": [ { "Flow Link 0": 11 } ],
+              "Outputs": [ { "Output Link 0": 12 } ] },
+            { "Name": "OnUpdate", "ID": 13, "Flow links": [ { "Flow Link 0": 14 } ], "Outputs": [ { "Output Link 0": 15 } ] },
+            { "Name": "OnPlay", "ID": 16, "Flow links": [ { "Flow Link 0": 17 } ] },
+            { "Name": "OnTeleport", "ID": 18, "Flow links": [ { "Flow Link 0": 19 } ] } ],
+        "Function Nodes": [ { "Name": "Set Teleport", "ID": 20 } ])",
+                                &printed);
+    ASSERT_TRUE(board);
+    ASSERT_EQ(board->eventNodes.size(), 3u);
+    EXPECT_FALSE(board->eventNodes.at(10)->active);
+    EXPECT_TRUE(board->eventNodes.at(13)->active);
+    EXPECT_TRUE(board->eventNodes.at(16)->active);
+    EXPECT_EQ(printed,
+              "Board \"Events\": no node kind is named \"OnTeleport\"; node 18 is skipped.\n"
+              "Board \"Events\": no node kind is named \"Set Teleport\"; node 20 is skipped.\n");
+    const std::string saved = SaveQuietly(*board);
+    EXPECT_NE(saved.find("\"ID\": 13,\n                \"Active\": true"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\"ID\": 10,\n                \"Active\": false"), std::string::npos) << saved;
+}
+
+// A pin id a file gives two pins of one node (its flow pin, its flow output or another data pin)
+// is renumbered with a message, and every link naming it still joins the pin whose kind fits:
+// saved and loaded again, the board keeps all its links and loads without a word.
+TEST_F(BoardFileTest, PinIdsSharedWithinANodeKeepEveryLink) {
+    const std::string intType = std::to_string(static_cast<int32_t>(CellType<int>::id));
+    const std::string rate =
+        R"({ "Name": "Rate", "ID": 50, "Active": true, "type": "float", "var": 1.5, "Output Link": 51 })";
+    const std::string setFloat =
+        R"({ "Name": "Set Float", "ID": 45, "Active": true, "Flow links": [ { "Flow Link 0": 46 } ],
+        "Outputs": [], "Inputs": [ { "Input Link 0": 48 }, { "Input Link 1": 49 } ] })";
+    const struct {
+        const char* what;
+        std::string body;
+        const char* message;
+        std::size_t links;
+        std::function<void(BlackboardManager&, Blackboard&)> linked;
+    } cases[] = {
+        {"a method node's output on its flow pin's id",
+         R"("Variable Nodes": [ { "Name": "Total", "ID": 22, "Active": true, "type": "int", "var": 0, "Output Link": 35 } ],
+            "Function Nodes": [ { "Name": "Set Int", "ID": 21, "Active": true, "Flow links": [ { "Flow Link 0": 30 } ],
+                                  "Outputs": [], "Inputs": [ { "Input Link 0": 33 }, { "Input Link 1": 34 } ] } ],
+            "Method Prototype": [ { "Method Name": "Store",
+                                    "MethodInput": [ { "MethodInputType": )" +
+             intType + R"(, "MethodInputName": "value" } ] } ],
+            "Method Nodes": [ { "Name": "Store", "ID": 20, "Active": true, "Flow links": [ { "Flow Link 0": 72 } ],
+                                "Outputs": [ { "Output Link 0": 72 } ], "Inputs": [] } ],
+            "Board VarMap": [ { "Name": "Total", "Type": "int", "var": 0 } ],
+            "Links": [ { "Start Link": 72, "End Link": 30 }, { "Start Link": 35, "End Link": 33 },
+                       { "Start Link": 72, "End Link": 34 } ])",
+         "pin id 72 is stored more than once (again by node 20)", 3,
+         [](BlackboardManager&, Blackboard& board) {
+             const auto& entry = board.methodNodes.at(20);
+             const auto& set = board.functionNodes.at(21);
+             EXPECT_EQ(entry->flowPins[0].target, set.get());
+             EXPECT_EQ(set->inputs[1].linkedPin, &entry->outputs[0]);
+         }},
+        {"a function node's output on its own flow output", R"("Variable Nodes": [ )" + rate + R"( ],
+            "Event Nodes": [ { "Name": "OnUpdate", "ID": 52, "Active": true, "Flow links": [ { "Flow Link 0": 53 } ],
+                               "Outputs": [ { "Output Link 0": 54 } ] } ],
+            "Function Nodes": [ { "Name": "Addition Float", "ID": 40, "Active": true, "Flow links": [ { "Flow Link 0": 41 } ],
+                                  "Outputs": [ { "Output Link 0": 42 } ], "Inputs": [ { "Input Link 0": 43 }, { "Input Link 1": 44 } ] },
+                                )" + setFloat + R"( ],
+            "Board VarMap": [ { "Name": "Rate", "Type": "float", "var": 1.5 } ],
+            "Links": [ { "Start Link": 53, "End Link": 41 }, { "Start Link": 42, "End Link": 46 },
+                       { "Start Link": 51, "End Link": 43 }, { "Start Link": 51, "End Link": 44 },
+                       { "Start Link": 51, "End Link": 48 }, { "Start Link": 42, "End Link": 49 } ])",
+         "pin id 42 is stored more than once (again by node 40)", 6,
+         [](BlackboardManager&, Blackboard& board) {
+             const auto& add = board.functionNodes.at(40);
+             const auto& set = board.functionNodes.at(45);
+             EXPECT_EQ(add->flowPins[0].target, set.get());
+             EXPECT_EQ(set->inputs[1].linkedPin, &add->outputs[0]);
+         }},
+        {"an input on an output of the same node", R"("Variable Nodes": [ )" + rate + R"( ],
+            "Function Nodes": [ { "Name": "Addition Float", "ID": 40, "Active": true, "Flow links": [ { "Flow Link 0": 41 } ],
+                                  "Outputs": [ { "Output Link 0": 43 } ], "Inputs": [ { "Input Link 0": 43 }, { "Input Link 1": 44 } ] },
+                                )" + setFloat + R"( ],
+            "Board VarMap": [ { "Name": "Rate", "Type": "float", "var": 1.5 } ],
+            "Links": [ { "Start Link": 51, "End Link": 43 }, { "Start Link": 51, "End Link": 44 },
+                       { "Start Link": 51, "End Link": 48 }, { "Start Link": 43, "End Link": 49 } ])",
+         "pin id 43 is stored more than once (again by node 40)", 4,
+         [](BlackboardManager& manager, Blackboard& board) {
+             const auto& add = board.functionNodes.at(40);
+             const auto& set = board.functionNodes.at(45);
+             const auto zero = manager.Instances(board.boardId)->front();
+             EXPECT_EQ(add->inputs[0].linkedPin, &zero->FindVariable("Rate")->outputs[0]);
+             EXPECT_EQ(set->inputs[1].linkedPin, &add->outputs[0]);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        std::string printed;
+        auto board = LoadText("Shared.board", "Shared", c.body, &printed);
+        ASSERT_TRUE(board);
+        EXPECT_NE(printed.find("Board \"Shared\": " + std::string(c.message)), std::string::npos) << printed;
+        EXPECT_EQ(manager->Links(board->boardId).size(), c.links);
+        c.linked(*manager, *board);
+
+        const std::string saved = SaveQuietly(*board);
+        Restart();
+        testing::internal::CaptureStdout();
+        board = manager->LoadBoard("Shared.board");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        ASSERT_TRUE(board);
+        EXPECT_EQ(manager->Links(board->boardId).size(), c.links);
+        c.linked(*manager, *board);
+        EXPECT_EQ(SaveQuietly(*board), saved);
+    }
+}
+
+// A node id a file gives twice: the later node gets a fresh id, reported, and the layout's
+// section stays with the first node (the layout is not rewritten at all).
+TEST_F(BoardFileTest, ARepeatedNodeIdLeavesTheLayoutWithTheFirstNode) {
+    const std::string layout = "[editor]\r\npanning=0,0\r\n\r\n[node.12]\r\norigin=5,5\r\n";
+    WriteText(dir / "Resources" / "Imnodes" / "imnodes-savefileTwice.txt", layout);
+    std::string printed;
+    const auto board = LoadText("Twice.board", "Twice", R"(
+        "Variable Nodes": [ { "Name": "Count", "ID": 12, "Active": true, "type": "int", "var": 1, "Output Link": 20 } ],
+        "Function Nodes": [
+            { "Name": "Set Int", "ID": 12, "Active": true, "Flow links": [ { "Flow Link 0": 21 } ],
+              "Inputs": [ { "Input Link 0": 23 }, { "Input Link 1": 24 } ] },
+            { "Name": "Set Int", "ID": 12, "Active": true, "Flow links": [ { "Flow Link 0": 25 } ],
+              "Inputs": [ { "Input Link 0": 27 }, { "Input Link 1": 28 } ] } ])",
+                                &printed);
+    ASSERT_TRUE(board);
+    EXPECT_TRUE(board->variableNodes.contains(12));
+    EXPECT_EQ(board->functionNodes.size(), 2u);
+    EXPECT_FALSE(board->functionNodes.contains(12));
+    std::size_t reports = 0;
+    for (std::size_t at = 0; (at = printed.find("node id 12 is stored more than once", at)) != std::string::npos; ++at)
+        ++reports;
+    EXPECT_EQ(reports, 2u) << printed;
+    EXPECT_EQ(ReadText(dir / "Resources" / "Imnodes" / "imnodes-savefileTwice.txt"), layout);
+}
+
+// Entries without an "ID", or with -1, take fresh ids without touching the layout; a variable
+// without an "Output Link" gets a pin that can be linked and is saved with it.
+TEST_F(BoardFileTest, MissingIdsNeitherRewriteTheLayoutNorLeaveAVariableUnlinkable) {
+    const std::string layout = "[editor]\r\npanning=0,0\r\n\r\n[node.0]\r\norigin=5,5\r\n";
+    WriteText(dir / "Resources" / "Imnodes" / "imnodes-savefileNoIds.txt", layout);
+    const auto board = LoadText("NoIds.board", "NoIds", R"(
+        "Variable Nodes": [ { "Name": "Count", "ID": 20, "Active": true, "type": "int", "var": 1 },
+                            { "Name": "Step", "ID": -1, "Active": true, "type": "int", "var": 2, "Output Link": 22 } ],
+        "Function Nodes": [ { "Name": "Set Int", "Active": true, "Flow links": [ { "Flow Link 0": 30 } ],
+                              "Inputs": [ { "Input Link 0": 32 }, { "Input Link 1": 33 } ] } ],
+        "Board VarMap": [ { "Name": "Count", "Type": "int", "var": 1 }, { "Name": "Step", "Type": "int", "var": 2 } ],
+        "Links": [ { "Start Link": 22, "End Link": 33 } ])");
+    ASSERT_TRUE(board);
+    EXPECT_EQ(ReadText(dir / "Resources" / "Imnodes" / "imnodes-savefileNoIds.txt"), layout);
+    ASSERT_TRUE(board->variableNodes.contains(20));
+    const int32_t pin = board->variableNodes.at(20)->outputs[0].id;
+    ASSERT_GE(pin, 0);
+    ASSERT_EQ(board->functionNodes.size(), 1u);
+    const auto& set = board->functionNodes.begin()->second;
+    EXPECT_TRUE(manager->CreateLink(board->boardId, pin, set->inputs[0].id));
+    EXPECT_EQ(manager->Links(board->boardId).size(), 2u);
+    EXPECT_NE(SaveQuietly(*board).find("\"Output Link\": " + std::to_string(pin)), std::string::npos);
+}
+
+// Ids above what a load claims (a board saved after a long session, or a foreign file) are
+// renumbered without growing the pin table, and the links and the layout follow them.
+TEST_F(BoardFileTest, IdsAboveTheClaimedRangeKeepTheirLinksAndLayout) {
+    WriteText(dir / "Resources" / "Imnodes" / "imnodes-savefileFar.txt",
+              "[editor]\npanning=0,0\n\n[node.1048580]\norigin=5,5\n");
+    const auto board = LoadText("Far.board", "Far", R"(
+        "Variable Nodes": [ { "Name": "Enabled", "ID": 1048576, "Active": true, "type": "bool", "var": true,
+                              "Output Link": 1048577 } ],
+        "Event Nodes": [ { "Name": "OnUpdate", "ID": 1048590, "Active": true, "Flow links": [ { "Flow Link 0": 1048591 } ],
+                           "Outputs": [ { "Output Link 0": 1048592 } ] } ],
+        "Function Nodes": [ { "Name": "Branch", "ID": 1048580, "Active": true,
+                              "Flow links": [ { "Flow Link 0": 1048581 }, { "Flow Link 1": 1048582 } ],
+                              "Inputs": [ { "Input Link 0": 1048584 } ] } ],
+        "Board VarMap": [ { "Name": "Enabled", "Type": "bool", "var": true } ],
+        "Links": [ { "Start Link": 1048577, "End Link": 1048584 }, { "Start Link": 1048591, "End Link": 1048581 } ])");
+    ASSERT_TRUE(board);
+    EXPECT_LT(IdManager::Instance().PinTable().size(), 100u);
+    EXPECT_EQ(manager->Links(board->boardId).size(), 2u);
+    ASSERT_EQ(board->functionNodes.size(), 1u);
+    const int32_t branch = board->functionNodes.begin()->first;
+    EXPECT_LT(branch, 100);
+    EXPECT_EQ(ReadText(dir / "Resources" / "Imnodes" / "imnodes-savefileFar.txt"),
+              "[editor]\npanning=0,0\n\n[node." + std::to_string(branch) + "]\norigin=5,5\n");
+}
+
+// The rewrite renames whole section lines through the remap, each at most once, and leaves every
+// other line as it is (line ends become LF).
+TEST_F(BoardFileTest, TheLayoutRewriteRenamesWholeSectionLinesOnce) {
+    const auto board = manager->CreateBoard("Remap", false);
+    const fs::path layout = dir / "Resources" / "Imnodes" / "imnodes-savefileRemap.txt";
+    WriteText(layout,
+              "[editor]\r\npanning=1,2\r\n\r\n[node.5]\r\norigin=1,1\r\n[node.9]\norigin=2,2\n[node.05]\n[node.5] \n"
+              "[node.7]\n[nodes.5]\nnode 5\n[node.99999999999]\n[node.9]x");
+    IdManager& ids = IdManager::Instance();
+    ids.ClearNodeRemap();
+    ids.AddNodeRemap(5, 9);
+    ids.AddNodeRemap(9, 12);
+    board->RemapNodeLayout();
+    EXPECT_EQ(ReadText(layout),
+              "[editor]\npanning=1,2\n\n[node.9]\norigin=1,1\n[node.12]\norigin=2,2\n[node.05]\n[node.5] \n"
+              "[node.7]\n[nodes.5]\nnode 5\n[node.99999999999]\n[node.9]x\n");
+    EXPECT_TRUE(ids.GetNodeRemap().empty());
+    EXPECT_FALSE(fs::exists(layout.string() + ".tmp"));
+}
+
+// A layout that cannot be rewritten stays as it was: one on a full disk, and a FIFO or a link to
+// /dev/zero in its place, which the load neither waits on nor reads; the load itself goes on.
+TEST_F(BoardFileTest, ALayoutThatCannotBeRewrittenStaysAsItWas) {
+    auto original = BuildBoard("Mover");
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(manager->SaveBoard(original->boardId, "Mover.board"));
+    testing::internal::GetCapturedStdout();
+    const fs::path layout = dir / "Resources" / "Imnodes" / "imnodes-savefileMover.txt";
+    // Large enough that its copy cannot be written under the limit below.
+    std::string text = ReadText(layout);
+    for (int i = 0; i < 1000; ++i)
+        text += "\n[node." + std::to_string(100000 + i) + "]\norigin=1,2\n";
+    WriteText(layout, text);
+
+    // Every load of the file renumbers its nodes: the original holds their ids.
+    auto loadAgain = [&]() {
+        testing::internal::CaptureStdout();
+        const auto loaded = manager->LoadBoard("Mover.board");
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(loaded);
+        EXPECT_EQ(loaded ? manager->Links(loaded->boardId).size() : 0u, manager->Links(original->boardId).size());
+        EXPECT_TRUE(IdManager::Instance().GetNodeRemap().empty());
+        return printed;
+    };
+    {
+        TestSupport::FileSizeLimit fullDisk(4096);
+        ASSERT_TRUE(fullDisk.Active());
+        const std::string printed = loadAgain();
+        EXPECT_NE(printed.find("Could not rewrite the node layout Resources/Imnodes/imnodes-savefileMover.txt"),
+                  std::string::npos)
+            << printed;
+        EXPECT_NE(printed.find("File too large"), std::string::npos) << printed;
+    }
+    EXPECT_EQ(ReadText(layout), text);
+    EXPECT_FALSE(fs::exists(layout.string() + ".tmp"));
+
+    ASSERT_TRUE(TestSupport::MakeFifo(layout));
+    EXPECT_NE(loadAgain().find("The node layout Resources/Imnodes/imnodes-savefileMover.txt is not rewritten: not a "
+                               "regular file."),
+              std::string::npos);
+    EXPECT_TRUE(fs::is_fifo(layout));
+
+    ASSERT_TRUE(TestSupport::MakeZeroLink(layout));
+    EXPECT_NE(loadAgain().find("is not rewritten: not a regular file."), std::string::npos);
+    EXPECT_TRUE(fs::is_symlink(layout));
+
+    // With room to write, the rewrite goes through.
+    fs::remove(layout);
+    WriteText(layout, text);
+    EXPECT_EQ(loadAgain(), "");
+    EXPECT_NE(ReadText(layout), text);
+}
+
+// Saving writes the layout through a temporary that replaces it only when whole: on a full disk
+// the old layout stays (the board file, small enough, is saved), and a FIFO in its place is
+// replaced instead of waited on.
+TEST_F(BoardFileTest, SavingALayoutReplacesItOnlyWhenWhole) {
+    const auto board = manager->CreateBoard("Tiny", false);
+    const fs::path layout = dir / "Resources" / "Imnodes" / "imnodes-savefileTiny.txt";
+    WriteText(layout, "[editor]\npanning=1,1\n");
+    const std::string large = "[editor]\npanning=0,0\n" + std::string(16384, '\n');
+    Blackboard::layoutSource = [&](const Blackboard&) { return large; };
+    std::string printed;
+    {
+        TestSupport::FileSizeLimit fullDisk(4096);
+        ASSERT_TRUE(fullDisk.Active());
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(manager->SaveBoard(board->boardId, "Tiny.board"));
+        printed = testing::internal::GetCapturedStdout();
+    }
+    EXPECT_NE(printed.find("Could not save the node layout Resources/Imnodes/imnodes-savefileTiny.txt"),
+              std::string::npos)
+        << printed;
+    EXPECT_EQ(ReadText(layout), "[editor]\npanning=1,1\n");
+    EXPECT_FALSE(fs::exists(layout.string() + ".tmp"));
+
+    ASSERT_TRUE(TestSupport::MakeFifo(layout));
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(manager->SaveBoard(board->boardId, "Tiny.board"));
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(fs::is_regular_file(layout));
+    EXPECT_EQ(ReadText(layout), large);
 }

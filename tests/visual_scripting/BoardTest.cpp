@@ -1,11 +1,16 @@
 // Variable nodes, boards and instances, links, function nodes and runs over instances.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <list>
 #include <stdexcept>
 #include <string>
 #include <tuple>
 
+#include "ecs/World.h"
+#include "serialization/Serializer.h"
 #include "visual_scripting/BlackboardManager.h"
 
 using namespace BK;
@@ -554,4 +559,184 @@ TEST_F(BoardTest, VariablesLeaveTheCanvasAndThePrototypeInstanceAndNodesDumpThei
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nNode Name: Speed with id:" + std::to_string(speed->id) +
                                                           "\nOutput Link IDS: " + std::to_string(speed->outputs[0].id) +
                                                           "\n, -1\n");
+}
+
+// Deleting a variable takes it from every instance: the inputs linked to the variables before and
+// after it read each instance's own cells afterwards, in a function node and through a trigger.
+TEST_F(BoardTest, DeletingAVariableKeepsEveryInstanceOnItsOwnVariables) {
+    const auto board = manager->CreateBoard("Deleting", false);
+    const uint16_t id = board->boardId;
+    auto before = manager->AddVariable(id, "Before", 0);
+    auto gone = manager->AddVariable(id, "Gone", 0);
+    auto after = manager->AddVariable(id, "After", 0);
+    const auto countBefore = manager->CreateFunctionNode(id, "Increment Int");
+    const auto countAfter = manager->CreateFunctionNode(id, "Increment Int");
+    ASSERT_TRUE(manager->CreateLink(id, before->outputs[0].id, countBefore->inputs[0].id));
+    ASSERT_TRUE(manager->CreateLink(id, after->outputs[0].id, countAfter->inputs[0].id));
+    ASSERT_TRUE(manager->CreateLink(id, FlowOut(*countBefore), FlowIn(*countAfter)));
+    // The trigger lends the calling instance's "After" to a method on a board of one entity.
+    const auto method = manager->CreateMethod("Bump");
+    manager->AddMethodInput<int>(*method, "value");
+    const auto trigger = manager->CreateTriggerNode(id, "Bump");
+    ASSERT_TRUE(manager->CreateLink(id, after->outputs[0].id, trigger->inputs[0].id));
+    ASSERT_TRUE(manager->CreateLink(id, FlowOut(*countAfter), FlowIn(*trigger)));
+    const auto callee = manager->CreateBoard("Callee", false);
+    const auto entry = manager->CreateMethodNode(callee->boardId, "Bump");
+    const auto bump = manager->CreateFunctionNode(callee->boardId, "Increment Int");
+    ASSERT_TRUE(manager->CreateLink(callee->boardId, entry->outputs[0].id, bump->inputs[0].id));
+    ASSERT_TRUE(manager->CreateLink(callee->boardId, entry->flowPins[0].id, FlowIn(*bump)));
+    manager->CreateBlackboardData(callee, 9);
+
+    const auto first = manager->CreateBlackboardData(board, 3);
+    const auto second = manager->CreateBlackboardData(board, 7);
+    manager->RunOverInstances(id, countBefore.get(), false);
+
+    // As the editor deletes a variable: its canvas nodes, then the variable.
+    manager->FindVariableNodes(id, "Gone");
+    manager->RemoveDataVariable(id, gone->id);
+    for (const auto& data : *manager->Instances(id))
+        EXPECT_EQ(data->FindVariable("Gone"), nullptr) << "data id " << data->dataId;
+    first->FindVariable("Before")->value->Set(10);
+    second->FindVariable("Before")->value->Set(20);
+    manager->RunOverInstances(id, countBefore.get(), false);
+
+    // Each run adds one to "Before" and two to "After" (the node and the method) of each instance.
+    EXPECT_EQ(first->FindVariable("Before")->value->Get<int>(), 11);
+    EXPECT_EQ(second->FindVariable("Before")->value->Get<int>(), 21);
+    EXPECT_EQ(first->FindVariable("After")->value->Get<int>(), 4);
+    EXPECT_EQ(second->FindVariable("After")->value->Get<int>(), 4);
+    EXPECT_EQ(before->value->Get<int>(), 0);
+    EXPECT_EQ(after->value->Get<int>(), 0);
+    EXPECT_EQ(trigger->inputs[0].linkedPin, &after->outputs[0]);
+}
+
+// Which variable an input reads is worked out once per instance; every change of the board or of
+// its instances between two runs reaches the next run.
+TEST_F(BoardTest, EveryChangeBetweenRunsReachesTheNextRun) {
+    const auto board = manager->CreateBoard("Changes", false);
+    const uint16_t id = board->boardId;
+    auto p = manager->AddVariable(id, "P", 0);
+    const auto first = manager->CreateFunctionNode(id, "Increment Int");
+    ASSERT_TRUE(manager->CreateLink(id, p->outputs[0].id, first->inputs[0].id));
+    const auto e = manager->CreateBlackboardData(board, 1);
+    const auto run = [&] { manager->RunOverInstances(id, first.get(), false); };
+    const auto value = [](const std::shared_ptr<BlackBoardNS::BlackBoardData>& data, const char* name) {
+        return data->FindVariable(name)->value->Get<int>();
+    };
+    run();
+    ASSERT_EQ(value(e, "P"), 1);
+
+    // A variable and a node reading it, linked after the first one.
+    auto q = manager->AddVariable(id, "Q", 0);
+    const auto second = manager->CreateFunctionNode(id, "Increment Int");
+    ASSERT_TRUE(manager->CreateLink(id, q->outputs[0].id, second->inputs[0].id));
+    ASSERT_TRUE(manager->CreateLink(id, FlowOut(*first), FlowIn(*second)));
+    run();
+    EXPECT_EQ(value(e, "P"), 2);
+    EXPECT_EQ(value(e, "Q"), 1);
+    EXPECT_EQ(q->value->Get<int>(), 0);
+
+    // Relinked: the second node reads P now.
+    auto& links = manager->Links(id);
+    const auto link =
+        std::find_if(links.begin(), links.end(), [&](const Manager::Link& l) { return l.end == second->inputs[0].id; });
+    ASSERT_NE(link, links.end());
+    const auto index = static_cast<std::size_t>(link - links.begin());
+    manager->DeleteLink(id, index);
+    links.erase(links.begin() + static_cast<std::ptrdiff_t>(index));
+    ASSERT_TRUE(manager->CreateLink(id, p->outputs[0].id, second->inputs[0].id));
+    run();
+    EXPECT_EQ(value(e, "P"), 4);
+    EXPECT_EQ(value(e, "Q"), 1);
+
+    // A node removed: its inputs are no longer written by a switch of instance.
+    manager->currentBoardId = id;
+    manager->DeleteNode(second->id);
+    run();
+    EXPECT_EQ(value(e, "P"), 5);
+
+    // An instance made and one removed.
+    const auto f = manager->CreateBlackboardData(board, 2);
+    run();
+    EXPECT_EQ(value(e, "P"), 6);
+    EXPECT_EQ(value(f, "P"), 1);
+    ASSERT_TRUE(manager->RemoveBlackboardData(id, e->dataId));
+    run();
+    EXPECT_EQ(value(e, "P"), 6);
+    EXPECT_EQ(value(f, "P"), 2);
+    EXPECT_EQ(p->value->Get<int>(), 0);
+    EXPECT_EQ(first->inputs[0].linkedPin, &p->outputs[0]) << "the prototype instance is current after a run";
+}
+
+// A board read again from its file gets new nodes; instances made for it read their own cells.
+TEST_F(BoardTest, AReloadedBoardRunsOverItsNewInstances) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("brask-board-reload-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string path = (dir / "Reload.board").string();
+    BKCS::World world;
+    Serializer::Instance().SetWorld(&world);
+    struct Restore {
+        ~Restore() { Serializer::Instance().SetWorld(nullptr); }
+    } restore;
+    {
+        const auto board = manager->CreateBoard("Reload", false);
+        auto p = manager->AddVariable(board->boardId, "P", 0);
+        const auto increment = manager->CreateFunctionNode(board->boardId, "Increment Int");
+        ASSERT_TRUE(manager->CreateLink(board->boardId, p->outputs[0].id, increment->inputs[0].id));
+        const auto old = manager->CreateBlackboardData(board, 1);
+        manager->RunOverInstances(board->boardId, increment.get(), false);
+        ASSERT_EQ(old->FindVariable("P")->value->Get<int>(), 1);
+        ASSERT_TRUE(manager->SaveBoard(board->boardId, path));
+    }
+    manager->ResetBoards();
+    const auto loaded = manager->LoadBoard(path);
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->functionNodes.size(), 1u);
+    BBNode* increment = loaded->functionNodes.begin()->second.get();
+    const auto a = manager->CreateBlackboardData(loaded, 4);
+    const auto b = manager->CreateBlackboardData(loaded, 5);
+    b->FindVariable("P")->value->Set(10);
+    manager->RunOverInstances(loaded->boardId, increment, false);
+    EXPECT_EQ(a->FindVariable("P")->value->Get<int>(), 1);
+    EXPECT_EQ(b->FindVariable("P")->value->Get<int>(), 11);
+    EXPECT_EQ(manager->GetBlackboardData(loaded->boardId, 0).lock()->FindVariable("P")->value->Get<int>(), 0);
+    fs::remove_all(dir);
+}
+
+// A flow cycle stops every run at the same node: it is reported once per board and node, and
+// again once the board has changed.
+TEST_F(BoardTest, AFlowCycleIsReportedOncePerNodeUntilItsBoardChanges) {
+    const auto cycle = [&](const char* name) {
+        const auto board = manager->CreateBoard(name, false);
+        auto count = manager->AddVariable(board->boardId, "C", 0);
+        const auto a = manager->CreateFunctionNode(board->boardId, "Increment Int");
+        const auto b = manager->CreateFunctionNode(board->boardId, "Increment Int");
+        manager->CreateLink(board->boardId, count->outputs[0].id, a->inputs[0].id);
+        manager->CreateLink(board->boardId, count->outputs[0].id, b->inputs[0].id);
+        manager->CreateLink(board->boardId, FlowOut(*a), FlowIn(*b));
+        manager->CreateLink(board->boardId, FlowOut(*b), FlowIn(*a));
+        manager->CreateBlackboardData(board, 1);
+        manager->CreateBlackboardData(board, 2);
+        return std::pair{board, a};
+    };
+    const auto [one, entryOne] = cycle("One");
+    const auto [two, entryTwo] = cycle("Two");
+    const auto reports = [&](int runs) {
+        testing::internal::CaptureStdout();
+        for (int i = 0; i < runs; ++i) {
+            manager->RunOverInstances(one->boardId, entryOne.get(), false);
+            manager->RunOverInstances(two->boardId, entryTwo.get(), false);
+        }
+        const std::string output = testing::internal::GetCapturedStdout();
+        int lines = 0;
+        for (std::size_t at = output.find("nodes deep"); at != std::string::npos;
+             at = output.find("nodes deep", at + 1))
+            ++lines;
+        return lines;
+    };
+    EXPECT_EQ(reports(5), 2) << "one line per board";
+    EXPECT_EQ(reports(5), 0);
+    manager->AddVariable(one->boardId, "Other", 1.0f);
+    EXPECT_EQ(reports(5), 1) << "the changed board only";
 }

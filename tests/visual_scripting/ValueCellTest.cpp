@@ -1,7 +1,14 @@
 // Value cells, the type-name registry, the string hash, pins and the IdManager.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <map>
+#include <queue>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "visual_scripting/HashName.h"
 #include "visual_scripting/IdManager.h"
@@ -263,4 +270,161 @@ TEST_F(IdManagerTest, FirstRemapStaysAndResetKeepsRemaps) {
     ids.Reset();
     EXPECT_EQ(ids.FindPinRemap(12), 40);
     EXPECT_FALSE(ids.FindPinRemap(13).has_value());
+}
+
+namespace {
+
+// The id rules written as plainly as they read: node ids in a first-in-first-out list that a
+// reservation scans, pin ids in a table whose unknown lower ids are entered one by one.
+struct PlainIds {
+    std::deque<int32_t> freeNodes;
+    int32_t counter = 1;
+    std::map<int32_t, PinIdState> pins;
+    std::priority_queue<int32_t, std::vector<int32_t>, std::greater<int32_t>> freePins;
+
+    int32_t AllocateNode() {
+        if (freeNodes.empty())
+            return ++counter;
+        const int32_t id = freeNodes.front();
+        freeNodes.pop_front();
+        return id;
+    }
+    void FreeNode(int32_t id) {
+        if (id != -1 && static_cast<uint32_t>(id) <= static_cast<uint32_t>(counter))
+            freeNodes.push_back(id);
+    }
+    bool ReserveNode(int32_t id) {
+        if (static_cast<uint32_t>(id) > static_cast<uint32_t>(counter)) {
+            if (id < 0)
+                return false;
+            for (int32_t skipped = counter + 1; skipped < id; ++skipped)
+                freeNodes.push_back(skipped);
+            counter = id;
+            return true;
+        }
+        const std::size_t before = freeNodes.size();
+        freeNodes.erase(std::remove(freeNodes.begin(), freeNodes.end(), id), freeNodes.end());
+        return before - freeNodes.size() == 1;
+    }
+    int32_t NewPin(int32_t owner) {
+        const int32_t id = pins.empty() ? 1 : pins.rbegin()->first + 1;
+        pins[id] = {true, owner};
+        return id;
+    }
+    int32_t AllocatePin(int32_t owner) {
+        while (!freePins.empty()) {
+            const int32_t id = freePins.top();
+            freePins.pop();
+            PinIdState& state = pins[id];
+            if (!state.used && state.owner == -1) {
+                state = {true, owner};
+                return id;
+            }
+        }
+        return NewPin(owner);
+    }
+    void FreePin(int32_t id) {
+        if (id < 0 || static_cast<std::size_t>(id) > pins.size())
+            return;
+        freePins.push(id);
+        pins[id] = {false, -1};
+    }
+    PinIdState PinState(int32_t id) {
+        if (id < 0)
+            return {true, -1};
+        if (static_cast<std::size_t>(id) > pins.size()) {
+            for (int32_t lower = 1; lower < id; ++lower) {
+                if (pins.try_emplace(lower, PinIdState{}).second)
+                    freePins.push(lower);
+            }
+        }
+        return pins[id];
+    }
+    void ClaimPin(int32_t id, int32_t owner) {
+        PinIdState& state = pins[id];
+        if (state.owner == -1)
+            state = {true, owner};
+    }
+};
+
+}  // namespace
+
+// Random runs of every id operation, frees of ids never handed out or freed twice, reservations
+// of queued, taken and far ids among them: the manager hands out the same ids in the same order
+// as the plain rules.
+TEST_F(IdManagerTest, IdsFollowThePlainRulesWhateverTheOperations) {
+    for (const unsigned seed : {29u, 31u, 2026u}) {
+        SCOPED_TRACE(seed);
+        ids.Reset();
+        PlainIds plain;
+        std::mt19937 random(seed);
+        auto below = [&](int32_t bound) { return static_cast<int32_t>(random() % static_cast<uint32_t>(bound)); };
+        for (int step = 0; step < 6000; ++step) {
+            SCOPED_TRACE(step);
+            const int32_t owner = below(50);
+            switch (below(12)) {
+                case 0:
+                case 1:
+                    ASSERT_EQ(ids.AllocateNodeId(), plain.AllocateNode());
+                    break;
+                case 2:
+                case 3: {
+                    const int32_t id = below(plain.counter + 4) - 1;  // -1, taken, queued or above the counter
+                    ids.FreeNodeId(id);
+                    plain.FreeNode(id);
+                    break;
+                }
+                case 4:
+                case 5: {
+                    const int32_t id = below(plain.counter + 4) - 1;
+                    ASSERT_EQ(ids.ReserveNodeId(id), plain.ReserveNode(id)) << id;
+                    break;
+                }
+                case 6: {
+                    const int32_t id = plain.counter + 1 + below(30);  // queues a range
+                    ASSERT_EQ(ids.ReserveNodeId(id), plain.ReserveNode(id)) << id;
+                    break;
+                }
+                case 7:
+                    ASSERT_EQ(ids.AllocatePinId(owner), plain.AllocatePin(owner));
+                    break;
+                case 8:
+                    ASSERT_EQ(ids.NewPinId(owner), plain.NewPin(owner));
+                    break;
+                case 9: {
+                    const int32_t id = below(static_cast<int32_t>(plain.pins.size()) + 3) - 1;
+                    ids.FreePinId(id);
+                    plain.FreePin(id);
+                    break;
+                }
+                case 10: {
+                    const int32_t id = below(static_cast<int32_t>(plain.pins.size()) + 10) - 1;
+                    const PinIdState state = ids.GetPinIdState(id);
+                    const PinIdState expected = plain.PinState(id);
+                    ASSERT_EQ(state.used, expected.used) << id;
+                    ASSERT_EQ(state.owner, expected.owner) << id;
+                    break;
+                }
+                default: {
+                    const int32_t id = below(static_cast<int32_t>(plain.pins.size()) + 20);
+                    ids.ClaimPinId(id, owner);
+                    plain.ClaimPin(id, owner);
+                    break;
+                }
+            }
+        }
+        ASSERT_EQ(ids.NodeCounter(), plain.counter);
+        ASSERT_EQ(ids.PinTable().size(), plain.pins.size());
+        for (const auto& [id, state] : plain.pins) {
+            ASSERT_TRUE(ids.PinTable().contains(id)) << id;
+            EXPECT_EQ(ids.PinTable().at(id).used, state.used) << id;
+            EXPECT_EQ(ids.PinTable().at(id).owner, state.owner) << id;
+        }
+        // The queues drain in the same order.
+        while (!plain.freeNodes.empty())
+            ASSERT_EQ(ids.AllocateNodeId(), plain.AllocateNode());
+        EXPECT_EQ(ids.AllocateNodeId(), plain.AllocateNode());
+        while (!plain.freePins.empty())
+            ASSERT_EQ(ids.AllocatePinId(1), plain.AllocatePin(1));
+    }
 }

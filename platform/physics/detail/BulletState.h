@@ -48,13 +48,20 @@ struct BodyState {
     PxShape* SolidShape(int childIndex) const;
     PxShape* TriggerShape(int childIndex) const;
     // The solid's world transform as a pose; remembered for the transform it came from, since the
-    // physics system asks for every pose twice a step and a resting body's never changes.
+    // physics system asks for every pose twice a step and a resting body's never changes. Until the
+    // next step (or a pose set through the layer) the remembered pose is taken without a look.
     PxTransform Pose() const;
     // The Bullet shape of one collider, in its own frame; null for a geometry Bullet cannot carry.
     static std::unique_ptr<btCollisionShape> MakeLeaf(const PxShape& shape);
 
+    // What every step reads first, side by side.
     PxRigidActor& owner;
     std::unique_ptr<btRigidBody> solid;
+    mutable uint64_t poseStep = 0;  // the step count when the pose was last checked
+    mutable PxTransform pose;
+    mutable bool poseKnown = false;
+    bool inWorld = false;
+    mutable btTransform poseSource;
     std::unique_ptr<btCollisionObject> trigger;  // only while the actor has trigger shapes
     btCollisionShape* solidShape = nullptr;      // one of the owned shapes below
     btCollisionShape* triggerShape = nullptr;
@@ -62,11 +69,10 @@ struct BodyState {
     std::vector<PxShape*> solidParts;  // compound child index -> shape
     std::vector<PxShape*> triggerParts;
     btEmptyShape empty;
-    bool inWorld = false;
-    mutable btTransform poseSource;
-    mutable PxTransform pose;
-    mutable bool poseKnown = false;
 };
+
+// Steps of every scene so far: a body moves only in a step or through the layer.
+extern uint64_t stepsTaken;
 
 struct PairKey {
     const void* a;
@@ -84,22 +90,24 @@ struct PairKeyHash {
     }
 };
 
-// One touching shape pair: the shapes in their key order, their actors, and this step's points
-// (pendingPoints[pointFirst, pointFirst + pointCount)).
+// One touching shape pair: the shapes in their key order, their actors, and the manifolds that
+// hold this step's points (pendingManifolds[manifoldFirst, manifoldFirst + manifoldCount), with
+// pointCount points in all). What every step reads comes first, within 64 bytes.
 struct TouchRecord {
-    PxShape* shapes[2] = {nullptr, nullptr};
-    PxRigidActor* actors[2] = {nullptr, nullptr};
-    bool trigger = false;  // shapes[0] is the trigger
-    PxPairFlags pairFlags = 0;
-    size_t pointFirst = 0;
-    size_t pointCount = 0;
-    uint64_t stamp = 0;     // the step that last saw the pair touch
-    bool persists = false;  // it touched in the step before too
     // The manifold the shapes were last looked up from, with what the lookup read: the same
     // manifold with the same objects and first point indices names the same shapes again.
     const btPersistentManifold* manifold = nullptr;
     const btCollisionObject* objects[2] = {nullptr, nullptr};
     int indices[2] = {0, 0};
+    uint64_t stamp = 0;  // the step that last saw the pair touch
+    uint32_t manifoldFirst = 0;
+    uint32_t manifoldCount = 0;
+    uint32_t pointCount = 0;
+    PxPairFlags pairFlags = 0;
+    bool trigger = false;   // shapes[0] is the trigger
+    bool persists = false;  // it touched in the step before too
+    PxShape* shapes[2] = {nullptr, nullptr};
+    PxRigidActor* actors[2] = {nullptr, nullptr};
 };
 
 // One actor pair's report: its shape pairs are pendingPairs[first, first + count).
@@ -131,6 +139,9 @@ struct SceneState {
     // pair to report; `added` tells a new record.
     TouchRecord* LookUpTouch(const btPersistentManifold& manifold, int slot, bool& added);
     void EraseTouch(size_t index);
+    // Copies the points of every pending pair out of the manifolds; runs before anything can free
+    // a manifold while reports wait (a body leaving the world).
+    void CopyPendingPoints();
     void Deliver();
     // Drops every pending report and remembered pair that names the actor or its shapes.
     void Forget(PxRigidActor& actor);
@@ -148,6 +159,12 @@ struct SceneState {
     PxSimulationFilterShader shader = PxDefaultSimulationFilterShader;
     std::vector<PxRigidActor*> actors;
     std::vector<PxArticulation*> articulations;
+    // The actors a step moves or follows before stepping (kinematic bodies, bodies with a trigger
+    // object), in actor order; made again when bodyChanges has moved on (an actor joins or leaves,
+    // a body is rebuilt or changes its motion kind).
+    std::vector<PxRigidActor*> moved;
+    uint64_t bodyChanges = 0;
+    uint64_t movedFor = ~0ull;
     float lastDt = 1.0f / 60.0f;
 
     // The shape pairs touching after the last step (stamped with it), and where each is by key.
@@ -160,10 +177,15 @@ struct SceneState {
     std::vector<size_t> slotRecords;
     uint64_t membership = 0;  // counts bodies leaving the world
     uint64_t slotsMembership = 0;
-    // The step's reports in flat arrays that keep their capacity from step to step.
+    // The step's reports in flat arrays that keep their capacity from step to step. A pair's
+    // points stay in Bullet's manifolds until a callback extracts them or CopyPendingPoints
+    // moves them to pendingPoints.
     std::vector<ContactReport> pendingContacts;
     std::vector<PxContactPair> pendingPairs;
+    std::vector<const btPersistentManifold*> pendingManifolds;
     std::vector<PxContactPairPoint> pendingPoints;
+    bool pointsInManifolds = false;   // some pending pair still reads its manifolds
+    bool contactsWanted = true;       // the callback's answer for this step
     std::vector<size_t> pairReports;  // each pending pair's report, while they are gathered
     std::vector<PxContactPair> regrouped;
     std::vector<PxContactPair> delivered;
