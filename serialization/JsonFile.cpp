@@ -51,7 +51,7 @@ constexpr uint64_t MaxJsonFileBytes = uint64_t{1} << 30;
 // JSON cannot hold, becomes 0.0 with a warning instead of stopping the write halfway.
 class PrettyFile {
 public:
-    // `copy`, when given, receives the same text.
+    // `copy`, when given, receives the same text; `file` may then be null.
     PrettyFile(FILE* file, const std::string& storedPath, std::string* copy)
         : file_(file), storedPath_(storedPath), copy_(copy), buffer_(std::make_unique_for_overwrite<char[]>(Capacity + Slack)) {
         cursor_ = buffer_.get();
@@ -89,7 +89,7 @@ private:
         const std::size_t size = static_cast<std::size_t>(cursor_ - buffer_.get());
         if (copy_ && !failed_)
             copy_->append(buffer_.get(), size);
-        if (size > 0 && !failed_ && std::fwrite(buffer_.get(), 1, size, file_) != size) {
+        if (file_ && size > 0 && !failed_ && std::fwrite(buffer_.get(), 1, size, file_) != size) {
             failed_ = true;
             error_ = errno;
         }
@@ -636,26 +636,29 @@ bool ParseText(const std::string& storedPath, const PaddedText& text, rapidjson:
 }  // namespace
 
 bool WriteJsonFile(const std::string& storedPath, const rapidjson::Value& root, std::string* text) {
-    if (text)
-        text->clear();
-    int writeError = 0;
     using Step = Platform::ReplaceResult::Step;
-    const Platform::ReplaceResult replaced =
-        Platform::ReplaceFileWith(Platform::NativePath(storedPath), [&](std::FILE* file) {
-            PrettyFile pretty(file, storedPath, text);
+    int writeError = 0;
+    Platform::ReplaceResult replaced;
+    if (text) {
+        // The caller keeps the text even when the file cannot be written: made in memory first.
+        text->clear();
+        PrettyFile(nullptr, storedPath, text).Write(root);
+        replaced = Platform::ReplaceFile(Platform::NativePath(storedPath), *text);
+    } else {
+        replaced = Platform::ReplaceFileWith(Platform::NativePath(storedPath), [&](std::FILE* file) {
+            PrettyFile pretty(file, storedPath, nullptr);
             const bool written = pretty.Write(root);
             writeError = pretty.Error();
             errno = writeError;
             return written;
         });
+    }
     if (replaced.failedAt == Step::CreateTemporary)
         ReportSaveFailure(storedPath, "cannot create the temporary file", replaced.error);
     else if (replaced.failedAt == Step::WriteTemporary)
         ReportSaveFailure(storedPath, "writing the temporary file failed", writeError ? writeError : replaced.error);
     else if (replaced.failedAt == Step::Replace)
         ReportSaveFailure(storedPath, "the temporary file cannot replace it", replaced.error);
-    if (!replaced && text)
-        text->clear();
     return static_cast<bool>(replaced);
 }
 
