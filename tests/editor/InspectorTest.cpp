@@ -92,7 +92,11 @@ TEST_F(InspectorDuplicateTags, AreKeptInTheListRegisteredOnceAndWrittenBackOnePe
 TEST_F(InspectorGui, NewTagsNeedEnterThenAddThenSetTag) {
     EXPECT_NE(Find("Untagged"), nullptr);
     const float left = ImGui::FindWindowByName("Inspector")->Pos.x;
-    EXPECT_FLOAT_EQ(Item("Inspector", "Set Tag").min.x - left, 150.0f);
+    // "Current Tag: " is wider than its column: the tag follows it, and the button the tag.
+    EXPECT_GE(Item("Inspector", "Untagged").min.x - left,
+              ImGui::GetStyle().WindowPadding.x + ImGui::CalcTextSize("Current Tag: ").x);
+    EXPECT_FLOAT_EQ(Item("Inspector", "Set Tag").min.x,
+                    Item("Inspector", "Untagged").max.x + ImGui::GetStyle().ItemSpacing.x);
     TypeAndEnter("New Tag", "Boss");
     EXPECT_EQ(Panel().newTagName, "Boss");
     Click("Inspector", "Set Tag");
