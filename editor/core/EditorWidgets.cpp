@@ -123,6 +123,10 @@ bool& EditPending() {
     return pending;
 }
 
+ImGuiID NextWidgetId() {
+    return ImGui::GetID(("##" + std::to_string(WidgetFrame().widgetId)).c_str());
+}
+
 void Layout(int mode) {
     WidgetFrameValues& frame = WidgetFrame();
     if (mode == EndRow) {

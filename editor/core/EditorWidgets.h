@@ -32,6 +32,8 @@ float& ColumnOffset();
 float AvailableWidth();
 // An edit reported since the last deactivation of a tracked item.
 bool& EditPending();
+// The Dear ImGui id of the next widget drawn in the current window.
+ImGuiID NextWidgetId();
 
 void Layout(int mode);
 // The first steps of a labelled field of adjustable width, for fields their caller draws: the
