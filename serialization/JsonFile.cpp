@@ -53,7 +53,10 @@ class PrettyFile {
 public:
     // `copy`, when given, receives the same text; `file` may then be null.
     PrettyFile(FILE* file, const std::string& storedPath, std::string* copy)
-        : file_(file), storedPath_(storedPath), copy_(copy), buffer_(std::make_unique_for_overwrite<char[]>(Capacity + Slack)) {
+        : file_(file),
+          storedPath_(storedPath),
+          copy_(copy),
+          buffer_(std::make_unique_for_overwrite<char[]>(Capacity + Slack)) {
         cursor_ = buffer_.get();
         end_ = cursor_ + Capacity;
     }
