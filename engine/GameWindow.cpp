@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <clocale>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -38,6 +37,7 @@
 #include "physics/PhysicsSystem.h"
 #include "platform/AtomicFile.h"
 #include "platform/DisplayLoss.h"
+#include "platform/Log.h"
 #include "platform/Path.h"
 #include "reflection/Reflection.h"
 #include "rendering/CameraControlSystem.h"
@@ -129,8 +129,8 @@ void GameWindow::ReleaseSystems() {
 void GameWindow::LoadConfig() {
     std::ifstream file(Platform::NativePath(ConfigPath));
     if (!file) {
-        std::printf("Unable to open %s: %s\n", ConfigPath, std::strerror(errno));
-        std::printf("Fatal Error. Config.ini not found.\n");
+        Platform::Log(Platform::LogLevel::Error, "Unable to open %s: %s\n", ConfigPath, std::strerror(errno));
+        Platform::Log(Platform::LogLevel::Error, "Fatal Error. Config.ini not found.\n");
         std::exit(1);
     }
     EngineConfigValues config = ParseConfig(file);
@@ -145,7 +145,7 @@ void GameWindow::LoadConfig() {
     VSync = config.VSync;
     StartingScene = config.StartingScene;
     EngineConfig() = config;
-    std::printf("Config.ini file loaded successfully.\n");
+    Platform::Log(Platform::LogLevel::Info, "Config.ini file loaded successfully.\n");
 }
 
 // One editor per game folder: a second one would delete the first one's play copy and undo
@@ -161,21 +161,25 @@ void GameWindow::LockGameFolder() {
             break;
         case Platform::FolderLock::Result::HeldElsewhere:
             if (holder > 0)
-                std::printf("Another editor (process %ld) is working in the game folder %s; this editor stops.\n",
-                            holder, folder.c_str());
+                Platform::Log(Platform::LogLevel::Error,
+                              "Another editor (process %ld) is working in the game folder %s; this editor stops.\n",
+                              holder, folder.c_str());
             else
-                std::printf("Another editor is working in the game folder %s; this editor stops.\n", folder.c_str());
+                Platform::Log(Platform::LogLevel::Error,
+                              "Another editor is working in the game folder %s; this editor stops.\n", folder.c_str());
             std::exit(1);
         case Platform::FolderLock::Result::Failed:
             // A folder that cannot hold the lock file cannot hold play copies either.
-            std::printf("The game folder cannot be locked for the editor (%s); another editor could work in it.\n",
-                        reason.c_str());
+            Platform::Log(Platform::LogLevel::Warning,
+                          "The game folder cannot be locked for the editor (%s); another editor could work in it.\n",
+                          reason.c_str());
             return;
     }
     OnRelease([this] { editorLock.Release(); });
     // Temporaries of saves that a killed process left behind; only the folder's owner removes them.
     if (const std::size_t removed = Platform::RemoveOrphanedTemporaries(folder))
-        std::printf("Removed %zu unfinished temporary file(s) left by an earlier run.\n", removed);
+        Platform::Log(Platform::LogLevel::Info, "Removed %zu unfinished temporary file(s) left by an earlier run.\n",
+                      removed);
 }
 
 // The start-up, in the order docs/frame.md gives. Each step that installs a global or hands out
@@ -187,7 +191,8 @@ void GameWindow::Init() {
     // Releasing the console has no meaning here: output stays on standard output.
 
     if (!CreateGLWindow(WindowTitle, Width, Height)) {
-        std::printf("Fatal Error. The window or its OpenGL context could not be created.\n");
+        Platform::Log(Platform::LogLevel::Error,
+                      "Fatal Error. The window or its OpenGL context could not be created.\n");
         std::exit(1);
     }
     if (Fullscreen)
@@ -290,7 +295,7 @@ void GameWindow::CreateManagers() {
         fileManager =
             std::make_shared<Manager::FileManager>(std::filesystem::current_path().string() + "\\" + ResourceDir);
     } catch (const std::filesystem::filesystem_error& error) {
-        std::printf("Fatal Error. The resource folder cannot be read: %s\n", error.what());
+        Platform::Log(Platform::LogLevel::Error, "Fatal Error. The resource folder cannot be read: %s\n", error.what());
         std::exit(1);
     }
     OnRelease([this] { fileManager.reset(); });

@@ -3,7 +3,6 @@
 #include "managers/GlobalVariableManager.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include <sstream>
 
 #include "platform/AtomicFile.h"
+#include "platform/Log.h"
 #include "platform/Path.h"
 
 namespace BK::Manager {
@@ -31,8 +31,9 @@ std::vector<GlobalVariable> ParseGlobalVariables(std::istream& input) {
         // save writes.
         for (std::string* text : {&record.name, &record.type, &record.value}) {
             if (!text->empty() && text->back() == '\0') {
-                std::printf("Global variable \"%s\": NUL characters at the end of a text are left out.\n",
-                            WithoutPadding(record.name).c_str());
+                Platform::Log(Platform::LogLevel::Warning,
+                              "Global variable \"%s\": NUL characters at the end of a text are left out.\n",
+                              WithoutPadding(record.name).c_str());
                 *text = WithoutPadding(*text);
             }
         }
@@ -68,10 +69,10 @@ bool WriteGlobalVariables(std::ostream& output, const std::vector<GlobalVariable
         const std::string value = WithoutPadding(variable.value);
         if (!IsWritableGlobalVariableText(name) || !IsWritableGlobalVariableText(type) ||
             !IsWritableGlobalVariableText(value)) {
-            std::printf(
-                "Global variable \"%s\" not written: its name, type and value must be single "
-                "words.\n",
-                name.c_str());
+            Platform::Log(Platform::LogLevel::Error,
+                          "Global variable \"%s\" not written: its name, type and value must be single "
+                          "words.\n",
+                          name.c_str());
             complete = false;
             continue;
         }
@@ -88,7 +89,8 @@ bool WriteGlobalVariableFile(const std::string& path, const std::vector<GlobalVa
     const std::string target = Platform::NativePath(path);
     const Platform::ReplaceResult written = Platform::ReplaceFile(target, contents);
     if (!written) {
-        std::printf("Global Variable File not written to %s: %s\n", target.c_str(), std::strerror(written.error));
+        Platform::Log(Platform::LogLevel::Error, "Global Variable File not written to %s: %s\n", target.c_str(),
+                      std::strerror(written.error));
         return false;
     }
     return complete;
@@ -96,7 +98,7 @@ bool WriteGlobalVariableFile(const std::string& path, const std::vector<GlobalVa
 
 GlobalVariableManager::GlobalVariableManager(const std::string& path) : filePath(path) {
     if (!ReadGlobalVariableFile(filePath, variables)) {
-        std::printf("Global Variable File missing\n");
+        Platform::Log(Platform::LogLevel::Error, "Global Variable File missing\n");
         std::exit(1);
     }
 }
@@ -111,7 +113,7 @@ const std::string& GlobalVariableManager::Get(const std::string& name) const {
         if (variable.name == name)
             return variable.value;
     }
-    std::printf("Missing Global Variable Name : %s\n", name.c_str());
+    Platform::Log(Platform::LogLevel::Error, "Missing Global Variable Name : %s\n", name.c_str());
     return missing;
 }
 
@@ -128,13 +130,14 @@ void GlobalVariableManager::Set(const std::string& name, const std::string& valu
         if (variable.name != name)
             continue;
         if (!IsWritableGlobalVariableText(value)) {
-            std::printf("Global variable \"%s\" not set: its value must be a single word.\n", name.c_str());
+            Platform::Log(Platform::LogLevel::Error,
+                          "Global variable \"%s\" not set: its value must be a single word.\n", name.c_str());
             return;
         }
         variable.value = value;
         return;
     }
-    std::printf("Missing Global Variable Name : %s\n", name.c_str());
+    Platform::Log(Platform::LogLevel::Error, "Missing Global Variable Name : %s\n", name.c_str());
 }
 
 bool GlobalVariableManager::Save() const {

@@ -8,7 +8,6 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "components/UITextComponent.h"
 #include "components/UITransformComponent.h"
 #include "ecs/World.h"
+#include "platform/Log.h"
 #include "platform/Path.h"
 #include "reflection/TypeId.h"
 #include "rendering/CameraSystem.h"
@@ -129,7 +129,9 @@ void UITextRenderSystem::SetFont(Entity entity, std::string path) {
         Font& font = fonts[id];
         FontFace face(normalized);
         if (!face.IsOpen()) {
-            std::printf("UI text: the font \"%s\" could not be opened; its texts are not drawn.\n", normalized.c_str());
+            Platform::Log(Platform::LogLevel::Error,
+                          "UI text: the font \"%s\" could not be opened; its texts are not drawn.\n",
+                          normalized.c_str());
         } else {
             for (unsigned long code = 0; code < 128; ++code) {
                 FT_GlyphSlot slot = face.Load(code);

@@ -30,6 +30,7 @@
 #endif
 
 #include "platform/AtomicFile.h"
+#include "platform/Log.h"
 #include "platform/Path.h"
 
 // The reader's number and string steps are replaced below for the engine's own stream; both
@@ -203,9 +204,10 @@ private:
         if (value.IsDouble()) {
             double d = value.GetDouble();
             if (!std::isfinite(d)) {
-                std::printf("Warning: \"%.*s\" in %s is %s, not a finite number; written as 0.0.\n",
-                            static_cast<int>(lastKeyLength_), lastKey_, storedPath_.c_str(),
-                            std::isnan(d) ? "NaN" : "infinite");
+                Platform::Log(Platform::LogLevel::Warning,
+                              "Warning: \"%.*s\" in %s is %s, not a finite number; written as 0.0.\n",
+                              static_cast<int>(lastKeyLength_), lastKey_, storedPath_.c_str(),
+                              std::isnan(d) ? "NaN" : "infinite");
                 d = 0.0;
             }
             return rapidjson::internal::dtoa(d, out,
@@ -295,8 +297,8 @@ private:
 };
 
 void ReportSaveFailure(const std::string& storedPath, const char* what, int error) {
-    std::printf("Could not save \"%s\": %s (%s). The previous file is unchanged.\n", storedPath.c_str(), what,
-                std::strerror(error));
+    Platform::Log(Platform::LogLevel::Error, "Could not save \"%s\": %s (%s). The previous file is unchanged.\n",
+                  storedPath.c_str(), what, std::strerror(error));
 }
 
 // [SECTION] The text the reader parses -----------------------------------------------------------
@@ -614,8 +616,9 @@ bool ParseText(const std::string& storedPath, const PaddedText& text, rapidjson:
     LimitedParse parse(text);
     document.Populate(parse);
     if (parse.tooDeep) {
-        std::printf("Could not load \"%s\": arrays and objects nest deeper than %u levels.\n", storedPath.c_str(),
-                    MaxJsonDepth);
+        Platform::Log(Platform::LogLevel::Error,
+                      "Could not load \"%s\": arrays and objects nest deeper than %u levels.\n", storedPath.c_str(),
+                      MaxJsonDepth);
         document.SetObject();
         return false;
     }
@@ -623,13 +626,14 @@ bool ParseText(const std::string& storedPath, const PaddedText& text, rapidjson:
         const std::size_t offset = parse.result.Offset();
         const char* const bytes = text.bytes.get();
         const std::size_t line = 1 + std::count(bytes, bytes + std::min(offset, text.size), '\n');
-        std::printf("Could not load \"%s\": JSON error on line %zu (offset %zu): %s\n", storedPath.c_str(), line,
-                    offset, rapidjson::GetParseError_En(parse.result.Code()));
+        Platform::Log(Platform::LogLevel::Error, "Could not load \"%s\": JSON error on line %zu (offset %zu): %s\n",
+                      storedPath.c_str(), line, offset, rapidjson::GetParseError_En(parse.result.Code()));
         document.SetObject();
         return false;
     }
     if (!document.IsObject()) {
-        std::printf("Could not load \"%s\": the file does not hold a JSON object.\n", storedPath.c_str());
+        Platform::Log(Platform::LogLevel::Error, "Could not load \"%s\": the file does not hold a JSON object.\n",
+                      storedPath.c_str());
         document.SetObject();
         return false;
     }
@@ -676,15 +680,16 @@ bool ReadJsonFile(const std::string& storedPath, rapidjson::Document& document, 
         if (descriptor >= 0)
             close(descriptor);
         errno = error;
-        std::printf("Could not load \"%s\": %s.\n", storedPath.c_str(), std::strerror(errno));
+        Platform::Log(Platform::LogLevel::Error, "Could not load \"%s\": %s.\n", storedPath.c_str(),
+                      std::strerror(errno));
         return false;
     }
     // A device or a pipe named as a scene (/dev/zero) would be read forever, a huge file into memory.
     struct stat status {};
     if (fstat(fileno(file), &status) == 0 &&
         (!S_ISREG(status.st_mode) || static_cast<uint64_t>(status.st_size) > MaxJsonFileBytes)) {
-        std::printf("Could not load \"%s\": %s.\n", storedPath.c_str(),
-                    S_ISREG(status.st_mode) ? "the file is larger than 1 GiB" : "not a regular file");
+        Platform::Log(Platform::LogLevel::Error, "Could not load \"%s\": %s.\n", storedPath.c_str(),
+                      S_ISREG(status.st_mode) ? "the file is larger than 1 GiB" : "not a regular file");
         std::fclose(file);
         return false;
     }
@@ -710,7 +715,8 @@ bool ReadJsonFile(const std::string& storedPath, rapidjson::Document& document, 
     const int error = errno;
     std::fclose(file);
     if (failed) {
-        std::printf("Could not load \"%s\": %s.\n", storedPath.c_str(), std::strerror(error));
+        Platform::Log(Platform::LogLevel::Error, "Could not load \"%s\": %s.\n", storedPath.c_str(),
+                      std::strerror(error));
         return false;
     }
     return ParseText(storedPath, text, document);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ecs/World.h"
+#include "platform/Log.h"
 #include "serialization/JsonFile.h"
 #include "serialization/Serializer.h"
 
@@ -116,9 +117,10 @@ bool Serializer::SavePrefab(Entity root) {
     writing = true;
     bool saved = false;
     if (!world || path.empty()) {
-        std::printf("SavePrefab: %s; nothing saved.\n", world ? "no file name given" : "no world set");
+        Platform::Log(Platform::LogLevel::Error, "SavePrefab: %s; nothing saved.\n",
+                      world ? "no file name given" : "no world set");
     } else if (!world->IsAlive(root)) {
-        std::printf("SavePrefab: entity %llu is not alive; nothing saved.\n", root);
+        Platform::Log(Platform::LogLevel::Error, "SavePrefab: entity %llu is not alive; nothing saved.\n", root);
     } else {
         BeginArray("Entities");
         WriteEntityTree(root);
@@ -158,19 +160,21 @@ void Serializer::WriteEntityTree(Entity entity) {
 
 Entity Serializer::LoadPrefab() {
     if (!world || path.empty()) {
-        std::printf("LoadPrefab: %s.\n%s\n", world ? "no file name given" : "no world set", PrefabError);
+        Platform::Log(Platform::LogLevel::Error, "LoadPrefab: %s.\n%s\n", world ? "no file name given" : "no world set",
+                      PrefabError);
         return NoEntity;
     }
     FreshDocument();
     if (!Serialization::ReadJsonFile(path, document)) {
-        std::printf("%s\n", PrefabError);
+        Platform::Log(Platform::LogLevel::Error, "%s\n", PrefabError);
         return NoEntity;
     }
     const PrefabCheck check = CheckPrefab(document, world->Entities().FreeCount());
     if (!check.problem.empty() || !check.hasRoot) {
         if (!check.problem.empty())
-            std::printf("Could not load \"%s\": %s. Nothing was created.\n", path.c_str(), check.problem.c_str());
-        std::printf("%s\n", PrefabError);
+            Platform::Log(Platform::LogLevel::Error, "Could not load \"%s\": %s. Nothing was created.\n", path.c_str(),
+                          check.problem.c_str());
+        Platform::Log(Platform::LogLevel::Error, "%s\n", PrefabError);
         FreshDocument();
         return NoEntity;
     }
@@ -195,7 +199,7 @@ Entity Serializer::LoadPrefab() {
     }
     reading = false;
     if (newIds.empty()) {
-        std::printf("%s\n", PrefabError);
+        Platform::Log(Platform::LogLevel::Error, "%s\n", PrefabError);
         return NoEntity;
     }
     return newIds.front();
@@ -230,9 +234,10 @@ bool Serializer::SaveObject(std::string path, Serialization::SerializarInterface
     writing = true;
     bool saved = false;
     if (!world || path.empty() || !object) {
-        std::printf("SaveObject: %s; nothing saved.\n", !world         ? "no world set"
-                                                        : path.empty() ? "no file name given"
-                                                                       : "no object given");
+        Platform::Log(Platform::LogLevel::Error, "SaveObject: %s; nothing saved.\n",
+                      !world         ? "no world set"
+                      : path.empty() ? "no file name given"
+                                     : "no object given");
     } else {
         currentValue.SetObject();
         currentKey.SetString(path.c_str(), Allocator());

@@ -3,19 +3,19 @@
 // index reads, and the replay
 // of kept JSON (script variables and board records read while no runtime or board manager
 // could take them) back through the serializer's member writes.
-// Depends on RapidJSON, components/detail/AssetRequests.h, reflection/TypedSerialization.h and
-// serialization/Serializer.h.
+// Depends on RapidJSON, components/detail/AssetRequests.h, reflection/TypedSerialization.h,
+// serialization/Serializer.h and platform/Log.h.
 #pragma once
 
 #include <rapidjson/document.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "components/detail/AssetRequests.h"
+#include "platform/Log.h"
 #include "reflection/TypedSerialization.h"
 #include "serialization/Serializer.h"
 
@@ -72,8 +72,9 @@ void DeserializeIndex(const rapidjson::Value& object, const char* key, T* target
     if constexpr (std::is_signed_v<T>)
         negative = value < 0;
     if (negative || value >= count) {
-        std::printf("\"%s\" %lld is out of range (0 to %lld); kept %lld.\n", key, static_cast<long long>(value),
-                    static_cast<long long>(count) - 1, static_cast<long long>(*target));
+        Platform::Log(Platform::LogLevel::Warning, "\"%s\" %lld is out of range (0 to %lld); kept %lld.\n", key,
+                      static_cast<long long>(value), static_cast<long long>(count) - 1,
+                      static_cast<long long>(*target));
         return;
     }
     *target = value;

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -35,6 +34,7 @@
 #include "events/KeyEvents.h"
 #include "events/SceneEvents.h"
 #include "gameplay/TransformSystems.h"
+#include "platform/Log.h"
 #include "platform/Path.h"
 #include "rendering/CameraSystem.h"
 #include "rendering/DebugRendererSystem.h"
@@ -68,7 +68,7 @@ Inspector::Inspector(bool open, Editor& editor, std::shared_ptr<BKCS::World> wor
     : ImGuiWindows(open), editor_(editor), world_(std::move(world)) {
     std::ifstream file(Platform::NativePath(tagsPath), std::ios::binary);
     if (!file) {
-        std::printf("tags.meta file missing.\n");
+        Platform::Log(Platform::LogLevel::Warning, "tags.meta file missing.\n");
     } else {
         tags = ParseTags(std::string(std::istreambuf_iterator<char>(file), {}));
         if (world_) {
