@@ -1,6 +1,7 @@
 // The engine's log: formatted once, written to stdout and kept in a bounded list under one lock.
 #include "platform/Log.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -37,31 +38,23 @@ void LogText(LogLevel level, std::string_view text) {
     pending.entries.push_back(LogEntry{level, std::string(text)});
 }
 
-void LogV(LogLevel level, const char* format, va_list args) {
+void Log(LogLevel level, const char* format, ...) {
     char buffer[1024];
+    va_list args;
+    va_start(args, format);
     va_list retry;
     va_copy(retry, args);
     const int needed = std::vsnprintf(buffer, sizeof buffer, format, args);
-    if (needed < 0) {
-        va_end(retry);
-        return;
-    }
-    if (static_cast<std::size_t>(needed) < sizeof buffer) {
+    va_end(args);
+    if (needed >= 0 && static_cast<std::size_t>(needed) < sizeof buffer) {
         LogText(level, std::string_view(buffer, static_cast<std::size_t>(needed)));
-    } else {
+    } else if (needed >= 0) {
         std::string large(static_cast<std::size_t>(needed) + 1, '\0');
         std::vsnprintf(large.data(), large.size(), format, retry);
         large.pop_back();
         LogText(level, large);
     }
     va_end(retry);
-}
-
-void Log(LogLevel level, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    LogV(level, format, args);
-    va_end(args);
 }
 
 std::vector<LogEntry> TakeLog() {

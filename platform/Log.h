@@ -4,7 +4,6 @@
 // LogCapacity entries. Depends on the C and C++ standard libraries only.
 #pragma once
 
-#include <cstdarg>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -24,7 +23,6 @@ inline constexpr std::size_t LogCapacity = 4096;
 
 // Formats like std::printf and writes the same bytes to stdout; keeps the text with its level.
 void Log(LogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void LogV(LogLevel level, const char* format, va_list args) __attribute__((format(printf, 2, 0)));
 // The text as it stands, no formatting.
 void LogText(LogLevel level, std::string_view text);
 
