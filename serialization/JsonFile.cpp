@@ -1,15 +1,13 @@
 // Whole-file JSON input and output: pretty writing through the whole-file replace
 // (platform/AtomicFile.h), and reading (full precision, bounded nesting) with messages that name
-// the file. Depends on RapidJSON, POSIX open and platform/.
+// the file. Depends on RapidJSON and platform/ (the guarded read, the whole-file replace).
 #include "serialization/JsonFile.h"
 
-#include <fcntl.h>
 #include <rapidjson/encodedstream.h>
 #include <rapidjson/error/en.h>
 #include <rapidjson/memorystream.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +16,7 @@
 #include <cstring>
 
 #include "platform/AtomicFile.h"
+#include "platform/GuardedFile.h"
 #include "platform/Path.h"
 
 namespace Serialization {
@@ -167,46 +166,18 @@ bool WriteJsonFile(const std::string& storedPath, const rapidjson::Value& root, 
 bool ReadJsonFile(const std::string& storedPath, rapidjson::Document& document, bool openForWriting) {
     document.SetObject();
     const std::string native = Platform::NativePath(storedPath);
-    // Non-blocking, so that opening a pipe with no writer does not wait.
-    const int descriptor = open(native.c_str(), (openForWriting ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
-    FILE* file = descriptor < 0 ? nullptr : fdopen(descriptor, openForWriting ? "r+b" : "rb");
-    if (!file) {
-        const int error = errno;
-        if (descriptor >= 0)
-            close(descriptor);
-        errno = error;
+    if (openForWriting && access(native.c_str(), R_OK | W_OK) != 0) {
         std::printf("Could not load \"%s\": %s.\n", storedPath.c_str(), std::strerror(errno));
         return false;
     }
     // A device or a pipe named as a scene (/dev/zero) would be read forever, a huge file into memory.
-    struct stat status {};
-    if (fstat(fileno(file), &status) == 0 &&
-        (!S_ISREG(status.st_mode) || static_cast<uint64_t>(status.st_size) > MaxJsonFileBytes)) {
-        std::printf("Could not load \"%s\": %s.\n", storedPath.c_str(),
-                    S_ISREG(status.st_mode) ? "the file is larger than 1 GiB" : "not a regular file");
-        std::fclose(file);
-        return false;
-    }
-    // One read into a buffer of the file's size; the loop only runs on when the file grew.
     std::string text;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        const long size = std::ftell(file);
-        if (size > 0)
-            text.resize(static_cast<std::size_t>(size));
-        std::rewind(file);
-    }
-    std::size_t filled = std::fread(text.data(), 1, text.size(), file);
-    text.resize(filled);
-    char chunk[65536];
-    std::size_t count;
-    while (!std::ferror(file) && text.size() <= MaxJsonFileBytes &&
-           (count = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        text.append(chunk, count);
-    const bool failed = std::ferror(file) != 0;
-    const int error = errno;
-    std::fclose(file);
-    if (failed) {
-        std::printf("Could not load \"%s\": %s.\n", storedPath.c_str(), std::strerror(error));
+    int error = 0;
+    const Platform::ReadStatus status = Platform::ReadWholeFile(native, MaxJsonFileBytes, text, &error);
+    if (status != Platform::ReadStatus::Read) {
+        const std::string reason = status == Platform::ReadStatus::TooLarge ? "the file is larger than 1 GiB"
+                                                                            : Platform::ReadFailure(status, 0, error);
+        std::printf("Could not load \"%s\": %s.\n", storedPath.c_str(), reason.c_str());
         return false;
     }
     return ParseJsonText(storedPath, text, document);
