@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -145,6 +146,9 @@ public:
 
     // The tag names of a tag file's text: runs of non-blank characters.
     static std::vector<std::string> ParseTags(const std::string& text);
+    // Bounds of the tag file: up to 255 names of at most 1023 characters.
+    static constexpr uint64_t MaxTagFileBytes = uint64_t{1} << 20;
+    static constexpr std::size_t MaxTagLineBytes = 4096;
 
     std::vector<std::string> tags;
     std::string tagsPath = "Resources\\Tags\\tags.meta";
@@ -168,6 +172,7 @@ private:
     BKCS::World* frameWorld_ = nullptr;
     std::array<char, 1024> newTagText_{};
     bool rememberedGizmo_ = false;
+    bool keepTagFile_ = false;  // the tag file could not be read: it is not written back
 };
 
 }  // namespace BK::Editor
