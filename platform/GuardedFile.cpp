@@ -68,6 +68,12 @@ ReadStatus ReadWholeFile(const std::string& nativePath, uint64_t maxBytes, std::
     return ReadInto(nativePath, maxBytes, bytes, error);
 }
 
+bool IsReadableRegularFile(const std::string& nativePath) {
+    struct stat status {};
+    return ::stat(nativePath.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+           ::access(nativePath.c_str(), R_OK) == 0;
+}
+
 std::string ReadFailure(ReadStatus status, uint64_t maxBytes, int error) {
     switch (status) {
         case ReadStatus::Read:

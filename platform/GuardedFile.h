@@ -27,6 +27,10 @@ ReadStatus ReadWholeFile(const std::string& nativePath, uint64_t maxBytes, std::
 ReadStatus ReadWholeFile(const std::string& nativePath, uint64_t maxBytes, std::vector<uint8_t>& bytes,
                          int* error = nullptr);
 
+// Whether the path names a regular file this process may read (links followed), found without
+// opening it: for code that hands the path to a library that opens it itself, or only asks.
+bool IsReadableRegularFile(const std::string& nativePath);
+
 // Why a read failed, for a message: "not a regular file", "larger than 4 MiB", "No such file or
 // directory", ... (empty for Read).
 std::string ReadFailure(ReadStatus status, uint64_t maxBytes, int error);
