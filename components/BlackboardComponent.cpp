@@ -90,6 +90,8 @@ void ReadBoardRecord(BlackboardComponent& component, const rapidjson::Value& rec
     if (!path || !path->IsString())
         return;
     const std::string boardPath(path->GetString());
+    if (!Detail::StaysInGameFolder("Board Path", boardPath))
+        return;
     Serialization::SerializarInterface* board = hooks.findBoard(boardPath);
     if (!board) {
         // A board file that cannot be read now (missing for a moment, broken) must not cost the
