@@ -267,7 +267,7 @@ TEST_F(PersistenceFixture, PathsThatLeaveTheGameFolderAreNotRead) {
         EXPECT_NE(output.find(line + " leaves the game folder; it is not read.\n"), std::string::npos) << line << "\n"
                                                                                                        << output;
     // What the component had stays: the default assets, no clip, a mesh collider without a model,
-    // no board.
+    // no board (its record kept as read).
     const auto& renderer = world->GetComponent<RendererComponent>(0);
     EXPECT_EQ(renderer.meshPath, "Resources\\Models\\cube.bkm");
     EXPECT_EQ(renderer.mesh, assets.GetModel("Resources\\Models\\cube.bkm"));
@@ -281,6 +281,7 @@ TEST_F(PersistenceFixture, PathsThatLeaveTheGameFolderAreNotRead) {
     EXPECT_EQ(world->GetComponent<PhysicsComponent>(0).m_meshes[0].path, "");
     EXPECT_TRUE(Boards().boards.empty());
     EXPECT_TRUE(world->GetComponent<BlackboardComponent>(0).boardDatas.empty());
+    EXPECT_EQ(world->GetComponent<BlackboardComponent>(0).savedBoardDatas.size(), 2u) << "the records are kept";
     std::filesystem::remove_all(outside);
 }
 
