@@ -1,22 +1,28 @@
-// Scene files at the full entity count: 5000 entities, each with an object, a transform and a
-// renderer component, saved to a scene file and loaded back through the Serializer, beside
-// RapidJSON alone reading and parsing the same file and pretty-writing the parsed document.
-// Prints the four times, the ratios load / parse and save / write, and the resident memory
-// that a World with all 23 component types registered costs.
+// Scene files of 1000 and 5000 entities (object, transform and renderer components each), saved
+// and loaded through the Serializer, beside a RapidJSON peer doing the same file work: it reads
+// the whole file in one read and parses it in memory, as the engine reads, and pretty-writes the
+// parsed document (the same text, byte for byte) to a temporary file that it flushes, syncs and
+// renames over the target, as the engine saves. Engine and peer run alternately, round after
+// round (the side that goes first alternates too); the summary prints each side's median time
+// and the ratio's min / median / max over the rounds against its goal. Also prints the resident
+// memory that a World with all 23 component types registered costs.
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
-#include <rapidjson/filereadstream.h>
-#include <rapidjson/filewritestream.h>
 #include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <map>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "BenchReport.h"
 #include "components/Components.h"
 #include "ecs/World.h"
 #include "reflection/Reflection.h"
@@ -24,7 +30,9 @@
 
 namespace {
 
-constexpr int N = static_cast<int>(MaxEntities);
+constexpr int Rounds = 5;
+constexpr double Goal = 1.2;  // engine time at most this times the peer's
+constexpr int Counts[] = {1000, 5000};
 
 const std::string& Folder() {
     static const std::string folder = [] {
@@ -35,9 +43,13 @@ const std::string& Folder() {
     return folder;
 }
 
-const std::string& SceneFile() {
-    static const std::string file = Folder() + "/bench.scene";
-    return file;
+std::string SceneFile(int count) {
+    return Folder() + "/bench" + std::to_string(count) + ".scene";
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Resident set size of the process in KiB.
@@ -57,8 +69,26 @@ long ResidentKiB() {
 
 long worldKiB = 0;
 
-// The world every benchmark shares: all 23 types registered, 5000 entities with non-default
-// object, transform and renderer components.
+void AddSceneEntity(BKCS::World& world, int i) {
+    using namespace BK::Component;
+    const Entity entity = world.CreateEntity();
+    const float f = static_cast<float>(i);
+    world.AddComponent(entity, ObjectComponent{"Entity " + std::to_string(i)});
+    TransformComponent transform;
+    transform.position = {f * 0.5f, -f, f * 0.25f + 0.1f};
+    transform.rotation = BK::Math::Quat(0.7071068f, 0.0f, 0.7071068f, 0.0f);
+    transform.scale = {1.5f, 2.0f, 0.75f};
+    world.AddComponent(entity, transform);
+    RendererComponent renderer;
+    renderer.color = {f / MaxEntities, 0.5f, 0.25f, 1.0f};
+    renderer.meshPath = "Resources\\Models\\crate" + std::to_string(i % 7) + ".bkm";
+    renderer.albedoMapPath = "Resources\\Textures\\crateAlbedo.bkt";
+    renderer.emissiveIntensity = 0.1f * static_cast<float>(i % 10);
+    world.AddComponent(entity, renderer);
+}
+
+// The world every benchmark shares (all 23 types registered), and one scene file per entity
+// count, written by the engine.
 BKCS::World& SceneWorld() {
     static std::unique_ptr<BKCS::World> world = [] {
         Reflection::RegisterTypes();
@@ -67,138 +97,188 @@ BKCS::World& SceneWorld() {
         auto created = std::make_unique<BKCS::World>();
         BK::Component::RegisterAllComponents(*created);
         worldKiB = ResidentKiB() - before;
-        Serializer::Instance().SetWorld(created.get());
-        using namespace BK::Component;
-        for (int i = 0; i < N; ++i) {
-            const Entity entity = created->CreateEntity();
-            const float f = static_cast<float>(i);
-            created->AddComponent(entity, ObjectComponent{"Entity " + std::to_string(i)});
-            TransformComponent transform;
-            transform.position = {f * 0.5f, -f, f * 0.25f + 0.1f};
-            transform.rotation = BK::Math::Quat(0.7071068f, 0.0f, 0.7071068f, 0.0f);
-            transform.scale = {1.5f, 2.0f, 0.75f};
-            created->AddComponent(entity, transform);
-            RendererComponent renderer;
-            renderer.color = {f / N, 0.5f, 0.25f, 1.0f};
-            renderer.meshPath = "Resources\\Models\\crate" + std::to_string(i % 7) + ".bkm";
-            renderer.albedoMapPath = "Resources\\Textures\\crateAlbedo.bkt";
-            renderer.emissiveIntensity = 0.1f * static_cast<float>(i % 10);
-            created->AddComponent(entity, renderer);
+        Serializer& serializer = Serializer::Instance();
+        serializer.SetWorld(created.get());
+        int made = 0;
+        for (const int count : Counts) {
+            for (; made < count; ++made)
+                AddSceneEntity(*created, made);
+            serializer.SetFile(SceneFile(count));
+            if (!serializer.SaveScene())
+                std::printf("the scene of %d entities could not be saved\n", count);
         }
         return created;
     }();
     return *world;
 }
 
-void SaveOnce() {
-    Serializer::Instance().SetFile(SceneFile());
-    if (!Serializer::Instance().SaveScene())
-        std::printf("the scene could not be saved\n");
+// Puts the scene of `count` entities into the world, untimed.
+void LoadScene(int count, benchmark::State& state) {
+    SceneWorld();
+    Serializer::Instance().SetFile(SceneFile(count));
+    if (!Serializer::Instance().LoadScene() || SceneWorld().LiveEntities().size() != static_cast<std::size_t>(count))
+        state.SkipWithError("the scene could not be loaded");
 }
 
-void BM_SaveScene(benchmark::State& state) {
-    SceneWorld();
-    for (auto _ : state)
-        SaveOnce();
-    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(SceneFile()));
-}
-BENCHMARK(BM_SaveScene)->Unit(benchmark::kMillisecond);
+// [SECTION] Peer --------------------------------------------------------------------------------
 
-void BM_LoadScene(benchmark::State& state) {
-    SceneWorld();
-    SaveOnce();
+// One read of the whole file, then an in-memory parse with the flags the engine reads with.
+bool PeerRead(const std::string& path, rapidjson::Document& document) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    std::string text;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        text.resize(static_cast<std::size_t>(std::max(0L, std::ftell(file))));
+        std::rewind(file);
+    }
+    text.resize(std::fread(text.data(), 1, text.size(), file));
+    std::fclose(file);
+    document.Parse<rapidjson::kParseFullPrecisionFlag>(text.data(), text.size());
+    return !document.HasParseError();
+}
+
+// The pretty text with a four-blank indent into a fresh buffer, written to a temporary file,
+// flushed, synced and renamed over the target.
+bool PeerWrite(const std::string& path, const rapidjson::Document& document) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
+    writer.SetIndent(' ', 4);
+    if (!document.Accept(writer))
+        return false;
+    const std::string temporary = path + ".tmp~";
+    FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file)
+        return false;
+    bool written = std::fwrite(buffer.GetString(), 1, buffer.GetSize(), file) == buffer.GetSize();
+    written = written && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+    written = std::fclose(file) == 0 && written;
+    return written && std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+// [SECTION] Benchmarks --------------------------------------------------------------------------
+
+void EngineLoad(benchmark::State& state, int count) {
+    LoadScene(count, state);
     for (auto _ : state) {
-        Serializer::Instance().SetFile(SceneFile());
         if (!Serializer::Instance().LoadScene())
             state.SkipWithError("the scene could not be loaded");
     }
-    if (SceneWorld().LiveEntities().size() != MaxEntities)
-        state.SkipWithError("the loaded scene lost entities");
-}
-BENCHMARK(BM_LoadScene)->Unit(benchmark::kMillisecond);
-
-void Parse(rapidjson::Document& document) {
-    FILE* file = std::fopen(SceneFile().c_str(), "rb");
-    char buffer[65536];
-    rapidjson::FileReadStream stream(file, buffer, sizeof buffer);
-    document.ParseStream<rapidjson::kParseFullPrecisionFlag>(stream);  // as the engine reads
-    std::fclose(file);
 }
 
-void BM_RapidJsonParse(benchmark::State& state) {
+void PeerLoad(benchmark::State& state, int count) {
     SceneWorld();
-    SaveOnce();
+    const std::string path = SceneFile(count);
     for (auto _ : state) {
         rapidjson::Document document;
-        Parse(document);
-        benchmark::DoNotOptimize(document.IsObject());
+        if (!PeerRead(path, document))
+            state.SkipWithError("the peer could not read the scene");
+        benchmark::DoNotOptimize(document.MemberCount());
     }
 }
-BENCHMARK(BM_RapidJsonParse)->Unit(benchmark::kMillisecond);
 
-void BM_RapidJsonPrettyWrite(benchmark::State& state) {
-    SceneWorld();
-    SaveOnce();
-    rapidjson::Document document;
-    Parse(document);
-    const std::string target = Folder() + "/pretty.json";
+void EngineSave(benchmark::State& state, int count) {
+    LoadScene(count, state);
+    Serializer::Instance().SetFile(Folder() + "/engine.scene");
     for (auto _ : state) {
-        FILE* file = std::fopen(target.c_str(), "wb");
-        char buffer[65536];
-        rapidjson::FileWriteStream stream(file, buffer, sizeof buffer);
-        rapidjson::PrettyWriter<rapidjson::FileWriteStream> writer(stream);
-        writer.SetIndent(' ', 4);
-        document.Accept(writer);
-        stream.Flush();
-        std::fclose(file);
+        if (!Serializer::Instance().SaveScene())
+            state.SkipWithError("the scene could not be saved");
     }
 }
-BENCHMARK(BM_RapidJsonPrettyWrite)->Unit(benchmark::kMillisecond);
 
-// Collects each benchmark's time per iteration for the summary: the median when repetitions
-// were asked for, else the one run.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            const std::string& name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[name] = run.GetAdjustedRealTime();  // in the unit set: ms
-            else if (run.run_type == Run::RT_Iteration)
-                milliseconds[name] = run.GetAdjustedRealTime();
-        }
-        for (const auto& [name, time] : medians)
-            milliseconds[name] = time;
+void PeerSave(benchmark::State& state, int count) {
+    SceneWorld();
+    rapidjson::Document document;
+    if (!PeerRead(SceneFile(count), document))
+        state.SkipWithError("the peer could not read the scene");
+    const std::string path = Folder() + "/peer.scene";
+    for (auto _ : state) {
+        if (!PeerWrite(path, document))
+            state.SkipWithError("the peer could not write the scene");
     }
-    std::map<std::string, double> milliseconds;
+}
 
-private:
-    std::map<std::string, double> medians;
-};
+std::string RunName(const char* operation, int count, const char* side, int round) {
+    return std::string(operation) + "/" + std::to_string(count) + "/" + side + "/round:" + std::to_string(round);
+}
+
+void RegisterRounds() {
+    using Function = void (*)(benchmark::State&, int);
+    const struct {
+        const char* operation;
+        Function engine;
+        Function peer;
+    } pairs[] = {{"load", EngineLoad, PeerLoad}, {"save", EngineSave, PeerSave}};
+    for (int round = 1; round <= Rounds; ++round) {
+        for (const int count : Counts) {
+            for (const auto& pair : pairs) {
+                const bool engineFirst = round % 2 == 1;
+                for (int i = 0; i < 2; ++i) {
+                    const bool engine = (i == 0) == engineFirst;
+                    benchmark::RegisterBenchmark(
+                        RunName(pair.operation, count, engine ? "engine" : "peer", round).c_str(),
+                        engine ? pair.engine : pair.peer, count)
+                        ->Unit(benchmark::kMillisecond);
+                }
+            }
+        }
+    }
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The peer writes exactly the engine's text, so both sides write the same bytes.
+void CheckSameText() {
+    SceneWorld();
+    for (const int count : Counts) {
+        rapidjson::Document document;
+        const std::string peer = Folder() + "/peer-check.scene";
+        if (!PeerRead(SceneFile(count), document) || !PeerWrite(peer, document) ||
+            ReadText(peer) != ReadText(SceneFile(count)))
+            std::printf("Warning: the peer does not write the engine's text for %d entities.\n", count);
+    }
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    SummaryReporter reporter;
+    RegisterRounds();
+    CheckSameText();
+    TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto& t = reporter.milliseconds;
-    std::error_code error;
-    const auto bytes = std::filesystem::file_size(SceneFile(), error);
-    std::printf("\nScene of %d entities (object, transform, renderer), %.1f MB file (ms):\n", N,
-                error ? 0.0 : static_cast<double>(bytes) / 1e6);
-    std::printf("  Serializer::SaveScene      %8.2f\n", t["BM_SaveScene"]);
-    std::printf("  Serializer::LoadScene      %8.2f\n", t["BM_LoadScene"]);
-    std::printf("  RapidJSON read + parse     %8.2f\n", t["BM_RapidJsonParse"]);
-    std::printf("  RapidJSON pretty write     %8.2f\n", t["BM_RapidJsonPrettyWrite"]);
-    if (t["BM_RapidJsonParse"] > 0)
-        std::printf("  load / parse               %8.2fx  (target <= 2x)\n",
-                    t["BM_LoadScene"] / t["BM_RapidJsonParse"]);
-    if (t["BM_RapidJsonPrettyWrite"] > 0)
-        std::printf("  save / pretty write        %8.2fx  (target <= 2x)\n",
-                    t["BM_SaveScene"] / t["BM_RapidJsonPrettyWrite"]);
+
+    std::printf(
+        "\nScene files, engine (Serializer) against RapidJSON doing the same file work; wall ms, "
+        "median of %d rounds; ratio min / median / max:\n",
+        Rounds);
+    for (const char* operation : {"load", "save"}) {
+        for (const int count : Counts) {
+            std::vector<double> engine, peer, ratios;
+            for (int round = 1; round <= Rounds; ++round) {
+                const auto e = reporter.real.find(RunName(operation, count, "engine", round));
+                const auto p = reporter.real.find(RunName(operation, count, "peer", round));
+                if (e == reporter.real.end() || p == reporter.real.end() || p->second <= 0)
+                    continue;
+                engine.push_back(e->second);
+                peer.push_back(p->second);
+                ratios.push_back(e->second / p->second);
+            }
+            if (ratios.empty())
+                continue;
+            const double median = Median(ratios);
+            std::printf("  %s %4d entities  engine %7.2f  peer %7.2f  ratio %.2f / %.2f / %.2fx  goal <= %.1fx  %s\n",
+                        operation, count, Median(engine), Median(peer), *std::min_element(ratios.begin(), ratios.end()),
+                        median, *std::max_element(ratios.begin(), ratios.end()), Goal,
+                        median <= Goal ? "met" : "not met");
+        }
+    }
     std::printf("  World with all 23 component types registered: %ld KiB resident\n", worldKiB);
+    std::error_code error;
     std::filesystem::remove_all(Folder(), error);
     benchmark::Shutdown();
     return 0;

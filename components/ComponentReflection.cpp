@@ -5,6 +5,9 @@
 // ecs/ComponentIO.h.
 #include "components/ComponentReflection.h"
 
+#include <array>
+#include <cstdint>
+#include <string>
 #include <type_traits>
 
 #include "components/ComponentTable.h"
@@ -33,13 +36,32 @@ BK_COMPONENT_TABLE(BK_CHECK_NAME)
 BK_COMPONENT_TABLE(BK_CHECK_PERSISTENCE)
 #undef BK_CHECK_PERSISTENCE
 
+// The descriptor registered under a component array's name. Every component a scene writes or
+// reads asks, always with its array's own name: the answer for a name is kept (by the name's
+// address, checked against its text) while the registry does not change.
+Reflection::Base_Class* DescriptorOf(const std::string& normalisedName) {
+    struct Kept {
+        const std::string* name = nullptr;
+        std::string text;
+        uint64_t generation = 0;
+        Reflection::Base_Class* descriptor = nullptr;
+    };
+    static std::array<Kept, 64> kept;
+    Reflection::Registry& registry = Reflection::Registry::Instance();
+    const auto address = reinterpret_cast<std::uintptr_t>(&normalisedName);
+    Kept& entry = kept[(address * 0x9E3779B97F4A7C15u) >> 58];  // 64 slots
+    if (entry.name != &normalisedName || entry.generation != registry.Generation() || entry.text != normalisedName)
+        entry = {&normalisedName, normalisedName, registry.Generation(), registry.GetClass(normalisedName)};
+    return entry.descriptor;
+}
+
 void WriteComponent(const std::string& normalisedName, const void* component) {
-    if (Reflection::Base_Class* descriptor = Reflection::Registry::Instance().GetClass(normalisedName))
+    if (Reflection::Base_Class* descriptor = DescriptorOf(normalisedName))
         descriptor->Serialize(normalisedName, component);
 }
 
 void ReadComponent(const std::string& normalisedName, const rapidjson::Value& value, void* component) {
-    if (Reflection::Base_Class* descriptor = Reflection::Registry::Instance().GetClass(normalisedName))
+    if (Reflection::Base_Class* descriptor = DescriptorOf(normalisedName))
         descriptor->Deserialize(value, component);
 }
 

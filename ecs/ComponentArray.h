@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -46,7 +47,7 @@ public:
     virtual void CopyComponent(Entity from, Entity to) = 0;
     virtual void Serialize(Entity entity) = 0;
     // Reads value into a new component of the entity when typeName is this array's normalised name.
-    virtual bool Deserialize(Entity entity, const std::string& typeName, const rapidjson::Value& value) = 0;
+    virtual bool Deserialize(Entity entity, std::string_view typeName, const rapidjson::Value& value) = 0;
     virtual void Clear() = 0;
     virtual ~IComponentArray() = default;
 };
@@ -153,7 +154,7 @@ public:
             write(normalisedName_, component);
     }
 
-    bool Deserialize(Entity entity, const std::string& typeName, const rapidjson::Value& value) override {
+    bool Deserialize(Entity entity, std::string_view typeName, const rapidjson::Value& value) override {
         if (typeName != normalisedName_)
             return false;
         ReadAndInsert(entity, value);

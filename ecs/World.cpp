@@ -172,7 +172,7 @@ const std::string& World::GetTagName(Entity entity) const {
     return index != TagRegistry::Untagged && found != names.end() ? found->second : untagged;
 }
 
-bool World::AddComponentByName(Entity entity, const std::string& typeName, const rapidjson::Value& value) {
+bool World::AddComponentByName(Entity entity, std::string_view typeName, const rapidjson::Value& value) {
     if (!CheckAlive(entity, "AddComponentByName"))
         return false;
     auto& arrays = componentManager.componentArrays;

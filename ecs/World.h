@@ -16,6 +16,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "ecs/ComponentManager.h"
 #include "ecs/EntityManager.h"
@@ -146,7 +147,7 @@ public:
     }
 
     // Offers the component's JSON value to every array; the one whose type is typeName reads it.
-    bool AddComponentByName(Entity entity, const std::string& typeName, const rapidjson::Value& value);
+    bool AddComponentByName(Entity entity, std::string_view typeName, const rapidjson::Value& value);
     // Writes each component of the entity into the serializer's current object, in registration order.
     void SerializeComponents(Entity entity) const;
     // Enables exactly the entity's components whose bits are set in word (a bit without its

@@ -39,6 +39,12 @@ std::string TemporaryPathFor(const std::string& nativePath) {
 }
 
 ReplaceResult ReplaceFile(const std::string& nativePath, std::string_view bytes) {
+    return ReplaceFileWith(nativePath, [bytes](std::FILE* file) {
+        return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    });
+}
+
+ReplaceResult ReplaceFileWith(const std::string& nativePath, const std::function<bool(std::FILE*)>& write) {
     using Step = ReplaceResult::Step;
     const std::string temporary = TemporaryPathFor(nativePath);
     // A file or link left under the temporary's name is removed, never written through.
@@ -51,7 +57,7 @@ ReplaceResult ReplaceFile(const std::string& nativePath, std::string_view bytes)
             ::close(descriptor);
         return {Step::CreateTemporary, error};
     }
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    bool written = write(file);
     written = written && std::fflush(file) == 0 && ::fsync(fileno(file)) == 0;
     int error = errno;
     if (std::fclose(file) != 0 && written) {

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +23,10 @@ struct ReplaceResult {
 
 // The target holds exactly `bytes` afterwards, or is unchanged and the temporary is gone.
 ReplaceResult ReplaceFile(const std::string& nativePath, std::string_view bytes);
+
+// As ReplaceFile, with the bytes written to the temporary by `write`, which answers false (errno
+// set) when the file refused them; for text too large to hold twice.
+ReplaceResult ReplaceFileWith(const std::string& nativePath, const std::function<bool(std::FILE*)>& write);
 
 // The temporary ReplaceFile writes for `nativePath` in this process.
 std::string TemporaryPathFor(const std::string& nativePath);

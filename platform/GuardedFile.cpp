@@ -58,7 +58,32 @@ ReadStatus ReadInto(const std::string& nativePath, uint64_t maxBytes, Buffer& by
     return result;
 }
 
+// Storage of the caller's seen as the buffer ReadInto fills: its first resize asks for the room,
+// later ones only shrink.
+struct CallerBuffer {
+    const std::function<char*(std::size_t)>& room;
+    char* bytes = nullptr;
+    std::size_t count = 0;
+
+    void clear() { count = 0; }
+    void resize(std::size_t size) {
+        if (!bytes)
+            bytes = room(size);
+        count = size;
+    }
+    char* data() { return bytes; }
+    std::size_t size() const { return count; }
+};
+
 }  // namespace
+
+ReadStatus ReadWholeFile(const std::string& nativePath, uint64_t maxBytes,
+                         const std::function<char*(std::size_t)>& room, std::size_t& filled, int* error) {
+    CallerBuffer buffer{room};
+    const ReadStatus status = ReadInto(nativePath, maxBytes, buffer, error);
+    filled = buffer.size();
+    return status;
+}
 
 ReadStatus ReadWholeFile(const std::string& nativePath, uint64_t maxBytes, std::string& bytes, int* error) {
     return ReadInto(nativePath, maxBytes, bytes, error);

@@ -40,8 +40,8 @@ void ReadLowBits(const rapidjson::Value& value, T* target) {
 
 }  // namespace
 
-void WriteUnsupportedLeaf(std::string name) {
-    Io().WriteUnsupported(std::move(name));
+void WriteUnsupportedLeaf(std::string_view name) {
+    Io().WriteUnsupported(name);
 }
 
 void ReadUnsupportedLeaf() {
@@ -50,8 +50,8 @@ void ReadUnsupportedLeaf() {
 }
 
 template <>
-void LeafIO<bool>::Write(std::string name, const bool* value) {
-    Io().WriteBool(std::move(name), value);
+void LeafIO<bool>::Write(std::string_view name, const bool* value) {
+    Io().WriteBool(name, value);
 }
 template <>
 void LeafIO<bool>::Read(const rapidjson::Value& value, bool* target) {
@@ -59,8 +59,8 @@ void LeafIO<bool>::Read(const rapidjson::Value& value, bool* target) {
 }
 
 template <>
-void LeafIO<char>::Write(std::string name, const char* value) {
-    Io().WriteChar(std::move(name), value);
+void LeafIO<char>::Write(std::string_view name, const char* value) {
+    Io().WriteChar(name, value);
 }
 template <>
 void LeafIO<char>::Read(const rapidjson::Value& value, char* target) {
@@ -68,8 +68,8 @@ void LeafIO<char>::Read(const rapidjson::Value& value, char* target) {
 }
 
 template <>
-void LeafIO<short>::Write(std::string name, const short* value) {
-    Io().Write<short>(std::move(name), value);
+void LeafIO<short>::Write(std::string_view name, const short* value) {
+    Io().Write<short>(name, value);
 }
 template <>
 void LeafIO<short>::Read(const rapidjson::Value& value, short* target) {
@@ -77,8 +77,8 @@ void LeafIO<short>::Read(const rapidjson::Value& value, short* target) {
 }
 
 template <>
-void LeafIO<unsigned char>::Write(std::string name, const unsigned char* value) {
-    Io().Write<unsigned char>(std::move(name), value);
+void LeafIO<unsigned char>::Write(std::string_view name, const unsigned char* value) {
+    Io().Write<unsigned char>(name, value);
 }
 template <>
 void LeafIO<unsigned char>::Read(const rapidjson::Value& value, unsigned char* target) {
@@ -86,8 +86,8 @@ void LeafIO<unsigned char>::Read(const rapidjson::Value& value, unsigned char* t
 }
 
 template <>
-void LeafIO<unsigned short>::Write(std::string name, const unsigned short* value) {
-    Io().Write<unsigned short>(std::move(name), value);
+void LeafIO<unsigned short>::Write(std::string_view name, const unsigned short* value) {
+    Io().Write<unsigned short>(name, value);
 }
 template <>
 void LeafIO<unsigned short>::Read(const rapidjson::Value& value, unsigned short* target) {
@@ -95,8 +95,8 @@ void LeafIO<unsigned short>::Read(const rapidjson::Value& value, unsigned short*
 }
 
 template <>
-void LeafIO<int>::Write(std::string name, const int* value) {
-    Io().WriteInt(std::move(name), value);
+void LeafIO<int>::Write(std::string_view name, const int* value) {
+    Io().WriteInt(name, value);
 }
 template <>
 void LeafIO<int>::Read(const rapidjson::Value& value, int* target) {
@@ -104,8 +104,8 @@ void LeafIO<int>::Read(const rapidjson::Value& value, int* target) {
 }
 
 template <>
-void LeafIO<unsigned int>::Write(std::string name, const unsigned int* value) {
-    Io().WriteUInt(std::move(name), value);
+void LeafIO<unsigned int>::Write(std::string_view name, const unsigned int* value) {
+    Io().WriteUInt(name, value);
 }
 template <>
 void LeafIO<unsigned int>::Read(const rapidjson::Value& value, unsigned int* target) {
@@ -114,11 +114,11 @@ void LeafIO<unsigned int>::Read(const rapidjson::Value& value, unsigned int* tar
 
 // int64_t and uint64_t are long and unsigned long here, distinct from the long long types.
 template <>
-void LeafIO<long long>::Write(std::string name, const long long* value) {
+void LeafIO<long long>::Write(std::string_view name, const long long* value) {
     if (!value)
         return;
     const int64_t wide = *value;
-    Io().WriteInt64(std::move(name), &wide);
+    Io().WriteInt64(name, &wide);
 }
 template <>
 void LeafIO<long long>::Read(const rapidjson::Value& value, long long* target) {
@@ -126,11 +126,11 @@ void LeafIO<long long>::Read(const rapidjson::Value& value, long long* target) {
 }
 
 template <>
-void LeafIO<unsigned long long>::Write(std::string name, const unsigned long long* value) {
+void LeafIO<unsigned long long>::Write(std::string_view name, const unsigned long long* value) {
     if (!value)
         return;
     const uint64_t wide = *value;
-    Io().WriteUInt64(std::move(name), &wide);
+    Io().WriteUInt64(name, &wide);
 }
 template <>
 void LeafIO<unsigned long long>::Read(const rapidjson::Value& value, unsigned long long* target) {
@@ -138,8 +138,8 @@ void LeafIO<unsigned long long>::Read(const rapidjson::Value& value, unsigned lo
 }
 
 template <>
-void LeafIO<float>::Write(std::string name, const float* value) {
-    Io().WriteFloat(std::move(name), value);
+void LeafIO<float>::Write(std::string_view name, const float* value) {
+    Io().WriteFloat(name, value);
 }
 template <>
 void LeafIO<float>::Read(const rapidjson::Value& value, float* target) {
@@ -147,8 +147,8 @@ void LeafIO<float>::Read(const rapidjson::Value& value, float* target) {
 }
 
 template <>
-void LeafIO<double>::Write(std::string name, const double* value) {
-    Io().WriteDouble(std::move(name), value);
+void LeafIO<double>::Write(std::string_view name, const double* value) {
+    Io().WriteDouble(name, value);
 }
 template <>
 void LeafIO<double>::Read(const rapidjson::Value& value, double* target) {
@@ -156,8 +156,8 @@ void LeafIO<double>::Read(const rapidjson::Value& value, double* target) {
 }
 
 template <>
-void LeafIO<std::string>::Write(std::string name, const std::string* value) {
-    Io().WriteString(std::move(name), value);
+void LeafIO<std::string>::Write(std::string_view name, const std::string* value) {
+    Io().WriteString(name, value);
 }
 template <>
 void LeafIO<std::string>::Read(const rapidjson::Value& value, std::string* target) {

@@ -19,6 +19,7 @@
 #include <rapidjson/document.h>
 
 #include <string>
+#include <string_view>
 
 #include "reflection/TypeNames.h"
 
@@ -26,17 +27,17 @@ namespace Reflection {
 
 template <class T>
 struct LeafIO {
-    static void Write(std::string name, const T* value);
+    static void Write(std::string_view name, const T* value);
     static void Read(const rapidjson::Value& value, T* target);
 };
 
 // The fallback for types without a JSON form.
-void WriteUnsupportedLeaf(std::string name);
+void WriteUnsupportedLeaf(std::string_view name);
 void ReadUnsupportedLeaf();
 
 template <class T>
-void LeafIO<T>::Write(std::string name, const T*) {
-    WriteUnsupportedLeaf(std::move(name));
+void LeafIO<T>::Write(std::string_view name, const T*) {
+    WriteUnsupportedLeaf(name);
 }
 
 template <class T>
@@ -44,10 +45,10 @@ void LeafIO<T>::Read(const rapidjson::Value&, T*) {
     ReadUnsupportedLeaf();
 }
 
-#define BK_REFLECTION_LEAF(T)                                \
-    template <>                                              \
-    void LeafIO<T>::Write(std::string name, const T* value); \
-    template <>                                              \
+#define BK_REFLECTION_LEAF(T)                                     \
+    template <>                                                   \
+    void LeafIO<T>::Write(std::string_view name, const T* value); \
+    template <>                                                   \
     void LeafIO<T>::Read(const rapidjson::Value& value, T* target);
 
 BK_REFLECTION_LEAF(bool)

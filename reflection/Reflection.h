@@ -22,6 +22,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -66,7 +67,7 @@ public:
             Instance = nullptr;
     }
 
-    void Serialize(std::string name, const void* object) override;
+    void Serialize(std::string_view name, const void* object) override;
     void Deserialize(const rapidjson::Value& value, void* object) override;
     std::unique_ptr<Base_Construct> New() override { return std::make_unique<Derived_Construct<T>>(typeId); }
     std::shared_ptr<Base_Construct> MakeShared() override { return std::make_shared<Derived_Construct<T>>(typeId); }
@@ -90,12 +91,12 @@ public:
     std::unique_ptr<Base_Construct> New() override { return std::make_unique<Derived_Construct<M>>(typeId); }
     std::shared_ptr<Base_Construct> MakeShared() override { return std::make_shared<Derived_Construct<M>>(typeId); }
 
-    void Serialize(std::string name, const void* owner) override {
+    void Serialize(std::string_view name, const void* owner) override {
         if (!owner)
             return;
         // Found at the call: a member's type may be registered after the member.
         if (Base_Class* type = ClassOf<M>())
-            type->Serialize(std::move(name), GetAddress(const_cast<void*>(owner)));
+            type->Serialize(name, GetAddress(const_cast<void*>(owner)));
     }
 
     void Deserialize(const rapidjson::Value& value, void* owner) override {
@@ -206,23 +207,23 @@ void RegisterTypes();
 // Derived_Class<T> writing and reading
 
 template <class T>
-void Derived_Class<T>::Serialize(std::string name, const void* object) {
+void Derived_Class<T>::Serialize(std::string_view name, const void* object) {
     if (!object)
         return;
     Serializer& serializer = Serializer::Instance();
     switch (mode) {
         case Mode::Leaf:
-            LeafIO<T>::Write(std::move(name), static_cast<const T*>(object));
+            LeafIO<T>::Write(name, static_cast<const T*>(object));
             break;
         case Mode::MemberWise:
-            serializer.BeginObject(std::move(name));
+            serializer.BeginObject(name);
             for (const auto& [key, member] : members)
                 member->Serialize(key, object);
             serializer.EndObject();
             break;
         case Mode::Own:
             if constexpr (SelfPersisting) {
-                serializer.BeginObject(std::move(name));
+                serializer.BeginObject(name);
                 // The interface writes through a non-const object; it changes nothing it persists.
                 auto* self = const_cast<T*>(static_cast<const T*>(object));
                 static_cast<Serialization::SerializarInterface*>(self)->Serialize();
@@ -233,11 +234,7 @@ void Derived_Class<T>::Serialize(std::string name, const void* object) {
             if constexpr (RawBytesAllowed) {
                 unsigned char bytes[sizeof(T)];
                 std::memcpy(bytes, object, sizeof(T));
-                std::vector<int> list;
-                list.reserve(sizeof(T));
-                for (const unsigned char byte : bytes)
-                    list.push_back(static_cast<signed char>(byte));
-                serializer.WriteIntArray(std::move(name), &list);
+                serializer.WriteByteArray(name, bytes);
             }
             break;
         default:

@@ -2,6 +2,8 @@
 // arrays apply, ecs/ComponentIO.h).
 #include "reflection/Registry.h"
 
+#include <algorithm>
+
 namespace Reflection {
 
 void NormalizeTypeName(std::string& name) {
@@ -16,20 +18,22 @@ void NormalizeTypeName(std::string& name) {
     }
 }
 
-Registry& Registry::Instance() {
-    static Registry registry;
-    return registry;
-}
-
-Base_Class* Registry::GetClass(std::string name) {
-    NormalizeTypeName(name);
-    const auto found = classes.find(name);
-    return found == classes.end() ? nullptr : found->second.get();
+Base_Class* Registry::GetClass(std::string_view name) {
+    // The component arrays ask with names already normalised, for every component a scene
+    // writes or reads: those are looked up as they are.
+    const bool normalised =
+        std::none_of(name.begin(), name.end(), [](char c) { return c == ':' || (c >= 'A' && c <= 'Z'); });
+    const auto found = normalised ? byName.find(name) : byName.find([&] {
+        std::string copy(name);
+        NormalizeTypeName(copy);
+        return copy;
+    }());
+    return found == byName.end() ? nullptr : found->second;
 }
 
 std::vector<std::string> Registry::GetMemberNames(std::string typeName) {
     std::vector<std::string> names;
-    const Base_Class* descriptor = GetClass(std::move(typeName));
+    const Base_Class* descriptor = GetClass(typeName);
     if (!descriptor)
         return names;
     names.reserve(descriptor->members.size());
@@ -40,6 +44,7 @@ std::vector<std::string> Registry::GetMemberNames(std::string typeName) {
 
 void Registry::SetClass(std::string name, std::unique_ptr<Base_Class> descriptor) {
     NormalizeTypeName(name);
+    byName[name] = descriptor.get();
     classes[name] = std::move(descriptor);
     ++generation;
 }

@@ -11,6 +11,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "reflection/TypeId.h"
@@ -44,7 +46,7 @@ public:
     virtual std::unique_ptr<Base_Construct> New() = 0;
     virtual std::shared_ptr<Base_Construct> MakeShared() = 0;
     // Writes the member of `owner` as the member `name` of the serializer's open object.
-    virtual void Serialize(std::string name, const void* owner) = 0;
+    virtual void Serialize(std::string_view name, const void* owner) = 0;
     // Reads `value` into the member of `owner`.
     virtual void Deserialize(const rapidjson::Value& value, void* owner) = 0;
     // The member's address inside `owner`; null when the entry designates no member.
@@ -65,7 +67,7 @@ public:
 
     // Writes the object as the member `name` of the serializer's open object, by mode; a null
     // object writes nothing.
-    virtual void Serialize(std::string name, const void* object) = 0;
+    virtual void Serialize(std::string_view name, const void* object) = 0;
     // Reads `value` into the object, by mode.
     virtual void Deserialize(const rapidjson::Value& value, void* object) = 0;
     // A new boxed default value of the type.
@@ -80,12 +82,15 @@ public:
 
 class Registry {
 public:
-    using ClassMap = std::map<std::string, std::unique_ptr<Base_Class>>;
+    using ClassMap = std::map<std::string, std::unique_ptr<Base_Class>, std::less<>>;
 
-    static Registry& Instance();
+    static Registry& Instance() {
+        static Registry registry;
+        return registry;
+    }
 
     // The descriptor registered under the normalised name, or null.
-    Base_Class* GetClass(std::string name);
+    Base_Class* GetClass(std::string_view name);
     // The member keys of the type in ascending byte order; empty for an unregistered type.
     std::vector<std::string> GetMemberNames(std::string typeName);
 
@@ -99,7 +104,15 @@ public:
 private:
     Registry() = default;
 
+    // Hashes names, so that a lookup by a std::string_view makes no string.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+    };
+
     ClassMap classes;
+    // The same descriptors by name, for the lookups that every component a scene writes or reads makes.
+    std::unordered_map<std::string, Base_Class*, NameHash, std::equal_to<>> byName;
     uint64_t generation = 0;
 };
 

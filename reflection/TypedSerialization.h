@@ -7,6 +7,7 @@
 #include <rapidjson/document.h>
 
 #include <string>
+#include <string_view>
 
 #include "reflection/Reflection.h"
 
@@ -14,9 +15,9 @@ namespace Serialization {
 
 // Writes the value as the member `name` of the serializer's open object.
 template <class T>
-void Serialize(std::string name, const T* value) {
+void Serialize(std::string_view name, const T* value) {
     if (Reflection::Base_Class* descriptor = Reflection::ClassOf<T>())
-        descriptor->Serialize(std::move(name), value);
+        descriptor->Serialize(name, value);
 }
 
 // Reads object[name] into the target; false, with the target untouched, when T has no

@@ -5,6 +5,7 @@
 #include <rapidjson/document.h>
 
 #include <string>
+#include <string_view>
 
 namespace Serialization {
 
@@ -19,15 +20,18 @@ bool WriteJsonFile(const std::string& storedPath, const rapidjson::Value& root, 
 // once per level, and a hostile file must not exhaust the stack.
 inline constexpr unsigned MaxJsonDepth = 256;
 
-// Reads and parses the file (strict JSON; LF or CR LF; numbers to full double precision, so that
-// what WriteJsonFile wrote reads back bit for bit) into document. A missing or unreadable file, one
+// Reads and parses the file (strict JSON; LF or CR LF) into document. Numbers read as written:
+// an integer text (no '.', 'e' or 'E') that fits 64 bits keeps its integer kind, every other
+// number is the correctly rounded double of its text (so what WriteJsonFile wrote reads back bit
+// for bit), and one beyond the largest double is a syntax error. A missing or unreadable file, one
 // that is not a regular file or is over 1 GiB, a syntax error, nesting deeper than MaxJsonDepth or
 // a root that is not an object prints a message naming the file and returns false with document
 // an empty object. openForWriting also requires that the file can
 // be opened for reading and writing together.
 bool ReadJsonFile(const std::string& storedPath, rapidjson::Document& document, bool openForWriting = false);
 
-// The parse and checks of ReadJsonFile on text already in memory; storedPath names it in messages.
-bool ParseJsonText(const std::string& storedPath, const std::string& text, rapidjson::Document& document);
+// Parses text held in memory as ReadJsonFile parses a file's bytes, with the same messages
+// (naming storedPath) and the same result.
+bool ParseJsonText(const std::string& storedPath, std::string_view text, rapidjson::Document& document);
 
 }  // namespace Serialization

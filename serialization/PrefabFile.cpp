@@ -267,7 +267,7 @@ void Serializer::ReadPrefabEntity(const Value& element, std::vector<std::pair<En
     const auto active = element.FindMember("active");
     world->SetEntityActive(created, active != element.MemberEnd() && active->value.IsTrue());
     for (const auto& member : element.GetObject())
-        world->AddComponentByName(created, std::string(member.name.GetString(), member.name.GetStringLength()),
+        world->AddComponentByName(created, std::string_view(member.name.GetString(), member.name.GetStringLength()),
                                   member.value);
     ReadComponentActive(created, element);
     const auto childList = element.FindMember("children");

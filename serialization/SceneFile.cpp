@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "ecs/World.h"
 #include "serialization/JsonFile.h"
@@ -309,11 +310,12 @@ bool Serializer::ReadParsedScene() {
         for (const Value& element : elements->value.GetArray()) {
             const Entity id = ids[index++];
             ReadTag(id, element);
-            // Every member is offered as a component; the members that name none ("id", "tag",
-            // "componentActive") find no array.
-            for (const auto& member : element.GetObject())
-                world->AddComponentByName(id, std::string(member.name.GetString(), member.name.GetStringLength()),
-                                          member.value);
+            // Every other member is offered as a component; the entity's own keys name none.
+            for (const auto& member : element.GetObject()) {
+                const std::string_view name(member.name.GetString(), member.name.GetStringLength());
+                if (name != "id" && name != "tag" && name != "componentActive")
+                    world->AddComponentByName(id, name, member.value);
+            }
             ReadComponentActive(id, element);
         }
     }

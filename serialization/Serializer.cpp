@@ -7,11 +7,6 @@
 #include <cstring>
 #include <type_traits>
 
-Serializer& Serializer::Instance() {
-    static Serializer instance;
-    return instance;
-}
-
 Serializer::Serializer() : document(rapidjson::kObjectType) {}
 
 // [SECTION] Object and state ----------------------------------------------------------------
@@ -63,11 +58,16 @@ void Serializer::CloseObjectLevel() {
     openObjectEmpty = levelKinds.empty();
 }
 
-void Serializer::BeginObject(std::string name) {
+Serializer::Value Serializer::Key(std::string_view name) {
+    const std::size_t length = strnlen(name.data(), name.size());
+    return Value(name.data(), static_cast<rapidjson::SizeType>(length), Allocator());
+}
+
+void Serializer::BeginObject(std::string_view name) {
     if (!world || !writing)
         return;
     PushObjectLevel();
-    currentKey.SetString(name.c_str(), Allocator());
+    currentKey = Key(name);
     currentValue.SetObject();
     // An object opened this way is always added to its parent, even when it stays empty.
     openObjectEmpty = false;
@@ -79,16 +79,16 @@ void Serializer::EndObject() {
     CloseObjectLevel();
 }
 
-void Serializer::BeginArray(std::string name) {
+void Serializer::BeginArray(std::string_view name) {
     if (!world || !writing)
         return;
     if (!openObjectEmpty || !levelKinds.empty())
         PushObjectLevel();
     valueStack.emplace_back();  // placeholder for the array level; never read back
     arrayStack.emplace_back(rapidjson::kArrayType);
-    keyStack.emplace_back(name.c_str(), Allocator());
+    keyStack.push_back(Key(name));
     levelKinds.push_back(true);
-    currentKey.SetString(name.c_str(), Allocator());
+    currentKey = Key(name);
     openObjectEmpty = true;
     currentValue.SetObject();  // the first element
 }
@@ -134,83 +134,99 @@ void Serializer::EndArray() {
 
 // [SECTION] Member writes --------------------------------------------------------------------
 
-void Serializer::AppendMember(const std::string& name, Value value) {
+void Serializer::AppendMember(std::string_view name, Value value) {
     if (!writing)
         return;
     if (currentValue.IsObject())
-        currentValue.AddMember(Value(name.c_str(), Allocator()), value, Allocator());
+        currentValue.AddMember(Key(name), value, Allocator());
     openObjectEmpty = false;
 }
 
-void Serializer::WriteBool(std::string name, const bool* value) {
+void Serializer::WriteBool(std::string_view name, const bool* value) {
     // Any non-zero byte is true.
     unsigned char byte;
     std::memcpy(&byte, value, 1);
     AppendMember(name, Value(byte != 0));
 }
 
-void Serializer::WriteChar(std::string name, const char* value) {
+void Serializer::WriteChar(std::string_view name, const char* value) {
     AppendMember(name, Value(static_cast<int>(static_cast<signed char>(*value))));
 }
 
 template <class T>
-void Serializer::Write(std::string name, const T* value) {
+void Serializer::Write(std::string_view name, const T* value) {
     if constexpr (std::is_signed_v<T>)
         AppendMember(name, Value(static_cast<int>(*value)));
     else
         AppendMember(name, Value(static_cast<unsigned>(*value)));
 }
 
-template void Serializer::Write<short>(std::string, const short*);
-template void Serializer::Write<unsigned char>(std::string, const unsigned char*);
-template void Serializer::Write<unsigned short>(std::string, const unsigned short*);
+template void Serializer::Write<short>(std::string_view, const short*);
+template void Serializer::Write<unsigned char>(std::string_view, const unsigned char*);
+template void Serializer::Write<unsigned short>(std::string_view, const unsigned short*);
 
-void Serializer::WriteInt(std::string name, const int* value) {
+void Serializer::WriteInt(std::string_view name, const int* value) {
     AppendMember(name, Value(*value));
 }
 
-void Serializer::WriteUInt(std::string name, const unsigned int* value) {
+void Serializer::WriteUInt(std::string_view name, const unsigned int* value) {
     AppendMember(name, Value(*value));
 }
 
-void Serializer::WriteInt64(std::string name, const int64_t* value) {
+void Serializer::WriteInt64(std::string_view name, const int64_t* value) {
     AppendMember(name, Value(*value));
 }
 
-void Serializer::WriteUInt64(std::string name, const uint64_t* value) {
+void Serializer::WriteUInt64(std::string_view name, const uint64_t* value) {
     AppendMember(name, Value(*value));
 }
 
-void Serializer::WriteFloat(std::string name, const float* value) {
+void Serializer::WriteFloat(std::string_view name, const float* value) {
     AppendMember(name, Value(static_cast<double>(*value)));
 }
 
-void Serializer::WriteDouble(std::string name, const double* value) {
+void Serializer::WriteDouble(std::string_view name, const double* value) {
     AppendMember(name, Value(*value));
 }
 
-void Serializer::WriteString(std::string name, const std::string* value) {
+void Serializer::WriteString(std::string_view name, const std::string* value) {
     if (writing)
-        AppendMember(name, Value(value->c_str(), Allocator()));
+        AppendMember(name, Value(value->data(), static_cast<rapidjson::SizeType>(strnlen(value->data(), value->size())),
+                                 Allocator()));
 }
 
-void Serializer::WriteIntArray(std::string name, const std::vector<int>* value) {
+void Serializer::WriteIntArray(std::string_view name, const std::vector<int>* value) {
     if (!writing)
         return;
-    AddIntArrayMember(name.c_str(), *value);
+    if (currentValue.IsObject())
+        currentValue.AddMember(Key(name), IntArray(*value), Allocator());
     openObjectEmpty = false;
 }
 
-void Serializer::WriteUnsupported(std::string name) {
+void Serializer::WriteByteArray(std::string_view name, std::span<const unsigned char> bytes) {
     if (!writing)
         return;
-    std::printf("%s is an error.\n", name.c_str());
+    if (currentValue.IsObject()) {
+        Value array(rapidjson::kArrayType);
+        array.Reserve(static_cast<rapidjson::SizeType>(bytes.size()), Allocator());
+        for (const unsigned char byte : bytes)
+            array.PushBack(static_cast<int>(static_cast<signed char>(byte)), Allocator());
+        currentValue.AddMember(Key(name), array, Allocator());
+    }
+    openObjectEmpty = false;
+}
+
+void Serializer::WriteUnsupported(std::string_view name) {
+    if (!writing)
+        return;
+    const std::string text(name.substr(0, name.find('\0')));
+    std::printf("%s is an error.\n", text.c_str());
     openObjectEmpty = false;
 }
 
 // [SECTION] Raw appends ----------------------------------------------------------------------
 
-void Serializer::AddStringMember(const char* name, std::string value) {
+void Serializer::AddStringMember(const char* name, const std::string& value) {
     AddCStringMember(name, value.c_str());
 }
 
@@ -220,14 +236,17 @@ void Serializer::AddCStringMember(const char* name, const char* value) {
     currentValue.AddMember(Value(name, Allocator()), Value(value, Allocator()), Allocator());
 }
 
-void Serializer::AddIntArrayMember(const char* name, std::vector<int> value) {
-    if (!currentValue.IsObject())
-        return;
+void Serializer::AddIntArrayMember(const char* name, const std::vector<int>& value) {
+    if (currentValue.IsObject())
+        currentValue.AddMember(Value(name, Allocator()), IntArray(value), Allocator());
+}
+
+Serializer::Value Serializer::IntArray(std::span<const int> items) {
     Value array(rapidjson::kArrayType);
-    array.Reserve(static_cast<rapidjson::SizeType>(value.size()), Allocator());
-    for (int item : value)
+    array.Reserve(static_cast<rapidjson::SizeType>(items.size()), Allocator());
+    for (const int item : items)
         array.PushBack(item, Allocator());
-    currentValue.AddMember(Value(name, Allocator()), array, Allocator());
+    return array;
 }
 
 // [SECTION] Reads ----------------------------------------------------------------------------

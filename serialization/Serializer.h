@@ -10,7 +10,9 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -26,7 +28,10 @@ public:
     using Document = rapidjson::Document;
     using Value = rapidjson::Value;
 
-    static Serializer& Instance();
+    static Serializer& Instance() {
+        static Serializer instance;
+        return instance;
+    }
 
     // Object and state -------------------------------------------------------------------
     void SetWorld(BKCS::World* world) { this->world = world; }
@@ -40,32 +45,35 @@ public:
     bool IsReading() const { return reading; }
 
     // Cursor (writing side) --------------------------------------------------------------
-    void BeginObject(std::string name);
+    void BeginObject(std::string_view name);
     void EndObject();
-    void BeginArray(std::string name);
+    void BeginArray(std::string_view name);
     void NextArrayElement();
     void EndArray();
 
-    // Member writes: act only while writing, and mark the open object as holding content.
-    void WriteBool(std::string name, const bool* value);
-    void WriteChar(std::string name, const char* value);
+    // Member writes: act only while writing, and mark the open object as holding content. A
+    // name (and a string value) is taken up to its first NUL.
+    void WriteBool(std::string_view name, const bool* value);
+    void WriteChar(std::string_view name, const char* value);
     template <class T>
-    void Write(std::string name, const T* value);  // short, unsigned char, unsigned short
-    void WriteInt(std::string name, const int* value);
-    void WriteUInt(std::string name, const unsigned int* value);
-    void WriteInt64(std::string name, const int64_t* value);
-    void WriteUInt64(std::string name, const uint64_t* value);
+    void Write(std::string_view name, const T* value);  // short, unsigned char, unsigned short
+    void WriteInt(std::string_view name, const int* value);
+    void WriteUInt(std::string_view name, const unsigned int* value);
+    void WriteInt64(std::string_view name, const int64_t* value);
+    void WriteUInt64(std::string_view name, const uint64_t* value);
     // A value that is not finite reaches the file as 0.0, with a warning naming the member.
-    void WriteFloat(std::string name, const float* value);
-    void WriteDouble(std::string name, const double* value);
-    void WriteString(std::string name, const std::string* value);
-    void WriteIntArray(std::string name, const std::vector<int>* value);
-    void WriteUnsupported(std::string name);  // prints "<name> is an error."
+    void WriteFloat(std::string_view name, const float* value);
+    void WriteDouble(std::string_view name, const double* value);
+    void WriteString(std::string_view name, const std::string* value);
+    void WriteIntArray(std::string_view name, const std::vector<int>* value);
+    // An array of the bytes as signed 8-bit integers, as WriteIntArray writes them.
+    void WriteByteArray(std::string_view name, std::span<const unsigned char> bytes);
+    void WriteUnsupported(std::string_view name);  // prints "<name> is an error."
 
     // Raw appends to the current value: no writing test, no content mark.
-    void AddStringMember(const char* name, std::string value);
+    void AddStringMember(const char* name, const std::string& value);
     void AddCStringMember(const char* name, const char* value);
-    void AddIntArrayMember(const char* name, std::vector<int> value);
+    void AddIntArrayMember(const char* name, const std::vector<int>& value);
 
     // Reads: act only while reading; a value of the wrong kind leaves the target unchanged
     // (ReadBool stores true exactly for JSON true, false for anything else).
@@ -114,7 +122,10 @@ private:
     void FreshDocument();
     void PushObjectLevel();
     void CloseObjectLevel();
-    void AppendMember(const std::string& name, Value value);
+    // A key for the document: the name up to its first NUL, copied into the pool.
+    Value Key(std::string_view name);
+    Value IntArray(std::span<const int> items);
+    void AppendMember(std::string_view name, Value value);
 
     void WriteEntityTree(Entity entity);
     void ReadPrefabEntity(const Value& element, std::vector<std::pair<Entity, const Value*>>& children,

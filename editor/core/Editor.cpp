@@ -462,11 +462,17 @@ bool Editor::OnPauseKey() {
 }
 
 bool Editor::OnStopKey() {
-    if (playing) {
-        SceneStopEvent stop;
-        EventBus::Publish(stop);
-    }
+    if (playing)
+        StopScene();
     return false;
+}
+
+void Editor::StopScene() {
+    const Entity selected = selectedEntity;
+    SceneStopEvent stop;
+    EventBus::Publish(stop);
+    if (selected != NoEntity && world && world->IsAlive(selected))
+        selectedEntity = selected;
 }
 
 bool Editor::OnStepKey() {

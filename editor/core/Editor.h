@@ -70,6 +70,10 @@ public:
 
     // A text field holds the keyboard: the widgets' capture, or any text input the GUI has active.
     bool KeysCaptured() const;
+    // Stops the running or paused scene (F7 and the scene controls' Stop): SceneStopEvent. The
+    // selection stays when its entity is still there once the play copy is read back, which
+    // clears it as every scene load does.
+    void StopScene();
 
     std::shared_ptr<BKCS::World> world;
     std::unique_ptr<PopUpQueue> popUps;

@@ -1,8 +1,11 @@
 // The labelled property widgets: a label, then the Dear ImGui widget at column × 75 + offset
-// pixels, with the identifier "##" and the frame's widget count. Text fields take the keyboard
-// from the editor's shortcuts while they are focused; a finished edit (a drag released, a field
-// left after a change, a button clicked) marks the frame for one undo snapshot. The per-frame
-// values are core/EditorHooks.h's WidgetFrame, which the engine frame resets. Depends on Dear ImGui.
+// pixels (or right after the label, or the item before, where that reaches further), with the
+// identifier "##" and the frame's widget count. Fields are no wider than their line has room for;
+// a widget that would still end beyond its window moves left, or wraps to the next line. Text
+// fields take the keyboard from the editor's shortcuts while they are focused; a finished edit (a
+// drag released, a field left after a change, a button clicked) marks the frame for one undo
+// snapshot. The per-frame values are core/EditorHooks.h's WidgetFrame, which the engine frame
+// resets. Depends on Dear ImGui.
 #pragma once
 
 #include <imgui.h>
@@ -29,8 +32,15 @@ float& ColumnOffset();
 float AvailableWidth();
 // An edit reported since the last deactivation of a tracked item.
 bool& EditPending();
+// The Dear ImGui id of the next widget drawn in the current window.
+ImGuiID NextWidgetId();
 
 void Layout(int mode);
+// The first steps of a labelled field of adjustable width, for fields their caller draws: the
+// label, the field's place on the row (its column, or after the label when that is wider) and
+// the next item's width (Dear ImGui's, but no wider than the room left on the line). Returns the
+// field's identifier.
+std::string BeginField(const std::string& label);
 void SectionSeparator();
 void TrackCommittedEdit();
 bool TrackTextFocus();

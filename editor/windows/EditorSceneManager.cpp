@@ -168,11 +168,7 @@ void EditorSceneManager::Update(std::shared_ptr<BKCS::World>& world) {
 template <class OnDrop>
 bool EditorSceneManager::FileField(const std::string& label, std::string& text, OnDrop&& onDrop) {
     WidgetFrameValues& frame = WidgetFrame();
-    ImGui::TextUnformatted(label.data(), label.data() + label.size());
-    frame.column += 2;
-    ImGui::SameLine(static_cast<float>(frame.column) * EditorWidgets::ColumnWidth + EditorWidgets::ColumnOffset(),
-                    -1.0f);
-    const std::string id = "##" + std::to_string(frame.widgetId++);
+    const std::string id = EditorWidgets::BeginField(label);
 
     // The field edits the string's own bytes: give it the whole buffer, zero-filled past the
     // text, and cut it back to its zero-terminated content afterwards so that nobody else ever

@@ -2,6 +2,7 @@
 #include "editor/windows/GlobalVarWindow.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <array>
@@ -22,6 +23,22 @@ namespace {
 using Manager::GlobalVariableTypeNames;
 constexpr const char* BoolNames[] = {"false", "true"};
 constexpr int TypeCount = static_cast<int>(GlobalVariableTypeNames.size());
+
+// A row's label, then its fields from the same x on every row: right after the widest label.
+void RowLabel(const char* text) {
+    ImGui::TextUnformatted(text);
+    const float widest = std::max(
+        {ImGui::CalcTextSize("Variable").x, ImGui::CalcTextSize("DataType").x, ImGui::CalcTextSize("Value   ").x});
+    ImGui::SameLine(ImGui::GetStyle().WindowPadding.x + widest + ImGui::GetStyle().ItemSpacing.x, -1.0f);
+    ItemRegistry::LabelNextItem();
+}
+
+// The next field's width: the room left on the line, shared by `parts` fields.
+void ShareLine(int parts) {
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
+    const float room = ImGui::GetContentRegionAvail().x - spacing * static_cast<float>(parts - 1);
+    ImGui::SetNextItemWidth(std::max(1.0f, room / static_cast<float>(parts)));
+}
 
 // A text edited in a 256-byte room (at most 255 characters); true when it changed.
 bool EditText(const std::string& id, std::string& text) {
@@ -49,6 +66,10 @@ int32_t& GlobalVarWindow::NewVariableType() {
 GlobalVarWindow::GlobalVarWindow(bool open, Editor& editor) : ImGuiWindows(open), editor_(editor) {}
 
 void GlobalVarWindow::Update(std::shared_ptr<BKCS::World>&) {
+    // Wide enough for a row's label, a value's editor and its text; a size the dock layout has set
+    // for this frame stays.
+    if (!(ImGui::GetCurrentContext()->NextWindowData.Flags & ImGuiNextWindowDataFlags_HasSize))
+        ImGui::SetNextWindowSize(ImVec2(FirstWidth, FirstHeight), ImGuiCond_FirstUseEver);
     ImGui::Begin("GlobalVarWindow", &open, 0);
     fieldCounter_ = 0;
     const auto& pointer = Engine::GameWindow::Instance()->globalVariableManager;
@@ -89,36 +110,38 @@ void GlobalVarWindow::DrawEntry(Manager::GlobalVariableManager& manager, std::si
             type = t;
     }
     const std::string row = std::to_string(index);
-    ImGui::Text("Variable");
-    ImGui::SameLine(0.0f, -1.0f);
+    RowLabel("Variable");
+    ShareLine(1);
     EditText(NextId(), variable.name);
     ItemRegistry::Record("Name " + row);
     if (type < 0) {
         // Drawn with its raw texts only; the program goes on.
         std::printf("Invalid type\n");
         ImGui::Text("DataType %s", variable.type.c_str());
-        ImGui::Text("Value   ");
-        ImGui::SameLine(0.0f, -1.0f);
+        RowLabel("Value   ");
+        ShareLine(1);
         EditText(NextId(), variable.value);
         ItemRegistry::Record("Raw " + row);
         return;
     }
     const int32_t remembered = type;
-    ImGui::Text("DataType");
-    ImGui::SameLine(0.0f, -1.0f);
+    RowLabel("DataType");
+    ShareLine(1);
     ImGui::Combo(NextId().c_str(), &type, GlobalVariableTypeNames.data(), TypeCount, -1);
     ItemRegistry::Record("Type " + row);
 
-    ImGui::Text("Value   ");
+    // The typed editor and the raw text share the row; a string has the text alone.
+    RowLabel("Value   ");
+    const int parts = type == 2 ? 1 : 2;
     if (type == 0) {
         int32_t number = ReadInt(variable.value);
-        ImGui::SameLine(0.0f, -1.0f);
+        ShareLine(parts);
         ImGui::DragScalar(NextId().c_str(), ImGuiDataType_S32, &number, 1.0f, nullptr, nullptr, "%d", 0);
         ItemRegistry::Record("Value " + row);
         variable.value = std::to_string(number);
     } else if (type == 1) {
         float number = std::strtof(variable.value.c_str(), nullptr);
-        ImGui::SameLine(0.0f, -1.0f);
+        ShareLine(parts);
         ImGui::DragScalar(NextId().c_str(), ImGuiDataType_Float, &number, 1.0f, nullptr, nullptr, "%.3f", 0);
         ItemRegistry::Record("Value " + row);
         char text[64];
@@ -126,12 +149,14 @@ void GlobalVarWindow::DrawEntry(Manager::GlobalVariableManager& manager, std::si
         variable.value = text;
     } else if (type == 3) {
         int32_t choice = ReadInt(variable.value) != 0 ? 1 : 0;
-        ImGui::SameLine(0.0f, -1.0f);
+        ShareLine(parts);
         ImGui::Combo(NextId().c_str(), &choice, BoolNames, 2, -1);
         ItemRegistry::Record("Value " + row);
         variable.value = std::to_string(choice);
     }
-    ImGui::SameLine(0.0f, -1.0f);
+    if (type != 2)
+        ImGui::SameLine(0.0f, -1.0f);
+    ShareLine(1);
     EditText(NextId(), variable.value);
     ItemRegistry::Record("Raw " + row);
     if (type != remembered)

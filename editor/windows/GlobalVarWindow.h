@@ -26,6 +26,10 @@ public:
     // The type the "Add" button gives a new variable (an index of GlobalVariableTypeNames).
     static int32_t& NewVariableType();
 
+    // The size the window opens with the first time (no stored size).
+    static constexpr float FirstWidth = 420.0f;
+    static constexpr float FirstHeight = 360.0f;
+
 private:
     void DrawEntry(Manager::GlobalVariableManager& manager, std::size_t index);
     std::string NextId() { return "##" + std::to_string(fieldCounter_++); }

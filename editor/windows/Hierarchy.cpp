@@ -2,6 +2,7 @@
 #include "editor/windows/Hierarchy.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cctype>
@@ -164,6 +165,10 @@ void Hierarchy::Update(std::shared_ptr<BKCS::World>& world) {
 
     if (dropPending_) {
         dropPending_ = false;
+        // Dear ImGui keeps a delivered drag for another frame when a larger target for the same
+        // payload (the list under the nodes) was asked after the node that took it, and the node
+        // would take it again: the drag ends with its drop.
+        ImGui::ClearDragDrop();
         bool applied = false;
         if (pending_.parent == NoEntity) {
             applied = DetachKeepingPlacement(*world, pending_.child);

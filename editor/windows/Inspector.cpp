@@ -3,6 +3,7 @@
 #include "editor/windows/Inspector.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -129,6 +130,8 @@ void Inspector::Update(std::shared_ptr<BKCS::World>& worldPointer) {
     EditorWidgets::Layout(EditorWidgets::EndRow);
     currentEntity = editor_.selectedEntity;
     frameWorld_ = worldPointer.get();
+    if (worldPointer)
+        FinishNameEdit(*worldPointer);
     if (worldPointer && currentEntity != NoEntity && worldPointer->IsAlive(currentEntity)) {
         BKCS::World& world = *worldPointer;
         DrawTagPanel(world);
@@ -215,14 +218,56 @@ void Inspector::DrawObjectPanel(BKCS::World& world) {
     }
     std::array<char, 128> name{};
     object->name.copy(name.data(), name.size() - 1);
-    if (EditorWidgets::InputText("Name", name.data(), static_cast<int>(name.size()),
-                                 ImGuiInputTextFlags_EnterReturnsTrue))
-        object->name.assign(name.data(), strnlen(name.data(), name.size()));
+    // Applied on Enter and when the field is left after typing, so that a click elsewhere keeps it.
+    const ImGuiID field = EditorWidgets::NextWidgetId();
+    const bool wasActive = ImGui::GetActiveID() == field;
+    const bool entered = EditorWidgets::InputText("Name", name.data(), static_cast<int>(name.size()),
+                                                  ImGuiInputTextFlags_EnterReturnsTrue);
+    const std::string typed(name.data(), strnlen(name.data(), name.size()));
+    if (entered) {
+        ApplyName(world, currentEntity, typed);
+        nameEdit_ = {};
+    } else if (ImGui::GetActiveID() == field) {
+        nameEdit_ = {currentEntity, typed, field};
+    } else if (nameEdit_.entity != NoEntity) {
+        // Left in this frame: by the field itself (a click elsewhere gives the typed text back,
+        // Escape the old one), or before it was drawn, to another item of this window.
+        ApplyName(world, nameEdit_.entity, wasActive ? typed : nameEdit_.text);
+        nameEdit_ = {};
+    }
     bool active = world.Entities().IsActive(currentEntity);
     if (EditorWidgets::Checkbox("Entity Active", &active, EditorWidgets::EndRow))
         world.SetEntityActive(currentEntity, active);
     EditorWidgets::Layout(EditorWidgets::EndRow);
     EditorWidgets::SectionSeparator();
+}
+
+void Inspector::ApplyName(BKCS::World& world, Entity entity, const std::string& name) {
+    if (!world.IsAlive(entity))
+        return;
+    auto [object, found] = world.TryGetComponent<Component::ObjectComponent>(entity);
+    if (!found || object->name == name)
+        return;
+    object->name = name;
+    // One undo step: the field's own commit, when it sees itself left, finds nothing pending.
+    WidgetFrame().committedEdit = true;
+    EditorWidgets::EditPending() = false;
+}
+
+void Inspector::FinishNameEdit(BKCS::World& world) {
+    if (nameEdit_.entity == NoEntity)
+        return;
+    const bool active = ImGui::GetActiveID() == nameEdit_.field;
+    if (active && nameEdit_.entity == currentEntity)
+        return;
+    ApplyName(world, nameEdit_.entity, nameEdit_.text);
+    if (active) {
+        // Still focused while another entity is shown (a pick in the game view): the field of the
+        // new entity must not take the old one's text.
+        ImGui::ClearActiveID();
+        editor_.keyCapture = false;
+    }
+    nameEdit_ = {};
 }
 
 // [SECTION] Transform panel

@@ -2,7 +2,8 @@
 // delete, name, active flag) and one panel per component it carries, each in the same frame
 // (header, enable checkbox, body, delete row). The tag list lives in "Resources\Tags\tags.meta",
 // read at construction and written at destruction. W, E and R choose the gizmo's operation; Alt
-// held turns the gizmo off. Depends on Dear ImGui, the editor object, the gizmo and the World.
+// held turns the gizmo off. A name typed into the object panel is applied on Enter and when the
+// field is left. Depends on Dear ImGui, the editor object, the gizmo and the World.
 //
 // Sections of Inspector.cpp: tag file, one frame, tag and object panels, transform panel,
 // camera, camera-controller, renderer and light panels, keys.
@@ -166,6 +167,11 @@ private:
     void DrawGizmo(BKCS::World& world, Component::TransformComponent& transform);
     // Registers a tag name; false (with a notification) when the list is full.
     bool RegisterTag(BKCS::World& world, const std::string& name);
+    // Gives the entity the name (an undo step) when it still lives and the name is new.
+    void ApplyName(BKCS::World& world, Entity entity, const std::string& name);
+    // A name typed for an entity whose field has lost the focus, or that is no longer the one
+    // shown, is applied; a field still active for another entity lets go of the keyboard.
+    void FinishNameEdit(BKCS::World& world);
 
     Editor& editor_;
     std::shared_ptr<BKCS::World> world_;
@@ -173,6 +179,16 @@ private:
     std::array<char, 1024> newTagText_{};
     bool rememberedGizmo_ = false;
     bool keepTagFile_ = false;  // the tag file could not be read: it is not written back
+
+    // The object panel's name field while it is being typed into: the entity, the text so far and
+    // the field's Dear ImGui id. Dear ImGui gives the typed text back only while the field is
+    // active, so it is kept here until the field is left, whatever takes the focus.
+    struct NameEdit {
+        Entity entity = NoEntity;
+        std::string text;
+        unsigned int field = 0;
+    };
+    NameEdit nameEdit_;
 };
 
 }  // namespace BK::Editor

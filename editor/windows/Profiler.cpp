@@ -57,7 +57,9 @@ void Profiler::DrawSystemTimes(std::shared_ptr<BKCS::World>& world) {
     if (world)
         ComputeValues(*world, timeScale, frameStep);
 
-    const float width = ImGui::GetWindowWidth();
+    // The window's content width: the whole window's would put the graph's right end under the
+    // window's edge.
+    const float width = ImGui::GetContentRegionAvail().x;
     ImGui::TextUnformatted("System Delta Time");
     ImGui::PlotHistogram("##", values_.data(), static_cast<int>(count_), 0, nullptr, FLT_MAX, FLT_MAX,
                          ImVec2(width, 120.0f), sizeof(float));

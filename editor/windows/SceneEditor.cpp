@@ -49,10 +49,8 @@ void SceneEditor::Update(std::shared_ptr<BKCS::World>&) {
         ImGui::SetTooltip("F6");
 
     ImGui::SameLine(0.0f, -1.0f);
-    if (ImGui::Button("Stop") && (editor_.playing || editor_.paused)) {
-        SceneStopEvent stop;
-        EventBus::Publish(stop);
-    }
+    if (ImGui::Button("Stop") && (editor_.playing || editor_.paused))
+        editor_.StopScene();
     ItemRegistry::Record("Stop");
     if (ImGui::IsItemHovered())
         ImGui::SetTooltip("F7");

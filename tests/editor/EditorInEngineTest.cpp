@@ -1,8 +1,9 @@
 // The editor in the running engine (Xvfb, editor mode, the sample scene): start-up shows the
 // menu bar, the docked windows and the game view with the scene's picture; F5, F6, F7 and F11
 // pressed for real (xdotool to the engine's window) change the scene state and hide and restore
-// the windows; the same keys and Ctrl+S typed between two frames act as well. A screenshot of the
-// start-up goes to the build folder. Skipped without an X display.
+// the windows; the same keys and Ctrl+S typed between two frames act as well; a name typed into
+// the inspector survives a click elsewhere. A screenshot of the start-up goes to the build
+// folder. Skipped without an X display.
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include "../engine/EngineTestDriver.h"
 #include "EditorGameFolder.h"
 #include "components/CameraComponent.h"
+#include "components/ObjectComponent.h"
 #include "components/RendererComponent.h"
 #include "components/TransformComponent.h"
 #include "core/EventBus.h"
@@ -506,6 +508,53 @@ TEST_F(EditorInEngine, AWindowDraggedByItsTitleBarOntoAPaneBecomesATabThere) {
     editor.dock.Dock("Profiler", back);
     Frames(3);
     EXPECT_TRUE(ImGui::FindWindowByName("Hierarchy")->Active);
+}
+
+}  // namespace
+
+namespace {
+
+// A name typed into the inspector and left by a click elsewhere is kept, as one undo step.
+TEST_F(EditorInEngine, ANameTypedIntoTheInspectorIsKeptWhenAClickGoesElsewhere) {
+    using namespace BK::Component;
+    Editor& editor = *Editor::Current();
+    BKCS::World& world = *engine->GetWorld();
+    Entity target = NoEntity;
+    for (const Entity entity : world.LiveEntities()) {
+        if (world.HasComponent<RendererComponent>(entity) && !world.HasComponent<CameraComponent>(entity)) {
+            target = entity;
+            break;
+        }
+    }
+    ASSERT_NE(target, NoEntity);
+    auto& object = world.GetComponent<ObjectComponent>(target);
+    const std::string original = object.name;
+    editor.selectedEntity = target;
+    ASSERT_TRUE(FramesUntil([] { return Find("Inspector", "Name") != nullptr; }));
+    Frames(3);
+    const BK::Editor::DrawnItem field = *Find("Inspector", "Name");  // a copy: refilled every frame
+    const ImGuiWindow* logger = ImGui::FindWindowByName("Logger");
+    ASSERT_TRUE(logger && logger->Active);
+
+    MoveTo((field.min.x + field.max.x) * 0.5f, (field.min.y + field.max.y) * 0.5f);
+    ToWindow("click", "1");
+    ASSERT_TRUE(FramesUntil([&editor] { return editor.keyCapture; })) << "the field took no focus";
+    ToWindow("key", "End");
+    Frames(3);
+    ToWindow("type", "Box");
+    ASSERT_TRUE(FramesUntil([] {
+        const ImGuiInputTextState& state = ImGui::GetCurrentContext()->InputTextState;
+        return state.TextA.Data && std::string(state.TextA.Data).find("Box") != std::string::npos;
+    })) << "the typing did not arrive";
+    EXPECT_EQ(object.name, original) << "nothing applied while typing";
+
+    // A click into the log window: the field is left without Enter.
+    MoveTo(logger->Pos.x + logger->Size.x * 0.5f, logger->Pos.y + logger->Size.y * 0.7f);
+    ToWindow("click", "1");
+    EXPECT_TRUE(FramesUntil([&] { return world.GetComponent<ObjectComponent>(target).name == original + "Box"; }))
+        << "the typed name was dropped: " << world.GetComponent<ObjectComponent>(target).name;
+    EXPECT_TRUE(FramesUntil([&editor] { return !editor.keyCapture; }));
+    world.GetComponent<ObjectComponent>(target).name = original;
 }
 
 }  // namespace

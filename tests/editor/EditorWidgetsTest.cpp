@@ -4,6 +4,9 @@
 // text fields that keeps F, Ctrl+D and Delete away from the selection.
 #include <imgui_internal.h>
 
+#include <functional>
+#include <vector>
+
 #include "EditorGuiFixture.h"
 #include "core/EventBus.h"
 #include "editor/core/EditorWidgets.h"
@@ -116,6 +119,7 @@ TEST_F(Widgets, LayoutModesPlaceTheNextWidgetAfterTheColumn) {
     // A button with NextColumn from a fresh row: label, button at 150, the next label at 225.
     Frame();
     ImGui::NewFrame();
+    ImGui::SetNextWindowSize(ImVec2(600.0f, 300.0f));
     ImGui::Begin("Layout probe");
     const float left = ImGui::GetWindowPos().x;
     BK::Editor::EditorWidgets::Button("Label", "Press", BK::Editor::EditorWidgets::NextColumn);
@@ -127,6 +131,90 @@ TEST_F(Widgets, LayoutModesPlaceTheNextWidgetAfterTheColumn) {
     ImGui::EndFrame();
     EXPECT_FLOAT_EQ(buttonX - left, 150.0f);
     EXPECT_EQ(BK::Editor::WidgetFrame().column, 0) << "EndRow starts a fresh row";
+}
+
+// Labels take their measured width: a widget stands at its column unless its label, or the item
+// before it on the row, reaches further; a row too wide for its window moves its widgets left as
+// far as the row allows, and wraps what still does not fit; adjustable fields end at the edge.
+TEST_F(Widgets, LabelsTakeTheirMeasuredWidthAndRowsFitTheirWindow) {
+    namespace Widgets = BK::Editor::EditorWidgets;
+    Frame();
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
+    const float padding = ImGui::GetStyle().WindowPadding.x;
+    auto textWidth = [](const char* text) { return ImGui::CalcTextSize(text).x; };
+    struct Placed {
+        float x, y, right;
+    };
+    // Draws `draw` in a window of that width and gives the rectangles of the items it records.
+    auto place = [&](float width, const std::function<void()>& draw) {
+        ImGui::NewFrame();
+        BK::Editor::ItemRegistry::Clear();
+        ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+        ImGui::SetNextWindowSize(ImVec2(width, 300.0f));
+        ImGui::Begin("Fit probe", nullptr, ImGuiWindowFlags_NoScrollbar);
+        draw();
+        ImGui::End();
+        ImGui::EndFrame();
+        std::vector<Placed> placed;
+        for (const auto& item : BK::Editor::ItemRegistry::Items())
+            placed.push_back({item.min.x, item.min.y, item.max.x});
+        return placed;
+    };
+    float value = 0.0f;
+    bool flag = false;
+
+    // The tag row: "Current Tag: " is wider than a column, so the tag follows it, and the button the tag.
+    auto row = place(600.0f, [&] {
+        ImGui::TextUnformatted("Current Tag: ");
+        Widgets::Layout(Widgets::NextColumn);
+        ImGui::TextUnformatted("Untagged");
+        BK::Editor::ItemRegistry::Record("Untagged");
+        Widgets::Layout(Widgets::NextColumn);
+        Widgets::Button("", "Set Tag", Widgets::EndRow);
+    });
+    ASSERT_EQ(row.size(), 2u);
+    EXPECT_FLOAT_EQ(row[0].x, padding + textWidth("Current Tag: ") + spacing);
+    EXPECT_FLOAT_EQ(row[1].x, row[0].right + spacing);
+
+    // A label wider than two columns pushes its field; a short one does not.
+    row = place(600.0f, [&] {
+        Widgets::DragFloat("mouseMoveSensitivity", &value, 1.0f, 0.0f, 0.0f);
+        Widgets::DragFloat("FOV", &value, 1.0f, 0.0f, 0.0f);
+    });
+    ASSERT_EQ(row.size(), 2u);
+    EXPECT_FLOAT_EQ(row[0].x, padding + textWidth("mouseMoveSensitivity") + spacing);
+    EXPECT_FLOAT_EQ(row[1].x, 150.0f);
+
+    // In narrow windows: the field ends at the content edge; three buttons after a label keep
+    // their columns while they fit and the last goes to the next line under the first.
+    row = place(310.0f, [&] {
+        float vector[3] = {};
+        Widgets::DragFloat3("Position", vector, 1.0f, 0.0f, 0.0f);
+        ImGui::TextUnformatted("Gizmo Operations:");
+        Widgets::Layout(Widgets::NextColumn);
+        Widgets::ColumnOffset() += 75.0f;
+        Widgets::Button("", "Translate", Widgets::NextColumn);
+        Widgets::Button("", "Rotate", Widgets::NextColumn);
+        Widgets::Button("", "Scale", Widgets::EndRow);
+    });
+    ASSERT_EQ(row.size(), 4u);
+    EXPECT_FLOAT_EQ(row[0].x, 150.0f);
+    EXPECT_FLOAT_EQ(row[0].right, 310.0f - padding) << "the field ends at the edge";
+    EXPECT_FLOAT_EQ(row[1].x, 150.0f) << "Translate";
+    EXPECT_FLOAT_EQ(row[2].x, row[1].right + spacing) << "Rotate after Translate, which is wider than a column";
+    EXPECT_FLOAT_EQ(row[3].x, 150.0f) << "Scale wraps under Translate";
+    EXPECT_GT(row[3].y, row[2].y);
+
+    // A button moves left to fit; a labelled widget with no room left on the row starts a new one.
+    row = place(200.0f, [&] {
+        Widgets::Button("Refresh Assets", "Refresh", Widgets::NextColumn);
+        Widgets::Checkbox("Show Images", &flag, Widgets::EndRow);
+    });
+    ASSERT_EQ(row.size(), 2u);
+    EXPECT_FLOAT_EQ(row[0].right, 200.0f - padding) << "Refresh moves left to fit";
+    EXPECT_GT(row[0].x, padding + textWidth("Refresh Assets"));
+    EXPECT_FLOAT_EQ(row[1].x, 150.0f) << "Show Images starts a row of its own";
+    EXPECT_GT(row[1].y, row[0].y);
 }
 
 }  // namespace

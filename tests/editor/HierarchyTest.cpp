@@ -7,6 +7,7 @@
 #include <string>
 
 #include "EditorGuiFixture.h"
+#include "GLTestWindow.h"
 #include "components/Components.h"
 #include "components/ObjectComponent.h"
 #include "components/TransformComponent.h"
@@ -186,6 +187,23 @@ TEST_F(HierarchyGui, DroppingOntoANodeParentsAndKeepsTheWorldPlacement) {
     ExpectSameMatrix(WorldOf(child), before, "world matrix after detaching");
     EXPECT_EQ(world->GetComponent<TransformComponent>(child).modelMatrix, WorldOf(child));
     EXPECT_EQ(snapshots, commits + 2);
+}
+
+// The list under the nodes is a drop target for the same payload as the nodes: a drop on a node
+// whose place in the tree stays the same is still applied once only.
+TEST_F(HierarchyGui, ADropOntoANodeIsAppliedOnce) {
+    const Entity parent = Placed("Parent", {1, 0, 0}, Math::Quat(1, 0, 0, 0), Math::Vec3(1.0f));
+    const Entity child = Placed("Child", {0, 2, 0}, Math::Quat(1, 0, 0, 0), Math::Vec3(1.0f));
+    Refresh();
+    editor->selectedEntity = child;
+    Frame();
+    const int commits = snapshots;
+    const std::string printed =
+        TestSupport::CaptureOutput([&] { Drag(At("Hierarchy", "Child"), At("Hierarchy", "Parent")); });
+    EXPECT_EQ(world->Entities().GetParent(child), parent);
+    EXPECT_EQ(printed, "Adding " + std::to_string(child) + " to " + std::to_string(parent) + "\n");
+    EXPECT_EQ(snapshots, commits + 1);
+    EXPECT_EQ(ImGui::GetDragDropPayload(), nullptr) << "the drag ends with its drop";
 }
 
 TEST(HierarchyParenting, ANewParentBelowTheChildTakesItsBranchOutInPlace) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -128,7 +129,11 @@ INSTANTIATE_TEST_SUITE_P(PipeAndDevice, InspectorUnreadableTags, testing::Values
 TEST_F(InspectorGui, NewTagsNeedEnterThenAddThenSetTag) {
     EXPECT_NE(Find("Untagged"), nullptr);
     const float left = ImGui::FindWindowByName("Inspector")->Pos.x;
-    EXPECT_FLOAT_EQ(Item("Inspector", "Set Tag").min.x - left, 150.0f);
+    // "Current Tag: " is wider than its column: the tag follows it, and the button the tag.
+    EXPECT_GE(Item("Inspector", "Untagged").min.x - left,
+              ImGui::GetStyle().WindowPadding.x + ImGui::CalcTextSize("Current Tag: ").x);
+    EXPECT_FLOAT_EQ(Item("Inspector", "Set Tag").min.x,
+                    Item("Inspector", "Untagged").max.x + ImGui::GetStyle().ItemSpacing.x);
     TypeAndEnter("New Tag", "Boss");
     EXPECT_EQ(Panel().newTagName, "Boss");
     Click("Inspector", "Set Tag");
@@ -181,6 +186,58 @@ TEST_F(InspectorGui, TheObjectPanelRenamesDeactivatesAndDeletes) {
     EXPECT_TRUE(world->DestructionQueue().contains(entity));
     EXPECT_TRUE(world->DestructionQueue().contains(child));
     EXPECT_EQ(Find("TransformComponent"), nullptr) << "no component panel without a selection";
+}
+
+// A name typed into the field is applied however the field is left, as one undo step and to the
+// entity it was typed for; Escape keeps the old name.
+TEST_F(InspectorGui, ATypedNameIsAppliedWhenTheFieldIsLeft) {
+    const Entity other = world->CreateEntity();
+    world->AddComponent(other, ObjectComponent{"Barrel"});
+    world->AddComponent(other, TransformComponent{});
+    auto hierarchyRow = [](const std::string& name) {
+        for (const auto& item : BK::Editor::ItemRegistry::Items())
+            if (item.window.rfind("Hierarchy/", 0) == 0 && item.label == name)
+                return Centre(item);
+        ADD_FAILURE() << "no row " << name;
+        return ImVec2();
+    };
+    struct Case {
+        const char* how;
+        std::function<void()> leave;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"Enter", [&] { PressKey(ImGuiKey_Enter); }, "CrateBox"},
+        {"a click on a text of the inspector", [&] { Click("Inspector", "Untagged"); }, "CrateBox"},
+        {"a click into a field drawn before it", [&] { Click("Inspector", "New Tag"); }, "CrateBox"},
+        {"a click on another entity in the hierarchy", [&] { ClickAt(hierarchyRow("Barrel")); }, "CrateBox"},
+        {"another entity picked in the game view",
+         [&] {
+             editor->selectedEntity = other;
+             Frame(2);
+         },
+         "CrateBox"},
+        {"Escape", [&] { PressKey(ImGuiKey_Escape); }, "Crate"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        world->GetComponent<ObjectComponent>(entity).name = "Crate";
+        editor->selectedEntity = entity;
+        Frame(30);  // the next click is no double click
+        Click("Inspector", "Name");
+        TypeText("Box");
+        EXPECT_EQ(world->GetComponent<ObjectComponent>(entity).name, "Crate") << "not while typing";
+        const int before = snapshots;
+        c.leave();
+        Frame();
+        EXPECT_EQ(world->GetComponent<ObjectComponent>(entity).name, c.expected);
+        EXPECT_EQ(world->GetComponent<ObjectComponent>(other).name, "Barrel");
+        if (std::string(c.expected) != "Crate") {
+            EXPECT_EQ(snapshots, before + 1) << "one undo step";
+        }
+        ImGui::ClearActiveID();
+        editor->keyCapture = false;
+    }
 }
 
 TEST_F(InspectorGui, TransformFieldsEditTheComponentOnceEachAndSurviveASaveAndLoad) {

@@ -4,9 +4,12 @@
 // shortcuts: key capture, selection, Ctrl+B, and nothing saved or undone while a scene plays. Play
 // is refused while the scene manager cannot write the play-mode copy.
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "EditorGuiFixture.h"
+#include "components/Components.h"
 #include "components/ObjectComponent.h"
 #include "core/EngineConfig.h"
 #include "core/EventBus.h"
@@ -146,6 +149,75 @@ TEST_F(EditorGui, SceneControlButtonsShareThePlayState) {
     Click("SceneEditor", "Pause");
     Click("SceneEditor", "Stop");
     EXPECT_EQ(pauses.count + stops.count, 0) << "nothing to pause or stop while idle";
+}
+
+// The scene manager answers the stop as in the engine: subscribed before the editor, it reads the
+// play copy back, and that load clears the selection as every load does.
+class StopWithPlayCopy : public EditorGui {
+protected:
+    static void SetUpTestSuite() { EditorTest::RegisterTypesOnce(); }
+    void BeforeInit() override {
+        world = std::make_shared<BKCS::World>();
+        BK::Component::RegisterAllComponents(*world);
+        EditorTest::WriteFile("Resources/Scenes/Start.scene", "");
+        editorActive = BK::EngineConfig().EditorActive;
+        BK::EngineConfig().EditorActive = true;
+        Serializer::Instance().SetWorld(world.get());
+        scenes = std::make_shared<BK::Manager::SceneManager>();
+        scenes->Init(world, nullptr);
+        scenes->currentName = "Start";
+        scenes->savedName = "Start";
+    }
+    void TearDown() override {
+        EditorGui::TearDown();
+        scenes.reset();
+        Serializer::Instance().SetWorld(nullptr);
+        BK::EngineConfig().EditorActive = editorActive;
+    }
+    Entity Named(const std::string& name) {
+        const Entity entity = world->CreateEntity();
+        world->AddComponent(entity, BK::Component::ObjectComponent{name});
+        return entity;
+    }
+
+    std::shared_ptr<BK::Manager::SceneManager> scenes;
+    bool editorActive = false;
+};
+
+TEST_F(StopWithPlayCopy, StoppingKeepsTheSelectionWhileItsEntityIsStillThere) {
+    struct Case {
+        const char* how;
+        bool pauseFirst;
+        std::function<void()> stop;
+    };
+    const std::vector<Case> cases = {
+        {"F7", false, [] { Press<F7Triggered>(); }},
+        {"the Stop button while paused", true, [this] { Click("SceneEditor", "Stop"); }},
+    };
+    const Entity crate = Named("Crate");
+    Named("Barrel");
+    Frame();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        editor->selectedEntity = crate;
+        Press<F5Triggered>();
+        ASSERT_TRUE(scenes->playing);
+        if (c.pauseFirst)
+            Press<F6Triggered>();
+        world->GetComponent<BK::Component::ObjectComponent>(crate).name = "Played";
+        Frame();
+        c.stop();
+        Frame();
+        EXPECT_FALSE(scenes->playing);
+        EXPECT_EQ(world->GetComponent<BK::Component::ObjectComponent>(crate).name, "Crate") << "the copy is back";
+        EXPECT_EQ(editor->selectedEntity, crate);
+    }
+
+    // An entity made while playing is gone after the stop, and so is the selection.
+    Press<F5Triggered>();
+    editor->selectedEntity = Named("Spawned");
+    Press<F7Triggered>();
+    EXPECT_EQ(editor->selectedEntity, NoEntity);
 }
 
 TEST_F(EditorGui, EditingShortcutsActOnTheSelectionUnlessATextFieldHoldsTheKeys) {

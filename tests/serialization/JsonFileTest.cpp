@@ -3,9 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
 #include <sys/stat.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "SerializationFixture.h"
@@ -116,4 +119,165 @@ TEST_F(JsonFileTest, OnlyARegularFileIsRead) {
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "Could not load \"" + path + "\": not a regular file.\n");
         EXPECT_TRUE(document.IsObject());
     }
+}
+
+TEST_F(JsonFileTest, NumbersReadAsWrittenWithTheKindTheirTextGives) {
+    constexpr unsigned Int = 1, Uint = 2, Int64 = 4, Uint64 = 8, Double = 16;   // the Is...() that hold
+    const std::string maxDouble = "17976931348623157" + std::string(292, '0');  // an integer text
+    const struct {
+        std::string text;
+        unsigned kinds;
+        double value;                   // for a double
+        const char* integer = nullptr;  // for an integer: its value as it reads back
+    } cases[] = {
+        // Misread or refused by RapidJSON's full-precision parse.
+        {"0e99", Double, 0.0},
+        {"0e-40", Double, 0.0},
+        {"0.0000000000000000000000000", Double, 0.0},
+        {"1844674407370955161579071", Double, 1844674407370955161579071.0},
+        {"0e499", Double, 0.0},
+        {maxDouble, Double, 1.7976931348623157e308},
+        {"123456789012345678901234567890e-10", Double, 123456789012345678901234567890e-10},
+        // Signs, the ends of the double range and rounding there.
+        {"-0", Int | Uint | Int64 | Uint64, 0, "0"},
+        {"-0.0", Double, -0.0},
+        {"1e-400", Double, 0.0},
+        {"-1e-400", Double, -0.0},
+        {"4.9406564584124654e-324", Double, 4.9406564584124654e-324},
+        {"2.4703282292062328e-324", Double, 4.9406564584124654e-324},  // just above half the least
+        {"2.4703282292062327e-324", Double, 0.0},                      // just below
+        {"2.2250738585072011e-308", Double, 2.2250738585072011e-308},
+        {"1.7976931348623157e308", Double, 1.7976931348623157e308},
+        {"1.7976931348623158e308", Double, 1.7976931348623157e308},
+        {"0.30000001192092898", Double, 0.30000001192092898},
+        {"1E5", Double, 1e5},
+        {"1e+5", Double, 1e5},
+        {"2.5", Double, 2.5},
+        // Integer kinds at the edges of their ranges.
+        {"2147483647", Int | Uint | Int64 | Uint64, 0, "2147483647"},
+        {"2147483648", Uint | Int64 | Uint64, 0, "2147483648"},
+        {"-2147483648", Int | Int64, 0, "-2147483648"},
+        {"-2147483649", Int64, 0, "-2147483649"},
+        {"4294967295", Uint | Int64 | Uint64, 0, "4294967295"},
+        {"4294967296", Int64 | Uint64, 0, "4294967296"},
+        {"9223372036854775807", Int64 | Uint64, 0, "9223372036854775807"},
+        {"9223372036854775808", Uint64, 0, "9223372036854775808"},
+        {"-9223372036854775808", Int64, 0, "-9223372036854775808"},
+        {"-9223372036854775809", Double, -9223372036854775809.0},
+        {"18446744073709551615", Uint64, 0, "18446744073709551615"},
+        {"18446744073709551616", Double, 18446744073709551616.0},
+    };
+    std::string all = "{\"n\": [";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        rapidjson::Document document;
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(Serialization::ParseJsonText("numbers.json", "{\"n\": " + c.text + "}", document));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        const rapidjson::Value& n = document["n"];
+        const unsigned kinds = (n.IsInt() ? Int : 0) | (n.IsUint() ? Uint : 0) | (n.IsInt64() ? Int64 : 0) |
+                               (n.IsUint64() ? Uint64 : 0) | (n.IsDouble() ? Double : 0);
+        EXPECT_EQ(kinds, c.kinds);
+        if (c.integer) {
+            EXPECT_EQ(n.IsInt64() ? std::to_string(n.GetInt64()) : std::to_string(n.GetUint64()), c.integer);
+        } else {
+            const double read = n.GetDouble();
+            EXPECT_EQ(std::memcmp(&read, &c.value, sizeof read), 0)
+                << std::hexfloat << c.value << " expected, read " << read;
+        }
+        all += c.text + ", ";
+    }
+    all += "0]}";
+
+    // Written and read again, they come back the same and a second save writes the same text.
+    rapidjson::Document document;
+    ASSERT_TRUE(Serialization::ParseJsonText("numbers.json", all, document));
+    ASSERT_TRUE(Serialization::WriteJsonFile(File("first.json"), document));
+    rapidjson::Document again;
+    ASSERT_TRUE(Serialization::ReadJsonFile(File("first.json"), again));
+    EXPECT_TRUE(again == document);
+    ASSERT_TRUE(Serialization::WriteJsonFile(File("second.json"), again));
+    EXPECT_EQ(ReadText(File("second.json")), ReadText(File("first.json")));
+}
+
+TEST_F(JsonFileTest, NumbersOutsideTheGrammarOrBeyondTheLargestDoubleAreRefused) {
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"1e309", "Number too big to be stored in double."},
+        {"-1e309", "Number too big to be stored in double."},
+        {"1.7976931348623159e308", "Number too big to be stored in double."},
+        {"0.001e99999999999999999999", "Number too big to be stored in double."},
+        {"1.", "Miss fraction part in number."},
+        {"1e", "Miss exponent in number."},
+        {"1e+", "Miss exponent in number."},
+        {"-", "Invalid value."},
+        {".5", "Invalid value."},
+        {"+1", "Invalid value."},
+        {"01", "Missing a comma or '}' after an object member."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        rapidjson::Document document;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(Serialization::ParseJsonText("numbers.json", std::string("{\"n\": ") + c.text + "}", document));
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_THAT(output, HasSubstr("Could not load \"numbers.json\": JSON error on line 1 (offset "));
+        EXPECT_THAT(output, HasSubstr(c.error));
+        EXPECT_EQ(document.MemberCount(), 0u);
+    }
+}
+
+TEST_F(JsonFileTest, TheWrittenTextIsRapidJsonsPrettyText) {
+    rapidjson::Document document;
+    document.SetObject();
+    auto& allocator = document.GetAllocator();
+    auto add = [&](rapidjson::Value& object, const char* key, rapidjson::Value value) {
+        object.AddMember(rapidjson::Value(key, allocator), value, allocator);
+    };
+    rapidjson::Value numbers(rapidjson::kArrayType);
+    for (const double d : {0.0, -0.0, 1.0, 0.1, 1e-7, 1e21, 1e22, 123456789.0, 5e-324, 1.7976931348623157e308,
+                           -2.5e-300, 0.30000001192092896})
+        numbers.PushBack(d, allocator);
+    numbers.PushBack(std::numeric_limits<int>::min(), allocator);
+    numbers.PushBack(std::numeric_limits<unsigned>::max(), allocator);
+    numbers.PushBack(std::numeric_limits<int64_t>::min(), allocator);
+    numbers.PushBack(std::numeric_limits<uint64_t>::max(), allocator);
+    numbers.PushBack(-128, allocator);
+    add(document, "numbers", std::move(numbers));
+    std::string awkward = "quote \" backslash \\ slash / tab \t line \n end \x7f \xc3\xa9 \xff";
+    for (char c = 1; c < 0x20; ++c)
+        awkward += c;
+    awkward += '\0';
+    awkward += "after NUL";
+    add(document, awkward.c_str(),
+        rapidjson::Value(awkward.c_str(), static_cast<rapidjson::SizeType>(awkward.size()), allocator));
+    const std::string longText(200000, 'x');
+    add(document, "long", rapidjson::Value((longText + "\n" + longText).c_str(), allocator));
+    rapidjson::Value empties(rapidjson::kObjectType);
+    add(empties, "object", rapidjson::Value(rapidjson::kObjectType));
+    add(empties, "array", rapidjson::Value(rapidjson::kArrayType));
+    add(empties, "", rapidjson::Value(""));
+    add(empties, "null", rapidjson::Value());
+    add(empties, "true", rapidjson::Value(true));
+    add(empties, "false", rapidjson::Value(false));
+    add(document, "empties", std::move(empties));
+    rapidjson::Value deep(rapidjson::kArrayType);  // indents of thousands of blanks
+    for (int level = 0; level < 1100; ++level) {
+        rapidjson::Value outer(rapidjson::kArrayType);
+        outer.PushBack(level, allocator);
+        outer.PushBack(deep, allocator);
+        deep = std::move(outer);
+    }
+    add(document, "deep", std::move(deep));
+
+    rapidjson::StringBuffer expected;
+    rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(expected);
+    writer.SetIndent(' ', 4);
+    ASSERT_TRUE(document.Accept(writer));
+    ASSERT_TRUE(Serialization::WriteJsonFile(File("pretty.json"), document));
+    const std::string written = ReadText(File("pretty.json"));
+    EXPECT_EQ(written.size(), expected.GetSize());
+    EXPECT_TRUE(written == std::string(expected.GetString(), expected.GetSize()));
 }

@@ -185,6 +185,7 @@ TEST_F(SerializerTest, ScalarWritesHaveTheirJsonFormsInFourBlankPrettyText) {
         S().WriteFloat("whole", &whole);
         S().WriteDouble("double", &precise);
         S().WriteString("string", &text);
+        S().WriteString(std::string("key\0cut off", 11), &text);  // a name, too, ends at a NUL
         S().WriteIntArray("ints", &list);
         S().BeginObject("empty");
         S().EndObject();
@@ -206,6 +207,7 @@ TEST_F(SerializerTest, ScalarWritesHaveTheirJsonFormsInFourBlankPrettyText) {
                                   "        \"whole\": 1.0,\n"
                                   "        \"double\": 0.1,\n"
                                   "        \"string\": \"ab\",\n"
+                                  "        \"key\": \"ab\",\n"
                                   "        \"ints\": [\n"
                                   "            1,\n"
                                   "            -2\n"
