@@ -692,10 +692,6 @@ bool ReadJsonFile(const std::string& storedPath, rapidjson::Document& document, 
     text.Terminate();
     return ParseText(storedPath, text, document);
 }
-return false;
-}
-return ParseText(storedPath, text, document);
-}
 
 bool ParseJsonText(const std::string& storedPath, std::string_view text, rapidjson::Document& document) {
     document.SetObject();
