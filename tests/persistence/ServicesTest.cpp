@@ -128,8 +128,8 @@ TEST_F(PersistenceFixture, ABoardNotLoadedYetIsReadFromItsFileOnceForEveryEntity
     testing::internal::CaptureStdout();
     ASSERT_TRUE(Load("boards.scene"));
     EXPECT_THAT(testing::internal::GetCapturedStdout(),
-                ::testing::HasSubstr("Board \"" + File("missing.board") +
-                                     "\" not loaded: the entity runs no board, and its record is kept.\n"));
+                ::testing::HasSubstr(
+                    "Board \"missing.board\" not loaded: the entity runs no board, and its record is kept.\n"));
 
     ASSERT_EQ(Boards().boards.size(), 1u);  // Patrol once; no board for the missing file
     EXPECT_EQ(Boards().boards[0]->loads, 1);
@@ -148,9 +148,9 @@ TEST_F(PersistenceFixture, ABoardNotLoadedYetIsReadFromItsFileOnceForEveryEntity
     ASSERT_EQ(second.savedBoardDatas.size(), 1u);
     // Saved, the kept record goes back as it came: the scene still names its board file.
     const std::string saved = ComponentJson(Save("again.scene"), "blackboardcomponent", 1);
-    EXPECT_NE(saved.find(R"({"Board Path":")" + File("missing.board") +
-                         R"(","Board VarMap":[{"Name":"speed","Type":"float","var":3.0}]})"),
-              std::string::npos)
+    EXPECT_NE(
+        saved.find(R"({"Board Path":"missing.board","Board VarMap":[{"Name":"speed","Type":"float","var":3.0}]})"),
+        std::string::npos)
         << saved;
 }
 
