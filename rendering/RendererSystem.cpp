@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "components/TransformComponent.h"
 #include "core/EventBus.h"
 #include "ecs/World.h"
+#include "platform/Path.h"
 #include "reflection/TypedSerialization.h"
 #include "rendering/CameraSystem.h"
 #include "rendering/FBOManager.h"
@@ -129,7 +131,12 @@ void RendererSystem::Serialize() {
 }
 
 void RendererSystem::Deserialize(const rapidjson::Value& value) {
-    Serialization::Deserialize(value, "SkyboxPath", &skybox.path);
+    std::string path = skybox.path;
+    Serialization::Deserialize(value, "SkyboxPath", &path);
+    if (Platform::StaysInside(path))
+        skybox.path = path;
+    else
+        std::printf("\"SkyboxPath\" \"%s\" leaves the game folder; it is not read.\n", path.c_str());
     Serialization::Deserialize(value, "SkyboxRotation", &skybox.rotationAngle);
     Serialization::Deserialize(value, "SkyboxGamma", &skybox.gamma);
     Serialization::Deserialize(value, "FogEnable", &fogEnable);

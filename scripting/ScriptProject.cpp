@@ -13,6 +13,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "platform/GuardedFile.h"
 #include "platform/Path.h"
 
 extern char** environ;
@@ -23,10 +24,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The project file and the script template are small text files.
+constexpr uint64_t MaxProjectFileBytes = uint64_t{16} << 20;
+
 std::string ReadBytes(const std::string& nativePath, bool& ok) {
-    std::ifstream in(nativePath, std::ios::binary);
-    ok = static_cast<bool>(in);
-    return ok ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string();
+    std::string bytes;
+    int error = 0;
+    const Platform::ReadStatus status = Platform::ReadWholeFile(nativePath, MaxProjectFileBytes, bytes, &error);
+    ok = status == Platform::ReadStatus::Read;
+    if (status == Platform::ReadStatus::NotRegular || status == Platform::ReadStatus::TooLarge)
+        std::printf("%s cannot be read: %s.\n", nativePath.c_str(),
+                    Platform::ReadFailure(status, MaxProjectFileBytes, error).c_str());
+    return bytes;
 }
 
 bool WriteBytes(const std::string& nativePath, const std::string& bytes) {
