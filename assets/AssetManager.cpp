@@ -125,9 +125,16 @@ std::string ConvertModel(const std::string& path) {
     const size_t separator = path.find_last_of("\\/");
     const std::string folder = separator == std::string::npos ? std::string() : path.substr(0, separator);
 
+    // Read through the guarded read, as every asset is, then imported from memory.
+    std::vector<uint8_t> bytes;
+    if (!Asset::ReadFileBytes(Platform::NativePath(path), bytes)) {
+        Platform::Log(Platform::LogLevel::Error, "Model \"%s\" could not be imported: the file cannot be read\n",
+                      path.c_str());
+        return {};
+    }
     Assimp::Importer importer;
     importer.SetPropertyInteger(AI_CONFIG_PP_RVC_FLAGS, StrippedComponents);
-    const aiScene* scene = importer.ReadFile(Platform::NativePath(path), ImportSteps);
+    const aiScene* scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), ImportSteps, "fbx");
     if (!scene || !scene->mRootNode) {
         Platform::Log(Platform::LogLevel::Error, "Model \"%s\" could not be imported: %s\n", path.c_str(),
                       importer.GetErrorString());

@@ -173,7 +173,8 @@ void AudioEmitterComponent::Persist(Archive& archive) {
                 load.emitter = this;
                 Detail::ReadArchive in(element);
                 PersistClip(in, load);
-                Publish(load);
+                if (Detail::StaysInGameFolder("ClipName", load.clipName))
+                    Publish(load);
             }
         });
 }

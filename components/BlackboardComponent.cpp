@@ -89,6 +89,16 @@ void ReadBoardRecord(BlackboardComponent& component, const rapidjson::Value& rec
     if (!path || !path->IsString())
         return;
     const std::string boardPath(path->GetString());
+    const auto keepRecord = [&] {
+        auto kept = std::make_shared<rapidjson::Document>();
+        kept->CopyFrom(record, kept->GetAllocator());
+        component.savedBoardDatas.push_back(std::move(kept));
+    };
+    // A path outside the game folder is not read; the record stays, as for a file not read.
+    if (!Detail::StaysInGameFolder("Board Path", boardPath)) {
+        keepRecord();
+        return;
+    }
     Serialization::SerializarInterface* board = hooks.findBoard(boardPath);
     if (!board) {
         // A board file that cannot be read now (missing for a moment, broken) must not cost the
@@ -97,9 +107,7 @@ void ReadBoardRecord(BlackboardComponent& component, const rapidjson::Value& rec
             Platform::Log(Platform::LogLevel::Error,
                           "Board \"%s\" not loaded: the entity runs no board, and its record is kept.\n",
                           boardPath.c_str());
-            auto kept = std::make_shared<rapidjson::Document>();
-            kept->CopyFrom(record, kept->GetAllocator());
-            component.savedBoardDatas.push_back(std::move(kept));
+            keepRecord();
             return;
         }
         board = hooks.createBoard();

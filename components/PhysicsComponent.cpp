@@ -2,6 +2,7 @@
 // record of the settings and shapes.
 #include "components/PhysicsComponent.h"
 
+#include <type_traits>
 #include <utility>
 
 #include "components/detail/Archive.h"
@@ -76,6 +77,11 @@ void PersistShapes(Archive& archive, const char* key, const char* offsetsKey, st
             for (const rapidjson::Value& element : values.GetArray()) {
                 Shape shape;
                 Detail::ReadArchive(element).Value(key, shape.*field);
+                // A mesh collider's model: kept in place, so the offsets still pair up.
+                if constexpr (std::is_same_v<Field, std::string>) {
+                    if (!Detail::StaysInGameFolder(key, shape.*field))
+                        (shape.*field).clear();
+                }
                 shapes.push_back(std::move(shape));
             }
         });

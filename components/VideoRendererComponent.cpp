@@ -105,8 +105,10 @@ void VideoRendererComponent::Persist(Archive& archive) {
     archive.Value("Filepath", path);
     archive.Value("Play", play);
     archive.Value("Loop", loop);
-    if constexpr (!Archive::Writing)
-        SetVideo(path);
+    if constexpr (!Archive::Writing) {
+        if (Detail::StaysInGameFolder("Filepath", path))
+            SetVideo(path);
+    }
 }
 
 void VideoRendererComponent::Serialize() {

@@ -4,6 +4,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <sstream>
+#include <utility>
+
+#include "platform/GuardedFile.h"
+#include "platform/Log.h"
+#include "platform/Path.h"
 
 namespace BK {
 
@@ -46,6 +52,27 @@ EngineConfigValues ParseConfig(std::istream& input) {
             config.StartingScene = value;
     }
     return config;
+}
+
+bool ReadConfigFile(const std::string& storedPath, EngineConfigValues& config, std::string& failure) {
+    std::string text;
+    if (!Platform::ReadTextFile(Platform::NativePath(storedPath), MaxConfigFileBytes, text, failure,
+                                MaxConfigLineBytes)) {
+        if (failure.empty())
+            failure = "No such file or directory";
+        return false;
+    }
+    std::istringstream input(text);
+    config = ParseConfig(input);
+    for (auto [key, value] :
+         {std::pair{"ResourceDir", &config.ResourceDir}, std::pair{"StartingScene", &config.StartingScene}}) {
+        if (!Platform::StaysInside(*value)) {
+            Platform::Log(Platform::LogLevel::Error, "%s: %s \"%s\" leaves the game folder; it is not used.\n",
+                          storedPath.c_str(), key, value->c_str());
+            value->clear();
+        }
+    }
+    return true;
 }
 
 EngineConfigValues& EngineConfig() {

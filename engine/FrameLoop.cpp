@@ -1,7 +1,6 @@
 // One frame of the engine context: frame limiter, fixed 1/60 s steps (input polling, input,
 // gameplay and scene lists), the frame list, then the end-of-frame work (the log's messages on
 // to the editor among it).
-#include <cstdio>
 
 #include "core/Clock.h"
 #include "core/EngineConfig.h"

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "assets/AssetManager.h"
 #include "audio/AudioSystem.h"
@@ -127,13 +126,15 @@ void GameWindow::ReleaseSystems() {
 }
 
 void GameWindow::LoadConfig() {
-    std::ifstream file(Platform::NativePath(ConfigPath));
-    if (!file) {
-        Platform::Log(Platform::LogLevel::Error, "Unable to open %s: %s\n", ConfigPath, std::strerror(errno));
+    // A configuration that cannot be read (missing, a pipe or a device, too large) is as fatal
+    // as a missing one, and is refused without waiting on it.
+    EngineConfigValues config;
+    std::string failure;
+    if (!ReadConfigFile(ConfigPath, config, failure)) {
+        Platform::Log(Platform::LogLevel::Error, "Unable to read %s: %s\n", ConfigPath, failure.c_str());
         Platform::Log(Platform::LogLevel::Error, "Fatal Error. Config.ini not found.\n");
         std::exit(1);
     }
-    EngineConfigValues config = ParseConfig(file);
     WindowTitle = config.WindowTitle;
     Width = config.Width;
     Height = config.Height;

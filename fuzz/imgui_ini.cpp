@@ -1,11 +1,12 @@
 // Fuzz target of "imgui.ini" as the editor reads it: Dear ImGui's own settings (windows, tables)
 // and our dock layout's [BraskDock][Layout] section (editor/core/DockLayout.cpp). Any bytes as
-// the file, then one frame of the dock layout over a 1280x720 work area: every region stays
-// inside the work area; the settings saved, read into a new context and saved again write the
-// same text.
+// the file, then one frame of the dock layout over a 1280x720 work area: every region and
+// every docked window stays inside the work area; the settings saved, read into a new context
+// and saved again write the same text.
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -61,8 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ImGui::SetNextWindowSize(ImVec2(1280.0f, 720.0f));
     ImGui::Begin("DockHost", nullptr, ImGuiWindowFlags_NoDecoration);
     std::vector<std::string> open;
-    for (const BK::Editor::DockSlot& slot : DockLayout::Slots())
-        open.emplace_back(slot.windowName);
+    for (const BK::Editor::DockUnit& unit : DockLayout::Units())
+        if (std::find(open.begin(), open.end(), unit.owner) == open.end())
+            open.emplace_back(unit.owner);
     layout.Arrange(workPos, workSize, open);
     ImGui::End();
     ImGui::EndFrame();
@@ -72,6 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Fuzz::Check(Inside(min.x, workPos.x, max.x) && Inside(max.x, min.x, workPos.x + workSize.x) &&
                         Inside(min.y, workPos.y, max.y) && Inside(max.y, min.y, workPos.y + workSize.y),
                     "a dock region lies inside the work area");
+    }
+    for (const BK::Editor::DockUnit& unit : DockLayout::Units()) {
+        ImVec2 min, max;
+        if (layout.WindowRect(unit.name, min, max))
+            Fuzz::Check(Inside(min.x, workPos.x, max.x) && Inside(max.x, min.x, workPos.x + workSize.x) &&
+                            Inside(min.y, workPos.y, max.y) && Inside(max.y, min.y, workPos.y + workSize.y),
+                        "a docked window lies inside the work area");
     }
     const std::string saved = ImGui::SaveIniSettingsToMemory();
     ImGui::DestroyContext(context);

@@ -2,8 +2,8 @@
 // they were written, so that a copy whose file cannot be read back still restores the scene.
 #include "managers/SceneManager.h"
 
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "core/EditorHooks.h"
 #include "core/EngineConfig.h"
@@ -11,6 +11,8 @@
 #include "ecs/World.h"
 #include "events/SceneEvents.h"
 #include "managers/FileManager.h"
+#include "platform/AtomicFile.h"
+#include "platform/GuardedFile.h"
 #include "platform/Log.h"
 #include "platform/Path.h"
 #include "serialization/Serializer.h"
@@ -36,8 +38,9 @@ std::string WithoutSceneExtension(const std::string& path) {
     return path;
 }
 
+// Asked without opening: a pipe in the scene folder must not hold the editor up.
 bool Readable(const std::string& path) {
-    return std::ifstream(Platform::NativePath(path)).good();
+    return Platform::IsReadableRegularFile(Platform::NativePath(path));
 }
 
 template <class E>
@@ -105,6 +108,11 @@ bool SceneManager::Save(const std::string& name, bool snapshot, std::string* tex
     // A snapshot path is the name with ".cmdSave" whatever the name holds, so the history
     // always finds the files it wrote.
     const std::string path = snapshot ? WithoutSceneExtension(ResolvePath(name)) + ".cmdSave" : ResolvePath(name);
+    if (!Platform::StaysInside(path)) {
+        Platform::Log(Platform::LogLevel::Error, "Scene \"%s\" was not saved: its path leaves the game folder.\n",
+                      path.c_str());
+        return false;
+    }
     Serializer& serializer = Serializer::Instance();
     serializer.SetFile(path);
     const bool saved = serializer.SaveScene(text);
@@ -136,6 +144,13 @@ void SceneManager::SaveWithConfirm() {
 }
 
 bool SceneManager::Load(std::string& name) {
+    // The name comes from the configuration, a script or a board.
+    if (!Platform::StaysInside(ResolvePath(name))) {
+        Platform::Log(Platform::LogLevel::Error,
+                      "Scene \"%s\" was not loaded: its path leaves the game folder; the current scene stays.\n",
+                      ResolvePath(name).c_str());
+        return false;
+    }
     const LoadResult result = ReplaceWorld(name, nullptr);
     if (result == LoadResult::NotRead)
         Platform::Log(Platform::LogLevel::Error, "Scene \"%s\" was not loaded; the current scene stays.\n",
@@ -312,8 +327,16 @@ void SceneManager::MakeTempPath() {
 bool SceneManager::SaveTemp() {
     if (!EngineConfig().EditorActive)
         return true;
+    if (!Platform::StaysInside(tempPath)) {
+        Platform::Log(Platform::LogLevel::Error,
+                      "The play-mode copy \"%s\" was not written: its path leaves the game folder.\n",
+                      tempPath.c_str());
+        tempCopy.text.clear();
+        tempCopy.written = false;
+        return false;
+    }
     // Emptied first: when the write fails, no older copy is left to be taken for this one.
-    std::ofstream(Platform::NativePath(tempPath), std::ios::trunc);
+    Platform::ReplaceFile(Platform::NativePath(tempPath), "");
     Serializer& serializer = Serializer::Instance();
     serializer.SetFile(ResolvePath(tempPath));
     tempCopy.text.clear();

@@ -58,7 +58,32 @@ ReadStatus ReadInto(const std::string& nativePath, uint64_t maxBytes, Buffer& by
     return result;
 }
 
+// Storage of the caller's seen as the buffer ReadInto fills: its first resize asks for the room,
+// later ones only shrink.
+struct CallerBuffer {
+    const std::function<char*(std::size_t)>& room;
+    char* bytes = nullptr;
+    std::size_t count = 0;
+
+    void clear() { count = 0; }
+    void resize(std::size_t size) {
+        if (!bytes)
+            bytes = room(size);
+        count = size;
+    }
+    char* data() { return bytes; }
+    std::size_t size() const { return count; }
+};
+
 }  // namespace
+
+ReadStatus ReadWholeFile(const std::string& nativePath, uint64_t maxBytes,
+                         const std::function<char*(std::size_t)>& room, std::size_t& filled, int* error) {
+    CallerBuffer buffer{room};
+    const ReadStatus status = ReadInto(nativePath, maxBytes, buffer, error);
+    filled = buffer.size();
+    return status;
+}
 
 ReadStatus ReadWholeFile(const std::string& nativePath, uint64_t maxBytes, std::string& bytes, int* error) {
     return ReadInto(nativePath, maxBytes, bytes, error);
@@ -66,6 +91,12 @@ ReadStatus ReadWholeFile(const std::string& nativePath, uint64_t maxBytes, std::
 
 ReadStatus ReadWholeFile(const std::string& nativePath, uint64_t maxBytes, std::vector<uint8_t>& bytes, int* error) {
     return ReadInto(nativePath, maxBytes, bytes, error);
+}
+
+bool IsReadableRegularFile(const std::string& nativePath) {
+    struct stat status {};
+    return ::stat(nativePath.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+           ::access(nativePath.c_str(), R_OK) == 0;
 }
 
 std::string ReadFailure(ReadStatus status, uint64_t maxBytes, int error) {

@@ -6,7 +6,9 @@
 // read. Depends on POSIX open/fstat/read.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,14 @@ enum class ReadStatus {
 ReadStatus ReadWholeFile(const std::string& nativePath, uint64_t maxBytes, std::string& bytes, int* error = nullptr);
 ReadStatus ReadWholeFile(const std::string& nativePath, uint64_t maxBytes, std::vector<uint8_t>& bytes,
                          int* error = nullptr);
+// The same read into storage of the caller's: `room(size)` is asked once for a buffer of `size`
+// bytes (the file's size at the check), and `filled` receives how many were read into it.
+ReadStatus ReadWholeFile(const std::string& nativePath, uint64_t maxBytes,
+                         const std::function<char*(std::size_t)>& room, std::size_t& filled, int* error = nullptr);
+
+// Whether the path names a regular file this process may read (links followed), found without
+// opening it: for code that hands the path to a library that opens it itself, or only asks.
+bool IsReadableRegularFile(const std::string& nativePath);
 
 // Why a read failed, for a message: "not a regular file", "larger than 4 MiB", "No such file or
 // directory", ... (empty for Read).

@@ -129,4 +129,30 @@ std::vector<std::string> PathElements(const std::string& path) {
     return elements;
 }
 
+bool StaysInside(const std::string& storedPath) {
+    if (storedPath.find('\0') != std::string::npos)
+        return false;
+    if (!storedPath.empty() && (storedPath.front() == '/' || storedPath.front() == '\\'))
+        return false;
+    std::size_t depth = 0;
+    bool first = true;
+    for (const std::string& element : PathElements(storedPath)) {
+        // "C:" or "C:x" names a drive on the system the files may come from.
+        if (first && element.size() >= 2 && element[1] == ':' &&
+            ((element[0] >= 'A' && element[0] <= 'Z') || (element[0] >= 'a' && element[0] <= 'z')))
+            return false;
+        first = false;
+        if (element.empty() || element == ".")
+            continue;
+        if (element == "..") {
+            if (depth == 0)
+                return false;
+            --depth;
+        } else {
+            ++depth;
+        }
+    }
+    return true;
+}
+
 }  // namespace Platform

@@ -17,4 +17,11 @@ bool IsSafeFileName(const std::string& name);
 // The elements of a stored path, split at either separator; empty elements are kept.
 std::vector<std::string> PathElements(const std::string& path);
 
+// True when a path read from a game file stays inside the game folder (the working directory):
+// relative (no leading separator, no drive such as "C:"), no NUL, and no ".." that climbs above
+// the folder once "." and ".." are applied to the elements before them ("Resources\..\x" stays,
+// "..\x" and "Resources\..\..\x" leave). The empty path stays. Lexical only: links are not
+// followed.
+bool StaysInside(const std::string& storedPath);
+
 }  // namespace Platform

@@ -17,6 +17,8 @@
 #include "components/TransformComponent.h"
 #include "core/EventBus.h"
 #include "ecs/World.h"
+#include "platform/Log.h"
+#include "platform/Path.h"
 #include "reflection/TypedSerialization.h"
 #include "rendering/CameraSystem.h"
 #include "rendering/FBOManager.h"
@@ -129,7 +131,13 @@ void RendererSystem::Serialize() {
 }
 
 void RendererSystem::Deserialize(const rapidjson::Value& value) {
-    Serialization::Deserialize(value, "SkyboxPath", &skybox.path);
+    std::string path = skybox.path;
+    Serialization::Deserialize(value, "SkyboxPath", &path);
+    if (Platform::StaysInside(path))
+        skybox.path = path;
+    else
+        Platform::Log(Platform::LogLevel::Error, "\"SkyboxPath\" \"%s\" leaves the game folder; it is not read.\n",
+                      path.c_str());
     Serialization::Deserialize(value, "SkyboxRotation", &skybox.rotationAngle);
     Serialization::Deserialize(value, "SkyboxGamma", &skybox.gamma);
     Serialization::Deserialize(value, "FogEnable", &fogEnable);

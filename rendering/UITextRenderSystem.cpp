@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "assets/AssetManager.h"
+#include "assets/FileBytes.h"
 #include "components/CameraComponent.h"
 #include "components/UITextComponent.h"
 #include "components/UITransformComponent.h"
@@ -42,7 +43,9 @@ public:
             library = nullptr;
             return;
         }
-        if (FT_New_Face(library, Platform::NativePath(path).c_str(), 0, &face) != 0) {
+        // Read through the guarded read, as every asset is; FreeType reads the bytes in place.
+        if (!Asset::ReadFileBytes(Platform::NativePath(path), bytes) ||
+            FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face) != 0) {
             face = nullptr;
             return;
         }
@@ -67,6 +70,7 @@ public:
 private:
     FT_Library library = nullptr;
     FT_Face face = nullptr;
+    std::vector<uint8_t> bytes;  // the file, alive as long as the face
 };
 
 // The 8-bit pixel of a rendered bitmap at (row, column); pitch may be wider than the width.
@@ -127,8 +131,13 @@ void UITextRenderSystem::SetFont(Entity entity, std::string path) {
     if (!fonts.contains(id)) {
         // The entry stays, empty, when the file does not open: the font is tried once.
         Font& font = fonts[id];
-        FontFace face(normalized);
-        if (!face.IsOpen()) {
+        const bool inside = Platform::StaysInside(normalized);
+        FontFace face(inside ? normalized : std::string());
+        if (!inside) {
+            Platform::Log(Platform::LogLevel::Error,
+                          "UI text: the font \"%s\" leaves the game folder; its texts are not drawn.\n",
+                          normalized.c_str());
+        } else if (!face.IsOpen()) {
             Platform::Log(Platform::LogLevel::Error,
                           "UI text: the font \"%s\" could not be opened; its texts are not drawn.\n",
                           normalized.c_str());

@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "components/MonoComponent.h"
@@ -28,6 +29,7 @@
 #include "events/WindowEvents.h"
 #include "managers/FileManager.h"
 #include "managers/SceneManager.h"
+#include "platform/GuardedFile.h"
 #include "platform/Log.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/ScriptProject.h"
@@ -426,7 +428,12 @@ bool MonoSystem::BuildAndLoad() {
 
     scriptDomain = mono_domain_create_appdomain(const_cast<char*>("MonoBrask"), nullptr);
     mono_domain_set(scriptDomain, false);
-    assembly = mono_domain_assembly_open(scriptDomain, "Mono.dll");
+    // Mono opens the file itself: a pipe there would block it, so only a regular file is handed on.
+    const bool assemblyFile = Platform::IsReadableRegularFile("Mono.dll");
+    std::error_code error;
+    if (!assemblyFile && std::filesystem::exists(std::filesystem::symlink_status("Mono.dll", error)))
+        Platform::Log(Platform::LogLevel::Error, "Mono.dll is not a regular file; it is not loaded.\n");
+    assembly = assemblyFile ? mono_domain_assembly_open(scriptDomain, "Mono.dll") : nullptr;
     if (!assembly) {
         Platform::Log(Platform::LogLevel::Error, "Failed to load Mono Assembly\n");
         // A game cannot run without its scripts; the editor runs on, and a rebuild may load them.

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "platform/GuardedFile.h"
 #include "platform/Log.h"
 #include "platform/Path.h"
 
@@ -27,10 +28,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The project file and the script template are small text files.
+constexpr uint64_t MaxProjectFileBytes = uint64_t{16} << 20;
+
 std::string ReadBytes(const std::string& nativePath, bool& ok) {
-    std::ifstream in(nativePath, std::ios::binary);
-    ok = static_cast<bool>(in);
-    return ok ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string();
+    std::string bytes;
+    int error = 0;
+    const Platform::ReadStatus status = Platform::ReadWholeFile(nativePath, MaxProjectFileBytes, bytes, &error);
+    ok = status == Platform::ReadStatus::Read;
+    if (status == Platform::ReadStatus::NotRegular || status == Platform::ReadStatus::TooLarge)
+        Platform::Log(Platform::LogLevel::Error, "%s cannot be read: %s.\n", nativePath.c_str(),
+                      Platform::ReadFailure(status, MaxProjectFileBytes, error).c_str());
+    return bytes;
 }
 
 bool WriteBytes(const std::string& nativePath, const std::string& bytes) {

@@ -1,18 +1,16 @@
 // Whole-file JSON input and output: pretty writing (RapidJSON's layout) streamed through the
 // whole-file replace (platform/AtomicFile.h), and reading (numbers exactly as written, bounded
-// nesting) with messages that name the file.
-// Depends on RapidJSON, POSIX open and platform/.
+// nesting) through the guarded read, with messages that name the file.
+// Depends on RapidJSON and platform/ (the guarded read, the whole-file replace).
 //
 // Sections: writing, the text the reader parses, number conversion, RapidJSON hooks, reading.
 #include "serialization/JsonFile.h"
 
-#include <fcntl.h>
 #include <rapidjson/error/en.h>
 #include <rapidjson/internal/dtoa.h>
 #include <rapidjson/reader.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +28,7 @@
 #endif
 
 #include "platform/AtomicFile.h"
+#include "platform/GuardedFile.h"
 #include "platform/Log.h"
 #include "platform/Path.h"
 
@@ -672,53 +671,30 @@ bool WriteJsonFile(const std::string& storedPath, const rapidjson::Value& root, 
 bool ReadJsonFile(const std::string& storedPath, rapidjson::Document& document, bool openForWriting) {
     document.SetObject();
     const std::string native = Platform::NativePath(storedPath);
-    // Non-blocking, so that opening a pipe with no writer does not wait.
-    const int descriptor = open(native.c_str(), (openForWriting ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
-    FILE* file = descriptor < 0 ? nullptr : fdopen(descriptor, openForWriting ? "r+b" : "rb");
-    if (!file) {
-        const int error = errno;
-        if (descriptor >= 0)
-            close(descriptor);
-        errno = error;
+    if (openForWriting && access(native.c_str(), R_OK | W_OK) != 0) {
         Platform::Log(Platform::LogLevel::Error, "Could not load \"%s\": %s.\n", storedPath.c_str(),
                       std::strerror(errno));
         return false;
     }
     // A device or a pipe named as a scene (/dev/zero) would be read forever, a huge file into memory.
-    struct stat status {};
-    if (fstat(fileno(file), &status) == 0 &&
-        (!S_ISREG(status.st_mode) || static_cast<uint64_t>(status.st_size) > MaxJsonFileBytes)) {
-        Platform::Log(Platform::LogLevel::Error, "Could not load \"%s\": %s.\n", storedPath.c_str(),
-                      S_ISREG(status.st_mode) ? "the file is larger than 1 GiB" : "not a regular file");
-        std::fclose(file);
-        return false;
-    }
-    // One read into a buffer a byte larger than the file; reading only goes on when the file grew.
     PaddedText text;
-    std::size_t expected = 0;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        const long size = std::ftell(file);
-        expected = size > 0 ? static_cast<std::size_t>(size) : 0;
-        std::rewind(file);
-    }
-    text.Reserve(expected + 1);
-    for (;;) {
-        const std::size_t room = text.capacity - text.size;
-        const std::size_t count = std::fread(text.bytes.get() + text.size, 1, room, file);
-        text.size += count;
-        if (count < room || text.size > MaxJsonFileBytes)
-            break;
-        text.Reserve(text.capacity * 2);
-    }
-    text.Terminate();
-    const bool failed = std::ferror(file) != 0;
-    const int error = errno;
-    std::fclose(file);
-    if (failed) {
-        Platform::Log(Platform::LogLevel::Error, "Could not load \"%s\": %s.\n", storedPath.c_str(),
-                      std::strerror(error));
+    std::size_t filled = 0;
+    int error = 0;
+    const Platform::ReadStatus status = Platform::ReadWholeFile(
+        native, MaxJsonFileBytes,
+        [&text](std::size_t size) {
+            text.Reserve(size);
+            return text.bytes.get();
+        },
+        filled, &error);
+    if (status != Platform::ReadStatus::Read) {
+        const std::string reason = status == Platform::ReadStatus::TooLarge ? "the file is larger than 1 GiB"
+                                                                            : Platform::ReadFailure(status, 0, error);
+        Platform::Log(Platform::LogLevel::Error, "Could not load \"%s\": %s.\n", storedPath.c_str(), reason.c_str());
         return false;
     }
+    text.size = filled;
+    text.Terminate();
     return ParseText(storedPath, text, document);
 }
 

@@ -4,8 +4,11 @@
 // through its own operations only. Depends on the ECS world and serialization/JsonFile.h.
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ecs/World.h"
 #include "platform/Log.h"
@@ -27,8 +30,43 @@ std::string Format(const char* format, Args... args) {
 
 struct PrefabCheck {
     std::string problem;  // empty when the file is sound
+    std::string cycle;    // the link that closes a cycle of children, when there is one
     bool hasRoot = false;
 };
+
+// The first link, in file order, that leads back to an entity whose subtree is being walked: its
+// parent "closes" the cycle. Walked without recursion, so a long chain cannot exhaust the stack.
+std::string FindChildCycle(const std::map<uint64_t, std::pair<std::size_t, const Value*>>& entities) {
+    enum class Mark { Unseen, Open, Done };
+    std::map<uint64_t, Mark> marks;
+    for (const auto& [start, unused] : entities) {
+        if (marks[start] != Mark::Unseen)
+            continue;
+        std::vector<std::pair<uint64_t, rapidjson::SizeType>> path{{start, 0}};  // entity, next child
+        marks[start] = Mark::Open;
+        while (!path.empty()) {
+            auto& [id, next] = path.back();
+            const auto& [index, children] = entities.at(id);
+            if (!children || next >= children->Size()) {
+                marks[id] = Mark::Done;
+                path.pop_back();
+                continue;
+            }
+            const uint64_t child = (*children)[next++].GetUint64();
+            Mark& mark = marks[child];
+            if (mark == Mark::Open)
+                return Format(
+                    "entity %llu (entity element %zu) names entity %llu as a child, which closes a cycle "
+                    "of children",
+                    static_cast<unsigned long long>(id), index, static_cast<unsigned long long>(child));
+            if (mark == Mark::Unseen) {
+                mark = Mark::Open;
+                path.emplace_back(child, 0);
+            }
+        }
+    }
+    return {};
+}
 
 // Everything the reader relies on, checked before any entity is created.
 PrefabCheck CheckPrefab(const Value& root, std::size_t freeIds) {
@@ -80,9 +118,13 @@ PrefabCheck CheckPrefab(const Value& root, std::size_t freeIds) {
     }
 
     std::set<uint64_t> linked;
+    std::map<uint64_t, std::pair<std::size_t, const Value*>> withIds;  // saved id: element, children
     index = 0;
     for (const Value& element : elements) {
         const auto children = element.FindMember("children");
+        const auto id = element.FindMember("id");
+        if (id != element.MemberEnd())
+            withIds[id->value.GetUint64()] = {index, children != element.MemberEnd() ? &children->value : nullptr};
         if (children != element.MemberEnd()) {
             if (!children->value.IsArray()) {
                 check.problem = Format("entity element %zu: \"children\" is not an array", index);
@@ -99,6 +141,10 @@ PrefabCheck CheckPrefab(const Value& root, std::size_t freeIds) {
         }
         ++index;
     }
+
+    check.cycle = FindChildCycle(withIds);
+    if (!check.cycle.empty())
+        return check;
 
     if (elements.Size() > freeIds) {
         check.problem = Format("it needs %u entities but only %zu ids are free", elements.Size(), freeIds);
@@ -170,6 +216,12 @@ Entity Serializer::LoadPrefab() {
         return NoEntity;
     }
     const PrefabCheck check = CheckPrefab(document, world->Entities().FreeCount());
+    if (!check.cycle.empty()) {
+        Platform::Log(Platform::LogLevel::Error, "%s\nCould not load \"%s\": %s. Nothing was created.\n", PrefabError,
+                      path.c_str(), check.cycle.c_str());
+        FreshDocument();
+        return NoEntity;
+    }
     if (!check.problem.empty() || !check.hasRoot) {
         if (!check.problem.empty())
             Platform::Log(Platform::LogLevel::Error, "Could not load \"%s\": %s. Nothing was created.\n", path.c_str(),

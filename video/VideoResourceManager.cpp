@@ -10,6 +10,7 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
+#include "platform/GuardedFile.h"
 #include "platform/Path.h"
 
 namespace BK::Manager {
@@ -41,14 +42,17 @@ VideoResourceManager::VideoResourceManager() = default;
 VideoResourceManager::~VideoResourceManager() = default;
 
 bool VideoResourceManager::Open(Video::VideoStream& stream, const std::string& path, Asset::Texture*& frameTexture) {
+    // Stored paths keep their Windows spelling ("Resources\Videos\intro.mp4").
+    const std::string file = Platform::NativePath(path);
+    // The demuxer opens the file itself: a pipe would block it, a device feed it for ever.
+    if (!Platform::IsReadableRegularFile(file))
+        return false;
     // Everything is built in a stream of its own, so that a failure frees what was made and
     // leaves the caller's stream and texture untouched.
     Video::VideoStream opening;
     opening.formatContext = avformat_alloc_context();
     if (!opening.formatContext)
         return false;
-    // Stored paths keep their Windows spelling ("Resources\Videos\intro.mp4").
-    const std::string file = Platform::NativePath(path);
     if (avformat_open_input(&opening.formatContext, file.c_str(), nullptr, nullptr) != 0) {
         opening.formatContext = nullptr;  // freed by avformat_open_input on failure
         return false;

@@ -16,7 +16,8 @@
 //                                      refused
 //   AssetPath(key, path, asset, request)
 //                                      the path, refreshed from the asset in use before it is
-//                                      written; after it is read the asset is requested again
+//                                      written; after it is read the asset is requested again;
+//                                      a path read that leaves the game folder is refused
 //   SpritePath(key, path, sprite)      AssetPath for a UI sprite whose path may be empty: an
 //                                      empty path draws the default image and stays empty
 //   Array(key, write, read)            writing: write(WriteArchive&) between BeginArray and
@@ -36,6 +37,7 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include "components/detail/Persistence.h"
 #include "ecs/Entity.h"
@@ -152,7 +154,11 @@ public:
 
     template <class A>
     void AssetPath(const char* key, std::string& path, A*& asset, A* (*request)(const char*)) {
-        Serialization::Deserialize(object, key, &path);
+        std::string read = path;
+        Serialization::Deserialize(object, key, &read);
+        if (!StaysInGameFolder(key, read))
+            return;  // the path and the asset in use stay
+        path = std::move(read);
         asset = request(path.c_str());
     }
 

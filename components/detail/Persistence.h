@@ -1,10 +1,10 @@
 // Helpers of the component archives (components/detail/Archive.h) and of the records they
-// walk: member lookup that checks the JSON kind, the path refresh before writing, range-checked
-// index reads, and the replay
+// walk: member lookup that checks the JSON kind, the path refresh before writing, the check that
+// a path read stays in the game folder, range-checked index reads, and the replay
 // of kept JSON (script variables and board records read while no runtime or board manager
 // could take them) back through the serializer's member writes.
-// Depends on RapidJSON, components/detail/AssetRequests.h, reflection/TypedSerialization.h,
-// serialization/Serializer.h and platform/Log.h.
+// Depends on RapidJSON, components/detail/AssetRequests.h, platform/Log.h, platform/Path.h,
+// reflection/TypedSerialization.h and serialization/Serializer.h.
 #pragma once
 
 #include <rapidjson/document.h>
@@ -16,6 +16,7 @@
 
 #include "components/detail/AssetRequests.h"
 #include "platform/Log.h"
+#include "platform/Path.h"
 #include "reflection/TypedSerialization.h"
 #include "serialization/Serializer.h"
 
@@ -53,6 +54,16 @@ template <class Asset>
 void RefreshPath(std::string& path, const Asset* asset) {
     if (asset)
         path = asset->path;
+}
+
+// Whether a path read from a file may be used: it must stay inside the game folder. Otherwise one
+// line names the key and the path, and the caller keeps what it had.
+inline bool StaysInGameFolder(const char* key, const std::string& path) {
+    if (Platform::StaysInside(path))
+        return true;
+    Platform::Log(Platform::LogLevel::Error, "\"%s\" \"%s\" leaves the game folder; it is not read.\n", key,
+                  path.c_str());
+    return false;
 }
 
 // The sprite for a path read from a file. An empty path keeps the default image that a new

@@ -1,13 +1,22 @@
-// Reading and writing the editor colour file, and the colour-order table.
+// Reading and writing the editor colour file, and the colour-order table. The file is read
+// through the guarded read and replaced whole (platform/).
 #include "editor/core/ColourFile.h"
 
-#include <fstream>
+#include <locale>
+#include <sstream>
 
 #include "editor/core/DockLayout.h"
+#include "platform/AtomicFile.h"
+#include "platform/GuardedFile.h"
+#include "platform/Log.h"
 
 namespace BK::Editor {
 
 namespace {
+
+// Fifty short lines; anything far beyond is not a colour file.
+constexpr uint64_t MaxColourFileBytes = uint64_t{1} << 20;
+constexpr std::size_t MaxColourLineBytes = 4096;
 
 struct ColourEntry {
     const char* name;
@@ -83,9 +92,15 @@ const char* ColourName(int fileIndex) {
 // colour), after a group cut short (its colour, the missing numbers 0), and after 50 groups.
 std::vector<ImVec4> ReadColourFile(const std::string& path) {
     std::vector<ImVec4> colours;
-    std::ifstream file(path);
-    if (!file)
+    std::string text, failure;
+    if (!Platform::ReadTextFile(path, MaxColourFileBytes, text, failure, MaxColourLineBytes)) {
+        if (!failure.empty())
+            Platform::Log(Platform::LogLevel::Error, "%s cannot be read: %s; the default colours are used.\n",
+                          path.c_str(), failure.c_str());
         return colours;
+    }
+    std::istringstream file(text);
+    file.imbue(std::locale::classic());
     while (colours.size() < EditorColourCount) {
         float alpha = 0.0f, red = 0.0f, green = 0.0f, blue = 0.0f;
         if (!(file >> alpha))
@@ -101,13 +116,14 @@ std::vector<ImVec4> ReadColourFile(const std::string& path) {
 }
 
 bool WriteColourFile(const std::string& path, const std::array<ImVec4, EditorColourCount>& colours) {
-    std::ofstream file(path, std::ios::trunc);
-    if (!file)
-        return false;
+    std::ostringstream file;
+    file.imbue(std::locale::classic());
     for (const ImVec4& colour : colours)
         file << colour.w << ' ' << colour.x << ' ' << colour.y << ' ' << colour.z << '\n';
     file << '\n';
-    return static_cast<bool>(file.flush());
+    // Replaced whole: a failed write keeps the previous colours, and a pipe in its place cannot
+    // hold the save up.
+    return static_cast<bool>(Platform::ReplaceFile(path, file.str()));
 }
 
 std::array<ImVec4, EditorColourCount> CurrentColours(const ImGuiStyle& style, const DockLayout& dock) {

@@ -5,6 +5,9 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cstdint>
+#include <cstring>
+
 #include "core/EventBus.h"
 #include "ecs/World.h"
 #include "editor/core/ColourFile.h"
@@ -29,6 +32,9 @@
 #include "events/KeyEvents.h"
 #include "events/SceneEvents.h"
 #include "managers/SceneManager.h"
+#include "platform/AtomicFile.h"
+#include "platform/GuardedFile.h"
+#include "platform/Log.h"
 
 namespace BK::Editor {
 
@@ -36,6 +42,10 @@ namespace {
 Manager::SceneManager* Scenes() {
     return Engine::GameWindow::Instance()->GetSceneManager();
 }
+
+constexpr const char* IniFileName = "imgui.ini";
+constexpr uint64_t MaxIniFileBytes = uint64_t{16} << 20;
+constexpr std::size_t MaxIniLineBytes = std::size_t{64} << 10;
 }  // namespace
 
 // [SECTION] Set-up and shutdown
@@ -64,6 +74,8 @@ void Editor::Init(std::shared_ptr<BKCS::World> worldPointer) {
     io.ConfigWindowsMoveFromTitleBarOnly = true;
     ImGui::StyleColorsDark();
     dock.InstallSettingsHandler();
+    io.IniFilename = nullptr;
+    LoadIniFile();
     backend_->Init();
     started_ = true;
 
@@ -123,10 +135,35 @@ void Editor::ApplyColourFile() {
     }
 }
 
+void Editor::LoadIniFile() {
+    std::string text, failure;
+    if (Platform::ReadTextFile(IniFileName, MaxIniFileBytes, text, failure, MaxIniLineBytes)) {
+        ImGui::LoadIniSettingsFromMemory(text.data(), text.size());
+    } else if (!failure.empty()) {
+        Platform::Log(Platform::LogLevel::Error,
+                      "%s cannot be read: %s; the default layout is used and the file is left as it is.\n", IniFileName,
+                      failure.c_str());
+        keepIniFile_ = true;
+    }
+}
+
+void Editor::SaveIniFile() {
+    ImGui::GetIO().WantSaveIniSettings = false;
+    if (keepIniFile_)
+        return;
+    std::size_t size = 0;
+    const char* text = ImGui::SaveIniSettingsToMemory(&size);
+    if (const Platform::ReplaceResult written = Platform::ReplaceFile(IniFileName, {text, size}); !written)
+        Platform::Log(Platform::LogLevel::Error, "%s not written: %s\n", IniFileName, std::strerror(written.error));
+}
+
 void Editor::Shutdown() {
     if (!started_)
         return;
     started_ = false;
+    // As Dear ImGui saves at its end, once its settings were loaded.
+    if (ImGui::GetCurrentContext()->SettingsLoaded)
+        SaveIniFile();
     ImGui::PopStyleColor(pushedColours_);
     pushedColours_ = 0;
     backend_->Shutdown();
@@ -141,6 +178,9 @@ void Editor::Update() {
         return;
     backend_->NewFrame();
     ImGui::NewFrame();
+    // Dear ImGui asks for a save a few seconds after its settings changed.
+    if (ImGui::GetIO().WantSaveIniSettings)
+        SaveIniFile();
     ItemRegistry::Clear();
     Gizmo::BeginFrame();
     DrawDockSpace();

@@ -91,10 +91,15 @@ public:
 private:
     void AddWindow(std::unique_ptr<ImGuiWindows> window);
     void ApplyColourFile();
+    // "imgui.ini" (window settings and the dock layout), read and replaced here rather than by
+    // Dear ImGui's own plain file calls: through the guarded read and the whole-file replace.
+    void LoadIniFile();
+    void SaveIniFile();
 
     std::unique_ptr<GuiBackend> backend_;
     int pushedColours_ = 0;
-    bool started_ = false;  // Init ran and Shutdown did not
+    bool started_ = false;      // Init ran and Shutdown did not
+    bool keepIniFile_ = false;  // imgui.ini could not be read: it is not replaced
 };
 
 }  // namespace BK::Editor

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include "events/EditorEvents.h"
 #include "managers/FileManager.h"
 #include "managers/SceneManager.h"
+#include "platform/GuardedFile.h"
 #include "platform/Path.h"
 #include "reflection/TypeId.h"
 #include "serialization/Serializer.h"
@@ -37,8 +37,9 @@ Manager::SceneManager* Scenes() {
     return Engine::GameWindow::Instance()->GetSceneManager();
 }
 
+// Asked without opening: a pipe in the scene folder must not hold the editor up.
 bool Readable(const std::string& path) {
-    return std::ifstream(Platform::NativePath(path)).good();
+    return Platform::IsReadableRegularFile(Platform::NativePath(path));
 }
 
 const std::string& PrefabNotLoaded() {

@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "components/CameraComponent.h"
@@ -34,6 +32,8 @@
 #include "events/KeyEvents.h"
 #include "events/SceneEvents.h"
 #include "gameplay/TransformSystems.h"
+#include "platform/AtomicFile.h"
+#include "platform/GuardedFile.h"
 #include "platform/Log.h"
 #include "platform/Path.h"
 #include "rendering/CameraSystem.h"
@@ -66,15 +66,21 @@ void RefreshMatrices(BKCS::World& world) {
 
 Inspector::Inspector(bool open, Editor& editor, std::shared_ptr<BKCS::World> world)
     : ImGuiWindows(open), editor_(editor), world_(std::move(world)) {
-    std::ifstream file(Platform::NativePath(tagsPath), std::ios::binary);
-    if (!file) {
-        Platform::Log(Platform::LogLevel::Warning, "tags.meta file missing.\n");
-    } else {
-        tags = ParseTags(std::string(std::istreambuf_iterator<char>(file), {}));
+    std::string text, failure;
+    if (Platform::ReadTextFile(Platform::NativePath(tagsPath), MaxTagFileBytes, text, failure, MaxTagLineBytes)) {
+        tags = ParseTags(text);
         if (world_) {
             for (const std::string& name : tags)
                 RegisterTag(*world_, name);
         }
+    } else if (failure.empty()) {
+        Platform::Log(Platform::LogLevel::Warning, "tags.meta file missing.\n");
+    } else {
+        // Neither read nor replaced at the end: what is there is not the editor's to overwrite.
+        Platform::Log(Platform::LogLevel::Error,
+                      "%s cannot be read: %s; no tags are loaded and the file is left as it is.\n", tagsPath.c_str(),
+                      failure.c_str());
+        keepTagFile_ = true;
     }
     EventBus::Subscribe<WTriggered>(this, [this](const WTriggered*) { return OnTranslateKey(); });
     EventBus::Subscribe<ETriggered>(this, [this](const ETriggered*) { return OnRotateKey(); });
@@ -93,8 +99,8 @@ Inspector::~Inspector() {
             text += '\n';
         text += tags[i];
     }
-    if (std::ofstream file(Platform::NativePath(tagsPath), std::ios::binary | std::ios::trunc); file)
-        file << text;
+    if (!keepTagFile_)
+        Platform::ReplaceFile(Platform::NativePath(tagsPath), text);
     EventBus::Unsubscribe(this);
 }
 

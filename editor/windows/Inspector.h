@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -146,6 +147,9 @@ public:
 
     // The tag names of a tag file's text: runs of non-blank characters.
     static std::vector<std::string> ParseTags(const std::string& text);
+    // Bounds of the tag file: up to 255 names of at most 1023 characters.
+    static constexpr uint64_t MaxTagFileBytes = uint64_t{1} << 20;
+    static constexpr std::size_t MaxTagLineBytes = 4096;
 
     std::vector<std::string> tags;
     std::string tagsPath = "Resources\\Tags\\tags.meta";
@@ -174,6 +178,7 @@ private:
     BKCS::World* frameWorld_ = nullptr;
     std::array<char, 1024> newTagText_{};
     bool rememberedGizmo_ = false;
+    bool keepTagFile_ = false;  // the tag file could not be read: it is not written back
 
     // The object panel's name field while it is being typed into: the entity, the text so far and
     // the field's Dear ImGui id. Dear ImGui gives the typed text back only while the field is

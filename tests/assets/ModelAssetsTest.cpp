@@ -6,6 +6,7 @@
 #include <assimp/scene.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <assimp/Exporter.hpp>
 
 #include <cstring>
@@ -291,6 +292,9 @@ TEST_F(ModelAssets, AModelThatCannotBeLoadedPrintsItsMessageAndTheCubeStandsIn) 
     WriteText("Resources/Models/broken.bkm", "not a model");
     WriteText("Resources/Models/broken.fbx", "not a model either");
     Export({Rectangle("../only", 0, 0, 1, 1)}, "fbxa", "Resources/Models/unsafe.fbx");
+    // The importer would wait on a pipe and read a device for ever.
+    ASSERT_EQ(mkfifo("Resources/Models/pipe.fbx", 0600), 0);
+    fs::create_symlink("/dev/zero", "Resources/Models/zero.fbx");
 
     AssetManager assets;
     struct Case {
@@ -306,6 +310,12 @@ TEST_F(ModelAssets, AModelThatCannotBeLoadedPrintsItsMessageAndTheCubeStandsIn) 
         {"Resources\\Models\\broken.fbx", "Model \"Resources\\Models\\broken.fbx\" could not be imported: "},
         {"Resources\\Models\\gone.fbx", "Model \"Resources\\Models\\gone.fbx\" could not be imported: "},
         {"Resources\\Models\\unsafe.fbx", "Mesh \"../only\" of \"Resources\\Models\\unsafe.fbx\" was not written"},
+        {"Resources\\Models\\pipe.fbx",
+         "\"Resources/Models/pipe.fbx\" is not a regular file; it is not read.\n"
+         "Model \"Resources\\Models\\pipe.fbx\" could not be imported: "},
+        {"Resources\\Models\\zero.fbx",
+         "\"Resources/Models/zero.fbx\" is not a regular file; it is not read.\n"
+         "Model \"Resources\\Models\\zero.fbx\" could not be imported: "},
     };
     for (const Case& c : cases) {
         BK::Asset::Mesh* mesh = nullptr;

@@ -4,14 +4,18 @@
 // the chosen tab's window shows and the others stay open behind it; the arrangement is kept in
 // imgui.ini and read back, and a file without it (or with names it does not know) gives the
 // default places.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "EditorGuiFixture.h"
 #include "events/EditorEvents.h"
+#include "platform/AtomicFile.h"
 
 namespace {
 
@@ -350,6 +354,47 @@ TEST_F(DockingFromOddFile, UnknownNamesAndRepeatsAreLeftOutAndUnnamedWindowsTake
     ExpectPlaced("Inspector", "Inspector");
     ExpectPlaced("Hierarchy", "Hierarchy");
     ExpectPlaced("GameWindow", "Editor Game Window");
+}
+
+// A pipe or a device in place of imgui.ini: the editor starts at once with the default layout,
+// says why, and neither reads nor replaces it.
+class DockingFromUnreadableFile : public Docking, public testing::WithParamInterface<const char*> {
+protected:
+    void BeforeInit() override {
+        if (std::string(GetParam()) == "fifo")
+            ASSERT_EQ(mkfifo("imgui.ini", 0600), 0);
+        else
+            std::filesystem::create_symlink(GetParam(), "imgui.ini");
+        testing::internal::CaptureStdout();
+    }
+};
+
+TEST_P(DockingFromUnreadableFile, GivesTheDefaultLayoutAndIsLeftAsItIs) {
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("imgui.ini cannot be read: not a regular file; the default layout is used"),
+              std::string::npos)
+        << output;
+    const BK::Editor::DockLayout fresh;
+    for (DockRegion region : {DockRegion::Left, DockRegion::Centre, DockRegion::Right, DockRegion::Bottom})
+        EXPECT_EQ(editor->dock.Panes(region).size(), fresh.Panes(region).size());
+    editor->dock.Float("Logger");
+    Frame(400);  // past Dear ImGui's save delay
+    Stop();
+    EXPECT_EQ(std::filesystem::symlink_status("imgui.ini").type(), std::string(GetParam()) == "fifo"
+                                                                       ? std::filesystem::file_type::fifo
+                                                                       : std::filesystem::file_type::symlink);
+}
+
+INSTANTIATE_TEST_SUITE_P(PipeAndDevice, DockingFromUnreadableFile, testing::Values("fifo", "/dev/zero"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param) == "fifo" ? "Fifo" : "DevZero";
+                         });
+
+TEST_F(Docking, ImGuiIniIsReplacedWholeWhileTheEditorRuns) {
+    editor->dock.Float("Logger");
+    Frame(400);  // Dear ImGui asks for a save some seconds after a change
+    EXPECT_NE(EditorTest::ReadFile("imgui.ini").find("Floating="), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(Platform::TemporaryPathFor("imgui.ini")));
 }
 
 }  // namespace

@@ -176,8 +176,9 @@ protected:
             const Picture picture = ReadPicture();
             EXPECT_GT(picture.lit, 200) << scene << ", " << step.name << ": the game view is black";
             EXPECT_GT(picture.colours, 1) << scene << ", " << step.name << ": the game view is one flat colour";
-            if (skyAlone && step.particles)
+            if (skyAlone && step.particles) {
                 EXPECT_GT(Differing(ReadImage(), *skyAlone), 20) << scene << ", " << step.name << ": no particles";
+            }
             const auto& cameras = *engine->cameraSystem;
             EXPECT_NE(cameras.activeCamera, BKCS::NoEntity) << scene << ", " << step.name;
             EXPECT_TRUE(engine->GetWorld()->IsAlive(cameras.activeCamera)) << scene << ", " << step.name;

@@ -1,6 +1,10 @@
-// The inspector on the null GUI back end: the tag file read, registered and written back; the tag
-// and object panels; the transform panel's fields editing the component with one undo snapshot
-// per finished edit, the edit surviving a save and a load; the enable checkbox; the gizmo keys.
+// The inspector on the null GUI back end: the tag file read, registered and written back (and left
+// alone when it cannot be read); the tag and object panels; the transform panel's fields editing
+// the component with one undo snapshot per finished edit, the edit surviving a save and a load;
+// the enable checkbox; the gizmo keys.
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -89,6 +93,38 @@ TEST_F(InspectorDuplicateTags, AreKeptInTheListRegisteredOnceAndWrittenBackOnePe
     Stop();
     EXPECT_EQ(ReadFile("Resources/Tags/tags.meta"), "Enemy\nEnemy\nPlayer");
 }
+
+// A pipe or a device in place of the tag file: the editor starts without waiting on it or reading
+// it for ever, and leaves it as it was.
+class InspectorUnreadableTags : public InspectorGui, public testing::WithParamInterface<const char*> {
+protected:
+    void BeforeInit() override {
+        InspectorGui::BeforeInit();
+        std::filesystem::remove("Resources/Tags/tags.meta");
+        if (std::string(GetParam()) == "fifo")
+            ASSERT_EQ(mkfifo("Resources/Tags/tags.meta", 0600), 0);
+        else
+            std::filesystem::create_symlink(GetParam(), "Resources/Tags/tags.meta");
+        testing::internal::CaptureStdout();
+    }
+};
+
+TEST_P(InspectorUnreadableTags, GiveNoTagsAMessageAndAreNotReplaced) {
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("Resources\\Tags\\tags.meta cannot be read: not a regular file; no tags are loaded"),
+              std::string::npos)
+        << output;
+    EXPECT_TRUE(Panel().tags.empty());
+    Stop();
+    const auto status = std::filesystem::symlink_status("Resources/Tags/tags.meta");
+    EXPECT_EQ(status.type(), std::string(GetParam()) == "fifo" ? std::filesystem::file_type::fifo
+                                                               : std::filesystem::file_type::symlink);
+}
+
+INSTANTIATE_TEST_SUITE_P(PipeAndDevice, InspectorUnreadableTags, testing::Values("fifo", "/dev/zero"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param) == "fifo" ? "Fifo" : "DevZero";
+                         });
 
 TEST_F(InspectorGui, NewTagsNeedEnterThenAddThenSetTag) {
     EXPECT_NE(Find("Untagged"), nullptr);

@@ -1,6 +1,10 @@
 // The log window (messages newest first, unformatted, "Clear", levels in their colours, bounded),
-// the editor colour file (reading rules, writing, the file's colour order over 1.86's indices) and
-// the style editor's "Save".
+// the editor colour file (reading rules, files that cannot be read, writing, the file's colour
+// order over 1.86's indices) and the style editor's "Save".
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -176,6 +180,32 @@ TEST(ColourFile, ReadingFollowsTheGroupRules) {
     }
     std::remove(path.c_str());
     EXPECT_TRUE(ReadColourFile(path).empty()) << "a missing file yields nothing";
+}
+
+TEST(ColourFile, AFileThatCannotBeReadGivesTheDefaultsWithAMessageAndASaveReplacesIt) {
+    const std::filesystem::path root = ::testing::TempDir() + "colours-hostile-" + std::to_string(getpid());
+    std::filesystem::create_directories(root);
+    const std::string fifo = (root / "fifo.txt").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", root / "zero.txt");
+    std::ofstream(root / "long.txt") << "1 0 0 0\n" << std::string(5000, '1') << "\n";
+    const std::pair<std::string, const char*> cases[] = {
+        {fifo, "not a regular file"},
+        {(root / "zero.txt").string(), "not a regular file"},
+        {(root / "long.txt").string(), "a line is longer than 4096 bytes"},
+    };
+    std::array<ImVec4, EditorColourCount> colours{};
+    colours[0] = ImVec4(0.5f, 0.5f, 0.5f, 1.0f);
+    for (const auto& [path, reason] : cases) {
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(ReadColourFile(path).empty()) << path;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  path + " cannot be read: " + reason + "; the default colours are used.\n");
+        // "Save" neither waits on a pipe nor writes into a device: the file is replaced.
+        ASSERT_TRUE(WriteColourFile(path, colours)) << path;
+        EXPECT_EQ(ReadColourFile(path).size(), 50u) << path;
+    }
+    std::filesystem::remove_all(root);
 }
 
 TEST(ColourFile, TheOrderMapsToImGuiIndicesWithTheDockingColoursOurs) {

@@ -1,10 +1,12 @@
 // Global variables: reading the token stream, the written format, refusal of texts the format
-// cannot hold, replacing the file whole, look-ups by name and the fatal missing file.
+// cannot hold, replacing the file whole, look-ups by name, the fatal missing or unreadable file,
+// and the records the reader cannot take, which are reported and written back as they stood.
 // Depends on GoogleTest and a temporary folder.
 #include "managers/GlobalVariableManager.h"
 #include "platform/AtomicFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -181,7 +183,7 @@ TEST_F(GlobalVariableManagerTest, PresenceDependsOnTheNameNotTheText) {
 TEST_F(GlobalVariableManagerTest, DestructionRewritesTheFileEvenWhenNothingChanged) {
     WriteFile("A int 1\r\nB");
     { GlobalVariableManager manager(path_.string()); }
-    EXPECT_EQ(ReadAll(path_), "A int 1\n");
+    EXPECT_EQ(ReadAll(path_), "A int 1\nB\n");  // the record cut short is kept
 
     WriteFile("");
     {
@@ -211,9 +213,12 @@ TEST_F(GlobalVariableManagerTest, SaveReplacesTheFileWholeOrReportsFailure) {
 }
 
 TEST_F(GlobalVariableManagerTest, MissingFileEndsTheProgramWithStatusOne) {
-    std::vector<GlobalVariable> kept = {{"A", "int", "1"}};
-    EXPECT_FALSE(BK::Manager::ReadGlobalVariableFile(path_.string(), kept));
-    EXPECT_EQ(kept.size(), 1u);
+    BK::Manager::GlobalVariableText kept;
+    kept.variables = {{"A", "int", "1"}};
+    std::string failure = "stale";
+    EXPECT_FALSE(BK::Manager::ReadGlobalVariableFile(path_.string(), kept, failure));
+    EXPECT_EQ(failure, "");  // missing, not unreadable
+    EXPECT_EQ(kept.variables.size(), 1u);
     ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     EXPECT_EXIT(
         {
@@ -222,6 +227,84 @@ TEST_F(GlobalVariableManagerTest, MissingFileEndsTheProgramWithStatusOne) {
         },
         ::testing::ExitedWithCode(1), "Global Variable File missing\n");
     EXPECT_FALSE(fs::exists(path_));
+}
+
+TEST_F(GlobalVariableManagerTest, AFileThatCannotBeReadEndsTheProgramWithoutWaitingOrGrowing) {
+    // A pipe without a writer would block a plain open; /dev/zero would be read for ever.
+    const std::string fifo = (dir_ / "fifo.txt").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir_ / "zero.txt");
+    std::ofstream(dir_ / "long.txt", std::ios::binary)
+        << "A int 1\n"
+        << std::string(BK::Manager::MaxGlobalVariableLineBytes + 1, 'x') << " int 2\n";
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {fifo, "fifo.txt cannot be read: not a regular file.\n"},
+        {(dir_ / "zero.txt").string(), "zero.txt cannot be read: not a regular file.\n"},
+        {(dir_ / "long.txt").string(), "long.txt cannot be read: a line is longer than 1048576 bytes.\n"},
+    };
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    for (const Case& c : cases) {
+        EXPECT_EXIT(
+            {
+                dup2(STDERR_FILENO, STDOUT_FILENO);
+                GlobalVariableManager manager(c.path);
+            },
+            ::testing::ExitedWithCode(1), std::string(c.reason) + "Global Variable File missing\n")
+            << c.path;
+    }
+    EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);  // left as they were
+    EXPECT_TRUE(fs::is_symlink(dir_ / "zero.txt"));
+    EXPECT_EQ(fs::file_size(dir_ / "long.txt"), BK::Manager::MaxGlobalVariableLineBytes + 16);
+}
+
+TEST_F(GlobalVariableManagerTest, RecordsItCannotReadAreReportedAndWrittenBackAsTheyStood) {
+    const std::string nul("Name string Bo\0b", 16);  // a NUL inside a text is part of it
+    const std::string longText(BK::Manager::MaxGlobalVariableTextBytes + 1, 'y');
+    WriteFile("Score int 10\r\n" + nul + "\r\nBig string " + longText + "\nLives int 3\nHighScore int");
+    testing::internal::CaptureStdout();
+    {
+        GlobalVariableManager manager(path_.string());
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(Flatten(manager.variables), "Score|int|10;Name|string|" + std::string("Bo\0b", 4) + ";Lives|int|3;");
+        EXPECT_NE(output.find(" line 3: \"Big string yyy"), std::string::npos) << output;
+        EXPECT_NE(output.find("holds a text longer than 262144 bytes; it is kept in the file as it is but not read"),
+                  std::string::npos)
+            << output;
+        EXPECT_NE(output.find(" line 5: \"HighScore int\" is not a whole record"), std::string::npos) << output;
+        manager.Set("Lives", "4");
+        manager.variables.push_back({"Variable", "int", "0"});  // as the editor's "Add" does
+    }
+    // Each unread record where it stood; the one cut short stays last, so it cannot take the
+    // texts of a record after it when the file is read again.
+    const std::string written =
+        "Score int 10\n" + nul + "\nBig string " + longText + "\nLives int 4\nVariable int 0\nHighScore int\n";
+    EXPECT_EQ(ReadAll(path_), written);
+
+    testing::internal::CaptureStdout();
+    {
+        GlobalVariableManager again(path_.string());
+        EXPECT_EQ(Flatten(again.variables),
+                  "Score|int|10;Name|string|" + std::string("Bo\0b", 4) + ";Lives|int|4;Variable|int|0;");
+        EXPECT_EQ(again.unread.size(), 2u);
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ReadAll(path_), written);
+}
+
+TEST(GlobalVariableFile, NoTextLongerThanTheReaderTakesIsWrittenOrSet) {
+    const std::string longest(BK::Manager::MaxGlobalVariableTextBytes, 'v');
+    EXPECT_TRUE(BK::Manager::IsWritableGlobalVariableText(longest));
+    EXPECT_FALSE(BK::Manager::IsWritableGlobalVariableText(longest + "v"));
+    std::ostringstream out;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(BK::Manager::WriteGlobalVariables(out, {{"A", "string", longest + "v"}, {"B", "string", longest}}));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.str(), "B string " + longest + "\n");
+    EXPECT_EQ(Flatten(Parse(out.str())), "B|string|" + longest + ";");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ComponentCases.h"
+#include "InGameFolder.h"
 #include "assets/AssetManager.h"
 #include "platform/Window.h"
 #include "video/VideoResourceManager.h"
@@ -109,8 +110,9 @@ TEST_F(PersistenceFixture, WithoutABoardManagerBoardRecordsSurviveALoadAndSave) 
 }
 
 TEST_F(PersistenceFixture, ABoardNotLoadedYetIsReadFromItsFileOnceForEveryEntityThatNamesIt) {
+    TestSupport::InGameFolder game(folder);  // the board paths stored are relative to it
     FakeBoard onDisk;
-    onDisk.path = File("Patrol.board");
+    onDisk.path = "Patrol.board";
     onDisk.name = "Patrol";
     ASSERT_TRUE(Serializer::Instance().SaveObject(onDisk.path, &onDisk));
 
@@ -121,13 +123,13 @@ TEST_F(PersistenceFixture, ABoardNotLoadedYetIsReadFromItsFileOnceForEveryEntity
             R"(", "Board VarMap": [{"Name": "speed", "Type": "float", "var": 2.5},)" +
             R"( {"Name": "target", "Type": "float", "var": 9.0}, {"Name": "nobody", "Type": "float", "var": 1.0}]}]}},)" +
             R"( {"id": 1, "blackboardcomponent": {"owner id": 1, "Board Datas": [{"Board Path": ")" + path +
-            R"("}, {"Board Path": ")" + File("missing.board") + R"(", "Board VarMap": [{"Name": "speed",)" +
+            R"("}, {"Board Path": "missing.board", "Board VarMap": [{"Name": "speed",)" +
             R"( "Type": "float", "var": 3.0}]}, {"Board VarMap": []}]}}]})");
     testing::internal::CaptureStdout();
     ASSERT_TRUE(Load("boards.scene"));
     EXPECT_THAT(testing::internal::GetCapturedStdout(),
-                ::testing::HasSubstr("Board \"" + File("missing.board") +
-                                     "\" not loaded: the entity runs no board, and its record is kept.\n"));
+                ::testing::HasSubstr(
+                    "Board \"missing.board\" not loaded: the entity runs no board, and its record is kept.\n"));
 
     ASSERT_EQ(Boards().boards.size(), 1u);  // Patrol once; no board for the missing file
     EXPECT_EQ(Boards().boards[0]->loads, 1);
@@ -146,9 +148,9 @@ TEST_F(PersistenceFixture, ABoardNotLoadedYetIsReadFromItsFileOnceForEveryEntity
     ASSERT_EQ(second.savedBoardDatas.size(), 1u);
     // Saved, the kept record goes back as it came: the scene still names its board file.
     const std::string saved = ComponentJson(Save("again.scene"), "blackboardcomponent", 1);
-    EXPECT_NE(saved.find(R"({"Board Path":")" + File("missing.board") +
-                         R"(","Board VarMap":[{"Name":"speed","Type":"float","var":3.0}]})"),
-              std::string::npos)
+    EXPECT_NE(
+        saved.find(R"({"Board Path":"missing.board","Board VarMap":[{"Name":"speed","Type":"float","var":3.0}]})"),
+        std::string::npos)
         << saved;
 }
 
@@ -233,6 +235,56 @@ TEST_F(PersistenceFixture, ImagesReadWithoutTheirPathsKeepShowingTheDefaultImage
         EXPECT_NE(ComponentJson(text, "uicheckboxcomponent").find(expected), std::string::npos) << expected;
 }
 
+TEST_F(PersistenceFixture, PathsThatLeaveTheGameFolderAreNotRead) {
+    CachedAssets cached;
+    BK::Manager::AssetManager& assets = cached.assets;
+    // A board beside the game folder, where a stored "../" path would reach it.
+    const std::filesystem::path outside = folder.parent_path() / (folder.filename().string() + "-outside");
+    std::filesystem::create_directories(outside);
+    FakeBoard out;
+    out.path = (outside / "Out.board").string();
+    ASSERT_TRUE(Serializer::Instance().SaveObject(out.path, &out));
+    const std::string board = "../" + outside.filename().string() + "/Out.board";
+
+    TestSupport::InGameFolder game(folder);
+    WriteText(File("outside.scene"),
+              R"({"Entities": [{"id": 0,)"
+              R"( "renderercomponent": {"MeshPath": "..\\..\\outside\\x.bkm", "AlbedoMapPath": "/etc/x.bkt"},)"
+              R"( "uibuttoncomponent": {"Hover Sprite": "Resources\\..\\..\\x.bkt"},)"
+              R"( "particleemittercomponent": {"Texture": "C:\\x.bkt"},)"
+              R"( "audioemittercomponent": {"AEmitterComp": [{"ClipName": "../../outside/start.wav"}]},)"
+              R"( "physicscomponent": {"m_meshes": [{"m_meshes": "../x.bkm"}]},)"
+              R"( "blackboardcomponent": {"owner id": 0, "Board Datas": [{"Board Path": ")" +
+                  board + R"("}, {"Board Path": ")" + out.path + R"("}]}}]})");
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(Load("outside.scene"));
+    const std::string output = testing::internal::GetCapturedStdout();
+    for (const std::string& line :
+         std::initializer_list<std::string>{R"("MeshPath" "..\..\outside\x.bkm")", R"("AlbedoMapPath" "/etc/x.bkt")",
+                                            R"("Hover Sprite" "Resources\..\..\x.bkt")", R"("Texture" "C:\x.bkt")",
+                                            R"("ClipName" "../../outside/start.wav")", R"("m_meshes" "../x.bkm")",
+                                            "\"Board Path\" \"" + board + "\"", "\"Board Path\" \"" + out.path + "\""})
+        EXPECT_NE(output.find(line + " leaves the game folder; it is not read.\n"), std::string::npos) << line << "\n"
+                                                                                                       << output;
+    // What the component had stays: the default assets, no clip, a mesh collider without a model,
+    // no board (its record kept as read).
+    const auto& renderer = world->GetComponent<RendererComponent>(0);
+    EXPECT_EQ(renderer.meshPath, "Resources\\Models\\cube.bkm");
+    EXPECT_EQ(renderer.mesh, assets.GetModel("Resources\\Models\\cube.bkm"));
+    EXPECT_EQ(renderer.albedoMap, assets.GetTexture("Resources\\Textures\\default.bkt"));
+    EXPECT_EQ(world->GetComponent<UIButtonComponent>(0).hoverSprite,
+              assets.GetSprite("Resources\\Textures\\default.bkt"));
+    EXPECT_EQ(world->GetComponent<ParticleEmitterComponent>(0).texture,
+              assets.GetTexture("Resources\\Textures\\defaultParticle.bkt"));
+    EXPECT_TRUE(Audio().clips.empty());
+    ASSERT_EQ(world->GetComponent<PhysicsComponent>(0).m_meshes.size(), 1u);
+    EXPECT_EQ(world->GetComponent<PhysicsComponent>(0).m_meshes[0].path, "");
+    EXPECT_TRUE(Boards().boards.empty());
+    EXPECT_TRUE(world->GetComponent<BlackboardComponent>(0).boardDatas.empty());
+    EXPECT_EQ(world->GetComponent<BlackboardComponent>(0).savedBoardDatas.size(), 2u) << "the records are kept";
+    std::filesystem::remove_all(outside);
+}
+
 // [SECTION] Video ------------------------------------------------------------------------------
 
 TEST_F(PersistenceFixture, ReadingAVideoRecordOpensTheFileAndTheComponentKeepsItsDecoder) {
@@ -244,7 +296,8 @@ TEST_F(PersistenceFixture, ReadingAVideoRecordOpensTheFileAndTheComponentKeepsIt
         << window.LastError();
     BK::Manager::VideoResourceManager videos;
     BK::Manager::VideoResourceManager::Install(&videos);
-    const std::string clip = std::string(BRASK_SOURCE_DIR) + "/tests/components/data/red32x24.mp4";
+    TestSupport::InGameFolder game(BRASK_SOURCE_DIR);  // the stored path is relative to it
+    const std::string clip = "tests/components/data/red32x24.mp4";
     ASSERT_TRUE(LoadComponent("videorenderercomponent", R"({"Filepath": ")" + clip + R"(", "Loop": true})"));
     auto& video = world->GetComponent<VideoRendererComponent>(0);
     EXPECT_TRUE(video.opened);
@@ -253,5 +306,13 @@ TEST_F(PersistenceFixture, ReadingAVideoRecordOpensTheFileAndTheComponentKeepsIt
     EXPECT_TRUE(video.loop);
     EXPECT_FALSE(video.play);
     EXPECT_NE(ComponentJson(Save("video.scene"), "videorenderercomponent").find(clip), std::string::npos);
+
+    // The same clip reached by a path that leaves the game folder is not opened.
+    const std::string around = "../" + std::filesystem::path(BRASK_SOURCE_DIR).filename().string() + "/" + clip;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(LoadComponent("videorenderercomponent", R"({"Filepath": ")" + around + R"("})"));
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("\"Filepath\" \"" + around + "\" leaves the game folder"), std::string::npos) << output;
+    EXPECT_FALSE(world->GetComponent<VideoRendererComponent>(0).opened);
     world->DestroyAllEntities();  // releases the decoder and the texture while the GL context lives
 }

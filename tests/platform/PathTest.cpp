@@ -129,4 +129,26 @@ TEST(PathElements, SplitsAtEitherSeparatorAndKeepsEmptyElements) {
         EXPECT_EQ(Platform::PathElements(path), elements) << "path: " << path;
 }
 
+TEST(StaysInside, RelativePathsThatNeverClimbAboveTheFolder) {
+    const std::pair<std::string, bool> cases[] = {
+        {"", true},
+        {"Resources\\Boards\\Out.board", true},
+        {"Resources/Scenes/../Prefabs/./A.prefab", true},
+        {"Resources\\..\\x", true},
+        {"a..b/c", true},
+        {"..\\..\\outside\\Victim", false},
+        {"../../outside/Out.board", false},
+        {"Resources\\Scenes\\..\\..\\..\\x.scene", false},
+        {"Resources/../..", false},
+        {"..", false},
+        {"/etc/passwd", false},
+        {"\\\\server\\share\\x", false},
+        {"C:\\Users\\x", false},
+        {"c:relative", false},
+        {std::string("Resources\\..\0x", 14), false},
+    };
+    for (const auto& [path, inside] : cases)
+        EXPECT_EQ(Platform::StaysInside(path), inside) << "path: " << path;
+}
+
 }  // namespace

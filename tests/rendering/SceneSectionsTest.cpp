@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "InGameFolder.h"
 #include "RenderTestSupport.h"
 #include "reflection/Reflection.h"
 #include "serialization/Serializer.h"
@@ -157,13 +158,13 @@ TEST_F(SceneSectionsTest, MissingKeysAndWrongKindsLeaveTheFieldsAsTheyAre) {
     EXPECT_FALSE(fbo->bloom);
 }
 
-TEST_F(SceneSectionsTest, LoadedSkyPathReplacesTheSky) {
-    const fs::path sky = temp / "sky.png";
+TEST_F(SceneSectionsTest, LoadedSkyPathReplacesTheSkyUnlessItLeavesTheGameFolder) {
     std::vector<unsigned char> pixels(6 * 4 * 4 * 3, 200);
-    ASSERT_TRUE(stbi_write_png(sky.string().c_str(), 24, 4, 3, pixels.data(), 24 * 3));
-    WriteScene(R"({"Entities": [], "Renderer": {"SkyboxPath": ")" + sky.string() + R"("}})");
+    ASSERT_TRUE(stbi_write_png((temp / "sky.png").string().c_str(), 24, 4, 3, pixels.data(), 24 * 3));
+    TestSupport::InGameFolder game(temp);  // the stored path is relative to the game folder
+    WriteScene(R"({"Entities": [], "Renderer": {"SkyboxPath": "sky.png"}})");
     ASSERT_TRUE(Load());
-    EXPECT_EQ(renderer->skybox.path, sky.string());
+    EXPECT_EQ(renderer->skybox.path, "sky.png");
     ASSERT_NE(renderer->skybox.texture, 0u);
     glBindTexture(GL_TEXTURE_CUBE_MAP, renderer->skybox.texture);
     GLint width = 0;
@@ -174,4 +175,20 @@ TEST_F(SceneSectionsTest, LoadedSkyPathReplacesTheSky) {
     WriteScene(R"({"Entities": [], "Renderer": {"SkyboxPath": "Resources\\Textures\\nothing.bkt"}})");
     ASSERT_TRUE(Load());
     EXPECT_EQ(renderer->skybox.texture, 0u) << "an unusable sky leaves the texture empty";
+
+    // A sky outside the game folder is not read: the path and the sky in use stay.
+    ASSERT_TRUE(stbi_write_png((temp / "sky.png").string().c_str(), 24, 4, 3, pixels.data(), 24 * 3));
+    WriteScene(R"({"Entities": [], "Renderer": {"SkyboxPath": "sky.png"}})");
+    ASSERT_TRUE(Load());
+    for (const std::string& path : {(temp / "sky.png").string(), "../" + temp.filename().string() + "/sky.png"}) {
+        WriteScene(R"({"Entities": [], "Renderer": {"SkyboxPath": ")" + path + R"("}})");
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(Load());
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_NE(output.find("\"SkyboxPath\" \"" + path + "\" leaves the game folder; it is not read."),
+                  std::string::npos)
+            << output;
+        EXPECT_EQ(renderer->skybox.path, "sky.png");
+        EXPECT_NE(renderer->skybox.texture, 0u);
+    }
 }

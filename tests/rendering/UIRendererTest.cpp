@@ -1,7 +1,8 @@
 // The UI image and text renderers drawn for real under Mesa into the scene framebuffer (320 x 180)
 // and read back: layer order, tint colour and premultiplied alpha, the sprite-sheet animation and
 // its cell uniform; text through FreeType with DejaVu Sans (copied into the sample game), its
-// anchors and outline, font paths and ids, the clamped outline width and a missing font.
+// anchors and outline, font paths and ids, the clamped outline width and a missing font or one
+// outside the game folder.
 #include <algorithm>
 
 #include "RenderTestSupport.h"
@@ -275,7 +276,7 @@ TEST_F(UIRendererTest, AnOutlineWiderThanTheMarginIsClamped) {
     EXPECT_FALSE(LitColumns(true).empty());
 }
 
-TEST_F(UIRendererTest, AMissingFontPrintsAMessageAndDrawsNothing) {
+TEST_F(UIRendererTest, AMissingFontOrOneOutsideTheGameFolderPrintsAMessageAndDrawsNothing) {
     const Entity e = Text("Hello", "NoSuchFont");
     const std::string output = CaptureOutput([&] { Frame(); });
     EXPECT_NE(output.find("Resources\\Fonts\\NoSuchFont.ttf"), std::string::npos) << output;
@@ -283,6 +284,15 @@ TEST_F(UIRendererTest, AMissingFontPrintsAMessageAndDrawsNothing) {
     // Tried once: later frames neither print nor draw.
     EXPECT_EQ(CaptureOutput([&] { Frame(); }), "");
     EXPECT_TRUE(texts->fonts.at(world->GetComponent<UITextComponent>(e).fontKey).glyphs.empty());
+
+    // A font path that leaves the game folder is not read, even where it reaches a real font.
+    const std::string around = "Resources\\Fonts\\..\\..\\..\\SampleGame\\Resources\\Fonts\\DejaVuSans";
+    const Entity outside = Text("Hello", around);
+    const std::string refused = CaptureOutput([&] { Frame(); });
+    EXPECT_NE(refused.find("UI text: the font \"" + around + ".ttf\" leaves the game folder"), std::string::npos)
+        << refused;
+    EXPECT_TRUE(texts->fonts.at(world->GetComponent<UITextComponent>(outside).fontKey).glyphs.empty());
+    EXPECT_TRUE(LitColumns(false).empty());
 
     // Characters without a glyph (bytes of 128 and more) draw nothing.
     const Entity utf8 = Text("\xc3\xa9", "DejaVuSans");

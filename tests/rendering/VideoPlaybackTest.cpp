@@ -1,8 +1,10 @@
 // Video playback for real: clips made by the ffmpeg command in the test (H.264 and MPEG-4 part 2,
 // one with an attached cover picture, one whose first stream is audio), decoded by the video
 // update system at the clip's frame rate against the fixed step, drained at the end of the file,
-// looped by seeking; missing, empty and corrupt files; and the video renderer's full-image quad,
-// read back from the scene framebuffer under Mesa.
+// looped by seeking; missing, empty and corrupt files, pipes and devices; and the video
+// renderer's full-image quad, read back from the scene framebuffer under Mesa.
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -184,7 +186,14 @@ TEST_F(VideoPlaybackTest, TheFirstRealVideoStreamIsChosen) {
 }
 
 TEST_F(VideoPlaybackTest, AFileThatIsNoVideoPrintsAMessageAndPlaysNothing) {
-    for (const fs::path& file : {ClipFolder() / "missing.mp4", TheClips().empty, TheClips().corrupt}) {
+    // A pipe would block the demuxer's open and a device feed it for ever: neither is opened.
+    const fs::path pipe = ClipFolder() / "pipe.mp4", zero = ClipFolder() / "zero.mp4";
+    if (!fs::exists(pipe)) {
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    }
+    if (!fs::is_symlink(zero))
+        fs::create_symlink("/dev/zero", zero);
+    for (const fs::path& file : {ClipFolder() / "missing.mp4", TheClips().empty, TheClips().corrupt, pipe, zero}) {
         Entity e = NoEntity;
         const std::string output = CaptureOutput([&] { e = Video(file); });
         EXPECT_NE(output.find(file.string()), std::string::npos) << output;

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,6 +73,21 @@ TEST_F(ScriptProject, TheCompileListIsTheSortedSourceFilesInPlaceOfTheFirstItemG
               "\t<Compile Include=\"Tabbed.cs\" />\r\n  </ItemGroup>\r\n  <ItemGroup>\r\n"
               "     <Compile Include=\"Five.cs\" />\r\n  </ItemGroup>\r\n</Project>");
     EXPECT_FALSE(BK::Scripting::RegenerateProject(Stored() + "missing/"));
+}
+
+TEST_F(ScriptProject, AProjectFileOrTemplateThatIsNotARegularFileIsNotReadOrWritten) {
+    // A pipe would block the read (and the write after it), a device would be read for ever.
+    ASSERT_EQ(mkfifo((folder / "Mono.csproj").c_str(), 0600), 0);
+    fs::create_directories(folder / "_engine");
+    fs::create_symlink("/dev/zero", folder / "_engine" / "MainThing.cs");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(BK::Scripting::RegenerateProject(Stored()));
+    EXPECT_FALSE(BK::Scripting::CreateScriptFile(Stored(), "Player"));
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("Mono.csproj cannot be read: not a regular file."), std::string::npos) << output;
+    EXPECT_NE(output.find("MainThing.cs cannot be read: not a regular file."), std::string::npos) << output;
+    EXPECT_EQ(fs::status(folder / "Mono.csproj").type(), fs::file_type::fifo);
+    EXPECT_FALSE(fs::exists(folder / "Player.cs"));
 }
 
 TEST_F(ScriptProject, TheShippedProjectListsItsOwnSources) {

@@ -192,7 +192,7 @@ TEST_F(PrefabFileTest, RefusedFilesCreateNothing) {
         {"componentActive negative", R"({"Entities": [{"id": 1, "componentActive": -1}]})", "\"componentActive\""},
         {"no element with an id", R"({"Entities": [{"tag": "x"}]})", nullptr},
         {"every element is a child", R"({"Entities": [{"id": 1, "children": [2]}, {"id": 2, "children": [1]}]})",
-         nullptr},
+         "closes a cycle of children"},
     };
     for (const auto& c : cases) {
         const std::string path = File("bad.prefab");
@@ -210,6 +210,35 @@ TEST_F(PrefabFileTest, RefusedFilesCreateNothing) {
         EXPECT_FALSE(S().IsReading()) << c.name;
     }
     EXPECT_TRUE(world->Tags().Names().empty());
+}
+
+TEST_F(PrefabFileTest, ChildrenThatFormACycleAreRefusedNamingTheFileAndTheEntityThatClosesIt) {
+    const Entity existing = world->CreateEntity();
+    const struct {
+        const char* text;
+        const char* closing;
+    } cases[] = {
+        {R"({"Entities": [{"id": 1, "children": [2]}, {"id": 2, "children": [1]}]})",
+         "entity 2 (entity element 1) names entity 1 as a child"},
+        {R"({"Entities": [{"id": 7, "children": [7]}]})", "entity 7 (entity element 0) names entity 7 as a child"},
+        // A root above the cycle does not make it a tree.
+        {R"({"Entities": [{"id": 0, "children": [1]}, {"id": 1, "children": [2]}, {"id": 2, "children": [3]},)"
+         R"( {"id": 3, "children": [1]}]})",
+         "entity 3 (entity element 3) names entity 1 as a child"},
+    };
+    const std::string path = File("cycle.prefab");
+    for (const auto& c : cases) {
+        WriteText(path, c.text);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(Load(path), NoEntity) << c.text;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  std::string(PrefabError) + "Could not load \"" + path + "\": " + c.closing +
+                      ", which closes a cycle of children. Nothing was created.\n");
+        EXPECT_EQ(Live(), (std::vector<Entity>{existing})) << c.text;
+    }
+    // Shared children without a way back are no cycle.
+    WriteText(path, R"({"Entities": [{"id": 0, "children": [1, 2]}, {"id": 1, "children": [2]}, {"id": 2}]})");
+    EXPECT_NE(Load(path), NoEntity);
 }
 
 TEST_F(PrefabFileTest, PrefabLargerThanTheFreeIdsCreatesNothing) {

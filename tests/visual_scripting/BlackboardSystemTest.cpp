@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "InGameFolder.h"
 #include "components/BlackboardComponent.h"
 #include "components/ComponentReflection.h"
 #include "components/Components.h"
@@ -204,12 +205,13 @@ TEST_F(BlackboardSystemTest, PerEntityBoardDataIsSavedWithTheSceneAndRestored) {
     const auto board = manager->CreateBoard("Scene Board", false);
     manager->AddVariable(board->boardId, "Speed", 1.0f);
     manager->AddVariable(board->boardId, "Where", Math::Vec3(0));
-    ASSERT_TRUE(manager->SaveBoard(board->boardId, (dir / "Scene.board").string()));
+    TestSupport::InGameFolder game(dir);  // the board path the scene stores is relative to it
+    ASSERT_TRUE(manager->SaveBoard(board->boardId, "Scene.board"));
     const Entity carrier = MakeCarrier(board->boardId);
     InstanceOf(carrier).FindVariable("Speed")->value->Set(4.5f);
     InstanceOf(carrier).FindVariable("Where")->value->Set(Math::Vec3(1, 2, 3));
 
-    serializer.SetFile((dir / "Board.scene").string());
+    serializer.SetFile("Board.scene");
     ASSERT_TRUE(serializer.SaveScene());
     InstanceOf(carrier).FindVariable("Speed")->value->Set(0.0f);
     manager->ResetBoards();  // as a scene load does: the board is read again from its file
