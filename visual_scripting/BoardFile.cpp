@@ -310,6 +310,24 @@ void AddRecords(std::vector<Record>& records, const Table& table, Make&& make) {
         records.push_back(make(*entry->second));
 }
 
+// Leaves out what a load passes over as an older file's stand-in for the variable every board
+// has of itself (an inactive first entry of "EntityID" whose pin no link names), so that a board
+// saved, loaded and saved again writes the same file.
+void LeaveOutStandInVariables(BoardRecord& record) {
+    std::unordered_set<int64_t> linked;
+    for (const LinkRecord& link : record.links)
+        linked.insert({link.start, link.end});
+    std::unordered_set<std::string> placed;
+    std::erase_if(record.variables, [&](const VariableRecord& variable) {
+        if (placed.contains(variable.name))
+            return false;
+        if (variable.name == "EntityID" && !variable.active && !linked.contains(variable.outputLink))
+            return true;
+        placed.insert(variable.name);
+        return false;
+    });
+}
+
 // The board's records: its nodes in the order of their tables, every method the manager
 // declares, the variables of its prototype instance and its links.
 BoardRecord BoardRecordOf(const Blackboard& board, BlackboardManager* manager) {
@@ -333,6 +351,7 @@ BoardRecord BoardRecordOf(const Blackboard& board, BlackboardManager* manager) {
         for (const Manager::Link& link : manager->Links(board.boardId))
             record.links.push_back(LinkRecordOf(link));
     }
+    LeaveOutStandInVariables(record);
     return record;
 }
 

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "PrivateXServer.h"
+
 // True when another X client holds an active grab of the pointer (PointerGrab.cpp).
 bool PointerHeldElsewhere();
 
@@ -89,10 +91,13 @@ Rgba ClearAndRead(float r, float g, float b, int32_t x, int32_t y) {
 // One window for the whole suite: a test process connects to the X server once.
 class WindowTest : public ::testing::Test {
 protected:
+    // Each test process gets an X server of its own: the cursor tests must not see the pointer
+    // moved by the engines and tools that other tests run on the shared display meanwhile.
     static void SetUpTestSuite() {
         if (!std::getenv("DISPLAY")) {
             return;
         }
+        server_ = new TestSupport::PrivateXServer();
         window_ = new Platform::Window();
         created_ = window_->Create("BraskEngine Test", 320, 200);
     }
@@ -100,6 +105,8 @@ protected:
     static void TearDownTestSuite() {
         delete window_;
         window_ = nullptr;
+        delete server_;
+        server_ = nullptr;
     }
 
     void SetUp() override {
@@ -113,10 +120,12 @@ protected:
 
     static SDL_Window* Native() { return static_cast<SDL_Window*>(window_->NativeWindow()); }
 
+    static TestSupport::PrivateXServer* server_;
     static Platform::Window* window_;
     static bool created_;
 };
 
+TestSupport::PrivateXServer* WindowTest::server_ = nullptr;
 Platform::Window* WindowTest::window_ = nullptr;
 bool WindowTest::created_ = false;
 

@@ -593,6 +593,27 @@ TEST_F(BoardFileTest, TheBoardsEntityIdIsOnTheCanvasOnlyWhenPlacedThere) {
     }
 }
 
+// An older file's inactive "EntityID" entry whose only link names a pin that does not exist: the
+// link goes, and the entry is not written either, since the next load would pass over it; a save,
+// load and save writes the same file.
+TEST_F(BoardFileTest, AStandInEntityIdLeftWithoutItsLinkIsNotWritten) {
+    const auto board = LoadText("StandIn.board", "StandIn", R"(
+        "Variable Nodes": [ { "Name": "EntityID", "ID": 3, "Active": false, "type": "int", "var": -1, "Output Link": 1 } ],
+        "Board VarMap": [ { "Name": "EntityID", "Type": "int", "var": -1 } ],
+        "Links": [ { "Start Link": 1, "End Link": 13 } ])");
+    ASSERT_TRUE(board);
+    EXPECT_TRUE(manager->Links(board->boardId).empty());
+    const std::string first = SaveQuietly(*board);
+    EXPECT_EQ(first.find("\"Variable Nodes\": [\n            {"), std::string::npos) << first;
+    Restart();
+    WriteText("StandIn.board", first);
+    testing::internal::CaptureStdout();
+    const auto again = manager->LoadBoard("StandIn.board");
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(SaveQuietly(*again), first);
+}
+
 // Event nodes read their "Active" as stored, and as active where the entry has none (a
 // hand-written or older file); nodes of a kind no one registered are named and skipped.
 TEST_F(BoardFileTest, EventNodesKeepTheirActiveFlagAndUnknownKindsAreNamed) {
