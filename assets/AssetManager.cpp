@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "assets/FileBytes.h"
+#include "platform/Log.h"
 #include "platform/Path.h"
 
 namespace BK::Manager {
@@ -63,10 +64,10 @@ std::string ConvertTexturePath(const std::string& path) {
     const std::string target = path.substr(0, path.rfind('.')) + ".bkt";
     std::vector<uint8_t> bytes;
     if (!Asset::ReadFileBytes(Platform::NativePath(path), bytes))
-        std::printf("Texture source \"%s\" could not be read; \"%s\" is left as it is.\n", path.c_str(),
-                    target.c_str());
+        Platform::Log(Platform::LogLevel::Error, "Texture source \"%s\" could not be read; \"%s\" is left as it is.\n",
+                      path.c_str(), target.c_str());
     else if (!ReplaceFile(Platform::NativePath(target), bytes))
-        std::printf("Texture \"%s\" could not be written.\n", target.c_str());
+        Platform::Log(Platform::LogLevel::Error, "Texture \"%s\" could not be written.\n", target.c_str());
     return target;
 }
 
@@ -127,14 +128,16 @@ std::string ConvertModel(const std::string& path) {
     // Read through the guarded read, as every asset is, then imported from memory.
     std::vector<uint8_t> bytes;
     if (!Asset::ReadFileBytes(Platform::NativePath(path), bytes)) {
-        std::printf("Model \"%s\" could not be imported: the file cannot be read\n", path.c_str());
+        Platform::Log(Platform::LogLevel::Error, "Model \"%s\" could not be imported: the file cannot be read\n",
+                      path.c_str());
         return {};
     }
     Assimp::Importer importer;
     importer.SetPropertyInteger(AI_CONFIG_PP_RVC_FLAGS, StrippedComponents);
     const aiScene* scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), ImportSteps, "fbx");
     if (!scene || !scene->mRootNode) {
-        std::printf("Model \"%s\" could not be imported: %s\n", path.c_str(), importer.GetErrorString());
+        Platform::Log(Platform::LogLevel::Error, "Model \"%s\" could not be imported: %s\n", path.c_str(),
+                      importer.GetErrorString());
         return {};
     }
     std::vector<aiMesh*> collected;
@@ -145,21 +148,22 @@ std::string ConvertModel(const std::string& path) {
     for (aiMesh* mesh : collected) {
         const std::string name(mesh->mName.data, mesh->mName.length);
         if (!Platform::IsSafeFileName(name)) {
-            std::printf("Mesh \"%s\" of \"%s\" was not written: its name cannot be used as a file name.\n",
-                        name.c_str(), path.c_str());
+            Platform::Log(Platform::LogLevel::Error,
+                          "Mesh \"%s\" of \"%s\" was not written: its name cannot be used as a file name.\n",
+                          name.c_str(), path.c_str());
             continue;
         }
         const std::string target = folder.empty() ? name + ".bkm" : folder + "\\" + name + ".bkm";
         if (!ExportSingleMesh(exporter, *scene, mesh, Platform::NativePath(target))) {
-            std::printf("Mesh \"%s\" of \"%s\" could not be written to \"%s\".\n", name.c_str(), path.c_str(),
-                        target.c_str());
+            Platform::Log(Platform::LogLevel::Error, "Mesh \"%s\" of \"%s\" could not be written to \"%s\".\n",
+                          name.c_str(), path.c_str(), target.c_str());
             continue;
         }
         if (first.empty())
             first = target;
     }
     if (first.empty() && collected.empty())
-        std::printf("Model \"%s\" holds no mesh.\n", path.c_str());
+        Platform::Log(Platform::LogLevel::Error, "Model \"%s\" holds no mesh.\n", path.c_str());
     return first;
 }
 
@@ -171,10 +175,11 @@ void LoadOrStandIn(Asset::Texture& texture) {
     if (texture.Load())
         return;
     if (texture.path == AssetManager::DefaultTexturePath) {
-        std::printf("Texture \"%s\" could not be loaded.\n", texture.path.c_str());
+        Platform::Log(Platform::LogLevel::Error, "Texture \"%s\" could not be loaded.\n", texture.path.c_str());
         return;
     }
-    std::printf("Texture \"%s\" could not be loaded; the default texture stands in.\n", texture.path.c_str());
+    Platform::Log(Platform::LogLevel::Error, "Texture \"%s\" could not be loaded; the default texture stands in.\n",
+                  texture.path.c_str());
     texture.standsIn = texture.LoadFrom(AssetManager::DefaultTexturePath);
 }
 
@@ -183,19 +188,21 @@ void LoadOrStandIn(Asset::Sprite& sprite) {
     if (sprite.Load())
         return;
     if (sprite.path == AssetManager::DefaultTexturePath) {
-        std::printf("Sprite \"%s\" could not be loaded.\n", sprite.path.c_str());
+        Platform::Log(Platform::LogLevel::Error, "Sprite \"%s\" could not be loaded.\n", sprite.path.c_str());
         return;
     }
-    std::printf("Sprite \"%s\" could not be loaded; the default texture stands in.\n", sprite.path.c_str());
+    Platform::Log(Platform::LogLevel::Error, "Sprite \"%s\" could not be loaded; the default texture stands in.\n",
+                  sprite.path.c_str());
     sprite.standsIn = sprite.LoadFrom(AssetManager::DefaultTexturePath);
 }
 
 void StandInModel(Asset::Mesh& mesh) {
     if (mesh.path == AssetManager::DefaultModelPath) {
-        std::printf("Model \"%s\" could not be loaded.\n", mesh.path.c_str());
+        Platform::Log(Platform::LogLevel::Error, "Model \"%s\" could not be loaded.\n", mesh.path.c_str());
         return;
     }
-    std::printf("Model \"%s\" could not be loaded; the default cube stands in.\n", mesh.path.c_str());
+    Platform::Log(Platform::LogLevel::Error, "Model \"%s\" could not be loaded; the default cube stands in.\n",
+                  mesh.path.c_str());
     mesh.standsIn = mesh.LoadFrom(AssetManager::DefaultModelPath);
 }
 

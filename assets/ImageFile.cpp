@@ -5,11 +5,11 @@
 #include <stb/stb_image.h>
 
 #include <climits>
-#include <cstdio>
 #include <cstring>
 
 #include "assets/DDSReader.h"
 #include "assets/FileBytes.h"
+#include "platform/Log.h"
 
 namespace BK::Asset {
 
@@ -26,12 +26,14 @@ namespace {
 
 bool SidesFit(int width, int height) {
     if (width <= 0 || height <= 0) {
-        std::printf("An image of %d x %d pixels is refused: it holds no pixels.\n", width, height);
+        Platform::Log(Platform::LogLevel::Error, "An image of %d x %d pixels is refused: it holds no pixels.\n", width,
+                      height);
         return false;
     }
     if (width <= MaxImageSide && height <= MaxImageSide)
         return true;
-    std::printf("An image of %d x %d pixels is refused: its sides may be at most %d.\n", width, height, MaxImageSide);
+    Platform::Log(Platform::LogLevel::Error, "An image of %d x %d pixels is refused: its sides may be at most %d.\n",
+                  width, height, MaxImageSide);
     return false;
 }
 

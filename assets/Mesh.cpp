@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdio>
 
 #include "assets/AssbinCheck.h"
 #include "assets/FileBytes.h"
+#include "platform/Log.h"
 #include "platform/Path.h"
 
 namespace BK::Asset {
@@ -70,7 +70,7 @@ bool Mesh::ReadBkm(const std::vector<uint8_t>& bytes, const std::string& file) {
     // The assbin importer itself trusts its file, so the dump is walked first.
     std::string problem;
     if (!CheckAssbin(bytes, problem)) {
-        std::printf("Model \"%s\" is refused: %s.\n", file.c_str(), problem.c_str());
+        Platform::Log(Platform::LogLevel::Error, "Model \"%s\" is refused: %s.\n", file.c_str(), problem.c_str());
         return false;
     }
     Assimp::Importer importer;

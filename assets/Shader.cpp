@@ -1,9 +1,8 @@
 // Shader asset: reads a GLSL file as text.
 #include "assets/Shader.h"
 
-#include <cstdio>
-
 #include "assets/FileBytes.h"
+#include "platform/Log.h"
 #include "platform/Path.h"
 
 namespace BK::Asset {
@@ -12,7 +11,7 @@ bool Shader::Load() {
     source.clear();
     std::vector<uint8_t> bytes;
     if (!ReadFileBytes(Platform::NativePath(path), bytes)) {
-        std::printf("Shader file missing: %s\n", path.c_str());
+        Platform::Log(Platform::LogLevel::Error, "Shader file missing: %s\n", path.c_str());
         return true;
     }
     source.assign(bytes.begin(), bytes.end());

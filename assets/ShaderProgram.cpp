@@ -3,7 +3,7 @@
 
 #include <epoxy/gl.h>
 
-#include <cstdio>
+#include "platform/Log.h"
 
 namespace BK::Asset {
 
@@ -21,7 +21,7 @@ GLuint CompileStage(GLenum stage, const std::string& source, const char* prefix)
     if (!compiled) {
         GLchar log[1024] = {};
         glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-        std::printf("%s%s\n", prefix, log);
+        Platform::Log(Platform::LogLevel::Error, "%s%s\n", prefix, log);
     }
     return shader;
 }
@@ -62,7 +62,7 @@ void ShaderProgram::Compile() {
     if (!linked) {
         GLchar log[1024] = {};
         glGetProgramInfoLog(id, sizeof(log), nullptr, log);
-        std::printf("Link: %s\n", log);
+        Platform::Log(Platform::LogLevel::Error, "Link: %s\n", log);
     }
     glDeleteShader(vertex);
     glDeleteShader(fragment);

@@ -3,12 +3,12 @@
 #include "audio/AudioClip.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
 #include "audio/DSPProfile.h"
 #include "components/AudioEmitterComponent.h"
 #include "core/HashString.h"
+#include "platform/Log.h"
 
 namespace BK::Asset {
 
@@ -17,7 +17,7 @@ using Audio::CheckResult;
 AudioClip::AudioClip(std::string path, int loadKind, uint32_t modeTags, FMOD::System* system)
     : IAsset(std::move(path)), loadKind(loadKind), mode(modeTags), system(system) {
     if (!system) {
-        std::printf("FMOD System was unable to load\n");
+        Platform::Log(Platform::LogLevel::Error, "FMOD System was unable to load\n");
         std::exit(1);
     }
     if (loadKind == 0)
@@ -91,7 +91,7 @@ void AudioClip::Play(Component::AudioEmitterComponent& emitter, FMOD::ChannelGro
             channel->setVolume(emitter.volume);
         }
     } else {
-        std::printf("AudioClip does not have 2D or 3D tag applied\n");
+        Platform::Log(Platform::LogLevel::Error, "AudioClip does not have 2D or 3D tag applied\n");
         return;
     }
     ApplyProfile(channel, emitter);
@@ -107,7 +107,7 @@ void AudioClip::ApplyProfile(FMOD::Channel* channel, const Component::AudioEmitt
         if (entry.clip != this || !entry.profile)
             continue;
         if (!channel) {
-            std::printf("Channel provided is null\n");
+            Platform::Log(Platform::LogLevel::Error, "Channel provided is null\n");
             return;
         }
         int index = 0;
@@ -120,7 +120,8 @@ void AudioClip::ApplyProfile(FMOD::Channel* channel, const Component::AudioEmitt
 void AudioClip::Stop() {
     if (loadKind == 2) {
         if (!streamChannel) {
-            std::printf("Either AudioClip is a sample or clip has not been played before\n");
+            Platform::Log(Platform::LogLevel::Error,
+                          "Either AudioClip is a sample or clip has not been played before\n");
             return;
         }
         bool playing = false;

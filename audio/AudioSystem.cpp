@@ -8,7 +8,6 @@
 #include "audio/AudioSystem.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <unordered_map>
 
@@ -25,6 +24,7 @@
 #include "events/WindowEvents.h"
 #include "managers/FileManager.h"
 #include "managers/TimeManager.h"
+#include "platform/Log.h"
 #include "serialization/Serializer.h"
 
 namespace BK::System {
@@ -115,11 +115,12 @@ void AudioSystem::Init() {
 
     const bool created = CheckResult(FMOD::System_Create(&system));
     if (!created || !CheckResult(system->init(2048, initFlags, nullptr))) {
-        std::printf("FMOD System was unable to load\n");
+        Platform::Log(Platform::LogLevel::Error, "FMOD System was unable to load\n");
         std::exit(1);
     }
     if (system->isLoopback() && !(initFlags & FMOD_INIT_LOOPBACK))
-        std::printf("No audio output device: sound is mixed at real-time pace and discarded.\n");
+        Platform::Log(Platform::LogLevel::Warning,
+                      "No audio output device: sound is mixed at real-time pace and discarded.\n");
     CheckResult(system->set3DSettings(2.0f, 1.0f, 1.0f));
     CheckResult(system->getMasterChannelGroup(&master));
     profiles.emplace_back("Default Profile");
@@ -318,7 +319,8 @@ bool AudioSystem::OnPlaySound(const PlaySoundEvent& event) {
         if (clip.streamChannel)
             clip.streamChannel->isPlaying(&playing);
         if (playing) {
-            std::printf("Unable to play clip as stream is already used by another emitter\n");
+            Platform::Log(Platform::LogLevel::Error,
+                          "Unable to play clip as stream is already used by another emitter\n");
             return true;
         }
         PlayOn(clip, *event.emitter);
@@ -336,7 +338,7 @@ bool AudioSystem::OnLoadEmitterClip(const LoadEmitterClip& event) {
     if (!event.emitter || !system)
         return true;
     if (event.emitter->clips.contains(event.clipName)) {
-        std::printf("Clip %s already loaded\n", event.clipName.c_str());
+        Platform::Log(Platform::LogLevel::Warning, "Clip %s already loaded\n", event.clipName.c_str());
         return true;
     }
     const uint64_t key = HashString(event.clipName);
@@ -364,7 +366,8 @@ Asset::AudioClip* AudioSystem::LoadClip(const std::string& path, int loadKind, u
     Asset::AudioClip& clip = at->second.clip;
     if (inserted || !clip.sound) {
         if (!clip.Load())
-            std::printf("Audio clip \"%s\" could not be loaded; it plays nothing.\n", path.c_str());
+            Platform::Log(Platform::LogLevel::Error, "Audio clip \"%s\" could not be loaded; it plays nothing.\n",
+                          path.c_str());
     }
     clip.category.settingType = settingType;
     if (clip.sound)

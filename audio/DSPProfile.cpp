@@ -2,16 +2,17 @@
 #include "audio/DSPProfile.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/Log.h"
 
 namespace BK::Audio {
 
 bool CheckResult(FMOD_RESULT result) {
     if (result == FMOD_OK)
         return true;
-    std::printf("FMOD error! %s \n", FMOD_ErrorString(result));
+    Platform::Log(Platform::LogLevel::Error, "FMOD error! %s \n", FMOD_ErrorString(result));
     return false;
 }
 
@@ -34,12 +35,12 @@ FMOD::DSP* DSPProfile::Find(int type) const {
 
 FMOD::DSP* DSPProfile::AddDSP(int type, FMOD::System* system) {
     if (!system) {
-        std::printf("System is nullptr. During creation of DSP in DSPProfile\n");
+        Platform::Log(Platform::LogLevel::Error, "System is nullptr. During creation of DSP in DSPProfile\n");
         std::exit(1);
     }
     for (const auto& entry : dsps) {
         if (entry.first == type) {
-            std::printf("DSP Already exists in profile");
+            Platform::Log(Platform::LogLevel::Warning, "DSP Already exists in profile");
             return nullptr;
         }
     }
@@ -53,7 +54,7 @@ FMOD::DSP* DSPProfile::AddDSP(int type, FMOD::System* system) {
 std::vector<FMOD_DSP_PARAMETER_DESC*> GetDSPParameterInfos(FMOD::DSP* dsp) {
     std::vector<FMOD_DSP_PARAMETER_DESC*> infos;
     if (!dsp) {
-        std::printf("DSP is nullptr when trying to retrieve the param info\n");
+        Platform::Log(Platform::LogLevel::Error, "DSP is nullptr when trying to retrieve the param info\n");
         return infos;
     }
     int count = 0;

@@ -2,7 +2,6 @@
 // names the clips, and reading it asks the audio system to load them.
 #include "components/AudioEmitterComponent.h"
 
-#include <cstdio>
 #include <utility>
 
 #include "components/detail/Archive.h"
@@ -10,6 +9,7 @@
 #include "core/EventBus.h"
 #include "events/AudioEvents.h"
 #include "platform/Audio.h"
+#include "platform/Log.h"
 
 namespace BK::Component {
 
@@ -120,7 +120,9 @@ void PersistClipKind(Archive& archive, const char* key, int32_t& kind, const std
     archive.Direct(key, kind);
     if constexpr (!Archive::Writing) {
         if (kind < 0 || kind > 2) {
-            std::printf("\"%s\" %d of clip \"%s\" is out of range (0 to 2); 0 is used.\n", key, kind, clipName.c_str());
+            Platform::Log(Platform::LogLevel::Warning,
+                          "\"%s\" %d of clip \"%s\" is out of range (0 to 2); 0 is used.\n", key, kind,
+                          clipName.c_str());
             kind = 0;
         }
     }

@@ -2,13 +2,12 @@
 // record of the instances.
 #include "components/BlackboardComponent.h"
 
-#include <cstdio>
-
 #include <memory>
 #include <string>
 #include <utility>
 
 #include "components/detail/Archive.h"
+#include "platform/Log.h"
 
 namespace BK::Component {
 
@@ -105,8 +104,9 @@ void ReadBoardRecord(BlackboardComponent& component, const rapidjson::Value& rec
         // A board file that cannot be read now (missing for a moment, broken) must not cost the
         // scene its link: the record is kept as read, so the next save writes it back unchanged.
         if (!Serializer::Instance().LoadObject(boardPath, nullptr)) {
-            std::printf("Board \"%s\" not loaded: the entity runs no board, and its record is kept.\n",
-                        boardPath.c_str());
+            Platform::Log(Platform::LogLevel::Error,
+                          "Board \"%s\" not loaded: the entity runs no board, and its record is kept.\n",
+                          boardPath.c_str());
             keepRecord();
             return;
         }

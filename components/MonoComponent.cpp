@@ -2,7 +2,6 @@
 // the scene record of the scripts, their variables and their enabled flags.
 #include "components/MonoComponent.h"
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
@@ -10,6 +9,7 @@
 
 #include "components/detail/Archive.h"
 #include "components/hooks/ScriptHooks.h"
+#include "platform/Log.h"
 
 namespace BK::Component {
 
@@ -109,7 +109,7 @@ void MonoComponent::Release() {
     const auto& hooks = GetScriptHooks();
     for (const auto& [className, instance] : scripts) {
         if (!instance.object) {
-            std::printf("WARNING: Empty MonoClas Object Found\n");
+            Platform::Log(Platform::LogLevel::Warning, "WARNING: Empty MonoClas Object Found\n");
             continue;
         }
         if (hooks.invokeMethod)

@@ -2,10 +2,10 @@
 // the scene record opens the saved file on reading.
 #include "components/VideoRendererComponent.h"
 
-#include <cstdio>
 #include <utility>
 
 #include "components/detail/Archive.h"
+#include "platform/Log.h"
 #include "video/VideoResourceManager.h"
 
 namespace BK::Component {
@@ -88,7 +88,8 @@ void VideoRendererComponent::OpenVideo() {
         return;
     }
     if (videos && !_filepath.empty())
-        std::printf("Video: \"%s\" could not be opened as a video; it does not play.\n", _filepath.c_str());
+        Platform::Log(Platform::LogLevel::Error, "Video: \"%s\" could not be opened as a video; it does not play.\n",
+                      _filepath.c_str());
     delete frameTexture;
     frameTexture = nullptr;
     if (videos)

@@ -1,7 +1,7 @@
 // Storage of the editor factory and the property-widget frame values.
 #include "core/EditorHooks.h"
 
-#include <cstdio>
+#include "platform/Log.h"
 
 namespace BK::Editor {
 
@@ -28,14 +28,14 @@ void PushPopUpNotification(std::string message) {
     if (auto& editor = CurrentEditor())
         editor->PushPopUpNotification(std::move(message));
     else
-        std::printf("%s\n", message.c_str());
+        Platform::Log(Platform::LogLevel::Info, "%s\n", message.c_str());
 }
 
 void PushPopUpConfirmation(std::string message, std::function<void()> action) {
     if (auto& editor = CurrentEditor())
         editor->PushPopUpConfirmation(std::move(message), std::move(action));
     else
-        std::printf("%s (no editor to confirm: declined)\n", message.c_str());
+        Platform::Log(Platform::LogLevel::Warning, "%s (no editor to confirm: declined)\n", message.c_str());
 }
 
 unsigned long long GetSelectedEntity() {

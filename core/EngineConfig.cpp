@@ -3,12 +3,12 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <utility>
 
 #include "platform/GuardedFile.h"
+#include "platform/Log.h"
 #include "platform/Path.h"
 
 namespace BK {
@@ -67,8 +67,8 @@ bool ReadConfigFile(const std::string& storedPath, EngineConfigValues& config, s
     for (auto [key, value] :
          {std::pair{"ResourceDir", &config.ResourceDir}, std::pair{"StartingScene", &config.StartingScene}}) {
         if (!Platform::StaysInside(*value)) {
-            std::printf("%s: %s \"%s\" leaves the game folder; it is not used.\n", storedPath.c_str(), key,
-                        value->c_str());
+            Platform::Log(Platform::LogLevel::Error, "%s: %s \"%s\" leaves the game folder; it is not used.\n",
+                          storedPath.c_str(), key, value->c_str());
             value->clear();
         }
     }

@@ -4,11 +4,12 @@
 // outermost dispatch ends.
 #include "core/EventBus.h"
 
-#include <cstdio>
 #include <exception>
 #include <memory>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/Log.h"
 
 namespace {
 
@@ -97,10 +98,12 @@ void EventBus::Dispatch(const void* typeList, const Event& event) {
                 break;
             }
         } catch (const std::exception& error) {
-            std::printf("EventBus: a subscriber of %s threw: %s\n", event.GetName(), error.what());
+            Platform::Log(Platform::LogLevel::Error, "EventBus: a subscriber of %s threw: %s\n", event.GetName(),
+                          error.what());
         } catch (...) {
-            std::printf("EventBus: a subscriber of %s threw an exception that is not a std::exception\n",
-                        event.GetName());
+            Platform::Log(Platform::LogLevel::Error,
+                          "EventBus: a subscriber of %s threw an exception that is not a std::exception\n",
+                          event.GetName());
         }
     }
 }

@@ -1,10 +1,12 @@
-// vesk::logger: bounded printf-style formatting into the collected text; Flush to stdout.
+// vesk::logger: bounded printf-style formatting into the collected text; Flush to the engine's log.
 #include "core/Logger.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "platform/Log.h"
 
 namespace vesk {
 
@@ -33,7 +35,7 @@ void logger::Flush() {
     if (text_.empty()) {
         return;
     }
-    std::fwrite(text_.data(), 1, text_.size(), stdout);
+    Platform::LogText(Platform::LogLevel::Info, text_);
     std::fflush(stdout);
     text_.clear();
 }

@@ -1,5 +1,6 @@
 // A minimal text logger: collects printf-style messages in one string and writes it to stdout on
-// Flush. Base of the editor's log window. Depends on the C and C++ standard libraries only.
+// Flush, through the engine's log (an information message). Base of the editor's log window.
+// Depends on platform/Log.h.
 #pragma once
 
 #include <string>
@@ -13,7 +14,7 @@ public:
     // Formats the message and appends it up to its first zero byte; no newline is added. A message
     // longer than the 1024-byte format buffer is formatted again at its full size, so it is kept whole.
     virtual void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    // Writes the collected text to stdout exactly as it stands, then empties it; writes nothing
+    // Logs the collected text, so stdout gets it exactly as it stands, then empties it; logs nothing
     // while the text is empty.
     virtual void Flush();
 

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +22,7 @@
 #include "ecs/BaseComponent.h"
 #include "ecs/ComponentIO.h"
 #include "ecs/Entity.h"
+#include "platform/Log.h"
 
 namespace BKCS {
 
@@ -187,8 +187,9 @@ private:
     }
 
     [[gnu::noinline, gnu::cold]] T& StandIn(Entity entity) {
-        std::printf("GetComponent: entity %llu has no %s; a default one stands in and nothing is kept.\n",
-                    static_cast<unsigned long long>(entity), BK::TypeName<T>());
+        Platform::Log(Platform::LogLevel::Error,
+                      "GetComponent: entity %llu has no %s; a default one stands in and nothing is kept.\n",
+                      static_cast<unsigned long long>(entity), BK::TypeName<T>());
         if (!standIn_) {
             standIn_ = std::make_unique<T>();
         } else {

@@ -12,6 +12,7 @@
 #include "core/Assert.h"
 #include "core/TypeName.h"
 #include "ecs/ComponentArray.h"
+#include "platform/Log.h"
 
 namespace BKCS {
 
@@ -104,8 +105,9 @@ private:
     // array that stays empty, so the call does nothing.
     template <class T>
     [[gnu::noinline, gnu::cold]] static ComponentArray<T>& NotRegistered() {
-        std::printf("Component type %s was never registered with this world; the call does nothing.\n",
-                    BK::TypeName<T>());
+        Platform::Log(Platform::LogLevel::Error,
+                      "Component type %s was never registered with this world; the call does nothing.\n",
+                      BK::TypeName<T>());
         return ComponentArray<T>::Unregistered();
     }
 

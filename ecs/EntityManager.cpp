@@ -2,9 +2,9 @@
 #include "ecs/EntityManager.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "core/Assert.h"
+#include "platform/Log.h"
 
 namespace BKCS {
 
@@ -122,7 +122,7 @@ bool TagRegistry::Add(const std::string& name) {
     if (Find(name) != Untagged)
         return false;
     if (nextIndex_ == Untagged) {
-        std::printf("Tag \"%s\" not added: all 255 tags are in use.\n", name.c_str());
+        Platform::Log(Platform::LogLevel::Error, "Tag \"%s\" not added: all 255 tags are in use.\n", name.c_str());
         return false;
     }
     names_[nextIndex_] = name;

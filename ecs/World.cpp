@@ -1,6 +1,8 @@
 // Entity life cycle, duplication and membership of the world.
 #include "ecs/World.h"
 
+#include "platform/Log.h"
+
 namespace BKCS {
 
 World::World()
@@ -16,15 +18,16 @@ World::~World() {
 
 void World::ReportNotAlive(Entity entity, const char* operation) {
     if (InRange(entity))
-        std::printf("%s: entity %llu is not alive.\n", operation, entity);
+        Platform::Log(Platform::LogLevel::Error, "%s: entity %llu is not alive.\n", operation, entity);
     else
-        std::printf("%s: entity id %llu is out of range (0 to %zu).\n", operation, entity, MaxEntities - 1);
+        Platform::Log(Platform::LogLevel::Error, "%s: entity id %llu is out of range (0 to %zu).\n", operation, entity,
+                      MaxEntities - 1);
 }
 
 Entity World::CreateEntity() {
     const Entity entity = entityManager->TakeId();
     if (entity == NoEntity) {
-        std::printf("CreateEntity: all %zu entities are in use.\n", MaxEntities);
+        Platform::Log(Platform::LogLevel::Error, "CreateEntity: all %zu entities are in use.\n", MaxEntities);
         return NoEntity;
     }
     liveEntities.push_back(entity);
@@ -129,14 +132,16 @@ void World::SetEntityActive(Entity entity, bool active, bool recursive) {
 
 bool World::CreateEntitiesWithIds(std::span<const Entity> ids) {
     if (!liveEntities.empty()) {
-        std::printf("CreateEntitiesWithIds: %zu entities are alive; nothing created.\n", liveEntities.size());
+        Platform::Log(Platform::LogLevel::Error, "CreateEntitiesWithIds: %zu entities are alive; nothing created.\n",
+                      liveEntities.size());
         return false;
     }
     std::array<bool, MaxEntities> marked{};
     for (Entity id : ids) {
         if (!InRange(id)) {
-            std::printf("CreateEntitiesWithIds: entity id %llu is out of range (0 to %zu); nothing created.\n", id,
-                        MaxEntities - 1);
+            Platform::Log(Platform::LogLevel::Error,
+                          "CreateEntitiesWithIds: entity id %llu is out of range (0 to %zu); nothing created.\n", id,
+                          MaxEntities - 1);
             return false;
         }
         marked[id] = true;

@@ -1,16 +1,18 @@
 // One frame of the engine context: frame limiter, fixed 1/60 s steps (input polling, input,
-// gameplay and scene lists), the frame list, then the end-of-frame work.
-#include <cstdio>
+// gameplay and scene lists), the frame list, then the end-of-frame work (the log's messages on
+// to the editor among it).
 
 #include "core/Clock.h"
 #include "core/EngineConfig.h"
 #include "core/EventBus.h"
 #include "ecs/World.h"
 #include "engine/GameWindow.h"
+#include "events/EditorEvents.h"
 #include "events/SceneEvents.h"
 #include "input/InputManager.h"
 #include "managers/SceneManager.h"
 #include "managers/TimeManager.h"
+#include "platform/Log.h"
 #include "rendering/FBOManager.h"
 
 namespace BK::Engine {
@@ -33,6 +35,17 @@ void GameWindow::UpdateGameplaySystems(float deltaTime) {
 
 void GameWindow::UpdateSceneSystems(float deltaTime) {
     RunSystemList(SystemList::Scene, deltaTime);
+}
+
+// The messages logged since the previous frame, from any thread, as LogMessage events on the main
+// thread. The first frame runs after Editor::Init, so the start-up's messages reach the log window.
+static void PublishLoggedMessages() {
+    for (Platform::LogEntry& entry : Platform::TakeLog()) {
+        LogMessage message;
+        message.message = std::move(entry.text);
+        message.level = entry.level;
+        EventBus::Publish(message);
+    }
 }
 
 void GameWindow::Update() {
@@ -88,6 +101,7 @@ void GameWindow::Update() {
     world->DestroyQueuedEntities();
     if (fboManager)
         fboManager->PostProcess();
+    PublishLoggedMessages();
     if (editorMode && running && editor)
         editor->Update();
 

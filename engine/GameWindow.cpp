@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <clocale>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -37,6 +36,7 @@
 #include "physics/PhysicsSystem.h"
 #include "platform/AtomicFile.h"
 #include "platform/DisplayLoss.h"
+#include "platform/Log.h"
 #include "platform/Path.h"
 #include "reflection/Reflection.h"
 #include "rendering/CameraControlSystem.h"
@@ -131,8 +131,8 @@ void GameWindow::LoadConfig() {
     EngineConfigValues config;
     std::string failure;
     if (!ReadConfigFile(ConfigPath, config, failure)) {
-        std::printf("Unable to read %s: %s\n", ConfigPath, failure.c_str());
-        std::printf("Fatal Error. Config.ini not found.\n");
+        Platform::Log(Platform::LogLevel::Error, "Unable to read %s: %s\n", ConfigPath, failure.c_str());
+        Platform::Log(Platform::LogLevel::Error, "Fatal Error. Config.ini not found.\n");
         std::exit(1);
     }
     WindowTitle = config.WindowTitle;
@@ -146,7 +146,7 @@ void GameWindow::LoadConfig() {
     VSync = config.VSync;
     StartingScene = config.StartingScene;
     EngineConfig() = config;
-    std::printf("Config.ini file loaded successfully.\n");
+    Platform::Log(Platform::LogLevel::Info, "Config.ini file loaded successfully.\n");
 }
 
 // One editor per game folder: a second one would delete the first one's play copy and undo
@@ -162,21 +162,25 @@ void GameWindow::LockGameFolder() {
             break;
         case Platform::FolderLock::Result::HeldElsewhere:
             if (holder > 0)
-                std::printf("Another editor (process %ld) is working in the game folder %s; this editor stops.\n",
-                            holder, folder.c_str());
+                Platform::Log(Platform::LogLevel::Error,
+                              "Another editor (process %ld) is working in the game folder %s; this editor stops.\n",
+                              holder, folder.c_str());
             else
-                std::printf("Another editor is working in the game folder %s; this editor stops.\n", folder.c_str());
+                Platform::Log(Platform::LogLevel::Error,
+                              "Another editor is working in the game folder %s; this editor stops.\n", folder.c_str());
             std::exit(1);
         case Platform::FolderLock::Result::Failed:
             // A folder that cannot hold the lock file cannot hold play copies either.
-            std::printf("The game folder cannot be locked for the editor (%s); another editor could work in it.\n",
-                        reason.c_str());
+            Platform::Log(Platform::LogLevel::Warning,
+                          "The game folder cannot be locked for the editor (%s); another editor could work in it.\n",
+                          reason.c_str());
             return;
     }
     OnRelease([this] { editorLock.Release(); });
     // Temporaries of saves that a killed process left behind; only the folder's owner removes them.
     if (const std::size_t removed = Platform::RemoveOrphanedTemporaries(folder))
-        std::printf("Removed %zu unfinished temporary file(s) left by an earlier run.\n", removed);
+        Platform::Log(Platform::LogLevel::Info, "Removed %zu unfinished temporary file(s) left by an earlier run.\n",
+                      removed);
 }
 
 // The start-up, in the order docs/frame.md gives. Each step that installs a global or hands out
@@ -188,7 +192,8 @@ void GameWindow::Init() {
     // Releasing the console has no meaning here: output stays on standard output.
 
     if (!CreateGLWindow(WindowTitle, Width, Height)) {
-        std::printf("Fatal Error. The window or its OpenGL context could not be created.\n");
+        Platform::Log(Platform::LogLevel::Error,
+                      "Fatal Error. The window or its OpenGL context could not be created.\n");
         std::exit(1);
     }
     if (Fullscreen)
@@ -291,7 +296,7 @@ void GameWindow::CreateManagers() {
         fileManager =
             std::make_shared<Manager::FileManager>(std::filesystem::current_path().string() + "\\" + ResourceDir);
     } catch (const std::filesystem::filesystem_error& error) {
-        std::printf("Fatal Error. The resource folder cannot be read: %s\n", error.what());
+        Platform::Log(Platform::LogLevel::Error, "Fatal Error. The resource folder cannot be read: %s\n", error.what());
         std::exit(1);
     }
     OnRelease([this] { fileManager.reset(); });

@@ -1,10 +1,9 @@
 // Window creation, mode switches and the window procedure of the engine context.
 #include "engine/Win32Helper.h"
 
-#include <cstdio>
-
 #include "core/EventBus.h"
 #include "events/SceneEvents.h"
+#include "platform/Log.h"
 
 namespace BK {
 
@@ -26,7 +25,7 @@ bool Win32Helper::CreateGLWindow(const std::string& title, int32_t width, int32_
     if (!currentWindow)
         currentWindow = this;
     if (!window->Create(title, width, height)) {
-        std::printf("Window creation failed: %s\n", window->LastError().c_str());
+        Platform::Log(Platform::LogLevel::Error, "Window creation failed: %s\n", window->LastError().c_str());
         return false;
     }
     clientWidth = initialWidth = width;
@@ -67,7 +66,8 @@ void Win32Helper::SetSwapInterval(bool vsync) {
     if (window->SetSwapInterval(vsync ? 1 : 0) || swapIntervalReported_)
         return;
     swapIntervalReported_ = true;
-    std::printf("The display does not support setting the swap interval; VSync setting not applied.\n");
+    Platform::Log(Platform::LogLevel::Warning,
+                  "The display does not support setting the swap interval; VSync setting not applied.\n");
 }
 
 void Win32Helper::PumpMessages() {

@@ -1,5 +1,5 @@
-// Events of the editor's tool windows, and the log line the Logger window would show.
-// Depends on core/Event.h and ecs/Entity.h.
+// Events of the editor's tool windows, and the log line the Logger window shows.
+// Depends on core/Event.h, ecs/Entity.h and platform/Log.h.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 
 #include "core/Event.h"
 #include "ecs/Entity.h"
+#include "platform/Log.h"
 
 // The game image: the largest 16:9 rectangle inside the editor's game view.
 struct EditorGameWindowResize : Event {
@@ -55,8 +56,10 @@ struct AddNewBlackboard : Event {
     std::string name;
 };
 
-// A log line for the Logger window; nothing publishes it.
+// A message for the Logger window: the frame loop publishes every engine message logged since the
+// previous frame.
 struct LogMessage : Event {
     BK_EVENT_NAME(LogMessage)
     std::string message;
+    Platform::LogLevel level = Platform::LogLevel::Info;
 };

@@ -1,13 +1,13 @@
 // Prefab propagation.
 #include "gameplay/PrefabSystem.h"
 
-#include <cstdio>
 #include <optional>
 
 #include "components/PrefabComponent.h"
 #include "components/TransformComponent.h"
 #include "components/UITransformComponent.h"
 #include "ecs/World.h"
+#include "platform/Log.h"
 
 namespace BK::System {
 
@@ -52,8 +52,9 @@ void PrefabSystem::Propagate(Entity source, const std::vector<Entity>& members) 
 
         const Entity copy = mWorld->DuplicateEntity(source);
         if (copy == NoEntity) {
-            std::printf("PrefabSystem: no entity left for a copy of prefab %u; instance %llu is kept.\n", prefabIndex,
-                        instance);
+            Platform::Log(Platform::LogLevel::Error,
+                          "PrefabSystem: no entity left for a copy of prefab %u; instance %llu is kept.\n", prefabIndex,
+                          instance);
             return;
         }
         mWorld->QueueDestroy(instance);

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -14,6 +13,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/GuardedFile.h"
+#include "platform/Log.h"
 #include "platform/Path.h"
 
 namespace BK::Manager {
@@ -78,8 +78,9 @@ GlobalVariableText ParseGlobalVariableText(const std::string& text, const std::s
         record.line = tokens[first].line;
         record.text = text.substr(tokens[first].begin, tokens[first + count - 1].end - tokens[first].begin);
         record.incomplete = count < 3;
-        std::printf("%s line %zu: \"%s\" %s; it is kept in the file as it is but not read.\n", fileName.c_str(),
-                    record.line, Shown(record.text).c_str(), why);
+        Platform::Log(Platform::LogLevel::Warning,
+                      "%s line %zu: \"%s\" %s; it is kept in the file as it is but not read.\n", fileName.c_str(),
+                      record.line, Shown(record.text).c_str(), why);
         contents.unread.push_back(std::move(record));
     };
     std::size_t first = 0;
@@ -100,8 +101,9 @@ GlobalVariableText ParseGlobalVariableText(const std::string& text, const std::s
         // save writes.
         for (std::string& read : texts) {
             if (!read.empty() && read.back() == '\0') {
-                std::printf("Global variable \"%s\": NUL characters at the end of a text are left out.\n",
-                            WithoutPadding(texts[0]).c_str());
+                Platform::Log(Platform::LogLevel::Warning,
+                              "Global variable \"%s\": NUL characters at the end of a text are left out.\n",
+                              WithoutPadding(texts[0]).c_str());
                 read = WithoutPadding(read);
             }
         }
@@ -151,10 +153,10 @@ bool WriteGlobalVariables(std::ostream& output, const std::vector<GlobalVariable
         const std::string value = WithoutPadding(variable.value);
         if (!IsWritableGlobalVariableText(name) || !IsWritableGlobalVariableText(type) ||
             !IsWritableGlobalVariableText(value)) {
-            std::printf(
-                "Global variable \"%s\" not written: its name, type and value must be single "
-                "words.\n",
-                Shown(name).c_str());
+            Platform::Log(Platform::LogLevel::Error,
+                          "Global variable \"%s\" not written: its name, type and value must be single "
+                          "words.\n",
+                          Shown(name).c_str());
             complete = false;
             continue;
         }
@@ -178,7 +180,8 @@ bool WriteGlobalVariableFile(const std::string& path, const std::vector<GlobalVa
     const std::string target = Platform::NativePath(path);
     const Platform::ReplaceResult written = Platform::ReplaceFile(target, contents);
     if (!written) {
-        std::printf("Global Variable File not written to %s: %s\n", target.c_str(), std::strerror(written.error));
+        Platform::Log(Platform::LogLevel::Error, "Global Variable File not written to %s: %s\n", target.c_str(),
+                      std::strerror(written.error));
         return false;
     }
     return complete;
@@ -190,8 +193,8 @@ GlobalVariableManager::GlobalVariableManager(const std::string& path) : filePath
     if (!ReadGlobalVariableFile(filePath, contents, failure)) {
         // One that cannot be read is refused without waiting on it, and ends the program alike.
         if (!failure.empty())
-            std::printf("%s cannot be read: %s.\n", filePath.c_str(), failure.c_str());
-        std::printf("Global Variable File missing\n");
+            Platform::Log(Platform::LogLevel::Error, "%s cannot be read: %s.\n", filePath.c_str(), failure.c_str());
+        Platform::Log(Platform::LogLevel::Error, "Global Variable File missing\n");
         std::exit(1);
     }
     variables = std::move(contents.variables);
@@ -208,7 +211,7 @@ const std::string& GlobalVariableManager::Get(const std::string& name) const {
         if (variable.name == name)
             return variable.value;
     }
-    std::printf("Missing Global Variable Name : %s\n", name.c_str());
+    Platform::Log(Platform::LogLevel::Error, "Missing Global Variable Name : %s\n", name.c_str());
     return missing;
 }
 
@@ -225,14 +228,15 @@ void GlobalVariableManager::Set(const std::string& name, const std::string& valu
         if (variable.name != name)
             continue;
         if (!IsWritableGlobalVariableText(value)) {
-            std::printf("Global variable \"%s\" not set: its value must be a single word of at most %zu bytes.\n",
-                        name.c_str(), MaxGlobalVariableTextBytes);
+            Platform::Log(Platform::LogLevel::Error,
+                          "Global variable \"%s\" not set: its value must be a single word of at most %zu bytes.\n",
+                          name.c_str(), MaxGlobalVariableTextBytes);
             return;
         }
         variable.value = value;
         return;
     }
-    std::printf("Missing Global Variable Name : %s\n", name.c_str());
+    Platform::Log(Platform::LogLevel::Error, "Missing Global Variable Name : %s\n", name.c_str());
 }
 
 bool GlobalVariableManager::Save() const {

@@ -13,6 +13,7 @@
 #include "managers/FileManager.h"
 #include "platform/AtomicFile.h"
 #include "platform/GuardedFile.h"
+#include "platform/Log.h"
 #include "platform/Path.h"
 #include "serialization/Serializer.h"
 
@@ -50,7 +51,7 @@ void PublishEvent() {
 
 // A message for the terminal and, in the editor, a popup.
 void Tell(const std::string& message) {
-    std::printf("%s\n", message.c_str());
+    Platform::Log(Platform::LogLevel::Error, "%s\n", message.c_str());
     if (EngineConfig().EditorActive)
         Editor::PushPopUpNotification(message);
 }
@@ -108,7 +109,8 @@ bool SceneManager::Save(const std::string& name, bool snapshot, std::string* tex
     // always finds the files it wrote.
     const std::string path = snapshot ? WithoutSceneExtension(ResolvePath(name)) + ".cmdSave" : ResolvePath(name);
     if (!Platform::StaysInside(path)) {
-        std::printf("Scene \"%s\" was not saved: its path leaves the game folder.\n", path.c_str());
+        Platform::Log(Platform::LogLevel::Error, "Scene \"%s\" was not saved: its path leaves the game folder.\n",
+                      path.c_str());
         return false;
     }
     Serializer& serializer = Serializer::Instance();
@@ -144,13 +146,15 @@ void SceneManager::SaveWithConfirm() {
 bool SceneManager::Load(std::string& name) {
     // The name comes from the configuration, a script or a board.
     if (!Platform::StaysInside(ResolvePath(name))) {
-        std::printf("Scene \"%s\" was not loaded: its path leaves the game folder; the current scene stays.\n",
-                    ResolvePath(name).c_str());
+        Platform::Log(Platform::LogLevel::Error,
+                      "Scene \"%s\" was not loaded: its path leaves the game folder; the current scene stays.\n",
+                      ResolvePath(name).c_str());
         return false;
     }
     const LoadResult result = ReplaceWorld(name, nullptr);
     if (result == LoadResult::NotRead)
-        std::printf("Scene \"%s\" was not loaded; the current scene stays.\n", ResolvePath(name).c_str());
+        Platform::Log(Platform::LogLevel::Error, "Scene \"%s\" was not loaded; the current scene stays.\n",
+                      ResolvePath(name).c_str());
     return result == LoadResult::Loaded;
 }
 
@@ -168,7 +172,8 @@ SceneManager::LoadResult SceneManager::ReplaceWorld(std::string& name, const std
     PublishEvent<SceneResetBBEvent>();
     if (!serializer.ReadParsedScene()) {
         sceneNotRestored = true;
-        std::printf("Scene \"%s\" could not be rebuilt; saving is refused until a scene is loaded.\n", path.c_str());
+        Platform::Log(Platform::LogLevel::Error,
+                      "Scene \"%s\" could not be rebuilt; saving is refused until a scene is loaded.\n", path.c_str());
         return LoadResult::WorldLost;
     }
     sceneNotRestored = false;
@@ -194,8 +199,9 @@ bool SceneManager::LoadCopy(std::string& name, const KeptCopy* copy, const char*
     if (!copy || copy->text.empty() || ReplaceWorld(name, &copy->text) != LoadResult::Loaded)
         return false;
     sceneNotRestored = copy->notRestored;
-    std::printf("The %s \"%s\" could not be %s; the scene was restored from the copy kept in memory.\n", what,
-                path.c_str(), copy->written ? "read back" : "written");
+    Platform::Log(Platform::LogLevel::Error,
+                  "The %s \"%s\" could not be %s; the scene was restored from the copy kept in memory.\n", what,
+                  path.c_str(), copy->written ? "read back" : "written");
     return true;
 }
 
@@ -269,11 +275,13 @@ void SceneManager::TakeSnapshot(bool reset) {
     KeptCopy copy;
     copy.written = Save(WithoutSceneExtension(path), true, &copy.text);
     if (copy.text.empty()) {
-        std::printf("Undo step not recorded: snapshot \"%s\" could not be written.\n", path.c_str());
+        Platform::Log(Platform::LogLevel::Error, "Undo step not recorded: snapshot \"%s\" could not be written.\n",
+                      path.c_str());
         return;
     }
     if (!copy.written)
-        std::printf("Undo snapshot \"%s\" could not be written; the step is kept in memory.\n", path.c_str());
+        Platform::Log(Platform::LogLevel::Error,
+                      "Undo snapshot \"%s\" could not be written; the step is kept in memory.\n", path.c_str());
     snapshotCopies.erase(snapshotCopies.upper_bound(snapshotIndex), snapshotCopies.end());  // the redo steps
     snapshotCopies[snapshotIndex] = std::move(copy);
     lastSnapshotPath = path;
@@ -320,7 +328,9 @@ bool SceneManager::SaveTemp() {
     if (!EngineConfig().EditorActive)
         return true;
     if (!Platform::StaysInside(tempPath)) {
-        std::printf("The play-mode copy \"%s\" was not written: its path leaves the game folder.\n", tempPath.c_str());
+        Platform::Log(Platform::LogLevel::Error,
+                      "The play-mode copy \"%s\" was not written: its path leaves the game folder.\n",
+                      tempPath.c_str());
         tempCopy.text.clear();
         tempCopy.written = false;
         return false;
@@ -333,7 +343,7 @@ bool SceneManager::SaveTemp() {
     tempCopy.notRestored = sceneNotRestored;
     tempCopy.written = serializer.SaveScene(&tempCopy.text);
     if (!tempCopy.written)
-        std::printf("The play-mode copy \"%s\" could not be written.\n", tempPath.c_str());
+        Platform::Log(Platform::LogLevel::Error, "The play-mode copy \"%s\" could not be written.\n", tempPath.c_str());
     return tempCopy.written;
 }
 
@@ -368,8 +378,8 @@ void SceneManager::DeleteFilesOfKind(int kind) {
             fileManager_->RefreshFolder(fileManager_->FindFolder(folderName));
         } catch (const fs::filesystem_error& error) {
             // A folder that became a file or cannot be read: its copies stay, the editor goes on.
-            std::printf("The scene copies in \"%s\" were not deleted: %s.\n", error.path1().c_str(),
-                        error.code().message().c_str());
+            Platform::Log(Platform::LogLevel::Error, "The scene copies in \"%s\" were not deleted: %s.\n",
+                          error.path1().c_str(), error.code().message().c_str());
         }
     }
     for (const auto& entry : fileManager_->root->CollectFilesOfKind(kind)) {

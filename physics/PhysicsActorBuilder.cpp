@@ -4,7 +4,6 @@
 // Bad content (sizes that are not positive numbers, meshes that cannot be built, unknown body
 // kinds) is reported and leaves the entity without an actor.
 #include <cmath>
-#include <cstdio>
 
 #include "assets/AssetManager.h"
 #include "assets/Mesh.h"
@@ -12,6 +11,7 @@
 #include "components/TransformComponent.h"
 #include "ecs/World.h"
 #include "physics/PhysicsSystem.h"
+#include "platform/Log.h"
 
 namespace BK::System {
 
@@ -55,7 +55,8 @@ PxShape* PhysicsSystem::MakeMeshShape(const std::string& path, const Math::Vec3&
     Manager::AssetManager* assets = Manager::AssetManager::Current();
     Asset::Mesh* mesh = assets ? assets->GetModel(path) : nullptr;
     if (!mesh) {
-        std::printf("Physics: no mesh \"%s\" to build a mesh collider from.\n", path.c_str());
+        Platform::Log(Platform::LogLevel::Error, "Physics: no mesh \"%s\" to build a mesh collider from.\n",
+                      path.c_str());
         return nullptr;
     }
     std::vector<float> points;
@@ -71,7 +72,7 @@ PxShape* PhysicsSystem::MakeMeshShape(const std::string& path, const Math::Vec3&
     PxTriangleMesh* triangles = physics->createTriangleMesh(desc);
     mesh->Unload();
     if (!triangles) {
-        std::printf("Physics: the mesh \"%s\" gives no collider.\n", path.c_str());
+        Platform::Log(Platform::LogLevel::Error, "Physics: the mesh \"%s\" gives no collider.\n", path.c_str());
         return nullptr;
     }
     PxShape* shape = physics->createShape(PxTriangleMeshGeometry(triangles), material);
@@ -120,10 +121,10 @@ bool PhysicsSystem::MakeShapes(PhysicsComponent& component, Entity entity, const
     }
     if (made)
         return true;
-    std::printf(
-        "Physics: entity %llu has a collider that cannot be built (sizes must be positive numbers, meshes "
-        "need triangles); it gets no collision shapes.\n",
-        Id(entity));
+    Platform::Log(Platform::LogLevel::Error,
+                  "Physics: entity %llu has a collider that cannot be built (sizes must be positive numbers, meshes "
+                  "need triangles); it gets no collision shapes.\n",
+                  Id(entity));
     for (PxShape* shape : shapes)
         shape->release();
     shapes.clear();
@@ -152,8 +153,9 @@ void PhysicsSystem::CreateSingleActor(PhysicsComponent& component, Entity entity
         const uint32_t colType = component.colType;
         if (colType > 3) {
             if (colType != 4)
-                std::printf("Physics: entity %llu has the unknown body kind %u; it gets no actor.\n", Id(entity),
-                            colType);
+                Platform::Log(Platform::LogLevel::Error,
+                              "Physics: entity %llu has the unknown body kind %u; it gets no actor.\n", Id(entity),
+                              colType);
             return;
         }
         PrepareMaterial(component);
@@ -256,10 +258,10 @@ void PhysicsSystem::MarkUnreached(Entity root) {
         if (mWorld->HasComponent<PhysicsComponent>(child)) {
             PhysicsComponent& component = mWorld->GetComponent<PhysicsComponent>(child);
             if (!component.actor && !unreached.contains(child)) {
-                std::printf(
-                    "Physics: entity %llu sits below an entity without physics inside a physics tree; it "
-                    "gets no actor until play stops.\n",
-                    Id(child));
+                Platform::Log(Platform::LogLevel::Warning,
+                              "Physics: entity %llu sits below an entity without physics inside a physics tree; it "
+                              "gets no actor until play stops.\n",
+                              Id(child));
                 component.dirty = false;
                 unreached.insert(child);
             }

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/Log.h"
 #include "platform/detail/AudioInternal.h"
 
 using namespace Platform::AudioDetail;
@@ -329,7 +330,8 @@ void FMOD::System::Impl::Apply(Voice& voice) {
                 dry *= d.dryGain;
             } else if (!sendsWarned) {
                 sendsWarned = true;
-                std::printf("Audio: a channel has more effects than its %d sends; the others pass through.\n", sends);
+                Platform::Log(Platform::LogLevel::Warning,
+                              "Audio: a channel has more effects than its %d sends; the others pass through.\n", sends);
             }
         }
     }
@@ -733,7 +735,8 @@ FMOD_RESULT FMOD::System::createDSPByType(FMOD_DSP_TYPE type, DSP** dsp) {
         alGenAuxiliaryEffectSlots(1, &made->slot);
         if (alGetError() != AL_NO_ERROR) {
             // Out of effect slots: the effect keeps its parameters and passes the signal through.
-            std::printf("Audio: no effect slot is left; a DSP of type %d passes the signal through.\n", type);
+            Platform::Log(Platform::LogLevel::Warning,
+                          "Audio: no effect slot is left; a DSP of type %d passes the signal through.\n", type);
             if (made->effect)
                 alDeleteEffects(1, &made->effect);
             made->effect = made->slot = 0;

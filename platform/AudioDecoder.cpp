@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/Log.h"
 #include "platform/Path.h"
 #include "platform/detail/AudioInternal.h"
 
@@ -90,8 +91,9 @@ std::unique_ptr<Decoder> OpenMp3(const std::string& path, FMOD_RESULT& result) {
     mpg123_frameinfo frame{};
     if (mpg123_getformat(handle, &rate, &channels, &encoding) != MPG123_OK ||
         mpg123_info(handle, &frame) != MPG123_OK || frame.layer != 3) {
-        std::printf("Audio file %s not loaded: it is named \".mp3\" but holds no MPEG layer III sound.\n",
-                    path.c_str());
+        Platform::Log(Platform::LogLevel::Error,
+                      "Audio file %s not loaded: it is named \".mp3\" but holds no MPEG layer III sound.\n",
+                      path.c_str());
         mpg123_close(handle);
         mpg123_delete(handle);
         result = FMOD_ERR_FORMAT;
@@ -161,7 +163,8 @@ bool WaveListsFit(const std::string& native, const std::string& path) {
     }
     std::fclose(file);
     if (!fits)
-        std::printf("Audio file %s not loaded: its \"LIST\" chunk is broken.\n", path.c_str());
+        Platform::Log(Platform::LogLevel::Error, "Audio file %s not loaded: its \"LIST\" chunk is broken.\n",
+                      path.c_str());
     return fits;
 }
 
@@ -178,7 +181,8 @@ std::unique_ptr<Decoder> OpenDecoder(const std::string& path, FMOD_RESULT& resul
     if (extension == ".mp3")
         return OpenMp3(native, result);
     if (extension != ".wav") {
-        std::printf("Audio file %s not loaded: sounds are \".wav\" or \".mp3\" files.\n", path.c_str());
+        Platform::Log(Platform::LogLevel::Error, "Audio file %s not loaded: sounds are \".wav\" or \".mp3\" files.\n",
+                      path.c_str());
         result = FMOD_ERR_FORMAT;
         return nullptr;
     }
@@ -196,8 +200,8 @@ std::unique_ptr<Decoder> OpenDecoder(const std::string& path, FMOD_RESULT& resul
         SF_FORMAT_INFO format{};
         format.format = info.format & SF_FORMAT_TYPEMASK;
         const bool named = sf_command(nullptr, SFC_GET_FORMAT_INFO, &format, sizeof(format)) == 0 && format.name;
-        std::printf("Audio file %s not loaded: it is named \".wav\" but holds %s.\n", path.c_str(),
-                    named ? format.name : "another format");
+        Platform::Log(Platform::LogLevel::Error, "Audio file %s not loaded: it is named \".wav\" but holds %s.\n",
+                      path.c_str(), named ? format.name : "another format");
         sf_close(file);
         result = FMOD_ERR_FORMAT;
         return nullptr;
@@ -215,11 +219,11 @@ FMOD_RESULT DecodeSample(Decoder& decoder, const std::string& path, std::vector<
     const uint64_t frameBytes = static_cast<uint64_t>(std::max(decoder.channels, 1)) * sizeof(int16_t);
     const uint64_t maxFrames = maxBytes / frameBytes;
     auto refuse = [&] {
-        std::printf(
-            "Audio file %s not loaded as a sample: it decodes to more than %.0f MiB of sound (%.0f s at its "
-            "rate); load it as a stream.\n",
-            path.c_str(), static_cast<double>(maxBytes) / (1 << 20),
-            static_cast<double>(maxFrames) / std::max(decoder.rate, 1));
+        Platform::Log(Platform::LogLevel::Error,
+                      "Audio file %s not loaded as a sample: it decodes to more than %.0f MiB of sound (%.0f s at its "
+                      "rate); load it as a stream.\n",
+                      path.c_str(), static_cast<double>(maxBytes) / (1 << 20),
+                      static_cast<double>(maxFrames) / std::max(decoder.rate, 1));
         pcm = {};
         return FMOD_ERR_MEMORY;
     };

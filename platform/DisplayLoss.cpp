@@ -18,6 +18,8 @@ std::function<void()>& LastWords() {
 
 int OnDisplayLost(Display* display) {
     const char* name = display ? XDisplayString(display) : nullptr;
+    // Straight to stdout, not through the log: the process ends here, and no frame takes the log
+    // any more.
     std::printf("Lost the connection to the display %s: the engine stops.\n", name && *name ? name : "(unknown)");
     std::fflush(stdout);
     if (auto& handler = LastWords()) {

@@ -6,8 +6,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <deque>
+
+#include "platform/Log.h"
 
 namespace Platform::Input {
 namespace {
@@ -337,7 +338,7 @@ void SetButton(PadSlot& slot, int32_t button, bool down, uint32_t timeMs) {
 void OpenPad(int32_t deviceIndex) {
     SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
     if (!controller) {
-        std::printf("A gamepad could not be opened: %s\n", SDL_GetError());
+        Platform::Log(Platform::LogLevel::Error, "A gamepad could not be opened: %s\n", SDL_GetError());
         return;
     }
     const SDL_JoystickID instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
@@ -389,7 +390,7 @@ void SendRumble(PadSlot& slot, uint32_t nowMs) {
                                  duration) != 0 &&
         !slot.noMotorsReported) {
         slot.noMotorsReported = true;
-        std::printf("This gamepad cannot vibrate: %s\n", SDL_GetError());
+        Platform::Log(Platform::LogLevel::Warning, "This gamepad cannot vibrate: %s\n", SDL_GetError());
     }
 }
 
@@ -534,7 +535,7 @@ bool StartGamepads() {
     SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         pads.failed = true;
-        std::printf("Gamepad input is unavailable: %s\n", SDL_GetError());
+        Platform::Log(Platform::LogLevel::Warning, "Gamepad input is unavailable: %s\n", SDL_GetError());
         return false;
     }
     pads.started = true;

@@ -2,8 +2,8 @@
 #include "reflection/LeafIO.h"
 
 #include <cstdint>
-#include <cstdio>
 
+#include "platform/Log.h"
 #include "serialization/Serializer.h"
 
 namespace Reflection {
@@ -46,7 +46,7 @@ void WriteUnsupportedLeaf(std::string_view name) {
 
 void ReadUnsupportedLeaf() {
     if (Io().IsReading())
-        std::puts("Loading error, please break point.");
+        Platform::Log(Platform::LogLevel::Error, "Loading error, please break point.\n");
 }
 
 template <>

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "core/Assert.h"
+#include "platform/Log.h"
 #include "rendering/detail/ScreenQuad.h"
 
 namespace BK {
@@ -146,7 +147,7 @@ void Framebuffer<N>::Complete() {
     }
     glDrawBuffers(used, buffers);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        std::printf("Framebuffer not complete!\n");
+        Platform::Log(Platform::LogLevel::Error, "Framebuffer not complete!\n");
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -191,7 +192,7 @@ void Framebuffer<N>::DrawQuad() {
 template <uint32_t N>
 uint32_t Framebuffer<N>::GetTextureID(uint32_t index) {
     if (index >= N) {
-        std::printf("ID is too large.\n");
+        Platform::Log(Platform::LogLevel::Error, "ID is too large.\n");
         std::fflush(stdout);
         std::abort();
     }

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -18,6 +17,7 @@
 #include "components/TransformComponent.h"
 #include "core/EventBus.h"
 #include "ecs/World.h"
+#include "platform/Log.h"
 #include "platform/Path.h"
 #include "reflection/TypedSerialization.h"
 #include "rendering/CameraSystem.h"
@@ -136,7 +136,8 @@ void RendererSystem::Deserialize(const rapidjson::Value& value) {
     if (Platform::StaysInside(path))
         skybox.path = path;
     else
-        std::printf("\"SkyboxPath\" \"%s\" leaves the game folder; it is not read.\n", path.c_str());
+        Platform::Log(Platform::LogLevel::Error, "\"SkyboxPath\" \"%s\" leaves the game folder; it is not read.\n",
+                      path.c_str());
     Serialization::Deserialize(value, "SkyboxRotation", &skybox.rotationAngle);
     Serialization::Deserialize(value, "SkyboxGamma", &skybox.gamma);
     Serialization::Deserialize(value, "FogEnable", &fogEnable);

@@ -8,7 +8,6 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "components/UITextComponent.h"
 #include "components/UITransformComponent.h"
 #include "ecs/World.h"
+#include "platform/Log.h"
 #include "platform/Path.h"
 #include "reflection/TypeId.h"
 #include "rendering/CameraSystem.h"
@@ -134,10 +134,13 @@ void UITextRenderSystem::SetFont(Entity entity, std::string path) {
         const bool inside = Platform::StaysInside(normalized);
         FontFace face(inside ? normalized : std::string());
         if (!inside) {
-            std::printf("UI text: the font \"%s\" leaves the game folder; its texts are not drawn.\n",
-                        normalized.c_str());
+            Platform::Log(Platform::LogLevel::Error,
+                          "UI text: the font \"%s\" leaves the game folder; its texts are not drawn.\n",
+                          normalized.c_str());
         } else if (!face.IsOpen()) {
-            std::printf("UI text: the font \"%s\" could not be opened; its texts are not drawn.\n", normalized.c_str());
+            Platform::Log(Platform::LogLevel::Error,
+                          "UI text: the font \"%s\" could not be opened; its texts are not drawn.\n",
+                          normalized.c_str());
         } else {
             for (unsigned long code = 0; code < 128; ++code) {
                 FT_GlyphSlot slot = face.Load(code);

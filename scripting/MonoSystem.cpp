@@ -11,7 +11,6 @@
 #include <mono/metadata/mono-debug.h>
 #include <mono/metadata/mono-gc.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -31,6 +30,7 @@
 #include "managers/FileManager.h"
 #include "managers/SceneManager.h"
 #include "platform/GuardedFile.h"
+#include "platform/Log.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/ScriptProject.h"
 
@@ -166,15 +166,15 @@ bool MonoSystem::Call(const FoundMethod found, MonoObject* object, const char* m
     }
     if (!exception)
         return true;
-    std::printf("Exception in MonoSystem::%s", methodName);
+    Platform::Log(Platform::LogLevel::Error, "Exception in MonoSystem::%s", methodName);
     MonoObject* inner = nullptr;
     MonoString* text = mono_object_to_string(exception, &inner);
     if (text && !inner) {
         char* utf8 = mono_string_to_utf8(text);
-        std::printf("\n%s\n", utf8);
+        Platform::Log(Platform::LogLevel::Error, "\n%s\n", utf8);
         mono_free(utf8);
     } else {
-        std::printf("\n");
+        Platform::Log(Platform::LogLevel::Error, "\n");
     }
     return false;
 }
@@ -187,7 +187,7 @@ bool MonoSystem::InvokeMethod(MonoObject* object, const char* className, const c
         named = classesByName.emplace(className, mono_class_from_name(image, "BK", className)).first;
         // The engine goes on without the class; said once until the next load.
         if (!named->second)
-            std::printf("Failed to get MonoClass from %s\n", className);
+            Platform::Log(Platform::LogLevel::Error, "Failed to get MonoClass from %s\n", className);
     }
     MonoClass* monoClass = named->second;
     if (!monoClass)
@@ -219,12 +219,13 @@ ScriptInstance MonoSystem::CreateScriptObject(const char* className) {
     MonoClass* monoClass = mono_class_from_name(image, "BK", className);
     if (!monoClass) {
         // A scene may name a class the rebuilt assembly no longer has: the entry stays empty.
-        std::printf("Failed to load C# stuff: there is no script class BK.%s\n", className);
+        Platform::Log(Platform::LogLevel::Error, "Failed to load C# stuff: there is no script class BK.%s\n",
+                      className);
         return {};
     }
     MonoObject* object = mono_object_new(scriptDomain, monoClass);
     if (!object) {
-        std::printf("Something went wrong in creating MonoObject");
+        Platform::Log(Platform::LogLevel::Error, "Something went wrong in creating MonoObject");
         return {};
     }
     mono_runtime_object_init(object);
@@ -238,7 +239,7 @@ ScriptInstance MonoSystem::CreateScriptObject(const std::string& className) {
 void MonoSystem::ReportEmptyScript(Entity entity, const std::string& className) {
     // Without an assembly every entry is empty, and the load has said so.
     if (image && reportedEmpty.emplace(entity, className).second)
-        std::printf("%s\n", EmptyObjectWarning);
+        Platform::Log(Platform::LogLevel::Warning, "%s\n", EmptyObjectWarning);
 }
 
 // [SECTION] Lifecycle --------------------------------------------------------------------------
@@ -422,7 +423,7 @@ bool MonoSystem::BuildAndLoad() {
         Scripting::ClearScriptMirror(Scripting::ScriptMirror);
         Scripting::CopyScripts(projectFolder, Scripting::ScriptMirror);
         if (!Scripting::BuildProject(projectFolder))
-            std::printf("The scripts did not build; the previous Mono.dll is loaded.\n");
+            Platform::Log(Platform::LogLevel::Error, "The scripts did not build; the previous Mono.dll is loaded.\n");
     }
 
     scriptDomain = mono_domain_create_appdomain(const_cast<char*>("MonoBrask"), nullptr);
@@ -431,13 +432,13 @@ bool MonoSystem::BuildAndLoad() {
     const bool assemblyFile = Platform::IsReadableRegularFile("Mono.dll");
     std::error_code error;
     if (!assemblyFile && std::filesystem::exists(std::filesystem::symlink_status("Mono.dll", error)))
-        std::printf("Mono.dll is not a regular file; it is not loaded.\n");
+        Platform::Log(Platform::LogLevel::Error, "Mono.dll is not a regular file; it is not loaded.\n");
     assembly = assemblyFile ? mono_domain_assembly_open(scriptDomain, "Mono.dll") : nullptr;
     if (!assembly) {
-        std::printf("Failed to load Mono Assembly\n");
+        Platform::Log(Platform::LogLevel::Error, "Failed to load Mono Assembly\n");
         // A game cannot run without its scripts; the editor runs on, and a rebuild may load them.
         if (editorMode)
-            std::printf("The editor runs on without scripts.\n");
+            Platform::Log(Platform::LogLevel::Warning, "The editor runs on without scripts.\n");
         else if (endProgram)
             endProgram(1);
         return false;
@@ -461,13 +462,13 @@ void MonoSystem::RunEntryPoint() {
     MonoObject* exception = nullptr;
     mono_runtime_invoke(entry, nullptr, arguments[0] ? arguments : nullptr, &exception);
     if (exception)
-        std::printf("Exception in MonoSystem::Main\n");
+        Platform::Log(Platform::LogLevel::Error, "Exception in MonoSystem::Main\n");
 }
 
 void MonoSystem::Recompile() {
     if (playing) {
         // The play-mode copy of the scene must not be overwritten.
-        std::printf("Scripts are rebuilt when the scene is stopped.\n");
+        Platform::Log(Platform::LogLevel::Info, "Scripts are rebuilt when the scene is stopped.\n");
         return;
     }
     const bool keepScene = sceneManager && editorMode;

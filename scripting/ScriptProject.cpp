@@ -1,8 +1,10 @@
 // Script project: compile list, mirror, build through the wrapper, new scripts.
 #include "scripting/ScriptProject.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -12,8 +14,10 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string_view>
 
 #include "platform/GuardedFile.h"
+#include "platform/Log.h"
 #include "platform/Path.h"
 
 extern char** environ;
@@ -33,8 +37,8 @@ std::string ReadBytes(const std::string& nativePath, bool& ok) {
     const Platform::ReadStatus status = Platform::ReadWholeFile(nativePath, MaxProjectFileBytes, bytes, &error);
     ok = status == Platform::ReadStatus::Read;
     if (status == Platform::ReadStatus::NotRegular || status == Platform::ReadStatus::TooLarge)
-        std::printf("%s cannot be read: %s.\n", nativePath.c_str(),
-                    Platform::ReadFailure(status, MaxProjectFileBytes, error).c_str());
+        Platform::Log(Platform::LogLevel::Error, "%s cannot be read: %s.\n", nativePath.c_str(),
+                      Platform::ReadFailure(status, MaxProjectFileBytes, error).c_str());
     return bytes;
 }
 
@@ -141,6 +145,42 @@ void CopyScripts(const std::string& projectFolder, const std::string& mirror) {
     CopyTree(Platform::NativePath(projectFolder), to, true);
 }
 
+namespace {
+
+// A line of the build tool's output at the level its text gives it ("file(3,5): error CS1002: ...").
+Platform::LogLevel BuildLineLevel(std::string_view line) {
+    if (line.find(": error ") != std::string_view::npos)
+        return Platform::LogLevel::Error;
+    if (line.find(": warning ") != std::string_view::npos)
+        return Platform::LogLevel::Warning;
+    return Platform::LogLevel::Info;
+}
+
+// The tool's output, line by line as it comes, into the log (and so unchanged to stdout) until the
+// tool and everything it started have closed the pipe.
+void LogBuildOutput(int pipe) {
+    std::string pending;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = read(pipe, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        pending.append(buffer, static_cast<std::size_t>(got));
+        std::size_t start = 0;
+        for (std::size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
+            const std::string_view line(pending.data() + start, end + 1 - start);
+            Platform::LogText(BuildLineLevel(line), line);
+        }
+        pending.erase(0, start);
+    }
+    if (!pending.empty())
+        Platform::LogText(BuildLineLevel(pending), pending);
+}
+
+}  // namespace
+
 bool BuildProject(const std::string& projectFolder) {
     // The program by its absolute path, the project relative to the working directory, each an
     // argument of its own: no shell ever reads them.
@@ -148,11 +188,27 @@ bool BuildProject(const std::string& projectFolder) {
     std::string project = Platform::NativePath(projectFolder + "Mono.csproj");
     std::string configuration = "/property:Configuration=Release";
     char* argv[] = {tool.data(), project.data(), configuration.data(), nullptr};
-    pid_t child = 0;
-    if (posix_spawn(&child, tool.c_str(), nullptr, nullptr, argv, environ) != 0) {
-        std::printf("The script build tool %s could not be started.\n", tool.c_str());
+    // The tool's standard output (its messages, the compiler's errors among them) comes through a
+    // pipe, so that the log gets it; its standard error stays the engine's.
+    int output[2];
+    if (pipe2(output, O_CLOEXEC) != 0) {
+        Platform::Log(Platform::LogLevel::Error, "The script build tool %s could not be started.\n", tool.c_str());
         return false;
     }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, tool.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(output[1]);
+    if (spawned != 0) {
+        close(output[0]);
+        Platform::Log(Platform::LogLevel::Error, "The script build tool %s could not be started.\n", tool.c_str());
+        return false;
+    }
+    LogBuildOutput(output[0]);
+    close(output[0]);
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {
         if (errno != EINTR)
@@ -222,28 +278,31 @@ std::string ExistingScript(const std::string& projectFolder, const std::string& 
 
 bool CreateScriptFile(const std::string& projectFolder, const std::string& name) {
     if (!IsValidScriptName(name)) {
-        std::printf("\"%s\" is not a script name: use letters, digits and '_', not starting with a digit.\n",
-                    name.c_str());
+        Platform::Log(Platform::LogLevel::Error,
+                      "\"%s\" is not a script name: use letters, digits and '_', not starting with a digit.\n",
+                      name.c_str());
         return false;
     }
     if (IsCSharpKeyword(name)) {
-        std::printf("\"%s\" is a C# keyword and cannot name a script class: choose another name.\n", name.c_str());
+        Platform::Log(Platform::LogLevel::Error,
+                      "\"%s\" is a C# keyword and cannot name a script class: choose another name.\n", name.c_str());
         return false;
     }
     if (const std::string existing = ExistingScript(projectFolder, name); !existing.empty()) {
-        std::printf("The script %s exists already: it is kept as it is; choose another name.\n", existing.c_str());
+        Platform::Log(Platform::LogLevel::Error,
+                      "The script %s exists already: it is kept as it is; choose another name.\n", existing.c_str());
         return false;
     }
     bool ok = false;
     std::string text = ReadBytes(Platform::NativePath(projectFolder + "_engine\\MainThing.cs"), ok);
     if (!ok) {
-        std::printf("The script template of %s cannot be read.\n", projectFolder.c_str());
+        Platform::Log(Platform::LogLevel::Error, "The script template of %s cannot be read.\n", projectFolder.c_str());
         return false;
     }
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
     const std::string path = fs::path(Platform::NativePath(projectFolder)) / (name + ".cs");
     if (!WriteBytes(path, ApplyScriptTemplate(text, name))) {
-        std::printf("The script %s cannot be written.\n", path.c_str());
+        Platform::Log(Platform::LogLevel::Error, "The script %s cannot be written.\n", path.c_str());
         return false;
     }
     RegenerateProject(projectFolder);

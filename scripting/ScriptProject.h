@@ -31,7 +31,8 @@ void ClearScriptMirror(const std::string& mirror);
 void CopyScripts(const std::string& projectFolder, const std::string& mirror);
 
 // Runs the project's "msbuild/msbuild" on its project file (Release configuration) and waits for
-// it; the tool writes its messages to the process's output. True when the build succeeded.
+// it; the tool's standard output goes line by line into the log (errors and warnings at their
+// levels), so stdout still gets it unchanged. True when the build succeeded.
 bool BuildProject(const std::string& projectFolder);
 
 // A new script's class name: a C# identifier (letters, digits and '_', not starting with a

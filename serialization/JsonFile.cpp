@@ -29,6 +29,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/GuardedFile.h"
+#include "platform/Log.h"
 #include "platform/Path.h"
 
 // The reader's number and string steps are replaced below for the engine's own stream; both
@@ -202,9 +203,10 @@ private:
         if (value.IsDouble()) {
             double d = value.GetDouble();
             if (!std::isfinite(d)) {
-                std::printf("Warning: \"%.*s\" in %s is %s, not a finite number; written as 0.0.\n",
-                            static_cast<int>(lastKeyLength_), lastKey_, storedPath_.c_str(),
-                            std::isnan(d) ? "NaN" : "infinite");
+                Platform::Log(Platform::LogLevel::Warning,
+                              "Warning: \"%.*s\" in %s is %s, not a finite number; written as 0.0.\n",
+                              static_cast<int>(lastKeyLength_), lastKey_, storedPath_.c_str(),
+                              std::isnan(d) ? "NaN" : "infinite");
                 d = 0.0;
             }
             return rapidjson::internal::dtoa(d, out,
@@ -294,8 +296,8 @@ private:
 };
 
 void ReportSaveFailure(const std::string& storedPath, const char* what, int error) {
-    std::printf("Could not save \"%s\": %s (%s). The previous file is unchanged.\n", storedPath.c_str(), what,
-                std::strerror(error));
+    Platform::Log(Platform::LogLevel::Error, "Could not save \"%s\": %s (%s). The previous file is unchanged.\n",
+                  storedPath.c_str(), what, std::strerror(error));
 }
 
 // [SECTION] The text the reader parses -----------------------------------------------------------
@@ -613,8 +615,9 @@ bool ParseText(const std::string& storedPath, const PaddedText& text, rapidjson:
     LimitedParse parse(text);
     document.Populate(parse);
     if (parse.tooDeep) {
-        std::printf("Could not load \"%s\": arrays and objects nest deeper than %u levels.\n", storedPath.c_str(),
-                    MaxJsonDepth);
+        Platform::Log(Platform::LogLevel::Error,
+                      "Could not load \"%s\": arrays and objects nest deeper than %u levels.\n", storedPath.c_str(),
+                      MaxJsonDepth);
         document.SetObject();
         return false;
     }
@@ -622,13 +625,14 @@ bool ParseText(const std::string& storedPath, const PaddedText& text, rapidjson:
         const std::size_t offset = parse.result.Offset();
         const char* const bytes = text.bytes.get();
         const std::size_t line = 1 + std::count(bytes, bytes + std::min(offset, text.size), '\n');
-        std::printf("Could not load \"%s\": JSON error on line %zu (offset %zu): %s\n", storedPath.c_str(), line,
-                    offset, rapidjson::GetParseError_En(parse.result.Code()));
+        Platform::Log(Platform::LogLevel::Error, "Could not load \"%s\": JSON error on line %zu (offset %zu): %s\n",
+                      storedPath.c_str(), line, offset, rapidjson::GetParseError_En(parse.result.Code()));
         document.SetObject();
         return false;
     }
     if (!document.IsObject()) {
-        std::printf("Could not load \"%s\": the file does not hold a JSON object.\n", storedPath.c_str());
+        Platform::Log(Platform::LogLevel::Error, "Could not load \"%s\": the file does not hold a JSON object.\n",
+                      storedPath.c_str());
         document.SetObject();
         return false;
     }
@@ -668,7 +672,8 @@ bool ReadJsonFile(const std::string& storedPath, rapidjson::Document& document, 
     document.SetObject();
     const std::string native = Platform::NativePath(storedPath);
     if (openForWriting && access(native.c_str(), R_OK | W_OK) != 0) {
-        std::printf("Could not load \"%s\": %s.\n", storedPath.c_str(), std::strerror(errno));
+        Platform::Log(Platform::LogLevel::Error, "Could not load \"%s\": %s.\n", storedPath.c_str(),
+                      std::strerror(errno));
         return false;
     }
     // A device or a pipe named as a scene (/dev/zero) would be read forever, a huge file into memory.
@@ -685,7 +690,7 @@ bool ReadJsonFile(const std::string& storedPath, rapidjson::Document& document, 
     if (status != Platform::ReadStatus::Read) {
         const std::string reason = status == Platform::ReadStatus::TooLarge ? "the file is larger than 1 GiB"
                                                                             : Platform::ReadFailure(status, 0, error);
-        std::printf("Could not load \"%s\": %s.\n", storedPath.c_str(), reason.c_str());
+        Platform::Log(Platform::LogLevel::Error, "Could not load \"%s\": %s.\n", storedPath.c_str(), reason.c_str());
         return false;
     }
     text.size = filled;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ecs/World.h"
+#include "platform/Log.h"
 #include "serialization/JsonFile.h"
 #include "serialization/Serializer.h"
 
@@ -162,9 +163,10 @@ bool Serializer::SavePrefab(Entity root) {
     writing = true;
     bool saved = false;
     if (!world || path.empty()) {
-        std::printf("SavePrefab: %s; nothing saved.\n", world ? "no file name given" : "no world set");
+        Platform::Log(Platform::LogLevel::Error, "SavePrefab: %s; nothing saved.\n",
+                      world ? "no file name given" : "no world set");
     } else if (!world->IsAlive(root)) {
-        std::printf("SavePrefab: entity %llu is not alive; nothing saved.\n", root);
+        Platform::Log(Platform::LogLevel::Error, "SavePrefab: entity %llu is not alive; nothing saved.\n", root);
     } else {
         BeginArray("Entities");
         WriteEntityTree(root);
@@ -204,25 +206,27 @@ void Serializer::WriteEntityTree(Entity entity) {
 
 Entity Serializer::LoadPrefab() {
     if (!world || path.empty()) {
-        std::printf("LoadPrefab: %s.\n%s\n", world ? "no file name given" : "no world set", PrefabError);
+        Platform::Log(Platform::LogLevel::Error, "LoadPrefab: %s.\n%s\n", world ? "no file name given" : "no world set",
+                      PrefabError);
         return NoEntity;
     }
     FreshDocument();
     if (!Serialization::ReadJsonFile(path, document)) {
-        std::printf("%s\n", PrefabError);
+        Platform::Log(Platform::LogLevel::Error, "%s\n", PrefabError);
         return NoEntity;
     }
     const PrefabCheck check = CheckPrefab(document, world->Entities().FreeCount());
     if (!check.cycle.empty()) {
-        std::printf("%s\nCould not load \"%s\": %s. Nothing was created.\n", PrefabError, path.c_str(),
-                    check.cycle.c_str());
+        Platform::Log(Platform::LogLevel::Error, "%s\nCould not load \"%s\": %s. Nothing was created.\n", PrefabError,
+                      path.c_str(), check.cycle.c_str());
         FreshDocument();
         return NoEntity;
     }
     if (!check.problem.empty() || !check.hasRoot) {
         if (!check.problem.empty())
-            std::printf("Could not load \"%s\": %s. Nothing was created.\n", path.c_str(), check.problem.c_str());
-        std::printf("%s\n", PrefabError);
+            Platform::Log(Platform::LogLevel::Error, "Could not load \"%s\": %s. Nothing was created.\n", path.c_str(),
+                          check.problem.c_str());
+        Platform::Log(Platform::LogLevel::Error, "%s\n", PrefabError);
         FreshDocument();
         return NoEntity;
     }
@@ -247,7 +251,7 @@ Entity Serializer::LoadPrefab() {
     }
     reading = false;
     if (newIds.empty()) {
-        std::printf("%s\n", PrefabError);
+        Platform::Log(Platform::LogLevel::Error, "%s\n", PrefabError);
         return NoEntity;
     }
     return newIds.front();
@@ -282,9 +286,10 @@ bool Serializer::SaveObject(std::string path, Serialization::SerializarInterface
     writing = true;
     bool saved = false;
     if (!world || path.empty() || !object) {
-        std::printf("SaveObject: %s; nothing saved.\n", !world         ? "no world set"
-                                                        : path.empty() ? "no file name given"
-                                                                       : "no object given");
+        Platform::Log(Platform::LogLevel::Error, "SaveObject: %s; nothing saved.\n",
+                      !world         ? "no world set"
+                      : path.empty() ? "no file name given"
+                                     : "no object given");
     } else {
         currentValue.SetObject();
         currentKey.SetString(path.c_str(), Allocator());

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "ecs/World.h"
+#include "platform/Log.h"
 #include "serialization/JsonFile.h"
 #include "serialization/Serializer.h"
 
@@ -186,7 +187,8 @@ bool Serializer::SaveScene(std::string* text) {
     writing = true;
     bool saved = false;
     if (!world || path.empty()) {
-        std::printf("SaveScene: %s; nothing saved.\n", world ? "no file name given" : "no world set");
+        Platform::Log(Platform::LogLevel::Error, "SaveScene: %s; nothing saved.\n",
+                      world ? "no file name given" : "no world set");
     } else {
         const BKCS::EntityManager& entities = world->Entities();
         const std::vector<Entity> live(world->LiveEntities().begin(), world->LiveEntities().end());
@@ -254,18 +256,20 @@ bool Serializer::LoadScene() {
 
 bool Serializer::ParseSceneFile() {
     if (!world || path.empty()) {
-        std::printf("LoadScene: %s; nothing loaded.\n", world ? "no file name given" : "no world set");
+        Platform::Log(Platform::LogLevel::Error, "LoadScene: %s; nothing loaded.\n",
+                      world ? "no file name given" : "no world set");
         return false;
     }
     FreshDocument();
     if (!(sceneText ? Serialization::ParseJsonText(path, *sceneText, document)
                     : Serialization::ReadJsonFile(path, document))) {
-        std::printf("The scene is unchanged.\n");
+        Platform::Log(Platform::LogLevel::Error, "The scene is unchanged.\n");
         return false;
     }
     const std::string problem = CheckScene(document, sections);
     if (!problem.empty()) {
-        std::printf("Could not load \"%s\": %s. The scene is unchanged.\n", path.c_str(), problem.c_str());
+        Platform::Log(Platform::LogLevel::Error, "Could not load \"%s\": %s. The scene is unchanged.\n", path.c_str(),
+                      problem.c_str());
         FreshDocument();
         return false;
     }
@@ -282,7 +286,8 @@ bool Serializer::ParseSceneText(const std::string& text) {
 
 bool Serializer::ReadParsedScene() {
     if (!world || !parsedScene) {
-        std::printf("ReadParsedScene: no checked scene file is waiting; nothing loaded.\n");
+        Platform::Log(Platform::LogLevel::Error,
+                      "ReadParsedScene: no checked scene file is waiting; nothing loaded.\n");
         return false;
     }
     parsedScene = false;

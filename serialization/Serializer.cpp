@@ -3,9 +3,10 @@
 // file input and output in JsonFile.cpp. Depends on RapidJSON.
 #include "serialization/Serializer.h"
 
-#include <cstdio>
 #include <cstring>
 #include <type_traits>
+
+#include "platform/Log.h"
 
 Serializer::Serializer() : document(rapidjson::kObjectType) {}
 
@@ -220,7 +221,7 @@ void Serializer::WriteUnsupported(std::string_view name) {
     if (!writing)
         return;
     const std::string text(name.substr(0, name.find('\0')));
-    std::printf("%s is an error.\n", text.c_str());
+    Platform::Log(Platform::LogLevel::Error, "%s is an error.\n", text.c_str());
     openObjectEmpty = false;
 }
 

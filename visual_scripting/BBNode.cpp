@@ -2,8 +2,7 @@
 // nodes.
 #include "visual_scripting/BBNode.h"
 
-#include <cstdio>
-
+#include "platform/Log.h"
 #include "visual_scripting/BlackboardManager.h"
 #include "visual_scripting/HashName.h"
 #include "visual_scripting/IdManager.h"
@@ -29,12 +28,13 @@ void BBNode::StopTooDeep(const BBNode& target) {
     // A cycle stops the same way on every run: said once per node until its board changes.
     const auto owner = target.board.lock();
     if (!owner || owner->FirstReport(target.id))
-        std::printf("Board flow stopped at node %s: more than %d nodes deep\n", target.name.c_str(), MaxRunDepth);
+        Platform::Log(Platform::LogLevel::Error, "Board flow stopped at node %s: more than %d nodes deep\n",
+                      target.name.c_str(), MaxRunDepth);
     throw FlowAborted("flow too deep");
 }
 
 void BBNode::Failed(const BBNode& target, const std::exception& error) {
-    std::printf("Board node %s failed: %s\n", target.name.c_str(), error.what());
+    Platform::Log(Platform::LogLevel::Error, "Board node %s failed: %s\n", target.name.c_str(), error.what());
     throw FlowAborted(error.what());
 }
 
@@ -76,7 +76,8 @@ void FunctionNode::Run() {
         case FunctionObject::CallResult::InputMissing:
             return;
         case FunctionObject::CallResult::CountMismatch:
-            std::printf("Return count is not the same as function returns. Node Name: %s\n", name.c_str());
+            Platform::Log(Platform::LogLevel::Error,
+                          "Return count is not the same as function returns. Node Name: %s\n", name.c_str());
             return;
     }
     if (flowIndex >= 0) {
@@ -174,7 +175,7 @@ void Repoint(std::deque<InputPin>& pins, const BlackBoardNS::BlackBoardData& fro
 void TriggerNode::Run() {
     auto* manager = Manager::BlackboardManager::Current();
     if (!methodLists) {
-        std::printf("Trigger does not have a pointer to method list");
+        Platform::Log(Platform::LogLevel::Error, "Trigger does not have a pointer to method list");
     } else if (manager) {
         const auto ownBoard = board.lock();
         const auto current = ownBoard ? ownBoard->currentData.lock() : nullptr;
@@ -228,7 +229,7 @@ void MethodNode::SetInputs(const std::deque<InputPin>& callerInputs) {
 
 void MethodNode::Run() {
     if (flowPins.empty()) {
-        std::printf("MethodNode %s doesn't have any flow nodes", name.c_str());
+        Platform::Log(Platform::LogLevel::Error, "MethodNode %s doesn't have any flow nodes", name.c_str());
         return;
     }
     RunNext(flowPins[0].target);

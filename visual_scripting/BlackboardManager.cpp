@@ -2,7 +2,6 @@
 #include "visual_scripting/BlackboardManager.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <exception>
 #include <string>
 #include <unordered_map>
@@ -12,6 +11,7 @@
 #include "core/Logger.h"
 #include "ecs/World.h"
 #include "events/Events.h"
+#include "platform/Log.h"
 #include "serialization/JsonFile.h"
 #include "serialization/Serializer.h"
 #include "visual_scripting/FunctionNodes.h"
@@ -44,7 +44,7 @@ std::shared_ptr<Blackboard> BlackboardManager::CreateBoard(std::string name, boo
     if (!keepId) {
         // The counter never wraps onto "DefaultBB" (board 0).
         if (boardCounter == UINT16_MAX) {
-            std::printf("No board id is left for board %s\n", name.c_str());
+            Platform::Log(Platform::LogLevel::Error, "No board id is left for board %s\n", name.c_str());
             return nullptr;
         }
         ++boardCounter;
@@ -318,7 +318,7 @@ bool BlackboardManager::SaveBoard(uint16_t boardId, const std::string& path) {
         board->path = previous;
         return false;
     }
-    std::printf("Saved Board\n");
+    Platform::Log(Platform::LogLevel::Info, "Saved Board\n");
     return true;
 }
 
@@ -328,7 +328,7 @@ std::shared_ptr<Blackboard> BlackboardManager::LoadBoard(const std::string& path
         return nullptr;
     const auto member = document.FindMember(path.c_str());
     if (member == document.MemberEnd() || !member->value.IsObject()) {
-        std::printf("Invalid Board: %s holds no board saved as this path\n", path.c_str());
+        Platform::Log(Platform::LogLevel::Error, "Invalid Board: %s holds no board saved as this path\n", path.c_str());
         return nullptr;
     }
     auto board = CreateBoard("New Board", false);
@@ -943,7 +943,8 @@ std::vector<int32_t> BlackboardManager::FindVariableNodes(uint16_t boardId, cons
 void BlackboardManager::RemoveDataVariable(uint16_t boardId, int32_t variableNodeId) {
     const auto prototype = GetBlackboardData(boardId, 0).lock();
     if (!prototype) {
-        std::printf("Blackboard Data bbid#%d bbdid#%d not found", static_cast<int>(boardId), 0);
+        Platform::Log(Platform::LogLevel::Error, "Blackboard Data bbid#%d bbdid#%d not found",
+                      static_cast<int>(boardId), 0);
         return;
     }
     auto& variables = prototype->variables;
@@ -997,7 +998,7 @@ void BlackboardManager::DumpNode(const BBNode& node) {
 bool BlackboardManager::IsBoardRunnable(uint16_t boardId) const {
     const auto board = GetBoard(boardId);
     if (!board) {
-        std::printf("Board Not Found");
+        Platform::Log(Platform::LogLevel::Error, "Board Not Found");
         return false;
     }
     for (const auto& [nodeId, node] : board->functionNodes) {

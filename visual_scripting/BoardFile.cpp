@@ -2,13 +2,13 @@
 // rewrite. Sections: records, writing, loading, node layout.
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "platform/GuardedFile.h"
+#include "platform/Log.h"
 #include "platform/Path.h"
 #include "serialization/Serializer.h"
 #include "visual_scripting/BlackboardManager.h"
@@ -433,8 +433,9 @@ private:
 int32_t BoardLoader::RestoreNodeId(int64_t stored) {
     if (NamesAnId(stored) && !nodeIdsSeen.insert(stored).second) {
         const int32_t fresh = ids.AllocateNodeId();
-        std::printf("Board \"%s\": node id %lld is stored more than once; the later node gets id %d.\n",
-                    board.name.c_str(), static_cast<long long>(stored), fresh);
+        Platform::Log(Platform::LogLevel::Warning,
+                      "Board \"%s\": node id %lld is stored more than once; the later node gets id %d.\n",
+                      board.name.c_str(), static_cast<long long>(stored), fresh);
         return fresh;
     }
     if (Claimable(stored) && ids.ReserveNodeId(static_cast<int32_t>(stored)))
@@ -453,8 +454,9 @@ void BoardLoader::Renumbered(int64_t stored, int32_t fresh, bool repeated, int64
         return;
     }
     repeatedPins[static_cast<int32_t>(stored)].push_back(fresh);
-    std::printf("Board \"%s\": pin id %lld is stored more than once (again by node %lld); that pin gets id %d.\n",
-                board.name.c_str(), static_cast<long long>(stored), static_cast<long long>(storedNode), fresh);
+    Platform::Log(Platform::LogLevel::Warning,
+                  "Board \"%s\": pin id %lld is stored more than once (again by node %lld); that pin gets id %d.\n",
+                  board.name.c_str(), static_cast<long long>(stored), static_cast<long long>(storedNode), fresh);
 }
 
 // Data pins, one by one: the stored id when this file has not named it yet and it is free.
@@ -553,8 +555,9 @@ BoardLoader::VariableIds BoardLoader::VariableIdsOf(const VariableRecord& record
 void BoardLoader::SettleVariableIds(VariableNode& node, const VariableRecord& record, const VariableIds& given) {
     if (given.node < 0 && NamesAnId(record.id)) {
         if (given.nodeRepeated) {
-            std::printf("Board \"%s\": node id %lld is stored more than once; the later node gets id %d.\n",
-                        board.name.c_str(), static_cast<long long>(record.id), node.id);
+            Platform::Log(Platform::LogLevel::Warning,
+                          "Board \"%s\": node id %lld is stored more than once; the later node gets id %d.\n",
+                          board.name.c_str(), static_cast<long long>(record.id), node.id);
         } else {
             ids.AddNodeRemap(static_cast<int32_t>(record.id), node.id);
         }
@@ -611,8 +614,8 @@ void BoardLoader::Load(const BoardRecord& record) {
 }
 
 void BoardLoader::UnknownKind(const NodeRecord& record) const {
-    std::printf("Board \"%s\": no node kind is named \"%s\"; node %lld is skipped.\n", board.name.c_str(),
-                record.name.c_str(), static_cast<long long>(record.id));
+    Platform::Log(Platform::LogLevel::Warning, "Board \"%s\": no node kind is named \"%s\"; node %lld is skipped.\n",
+                  board.name.c_str(), record.name.c_str(), static_cast<long long>(record.id));
 }
 
 // The variable node of the board with that name placed last, or null.
@@ -815,8 +818,9 @@ void Blackboard::SaveNodeLayout() const {
         return;
     std::string error;
     if (!Platform::WriteTextFile(Platform::NativePath(layout), layoutSource(*this), error))
-        std::printf("Could not save the node layout %s: %s. The previous layout is unchanged.\n", layout.c_str(),
-                    error.c_str());
+        Platform::Log(Platform::LogLevel::Error,
+                      "Could not save the node layout %s: %s. The previous layout is unchanged.\n", layout.c_str(),
+                      error.c_str());
 }
 
 void Blackboard::RemapNodeLayout() const {
@@ -826,7 +830,8 @@ void Blackboard::RemapNodeLayout() const {
     std::string text, error;
     if (!native.empty() && !Platform::ReadTextFile(native, MaxLayoutBytes, text, error, MaxLayoutLineBytes) &&
         !error.empty())
-        std::printf("The node layout %s is not rewritten: %s.\n", layout.c_str(), error.c_str());
+        Platform::Log(Platform::LogLevel::Error, "The node layout %s is not rewritten: %s.\n", layout.c_str(),
+                      error.c_str());
     // Each section line is renamed at most once (the remap does not chain); lines end in LF.
     std::string rewritten;
     rewritten.reserve(text.size() + text.size() / 8);
@@ -851,8 +856,9 @@ void Blackboard::RemapNodeLayout() const {
     }
     // A layout that names none of the renumbered nodes stays as it is.
     if (renamed && !Platform::WriteTextFile(native, rewritten, error))
-        std::printf("Could not rewrite the node layout %s: %s. The previous layout is unchanged.\n", layout.c_str(),
-                    error.c_str());
+        Platform::Log(Platform::LogLevel::Error,
+                      "Could not rewrite the node layout %s: %s. The previous layout is unchanged.\n", layout.c_str(),
+                      error.c_str());
     ids.ClearNodeRemap();
 }
 

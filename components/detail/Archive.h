@@ -29,19 +29,19 @@
 //
 // Reads of Direct, EntityId, Array and HasArray act only while the serializer reads a file, as
 // the serializer's own reads do. Depends on components/detail/Persistence.h (the helpers),
-// reflection/TypedSerialization.h, serialization/Serializer.h and ecs/Entity.h.
+// reflection/TypedSerialization.h, serialization/Serializer.h, ecs/Entity.h and platform/Log.h.
 #pragma once
 
 #include <rapidjson/document.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <type_traits>
 #include <utility>
 
 #include "components/detail/Persistence.h"
 #include "ecs/Entity.h"
+#include "platform/Log.h"
 #include "reflection/TypedSerialization.h"
 #include "serialization/Serializer.h"
 
@@ -148,7 +148,8 @@ public:
         if (value < MaxEntities)
             id = value;
         else
-            std::printf("\"%s\" %llu is not an entity id (0 to %zu); kept %llu.\n", key, value, MaxEntities - 1, id);
+            Platform::Log(Platform::LogLevel::Warning, "\"%s\" %llu is not an entity id (0 to %zu); kept %llu.\n", key,
+                          value, MaxEntities - 1, id);
     }
 
     template <class A>

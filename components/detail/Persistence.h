@@ -3,19 +3,19 @@
 // a path read stays in the game folder, range-checked index reads, and the replay
 // of kept JSON (script variables and board records read while no runtime or board manager
 // could take them) back through the serializer's member writes.
-// Depends on RapidJSON, components/detail/AssetRequests.h, platform/Path.h,
+// Depends on RapidJSON, components/detail/AssetRequests.h, platform/Log.h, platform/Path.h,
 // reflection/TypedSerialization.h and serialization/Serializer.h.
 #pragma once
 
 #include <rapidjson/document.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "components/detail/AssetRequests.h"
+#include "platform/Log.h"
 #include "platform/Path.h"
 #include "reflection/TypedSerialization.h"
 #include "serialization/Serializer.h"
@@ -61,7 +61,8 @@ void RefreshPath(std::string& path, const Asset* asset) {
 inline bool StaysInGameFolder(const char* key, const std::string& path) {
     if (Platform::StaysInside(path))
         return true;
-    std::printf("\"%s\" \"%s\" leaves the game folder; it is not read.\n", key, path.c_str());
+    Platform::Log(Platform::LogLevel::Error, "\"%s\" \"%s\" leaves the game folder; it is not read.\n", key,
+                  path.c_str());
     return false;
 }
 
@@ -82,8 +83,9 @@ void DeserializeIndex(const rapidjson::Value& object, const char* key, T* target
     if constexpr (std::is_signed_v<T>)
         negative = value < 0;
     if (negative || value >= count) {
-        std::printf("\"%s\" %lld is out of range (0 to %lld); kept %lld.\n", key, static_cast<long long>(value),
-                    static_cast<long long>(count) - 1, static_cast<long long>(*target));
+        Platform::Log(Platform::LogLevel::Warning, "\"%s\" %lld is out of range (0 to %lld); kept %lld.\n", key,
+                      static_cast<long long>(value), static_cast<long long>(count) - 1,
+                      static_cast<long long>(*target));
         return;
     }
     *target = value;

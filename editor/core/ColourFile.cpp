@@ -2,13 +2,13 @@
 // through the guarded read and replaced whole (platform/).
 #include "editor/core/ColourFile.h"
 
-#include <cstdio>
 #include <locale>
 #include <sstream>
 
 #include "editor/core/DockLayout.h"
 #include "platform/AtomicFile.h"
 #include "platform/GuardedFile.h"
+#include "platform/Log.h"
 
 namespace BK::Editor {
 
@@ -95,7 +95,8 @@ std::vector<ImVec4> ReadColourFile(const std::string& path) {
     std::string text, failure;
     if (!Platform::ReadTextFile(path, MaxColourFileBytes, text, failure, MaxColourLineBytes)) {
         if (!failure.empty())
-            std::printf("%s cannot be read: %s; the default colours are used.\n", path.c_str(), failure.c_str());
+            Platform::Log(Platform::LogLevel::Error, "%s cannot be read: %s; the default colours are used.\n",
+                          path.c_str(), failure.c_str());
         return colours;
     }
     std::istringstream file(text);

@@ -6,7 +6,6 @@
 #include <imgui_internal.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 #include "core/EventBus.h"
@@ -35,6 +34,7 @@
 #include "managers/SceneManager.h"
 #include "platform/AtomicFile.h"
 #include "platform/GuardedFile.h"
+#include "platform/Log.h"
 
 namespace BK::Editor {
 
@@ -140,8 +140,9 @@ void Editor::LoadIniFile() {
     if (Platform::ReadTextFile(IniFileName, MaxIniFileBytes, text, failure, MaxIniLineBytes)) {
         ImGui::LoadIniSettingsFromMemory(text.data(), text.size());
     } else if (!failure.empty()) {
-        std::printf("%s cannot be read: %s; the default layout is used and the file is left as it is.\n", IniFileName,
-                    failure.c_str());
+        Platform::Log(Platform::LogLevel::Error,
+                      "%s cannot be read: %s; the default layout is used and the file is left as it is.\n", IniFileName,
+                      failure.c_str());
         keepIniFile_ = true;
     }
 }
@@ -153,7 +154,7 @@ void Editor::SaveIniFile() {
     std::size_t size = 0;
     const char* text = ImGui::SaveIniSettingsToMemory(&size);
     if (const Platform::ReplaceResult written = Platform::ReplaceFile(IniFileName, {text, size}); !written)
-        std::printf("%s not written: %s\n", IniFileName, std::strerror(written.error));
+        Platform::Log(Platform::LogLevel::Error, "%s not written: %s\n", IniFileName, std::strerror(written.error));
 }
 
 void Editor::Shutdown() {

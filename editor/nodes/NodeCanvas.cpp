@@ -25,6 +25,7 @@
 #include <utility>
 
 #include "platform/GuardedFile.h"
+#include "platform/Log.h"
 #include "platform/Path.h"
 
 namespace BK::Editor::Nodes {
@@ -816,7 +817,7 @@ bool ReadStateFile(const std::string& path, std::string& text) {
     if (Platform::ReadTextFile(Platform::NativePath(path), MaxLayoutBytes, text, error, MaxLayoutLineBytes))
         return true;
     if (!error.empty())
-        std::printf("The node layout %s is not read: %s.\n", path.c_str(), error.c_str());
+        Platform::Log(Platform::LogLevel::Error, "The node layout %s is not read: %s.\n", path.c_str(), error.c_str());
     return false;
 }
 

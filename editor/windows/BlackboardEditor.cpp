@@ -5,7 +5,6 @@
 #include <imgui_stdlib.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <string_view>
 #include <type_traits>
@@ -18,6 +17,7 @@
 #include "events/BlackboardEvents.h"
 #include "events/EditorEvents.h"
 #include "events/SceneEvents.h"
+#include "platform/Log.h"
 #include "visual_scripting/BlackboardManager.h"
 
 namespace BK::Editor {
@@ -134,7 +134,7 @@ void BlackboardEditor::Update(std::shared_ptr<BKCS::World>&) {
     if (!board) {
         // The manager's boards can be cleared while the window keeps its ids; nothing is created.
         if (!reportedMissing_)
-            std::printf("BOARD NOT FOUND\n");
+            Platform::Log(Platform::LogLevel::Error, "BOARD NOT FOUND\n");
         reportedMissing_ = true;
         if (canvasShown) {
             ImGui::TextColored(ImVec4(1, 0, 0, 1), "BOARD NOT FOUND");

@@ -15,6 +15,7 @@
 #include "editor/core/ItemRegistry.h"
 #include "engine/GameWindow.h"
 #include "managers/GlobalVariableManager.h"
+#include "platform/Log.h"
 
 namespace BK::Editor {
 
@@ -116,7 +117,7 @@ void GlobalVarWindow::DrawEntry(Manager::GlobalVariableManager& manager, std::si
     ItemRegistry::Record("Name " + row);
     if (type < 0) {
         // Drawn with its raw texts only; the program goes on.
-        std::printf("Invalid type\n");
+        Platform::Log(Platform::LogLevel::Error, "Invalid type\n");
         ImGui::Text("DataType %s", variable.type.c_str());
         RowLabel("Value   ");
         ShareLine(1);

@@ -8,7 +8,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 #include "components/ObjectComponent.h"
@@ -21,6 +20,7 @@
 #include "editor/core/EditorWidgets.h"
 #include "editor/core/ItemRegistry.h"
 #include "gameplay/TransformSystems.h"
+#include "platform/Log.h"
 
 namespace BK::Editor {
 
@@ -174,7 +174,8 @@ void Hierarchy::Update(std::shared_ptr<BKCS::World>& world) {
             applied = DetachKeepingPlacement(*world, pending_.child);
         } else {
             applied = ParentKeepingPlacement(*world, pending_.parent, pending_.child);
-            std::printf("Adding %d to %d\n", static_cast<int>(pending_.child), static_cast<int>(pending_.parent));
+            Platform::Log(Platform::LogLevel::Info, "Adding %d to %d\n", static_cast<int>(pending_.child),
+                          static_cast<int>(pending_.parent));
         }
         if (applied)
             WidgetFrame().committedEdit = true;

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <sstream>
 
@@ -35,6 +34,7 @@
 #include "gameplay/TransformSystems.h"
 #include "platform/AtomicFile.h"
 #include "platform/GuardedFile.h"
+#include "platform/Log.h"
 #include "platform/Path.h"
 #include "rendering/CameraSystem.h"
 #include "rendering/DebugRendererSystem.h"
@@ -74,11 +74,12 @@ Inspector::Inspector(bool open, Editor& editor, std::shared_ptr<BKCS::World> wor
                 RegisterTag(*world_, name);
         }
     } else if (failure.empty()) {
-        std::printf("tags.meta file missing.\n");
+        Platform::Log(Platform::LogLevel::Warning, "tags.meta file missing.\n");
     } else {
         // Neither read nor replaced at the end: what is there is not the editor's to overwrite.
-        std::printf("%s cannot be read: %s; no tags are loaded and the file is left as it is.\n", tagsPath.c_str(),
-                    failure.c_str());
+        Platform::Log(Platform::LogLevel::Error,
+                      "%s cannot be read: %s; no tags are loaded and the file is left as it is.\n", tagsPath.c_str(),
+                      failure.c_str());
         keepTagFile_ = true;
     }
     EventBus::Subscribe<WTriggered>(this, [this](const WTriggered*) { return OnTranslateKey(); });

@@ -5,9 +5,9 @@
 // and aggregates, Bullet bodies, mass.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
+#include "platform/Log.h"
 #include "platform/physics/PxPhysicsAPI.h"
 #include "platform/physics/detail/BulletState.h"
 
@@ -128,7 +128,7 @@ PxMaterial* PxPhysics::createMaterial(PxReal staticFriction, PxReal dynamicFrict
 PxShape* PxPhysics::createShape(const PxGeometry& geometry, const PxMaterial& material, bool isExclusive,
                                 PxShapeFlags flags) {
     if (const char* problem = GeometryProblem(geometry)) {
-        std::printf("Physics: shape not created: %s.\n", problem);
+        Platform::Log(Platform::LogLevel::Error, "Physics: shape not created: %s.\n", problem);
         return nullptr;
     }
     auto* shape = new PxShape;
@@ -182,7 +182,8 @@ PxTriangleMesh* PxPhysics::createTriangleMesh(const PxTriangleMeshDesc& desc) {
     const PxU32 triangleStride = desc.triangles.stride ? desc.triangles.stride : 12;
     if (!desc.points.data || !desc.triangles.data || desc.points.count == 0 || desc.triangles.count == 0 ||
         pointStride < 12 || triangleStride < 12) {
-        std::printf("Physics: triangle mesh not created: it has no points or no triangles.\n");
+        Platform::Log(Platform::LogLevel::Error,
+                      "Physics: triangle mesh not created: it has no points or no triangles.\n");
         return nullptr;
     }
     auto* mesh = new PxTriangleMesh;
@@ -190,7 +191,8 @@ PxTriangleMesh* PxPhysics::createTriangleMesh(const PxTriangleMeshDesc& desc) {
     for (PxU32 i = 0; i < desc.points.count; ++i) {
         const auto* p = reinterpret_cast<const float*>(points + static_cast<size_t>(i) * pointStride);
         if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
-            std::printf("Physics: triangle mesh not created: point %u is not finite.\n", i);
+            Platform::Log(Platform::LogLevel::Error, "Physics: triangle mesh not created: point %u is not finite.\n",
+                          i);
             mesh->release();
             return nullptr;
         }
@@ -200,7 +202,8 @@ PxTriangleMesh* PxPhysics::createTriangleMesh(const PxTriangleMeshDesc& desc) {
     for (PxU32 t = 0; t < desc.triangles.count; ++t) {
         const auto* index = reinterpret_cast<const uint32_t*>(triangles + static_cast<size_t>(t) * triangleStride);
         if (index[0] >= desc.points.count || index[1] >= desc.points.count || index[2] >= desc.points.count) {
-            std::printf("Physics: triangle mesh not created: triangle %u names a point that does not exist.\n", t);
+            Platform::Log(Platform::LogLevel::Error,
+                          "Physics: triangle mesh not created: triangle %u names a point that does not exist.\n", t);
             mesh->release();
             return nullptr;
         }
@@ -216,7 +219,7 @@ PxTriangleMesh* PxPhysics::createTriangleMesh(const PxTriangleMeshDesc& desc) {
                              {static_cast<int>(index[0]), static_cast<int>(index[1]), static_cast<int>(index[2])});
     }
     if (mesh->indices.empty()) {
-        std::printf("Physics: triangle mesh not created: every triangle is degenerate.\n");
+        Platform::Log(Platform::LogLevel::Error, "Physics: triangle mesh not created: every triangle is degenerate.\n");
         mesh->release();
         return nullptr;
     }
@@ -276,11 +279,11 @@ bool PxShape::getTriangleMeshGeometry(PxTriangleMeshGeometry& out) const {
 
 void PxShape::setGeometry(const PxGeometry& geometry) {
     if (geometry.getType() != type) {
-        std::printf("Physics: a shape keeps its geometry type.\n");
+        Platform::Log(Platform::LogLevel::Error, "Physics: a shape keeps its geometry type.\n");
         return;
     }
     if (const char* problem = GeometryProblem(geometry)) {
-        std::printf("Physics: shape geometry not changed: %s.\n", problem);
+        Platform::Log(Platform::LogLevel::Error, "Physics: shape geometry not changed: %s.\n", problem);
         return;
     }
     if (type == PxGeometryType::eBOX) {
@@ -306,7 +309,7 @@ void PxShape::setLocalPose(const PxTransform& pose) {
     if (std::memcmp(&pose, &localPose, sizeof pose) == 0)
         return;
     if (!UsablePose(pose)) {
-        std::printf("Physics: a shape's local pose must be finite.\n");
+        Platform::Log(Platform::LogLevel::Error, "Physics: a shape's local pose must be finite.\n");
         return;
     }
     localPose = pose;
@@ -386,14 +389,15 @@ PxTransform PxRigidActor::getGlobalPose() const {
 
 void PxRigidActor::setGlobalPose(const PxTransform& next, bool autowake) {
     if (!UsablePose(next)) {
-        std::printf("Physics: an actor's pose must be finite.\n");
+        Platform::Log(Platform::LogLevel::Error, "Physics: an actor's pose must be finite.\n");
         return;
     }
     if (!body) {
         if (getType() == PxActorType::eARTICULATION_LINK && BodyOwner()) {
             static bool told = false;
             if (!told)
-                std::printf("Physics: a child link follows its root; place the root or set the joint's pose.\n");
+                Platform::Log(Platform::LogLevel::Error,
+                              "Physics: a child link follows its root; place the root or set the joint's pose.\n");
             told = true;
             return;
         }
@@ -419,7 +423,7 @@ void PxRigidActor::setGlobalPose(const PxTransform& next, bool autowake) {
 
 bool PxRigidActor::attachShape(PxShape& shape) {
     if (shape.actor) {
-        std::printf("Physics: a shape belongs to one actor only.\n");
+        Platform::Log(Platform::LogLevel::Error, "Physics: a shape belongs to one actor only.\n");
         return false;
     }
     shape.actor = this;
@@ -470,7 +474,7 @@ void PxRigidActor::ShapesChanged() {
 
 void PxRigidBody::setMass(PxReal value) {
     if (!UsableSize(value)) {
-        std::printf("Physics: a body's mass must be a positive number.\n");
+        Platform::Log(Platform::LogLevel::Error, "Physics: a body's mass must be a positive number.\n");
         return;
     }
     mass = value;
@@ -480,7 +484,7 @@ void PxRigidBody::setMass(PxReal value) {
 
 void PxRigidBody::setMassSpaceInertiaTensor(const PxVec3& value) {
     if (!Finite(value) || value.x < 0.0f || value.y < 0.0f || value.z < 0.0f) {
-        std::printf("Physics: a body's inertia must be finite and not negative.\n");
+        Platform::Log(Platform::LogLevel::Error, "Physics: a body's inertia must be finite and not negative.\n");
         return;
     }
     inertia = value;
@@ -623,7 +627,7 @@ void PxRigidDynamic::setRigidDynamicLockFlags(PxRigidDynamicLockFlags flags) {
 
 void PxRigidDynamic::setKinematicTarget(const PxTransform& target) {
     if (!(bodyFlags & PxRigidBodyFlag::eKINEMATIC)) {
-        std::printf("Physics: only a kinematic body takes a kinematic target.\n");
+        Platform::Log(Platform::LogLevel::Error, "Physics: only a kinematic body takes a kinematic target.\n");
         return;
     }
     if (!UsablePose(target))
@@ -660,7 +664,8 @@ void PxArticulationJointBase::setParentPose(const PxTransform& next) {
 PxArticulationLink* PxArticulation::createLink(PxArticulationLink* parent, const PxTransform& linkPose) {
     struct Link : PxArticulationLink {};
     if ((parent == nullptr) != links.empty() || (parent && &parent->getArticulation() != this)) {
-        std::printf("Physics: an articulation has one root link and links under its own links.\n");
+        Platform::Log(Platform::LogLevel::Error,
+                      "Physics: an articulation has one root link and links under its own links.\n");
         return nullptr;
     }
     auto* link = new Link;
@@ -1030,7 +1035,8 @@ void BodyState::ApplyDamping(float dt) {
 bool PxRigidBodyExt::setMassAndUpdateInertia(PxRigidBody& body, PxReal mass, const PxVec3* massLocalPose,
                                              bool includeNonSimShapes) {
     if (!UsableSize(mass)) {
-        std::printf("Physics: a body's mass must be a positive number; it keeps its mass.\n");
+        Platform::Log(Platform::LogLevel::Error,
+                      "Physics: a body's mass must be a positive number; it keeps its mass.\n");
         return false;
     }
     struct Piece {

@@ -4,8 +4,8 @@
 //
 // Sections: filter, scene, stepping, touches, delivery.
 #include <algorithm>
-#include <cstdio>
 
+#include "platform/Log.h"
 #include "platform/physics/PxPhysicsAPI.h"
 #include "platform/physics/detail/BulletState.h"
 
@@ -135,7 +135,8 @@ void PxScene::release() {
 
 bool PxScene::addActor(PxRigidActor& actor) {
     if (actor.scene || !actor.body || actor.getType() == PxActorType::eARTICULATION_LINK || state->releaseRequested) {
-        std::printf("Physics: the actor cannot join this scene (it is in a scene already or is a link).\n");
+        Platform::Log(Platform::LogLevel::Error,
+                      "Physics: the actor cannot join this scene (it is in a scene already or is a link).\n");
         return false;
     }
     actor.scene = this;
@@ -205,7 +206,7 @@ PxSimulationEventCallback* PxScene::getSimulationEventCallback() const {
 
 void PxScene::simulate(PxReal dt, void*, void*, PxU32, bool) {
     if (state->delivering) {
-        std::printf("Physics: a scene cannot step inside its own report handler.\n");
+        Platform::Log(Platform::LogLevel::Error, "Physics: a scene cannot step inside its own report handler.\n");
         return;
     }
     state->Step(dt);

@@ -24,6 +24,7 @@
 #include "managers/HierarchyManager.h"
 #include "managers/SceneManager.h"
 #include "physics/PhysicsSystem.h"
+#include "platform/Log.h"
 #include "scripting/MonoSystem.h"
 #include "scripting/calls/CallFamilies.h"
 #include "serialization/Serializer.h"
@@ -54,7 +55,7 @@ const std::string* GlobalText(const Utf8& name, const char* call) {
     if (variables->Has(name.Text()))
         return &variables->Get(name.Text());
     variables->Get(name.Text());  // prints the manager's own message for the unknown name
-    std::printf("Variable %s could not be found.\n", name.CStr());
+    Platform::Log(Platform::LogLevel::Error, "Variable %s could not be found.\n", name.CStr());
     return nullptr;
 }
 
@@ -234,11 +235,11 @@ MonoComponent* ScriptComponent(int32_t id, const Utf8& className, const char* ca
         return nullptr;
     const auto [component, found] = CallWorld()->TryGetComponent<MonoComponent>(ToEntity(id));
     if (!found) {
-        std::printf("Entity %d does not have a MonoComponent\n", id);
+        Platform::Log(Platform::LogLevel::Error, "Entity %d does not have a MonoComponent\n", id);
         return nullptr;
     }
     if (!component->scripts.contains(className.Text())) {
-        std::printf("Entity %d does not have script %s\n", id, className.CStr());
+        Platform::Log(Platform::LogLevel::Error, "Entity %d does not have script %s\n", id, className.CStr());
         return nullptr;
     }
     return component;
@@ -275,7 +276,7 @@ void AddComponent_Physics(int32_t id) {
     constexpr const char* call = "BK.BraskBehaviour::AddComponent_Physics";
     Guarded(call, [&] {
         if (!Alive(id, call, true)) {
-            std::printf("PhysicsComponent runtime addition to %d failed!\n", id);
+            Platform::Log(Platform::LogLevel::Error, "PhysicsComponent runtime addition to %d failed!\n", id);
             return;
         }
         const BKCS::Entity entity = ToEntity(id);
@@ -285,7 +286,7 @@ void AddComponent_Physics(int32_t id) {
             return;
         }
         if (!CallWorld()->AddComponent(entity, PhysicsComponent())) {
-            std::printf("PhysicsComponent runtime addition to %d failed!\n", id);
+            Platform::Log(Platform::LogLevel::Error, "PhysicsComponent runtime addition to %d failed!\n", id);
             return;
         }
         if (System::PhysicsSystem* physics = EngineContext()->physicsSystem.get())
@@ -303,7 +304,7 @@ void NotifyActiveTree(BKCS::Entity entity, bool active) {
         const bool started = CallWorld()->TryGetComponent<MonoComponent>(entity).first->started;
         for (const auto& [className, object] : ScriptsOf(entity)) {
             if (!object) {
-                std::printf("WARNING: Empty MonoClas Object Found\n");
+                Platform::Log(Platform::LogLevel::Warning, "WARNING: Empty MonoClas Object Found\n");
                 continue;
             }
             if (!active) {

@@ -2,6 +2,7 @@
 #include "scripting/calls/CallSupport.h"
 
 #include "engine/GameWindow.h"
+#include "platform/Log.h"
 #include "scripting/MonoSystem.h"
 
 namespace BK::Scripting::Calls {
@@ -15,7 +16,7 @@ BKCS::World* CallWorld() {
 }
 
 void Report(const char* call, const std::string& text) {
-    std::printf("%s: %s\n", call, text.c_str());
+    Platform::Log(Platform::LogLevel::Error, "%s: %s\n", call, text.c_str());
 }
 
 bool Alive(int32_t id, const char* call, bool quiet) {

@@ -11,7 +11,6 @@
 // Sections: physics helpers, BK.Physics, audio helpers, BK.Audio, table (the rows of
 // PhysicsAudioCalls.def).
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -26,6 +25,7 @@
 #include "managers/FileManager.h"
 #include "managers/TimeManager.h"
 #include "platform/Audio.h"
+#include "platform/Log.h"
 #include "platform/physics/PxPhysicsAPI.h"
 #include "scripting/calls/CallFamilies.h"
 
@@ -246,7 +246,7 @@ ContactPoint GetContactPoint(int32_t id, int32_t index) {
         // The list is set only while the entity's scripts hear of a collision.
         if (component->contacts && index >= 0 && static_cast<std::size_t>(index) < component->contacts->size())
             return (*component->contacts)[static_cast<std::size_t>(index)];
-        std::printf("Something went wrong during indexing for Contact Point");
+        Platform::Log(Platform::LogLevel::Error, "Something went wrong during indexing for Contact Point");
         return ContactPoint{};
     });
 }
@@ -495,7 +495,7 @@ float GetAudioSettingValue(int32_t type) {
         System::AudioSystem* audio = Sound();
         float* volume = audio ? SettingVolume(*audio, type) : nullptr;
         if (!volume) {
-            std::printf("Wrong setting type passed in. Returning default value");
+            Platform::Log(Platform::LogLevel::Error, "Wrong setting type passed in. Returning default value");
             return -1.0f;
         }
         return *volume;

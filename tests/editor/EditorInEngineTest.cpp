@@ -2,8 +2,8 @@
 // menu bar, the docked windows and the game view with the scene's picture; F5, F6, F7 and F11
 // pressed for real (xdotool to the engine's window) change the scene state and hide and restore
 // the windows; the same keys and Ctrl+S typed between two frames act as well; a name typed into
-// the inspector survives a click elsewhere. A screenshot of the start-up goes to the build
-// folder. Skipped without an X display.
+// the inspector survives a click elsewhere; the engine's messages reach the log window. A
+// screenshot of the start-up goes to the build folder. Skipped without an X display.
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -12,10 +12,13 @@
 #include <stb/stb_image_write.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -34,12 +37,15 @@
 #include "editor/core/Editor.h"
 #include "editor/core/ItemRegistry.h"
 #include "editor/windows/EditorGameWindow.h"
+#include "editor/windows/Logger.h"
 #include "engine/EngineModules.h"
 #include "engine/GameWindow.h"
 #include "events/EditorEvents.h"
 #include "events/KeyEvents.h"
 #include "events/SceneEvents.h"
 #include "input/InputManager.h"
+#include "managers/SceneManager.h"
+#include "platform/Log.h"
 #include "rendering/CameraSystem.h"
 #include "rendering/FBOManager.h"
 
@@ -555,6 +561,40 @@ TEST_F(EditorInEngine, ANameTypedIntoTheInspectorIsKeptWhenAClickGoesElsewhere) 
         << "the typed name was dropped: " << world.GetComponent<ObjectComponent>(target).name;
     EXPECT_TRUE(FramesUntil([&editor] { return !editor.keyCapture; }));
     world.GetComponent<ObjectComponent>(target).name = original;
+}
+
+// The engine's messages in the log window, each with its level: the start-up's, printed before the
+// editor existed, and those of a scene that does not load, as stdout got them, the newest first.
+TEST_F(EditorInEngine, TheLogWindowShowsTheEnginesMessagesWithTheirLevels) {
+    using Platform::LogLevel;
+    auto& logger = dynamic_cast<BK::Editor::Logger&>(*Editor::Current()->FindWindow("Logger"));
+    const auto& messages = logger.Messages();
+    const auto startUp = std::find_if(messages.begin(), messages.end(), [](const auto& message) {
+        return message.text == "Config.ini file loaded successfully.\n";
+    });
+    ASSERT_NE(startUp, messages.end()) << "the start-up's messages reach the window";
+    EXPECT_EQ(startUp->level, LogLevel::Info);
+
+    std::ofstream(root / "Resources" / "Scenes" / "Broken.scene") << "{\"Entities\": [";
+    std::string name = "Broken";
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(engine->GetSceneManager()->Load(name));
+    std::fflush(stdout);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    ASSERT_NE(printed.find("Could not load"), std::string::npos) << printed;
+    const std::size_t before = messages.size();
+    Frames(2);
+    ASSERT_GT(messages.size(), before);
+    std::string shown;
+    for (std::size_t i = messages.size() - before; i-- > 0;) {
+        shown += messages[i].text;
+        EXPECT_EQ(messages[i].level, LogLevel::Error) << messages[i].text;
+    }
+    EXPECT_EQ(shown, printed) << "the same texts, the newest in front";
+    EXPECT_EQ(logger.WindowText().rfind(messages.front().text, 0), 0u);
+    const BK::Editor::DrawnItem* text = Find("Logger", "Text");
+    ASSERT_NE(text, nullptr);
+    EXPECT_GT(text->max.y - text->min.y, ImGui::GetTextLineHeight() * 3) << "the lines are drawn";
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The log window (messages newest first, unformatted, "Clear"), the editor colour file (reading
-// rules, files that cannot be read, writing, the file's colour order over 1.86's indices) and the
-// style editor's "Save".
+// The log window (messages newest first, unformatted, "Clear", levels in their colours, bounded),
+// the editor colour file (reading rules, files that cannot be read, writing, the file's colour
+// order over 1.86's indices) and the style editor's "Save".
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "EditorGuiFixture.h"
+#include "FramebufferBackend.h"
+#include "GLTestWindow.h"
 #include "core/EventBus.h"
 #include "editor/core/ColourFile.h"
 #include "editor/windows/Logger.h"
@@ -20,9 +22,12 @@ namespace {
 using EditorTest::EditorGui;
 using namespace BK::Editor;
 
-void Log(const std::string& text) {
+using Platform::LogLevel;
+
+void Log(const std::string& text, LogLevel level = LogLevel::Info) {
     LogMessage message;
     message.message = text;
+    message.level = level;
     EventBus::Publish(message);
 }
 
@@ -46,6 +51,95 @@ TEST_F(EditorGui, TheLogShowsMessagesNewestFirstUnformattedUntilCleared) {
     EXPECT_EQ(logger.WindowText(), "");
     Log("after");
     EXPECT_EQ(logger.WindowText(), "after");
+}
+
+TEST_F(EditorGui, TheLogKeepsEachMessagesLevelAndOnlyTheNewestMessages) {
+    auto& logger = dynamic_cast<Logger&>(*editor->FindWindow("Logger"));
+    Log("Could not load\n", LogLevel::Error);
+    Log("Warning: late\n", LogLevel::Warning);
+    logger.Log("plain");
+    ASSERT_EQ(logger.Messages().size(), 3u);
+    EXPECT_EQ(logger.Messages()[0].level, LogLevel::Info);
+    EXPECT_EQ(logger.Messages()[1].level, LogLevel::Warning);
+    EXPECT_EQ(logger.Messages()[2].level, LogLevel::Error);
+    EXPECT_EQ(logger.WindowText(), "plainWarning: late\nCould not load\n");
+
+    for (std::size_t i = 0; i < Logger::Capacity + 2; ++i)
+        Log(std::to_string(i) + "\n");
+    ASSERT_EQ(logger.Messages().size(), Logger::Capacity);
+    EXPECT_EQ(logger.Messages().front().text, std::to_string(Logger::Capacity + 1) + "\n");
+    EXPECT_EQ(logger.Messages().back().text, "2\n") << "the oldest messages go first";
+    Frame();
+    EXPECT_NEAR(Item("Logger", "Text").max.y - Item("Logger", "Text").min.y,
+                Logger::Capacity * ImGui::GetTextLineHeightWithSpacing(), ImGui::GetTextLineHeightWithSpacing())
+        << "one line per message, the hidden ones too";
+}
+
+// The log window drawn for real: warnings and errors in their colours, information in the text
+// colour, a message without a line break in front of the next one on its line.
+class DrawnLog : public EditorGui {
+protected:
+    void BeforeInit() override { ASSERT_TRUE(TestSupport::HaveGLContext()) << "no GL context"; }
+    std::unique_ptr<GuiBackend> MakeBackend() override {
+        auto made = std::make_unique<EditorTest::FramebufferBackend>();
+        backend = made.get();
+        return made;
+    }
+
+    struct LineColours {
+        float yellowLeft = 1e9f, yellowRight = -1.0f, redLeft = 1e9f, redRight = -1.0f;
+        int grey = 0;
+        bool Yellow() const { return yellowRight >= 0.0f; }
+        bool Red() const { return redRight >= 0.0f; }
+    };
+    // The coloured pixels of one line of the window's text, by kind and extent.
+    LineColours Line(int line) {
+        const auto& text = Item("Logger", "Text");
+        const float top = text.min.y + line * ImGui::GetTextLineHeightWithSpacing();
+        int width = 0, height = 0;
+        const ImVec2 min(text.min.x, top), max(text.max.x, top + ImGui::GetTextLineHeight());
+        const auto rgba = backend->Block(min, max, width, height);
+        LineColours colours;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+                const float at = min.x + x;
+                if (p[0] > 180 && p[1] > 150 && p[2] < 110) {
+                    colours.yellowLeft = std::min(colours.yellowLeft, at);
+                    colours.yellowRight = std::max(colours.yellowRight, at);
+                } else if (p[0] > 180 && p[1] < 130 && p[2] < 130) {
+                    colours.redLeft = std::min(colours.redLeft, at);
+                    colours.redRight = std::max(colours.redRight, at);
+                } else if (p[0] > 180 && p[1] > 180 && p[2] > 180) {
+                    ++colours.grey;
+                }
+            }
+        }
+        return colours;
+    }
+
+    EditorTest::FramebufferBackend* backend = nullptr;
+};
+
+TEST_F(DrawnLog, WarningsAndErrorsShowInTheirColours) {
+    ASSERT_TRUE(backend->complete);
+    Log("Config.ini file loaded successfully.\n", LogLevel::Info);
+    Log("Warning: WWWWWWWW\n", LogLevel::Warning);
+    Log("Could not load EEEEEEEE 100%d\n", LogLevel::Error);
+    Log("Warning: WWWW ", LogLevel::Warning);
+    Frame(2);
+    const auto& text = Item("Logger", "Text");
+    const ImGuiWindow* window = ImGui::FindWindowByName("Logger");
+    ASSERT_NE(window, nullptr);
+    ASSERT_LE(text.min.y + 3 * ImGui::GetTextLineHeightWithSpacing(), window->InnerRect.Max.y) << "three lines show";
+
+    const LineColours joined = Line(0), warning = Line(1), information = Line(2);
+    EXPECT_TRUE(joined.Yellow() && joined.Red()) << "the warning goes on with the error on one line";
+    EXPECT_LT(joined.yellowRight, joined.redLeft) << "the newer message comes first";
+    EXPECT_TRUE(warning.Yellow());
+    EXPECT_FALSE(warning.Red());
+    EXPECT_FALSE(information.Yellow() || information.Red());
+    EXPECT_GT(information.grey, 20) << "information keeps the text colour";
 }
 
 TEST(ColourFile, ReadingFollowsTheGroupRules) {

@@ -13,6 +13,7 @@
 #include "events/SceneEvents.h"
 #include "events/WindowEvents.h"
 #include "managers/SceneManager.h"
+#include "platform/Log.h"
 
 namespace {
 
@@ -296,6 +297,7 @@ TEST_F(ScriptHost, AChangedScriptIsRebuiltAndAFailedBuildKeepsThePreviousAssembl
     World().DestroyAllEntities();
 
     WriteFile(Project() / "Gamma.cs", "namespace BK { public class Gamma : BraskBehaviour { void Init( } }");
+    Platform::TakeLog();
     testing::internal::CaptureStdout();
     const bool loaded = Host().BuildAndLoad();
     std::fflush(stdout);
@@ -303,6 +305,15 @@ TEST_F(ScriptHost, AChangedScriptIsRebuiltAndAFailedBuildKeepsThePreviousAssembl
     EXPECT_TRUE(loaded);
     EXPECT_THAT(out, HasSubstr("error CS"));  // the compiler's own messages
     EXPECT_THAT(out, HasSubstr("The scripts did not build"));
+    // The log (and so the editor's log window) gets the same text, the compiler's errors as errors.
+    std::string logged;
+    bool compilerError = false;
+    for (const auto& entry : Platform::TakeLog()) {
+        logged += entry.text;
+        compilerError |= entry.level == Platform::LogLevel::Error && entry.text.find("error CS") != std::string::npos;
+    }
+    EXPECT_EQ(logged, out);
+    EXPECT_TRUE(compilerError);
     AddWithScripts({{"Gamma", true}});
     ::Publish(ScenePlayEvent{});
     EXPECT_THAT(Calls(), ElementsAre("Gamma.Init v2"));

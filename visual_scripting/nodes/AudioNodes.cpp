@@ -7,7 +7,6 @@
 // event bus, all reached through the engine context.
 #include "visual_scripting/nodes/AudioNodes.h"
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -20,6 +19,7 @@
 #include "events/AudioEvents.h"
 #include "managers/FileManager.h"
 #include "platform/Audio.h"
+#include "platform/Log.h"
 #include "visual_scripting/BlackboardManager.h"
 #include "visual_scripting/nodes/NodeFamilies.h"
 
@@ -35,7 +35,7 @@ bool AudioRunning(const char* node) {
     const auto& audio = Engine::GameWindow::Instance()->audioSystem;
     if (audio && audio->system)
         return true;
-    std::printf("%s: no audio system is running\n", node);
+    Platform::Log(Platform::LogLevel::Error, "%s: no audio system is running\n", node);
     return false;
 }
 

@@ -6,10 +6,11 @@
 // Depends on visual_scripting/BlackboardManager.h and components/TransformComponent.h.
 #include <cmath>
 #include <cstdint>
-#include <iostream>
+#include <sstream>
 #include <string>
 
 #include "components/TransformComponent.h"
+#include "platform/Log.h"
 #include "visual_scripting/BlackboardManager.h"
 #include "visual_scripting/nodes/BasicNodeTemplates.h"
 #include "visual_scripting/nodes/NodeFamilies.h"
@@ -95,8 +96,11 @@ bool Not(T* a) {
 }
 template <class T>
 void Debug(T* a) {
-    if (a)
-        std::cout << "Debug Variable: " << *a << std::endl;
+    if (a) {
+        std::ostringstream text;
+        text << "Debug Variable: " << *a << '\n';
+        Platform::LogText(Platform::LogLevel::Info, text.str());
+    }
 }
 // The normalised x, y and z of a column of the world matrix (the entity's world X or Y axis).
 template <int Column>

@@ -7,8 +7,6 @@
 #include "visual_scripting/nodes/EntityNodes.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -17,6 +15,7 @@
 #include "engine/GameWindow.h"
 #include "managers/FileManager.h"
 #include "managers/HierarchyManager.h"
+#include "platform/Log.h"
 #include "serialization/Serializer.h"
 #include "visual_scripting/BlackboardManager.h"
 #include "visual_scripting/nodes/NodeFamilies.h"
@@ -31,7 +30,7 @@ BKCS::World* NodeWorld(const char* node) {
     const auto* manager = Manager::BlackboardManager::Current();
     BKCS::World* world = manager ? manager->GetWorld() : nullptr;
     if (!world)
-        std::printf("%s: no world to act on; nothing done.\n", node);
+        Platform::Log(Platform::LogLevel::Error, "%s: no world to act on; nothing done.\n", node);
     return world;
 }
 
@@ -45,11 +44,12 @@ Entity LiveEntity(const int* id, const char* node, BKCS::World*& world) {
     // Sign-widened, so -1 becomes NoEntity and fails the range test like any other bad id.
     const auto entity = static_cast<Entity>(static_cast<int64_t>(*id));
     if (!BKCS::InRange(entity)) {
-        std::printf("%s: entity id %d is out of range (0 to %zu); nothing done.\n", node, *id, MaxEntities - 1);
+        Platform::Log(Platform::LogLevel::Error, "%s: entity id %d is out of range (0 to %zu); nothing done.\n", node,
+                      *id, MaxEntities - 1);
         return NoEntity;
     }
     if (!found->IsAlive(entity)) {
-        std::printf("%s: entity %d is not alive; nothing done.\n", node, *id);
+        Platform::Log(Platform::LogLevel::Error, "%s: entity %d is not alive; nothing done.\n", node, *id);
         return NoEntity;
     }
     world = found;
@@ -58,14 +58,15 @@ Entity LiveEntity(const int* id, const char* node, BKCS::World*& world) {
 
 void DestroyNamedEntity(BKCS::World& world, Entity entity) {
     const auto [object, named] = world.TryGetComponent<ObjectComponent>(entity);
-    std::cout << "Deleting Entity : " << (named ? object->name : std::string()) << std::endl;
+    Platform::LogText(Platform::LogLevel::Info, "Deleting Entity : " + (named ? object->name : std::string()) + "\n");
     world.QueueDestroy(entity);
 }
 
 Entity SpawnPrefabFile(const std::string& fileName, const char* node) {
     const Manager::FileManager* files = Engine::GameWindow::Instance()->fileManager.get();
     if (!files) {
-        std::printf("%s: no file manager to find \"%s\" with; nothing spawned.\n", node, fileName.c_str());
+        Platform::Log(Platform::LogLevel::Error, "%s: no file manager to find \"%s\" with; nothing spawned.\n", node,
+                      fileName.c_str());
         return NoEntity;
     }
     const auto file = files->FindFile(fileName.c_str()).lock();
@@ -199,7 +200,8 @@ void SetEntityName(int* id, std::string* name) {
     if (const auto [object, found] = world->TryGetComponent<ObjectComponent>(entity); found)
         object->name = *name;
     else
-        std::printf("Set Entity Name: entity %d has no ObjectComponent; nothing done.\n", *id);
+        Platform::Log(Platform::LogLevel::Error, "Set Entity Name: entity %d has no ObjectComponent; nothing done.\n",
+                      *id);
 }
 
 int SearchForEntityByName(std::string* name) {
@@ -222,7 +224,7 @@ int SearchForChild(int* id, std::string* name) {
         return -1;
     const Manager::HierarchyManager* hierarchy = Engine::GameWindow::Instance()->hierarchyManager.get();
     if (!hierarchy) {
-        std::printf("%s: no hierarchy manager; nothing found.\n", node);
+        Platform::Log(Platform::LogLevel::Error, "%s: no hierarchy manager; nothing found.\n", node);
         return -1;
     }
     return ToId(hierarchy->FindChildByName(entity, *name));

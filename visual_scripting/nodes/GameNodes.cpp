@@ -13,8 +13,6 @@
 // entity and audio families' shared steps.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +26,7 @@
 #include "engine/EngineCalls.h"
 #include "engine/GameWindow.h"
 #include "managers/TimeManager.h"
+#include "platform/Log.h"
 #include "rendering/CameraSystem.h"
 #include "visual_scripting/Blackboard.h"
 #include "visual_scripting/BlackboardManager.h"
@@ -51,7 +50,7 @@ using Math::Vec3;
 std::optional<float> StepSeconds(const char* node) {
     const Manager::TimeManager* time = Engine::GameWindow::Instance()->timeManager.get();
     if (!time) {
-        std::printf("%s: no time manager is running; the node does nothing.\n", node);
+        Platform::Log(Platform::LogLevel::Error, "%s: no time manager is running; the node does nothing.\n", node);
         return std::nullopt;
     }
     return time->ScaledFixedStep();
@@ -60,11 +59,12 @@ std::optional<float> StepSeconds(const char* node) {
 // The pin's id as a live entity, or nothing with a message naming the node.
 std::optional<Entity> LiveEntity(const BKCS::World& world, int id, const char* node) {
     if (id < 0 || !BKCS::InRange(static_cast<Entity>(id))) {
-        std::printf("%s: entity id %d is out of range (0 to %zu).\n", node, id, MaxEntities - 1);
+        Platform::Log(Platform::LogLevel::Error, "%s: entity id %d is out of range (0 to %zu).\n", node, id,
+                      MaxEntities - 1);
         return std::nullopt;
     }
     if (!world.IsAlive(static_cast<Entity>(id))) {
-        std::printf("%s: entity %d is not alive.\n", node, id);
+        Platform::Log(Platform::LogLevel::Error, "%s: entity %d is not alive.\n", node, id);
         return std::nullopt;
     }
     return static_cast<Entity>(id);
@@ -79,7 +79,7 @@ template <class T>
 T* ComponentOf(BKCS::World& world, Entity entity, const char* node) {
     const auto [component, found] = world.TryGetComponent<T>(entity);
     if (!found)
-        std::printf("%s: entity %llu has no %s.\n", node, entity, TypeName<T>());
+        Platform::Log(Platform::LogLevel::Error, "%s: entity %llu has no %s.\n", node, entity, TypeName<T>());
     return found ? component : nullptr;
 }
 
@@ -170,11 +170,11 @@ CameraComponent* ActiveLens(const char* node) {
         return nullptr;
     const std::shared_ptr<System::CameraSystem> cameras = world->GetSystem<System::CameraSystem>();
     if (!cameras) {
-        std::printf("%s: no camera system is running; the field of view stays.\n", node);
+        Platform::Log(Platform::LogLevel::Error, "%s: no camera system is running; the field of view stays.\n", node);
         return nullptr;
     }
     if (cameras->activeCamera == NoEntity) {
-        std::printf("%s: there is no active camera; the field of view stays.\n", node);
+        Platform::Log(Platform::LogLevel::Error, "%s: there is no active camera; the field of view stays.\n", node);
         return nullptr;
     }
     const auto camera = LiveEntity(*world, static_cast<int>(cameras->activeCamera), node);
@@ -214,7 +214,7 @@ void ControllerShipInput(bool* hold, float* verticalSpeed, float* horizontalSpee
         return;
     if (!*stickMode) {
         if (!Engine::GameWindow::Instance()->inputManager) {
-            std::printf("%s: no input manager is running; the node does nothing.\n", node);
+            Platform::Log(Platform::LogLevel::Error, "%s: no input manager is running; the node does nothing.\n", node);
             return;
         }
         const float width = Engine::Calls::GetWindowWidth();
@@ -249,7 +249,8 @@ void ControllerShipUpdate(TransformComponent** ship, Vec3* currentRotation, Vec3
                           float* yawLevel, float* yActivity, float* xActivity, bool* inverted) {
     constexpr const char* node = "ControllerShipUpdate";
     if (!*ship) {
-        std::printf("%s: the ship reference designates no transform; the node does nothing.\n", node);
+        Platform::Log(Platform::LogLevel::Error,
+                      "%s: the ship reference designates no transform; the node does nothing.\n", node);
         return;
     }
     const auto dt = StepSeconds(node);
@@ -386,7 +387,7 @@ float BulletLife(int* bullet, float* decay, float* life, bool* destroyed) {
             const auto target = world ? LiveEntity(*world, *bullet, node) : std::nullopt;
             if (!target)
                 return 0.0f;
-            std::cout << "Destroyed Bullet ID: " << *bullet << std::endl;
+            Platform::Log(Platform::LogLevel::Info, "Destroyed Bullet ID: %d\n", *bullet);
             DestroyNamedEntity(*world, *target);
             *destroyed = true;
         }
@@ -465,7 +466,7 @@ void UpdateVfx(float*, float*, float*, float*, int*, int*, int*, int*, int*, int
 
 void LogZelm(TransformComponent** component) {
     if (component)
-        std::cout << "LOGGING THINGS " << std::endl;
+        Platform::Log(Platform::LogLevel::Info, "LOGGING THINGS \n");
 }
 
 // [SECTION] The table ----------------------------------------------------------------------

@@ -9,7 +9,6 @@
 // asset manager and the event bus.
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <tuple>
 
@@ -24,6 +23,7 @@
 #include "engine/GameWindow.h"
 #include "events/SceneEvents.h"
 #include "gameplay/UITransformSystem.h"
+#include "platform/Log.h"
 #include "visual_scripting/BlackboardManager.h"
 #include "visual_scripting/nodes/NodeFamilies.h"
 
@@ -40,7 +40,7 @@ namespace {
 bool EngineRuns(const char* node) {
     if (Engine::GameWindow::Instance()->inputManager)
         return true;
-    std::printf("%s: no engine is running\n", node);
+    Platform::Log(Platform::LogLevel::Error, "%s: no engine is running\n", node);
     return false;
 }
 
@@ -151,18 +151,18 @@ void SetUIPosition(int* entityId, Math::Vec3* position) {
         return;
     const int id = *entityId;
     if (id < 0 || static_cast<std::size_t>(id) >= BKCS::MaxEntities || !world->IsAlive(static_cast<BKCS::Entity>(id))) {
-        std::printf("%s: no entity %d\n", node, id);
+        Platform::Log(Platform::LogLevel::Error, "%s: no entity %d\n", node, id);
         return;
     }
     const auto ui = world->GetSystem<System::UITransformSystem>();
     const Math::Vec2 factors = ui ? ui->AreaFactors() : Math::Vec2(0.0f);
     if (!(factors.x > 0.0f && factors.y > 0.0f)) {
-        std::printf("%s: the UI has no size yet\n", node);
+        Platform::Log(Platform::LogLevel::Error, "%s: the UI has no size yet\n", node);
         return;
     }
     auto [transform, found] = world->TryGetComponent<UITransformComponent>(static_cast<BKCS::Entity>(id));
     if (!found) {
-        std::printf("%s: entity %d has no UI transform\n", node, id);
+        Platform::Log(Platform::LogLevel::Error, "%s: entity %d has no UI transform\n", node, id);
         return;
     }
     transform->position.x = position->x / factors.x;
@@ -186,7 +186,7 @@ bool SetUITexture(UIImageComponent** image, std::string* path) {
         return false;
     Manager::AssetManager* assets = Manager::AssetManager::Current();
     if (!assets) {
-        std::printf("Set UI Texture: no asset manager is running\n");
+        Platform::Log(Platform::LogLevel::Error, "Set UI Texture: no asset manager is running\n");
         return false;
     }
     (*image)->sprite = assets->GetSprite(*path);
@@ -206,7 +206,7 @@ void LoadScene(bool* load, std::string* name) {
     if (!load || !name || !*load || name->empty())
         return;
     if (!Engine::GameWindow::Instance()->GetSceneManager()) {
-        std::printf("Load Scene: no scene manager is running\n");
+        Platform::Log(Platform::LogLevel::Error, "Load Scene: no scene manager is running\n");
         return;
     }
     SceneChangeEvent change;

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -24,6 +23,7 @@
 #include "editor/core/ItemRegistry.h"
 #include "editor/windows/Inspector.h"
 #include "editor/windows/InspectorPanel.h"
+#include "platform/Log.h"
 #include "scripting/MonoSystem.h"
 
 namespace BK::Editor {
@@ -184,7 +184,7 @@ MonoArray* ResizeScriptArray(MonoDomain* domain, MonoObject* object, MonoClassFi
                              uintptr_t newLength, uintptr_t oldLength, const FieldType& type) {
     MonoArray* resized = mono_array_new(domain, type.elementClass(), newLength);
     if (!resized) {
-        std::printf("Something went wrong while settings arrays\n");
+        Platform::Log(Platform::LogLevel::Error, "Something went wrong while settings arrays\n");
         return nullptr;
     }
     const uintptr_t kept = std::min(newLength, oldLength);
