@@ -170,8 +170,11 @@ void PhysicsSystem::Update(float dt) {
     if (std::fabs(timeScale) < 1e-5f)
         return;
     const BKCS::EntitySet members = mEntities;
-    for (Entity entity : members)
-        Push(entity);
+    order.assign(members.begin(), members.end());
+    for (size_t i = 0; i < order.size(); ++i) {
+        Prefetch(order, i, true);
+        Push(order[i]);
+    }
     scene->simulate(dt);
     contactReportCallback.listened = contactReportCallback.wantsContactReports();
     scene->fetchResults(true);  // the events are published here, on this thread
@@ -182,7 +185,13 @@ void PhysicsSystem::Update(float dt) {
     }
     auto transforms = mWorld->GetSystem<TransformSystem>();
     auto worlds = mWorld->GetSystem<ParentChildTransformSystem>();
-    for (Entity entity : BKCS::EntitySet(mEntities)) {
+    {
+        const BKCS::EntitySet after = mEntities;  // a handler may have changed the members
+        order.assign(after.begin(), after.end());
+    }
+    for (size_t i = 0; i < order.size(); ++i) {
+        Prefetch(order, i, false);
+        const Entity entity = order[i];
         if (!mWorld->Entities().IsActive(entity))
             continue;
         const auto [component, hasComponent] = mWorld->TryGetComponent<PhysicsComponent>(entity);
@@ -277,6 +286,37 @@ void PhysicsSystem::DrawColliderOutlines() {
         for (const Component::SphereCollider& sphere : component.m_spheres)
             debug->AddSphere(translation + rotation * ToVec3(sphere.offset.p), sphere.geometry.radius * scale.x,
                              OutlineColour);
+    }
+}
+
+void PhysicsSystem::Prefetch(const std::vector<Entity>& members, size_t at, bool pushing) {
+    // Each member's component, transform, actor and shapes lie apart from one another and from
+    // the next member's; asked for a few members ahead, each in turn as the one before arrives,
+    // they are near when the step comes to them. A hint only: nothing is read for the step here.
+    const size_t count = members.size();
+    if (at + 4 < count) {
+        const Entity entity = members[at + 4];
+        if (const auto [component, has] = mWorld->TryGetComponent<PhysicsComponent>(entity); has) {
+            __builtin_prefetch(component);
+            __builtin_prefetch(reinterpret_cast<const char*>(component) + sizeof(PhysicsComponent) - 1);
+        }
+        if (const auto [transform, has] = mWorld->TryGetComponent<TransformComponent>(entity); has) {
+            for (size_t offset = 0; offset < sizeof(TransformComponent); offset += 64)
+                __builtin_prefetch(reinterpret_cast<const char*>(transform) + offset);
+            __builtin_prefetch(reinterpret_cast<const char*>(transform) + sizeof(TransformComponent) - 1);
+        }
+    }
+    if (at + 2 < count) {
+        if (const auto [component, has] = mWorld->TryGetComponent<PhysicsComponent>(members[at + 2]);
+            has && component->actor) {
+            __builtin_prefetch(component->actor);
+            __builtin_prefetch(reinterpret_cast<const char*>(component->actor) + 64);
+        }
+    }
+    if (pushing && at + 2 < count) {
+        if (const auto [component, has] = mWorld->TryGetComponent<PhysicsComponent>(members[at + 2]);
+            has && !component->m_boxes.empty())
+            __builtin_prefetch(component->m_boxes.data());
     }
 }
 
@@ -401,11 +441,16 @@ void PhysicsSystem::WriteBack(Entity entity, const PhysicsComponent& component, 
 
 namespace {
 
+// `last`: no later event of the pair needs the points, so they move into the event (the event's
+// old points, with their capacity, go back to the buffer).
 template <class Event>
-void PublishContact(Event& event, Entity first, Entity second, const std::vector<PxContactPairPoint>& points) {
+void PublishContact(Event& event, Entity first, Entity second, std::vector<PxContactPairPoint>& points, bool last) {
     event.entity1 = first;
     event.entity2 = second;
-    event.contacts.assign(points.begin(), points.end());
+    if (last)
+        event.contacts.swap(points);
+    else
+        event.contacts.assign(points.begin(), points.end());
     Publish(event);
 }
 
@@ -441,13 +486,15 @@ void PhysicsSystem::ContactReportCallback::onContact(const PxContactPairHeader& 
     const Entity second = EntityOf(header.actors[1]->userData);
     for (PxU32 i = 0; i < count; ++i) {
         const PxPairFlags bits = buffers.events[i];
-        const std::vector<PxContactPairPoint>& points = buffers.points[i];
+        std::vector<PxContactPairPoint>& points = buffers.points[i];
+        const bool persists = bits & PxPairFlag::eNOTIFY_TOUCH_PERSISTS;
+        const bool lost = bits & PxPairFlag::eNOTIFY_TOUCH_LOST;
         if (bits & PxPairFlag::eNOTIFY_TOUCH_FOUND)
-            PublishContact(buffers.enter, first, second, points);
-        if (bits & PxPairFlag::eNOTIFY_TOUCH_PERSISTS)
-            PublishContact(buffers.persist, first, second, points);
-        if (bits & PxPairFlag::eNOTIFY_TOUCH_LOST)
-            PublishContact(buffers.exit, first, second, points);
+            PublishContact(buffers.enter, first, second, points, !persists && !lost);
+        if (persists)
+            PublishContact(buffers.persist, first, second, points, !lost);
+        if (lost)
+            PublishContact(buffers.exit, first, second, points, true);
     }
 }
 
