@@ -170,11 +170,8 @@ void PhysicsSystem::Update(float dt) {
     if (std::fabs(timeScale) < 1e-5f)
         return;
     const BKCS::EntitySet members = mEntities;
-    order.assign(members.begin(), members.end());
-    for (size_t i = 0; i < order.size(); ++i) {
-        Prefetch(order, i, true);
-        Push(order[i]);
-    }
+    for (Entity entity : members)
+        Push(entity);
     scene->simulate(dt);
     contactReportCallback.listened = contactReportCallback.wantsContactReports();
     scene->fetchResults(true);  // the events are published here, on this thread
@@ -185,13 +182,7 @@ void PhysicsSystem::Update(float dt) {
     }
     auto transforms = mWorld->GetSystem<TransformSystem>();
     auto worlds = mWorld->GetSystem<ParentChildTransformSystem>();
-    {
-        const BKCS::EntitySet after = mEntities;  // a handler may have changed the members
-        order.assign(after.begin(), after.end());
-    }
-    for (size_t i = 0; i < order.size(); ++i) {
-        Prefetch(order, i, false);
-        const Entity entity = order[i];
+    for (Entity entity : BKCS::EntitySet(mEntities)) {
         if (!mWorld->Entities().IsActive(entity))
             continue;
         const auto [component, hasComponent] = mWorld->TryGetComponent<PhysicsComponent>(entity);
@@ -286,37 +277,6 @@ void PhysicsSystem::DrawColliderOutlines() {
         for (const Component::SphereCollider& sphere : component.m_spheres)
             debug->AddSphere(translation + rotation * ToVec3(sphere.offset.p), sphere.geometry.radius * scale.x,
                              OutlineColour);
-    }
-}
-
-void PhysicsSystem::Prefetch(const std::vector<Entity>& members, size_t at, bool pushing) {
-    // Each member's component, transform, actor and shapes lie apart from one another and from
-    // the next member's; asked for a few members ahead, each in turn as the one before arrives,
-    // they are near when the step comes to them. A hint only: nothing is read for the step here.
-    const size_t count = members.size();
-    if (at + 4 < count) {
-        const Entity entity = members[at + 4];
-        if (const auto [component, has] = mWorld->TryGetComponent<PhysicsComponent>(entity); has) {
-            __builtin_prefetch(component);
-            __builtin_prefetch(reinterpret_cast<const char*>(component) + sizeof(PhysicsComponent) - 1);
-        }
-        if (const auto [transform, has] = mWorld->TryGetComponent<TransformComponent>(entity); has) {
-            for (size_t offset = 0; offset < sizeof(TransformComponent); offset += 64)
-                __builtin_prefetch(reinterpret_cast<const char*>(transform) + offset);
-            __builtin_prefetch(reinterpret_cast<const char*>(transform) + sizeof(TransformComponent) - 1);
-        }
-    }
-    if (at + 2 < count) {
-        if (const auto [component, has] = mWorld->TryGetComponent<PhysicsComponent>(members[at + 2]);
-            has && component->actor) {
-            __builtin_prefetch(component->actor);
-            __builtin_prefetch(reinterpret_cast<const char*>(component->actor) + 64);
-        }
-    }
-    if (pushing && at + 2 < count) {
-        if (const auto [component, has] = mWorld->TryGetComponent<PhysicsComponent>(members[at + 2]);
-            has && !component->m_boxes.empty())
-            __builtin_prefetch(component->m_boxes.data());
     }
 }
 

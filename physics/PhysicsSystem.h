@@ -121,8 +121,6 @@ private:
     void DrawActorOutlines();
     void DrawColliderOutlines();
     void ReleaseScene(bool releaseActors);
-    // Asks for what the step reads of the members after `at` in `members` (a hint, nothing more).
-    void Prefetch(const std::vector<Entity>& members, size_t at, bool pushing);
     void Push(Entity entity);
     // `own` is the entity's transform.
     void WriteBack(Entity entity, const Component::PhysicsComponent& component, Component::TransformComponent& own);
@@ -148,7 +146,6 @@ private:
 
     BKCS::EntitySet unreached;  // of this play run
     std::vector<physx::PxShape*> pushShapes;
-    std::vector<Entity> order;  // the members a step visits, kept from step to step
 };
 
 }  // namespace BK::System
