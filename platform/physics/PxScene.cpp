@@ -378,19 +378,9 @@ void SceneState::GatherTouches() {
     } else {
         slotRecords.resize(static_cast<size_t>(manifolds), 0);
     }
-    btPersistentManifold* const* all = dispatcher.getInternalManifoldPointer();
     bool triggersTouched = false;
     for (int m = 0; m < manifolds; ++m) {
-        // The line after a manifold's point cache holds its bodies and point count: asked for a
-        // few manifolds ahead, with the record its slot named, they are there when the loop
-        // comes to them.
-        constexpr int Ahead = 16;
-        if (m + Ahead < manifolds) {
-            __builtin_prefetch(&all[m + Ahead]->getContactPoint(0) + MANIFOLD_CACHE_SIZE);
-            if (const size_t known = slotRecords[m + Ahead]; known != 0 && known <= touches.size())
-                __builtin_prefetch(&touches[known - 1]);
-        }
-        const btPersistentManifold* manifold = all[m];
+        const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
         const int count = manifold->getNumContacts();
         if (count == 0)
             continue;
