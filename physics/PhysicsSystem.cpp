@@ -401,11 +401,16 @@ void PhysicsSystem::WriteBack(Entity entity, const PhysicsComponent& component, 
 
 namespace {
 
+// `last`: no later event of the pair needs the points, so they move into the event (the event's
+// old points, with their capacity, go back to the buffer).
 template <class Event>
-void PublishContact(Event& event, Entity first, Entity second, const std::vector<PxContactPairPoint>& points) {
+void PublishContact(Event& event, Entity first, Entity second, std::vector<PxContactPairPoint>& points, bool last) {
     event.entity1 = first;
     event.entity2 = second;
-    event.contacts.assign(points.begin(), points.end());
+    if (last)
+        event.contacts.swap(points);
+    else
+        event.contacts.assign(points.begin(), points.end());
     Publish(event);
 }
 
@@ -441,13 +446,15 @@ void PhysicsSystem::ContactReportCallback::onContact(const PxContactPairHeader& 
     const Entity second = EntityOf(header.actors[1]->userData);
     for (PxU32 i = 0; i < count; ++i) {
         const PxPairFlags bits = buffers.events[i];
-        const std::vector<PxContactPairPoint>& points = buffers.points[i];
+        std::vector<PxContactPairPoint>& points = buffers.points[i];
+        const bool persists = bits & PxPairFlag::eNOTIFY_TOUCH_PERSISTS;
+        const bool lost = bits & PxPairFlag::eNOTIFY_TOUCH_LOST;
         if (bits & PxPairFlag::eNOTIFY_TOUCH_FOUND)
-            PublishContact(buffers.enter, first, second, points);
-        if (bits & PxPairFlag::eNOTIFY_TOUCH_PERSISTS)
-            PublishContact(buffers.persist, first, second, points);
-        if (bits & PxPairFlag::eNOTIFY_TOUCH_LOST)
-            PublishContact(buffers.exit, first, second, points);
+            PublishContact(buffers.enter, first, second, points, !persists && !lost);
+        if (persists)
+            PublishContact(buffers.persist, first, second, points, !lost);
+        if (lost)
+            PublishContact(buffers.exit, first, second, points, true);
     }
 }
 

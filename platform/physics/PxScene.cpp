@@ -298,14 +298,19 @@ TouchRecord* SceneState::LookUpTouch(const btPersistentManifold& manifold, int s
     added = false;
     const btCollisionObject* object0 = manifold.getBody0();
     const btCollisionObject* object1 = manifold.getBody1();
-    const btManifoldPoint& first = manifold.getContactPoint(0);
-    // Most pairs touched in the step before through the same manifold in the same slot.
+    // Most pairs touched in the step before through the same manifold in the same slot. Between
+    // two bodies of one part each the point indices name no other shapes, and go unread.
     if (const size_t known = slotRecords[slot]; known != 0 && known <= touches.size()) {
         TouchRecord& record = touches[known - 1];
-        if (record.manifold == &manifold && record.objects[0] == object0 && record.objects[1] == object1 &&
-            record.indices[0] == first.m_index0 && record.indices[1] == first.m_index1)
-            return &record;
+        if (record.manifold == &manifold && record.objects[0] == object0 && record.objects[1] == object1) {
+            if (record.singleParts)
+                return &record;
+            const btManifoldPoint& point = manifold.getContactPoint(0);
+            if (record.indices[0] == point.m_index0 && record.indices[1] == point.m_index1)
+                return &record;
+        }
     }
+    const btManifoldPoint& first = manifold.getContactPoint(0);
     const auto* body0 = static_cast<const BodyState*>(object0->getUserPointer());
     const auto* body1 = static_cast<const BodyState*>(object1->getUserPointer());
     if (!body0 || !body1 || !body0->inWorld || !body1->inWorld)
@@ -341,6 +346,10 @@ TouchRecord* SceneState::LookUpTouch(const btPersistentManifold& manifold, int s
     record.objects[1] = object1;
     record.indices[0] = first.m_index0;
     record.indices[1] = first.m_index1;
+    // Parts are rebuilt only out of the world, which clears every slot's record.
+    record.singleShapes = record.actors[0]->getNbShapes() == 1 && record.actors[1]->getNbShapes() == 1;
+    record.singleParts = (trigger0 ? body0->triggerParts : body0->solidParts).size() == 1 &&
+                         (trigger1 ? body1->triggerParts : body1->solidParts).size() == 1;
     slotRecords[slot] = entry->second + 1;
     return &record;
 }
@@ -370,6 +379,7 @@ void SceneState::GatherTouches() {
     } else {
         slotRecords.resize(static_cast<size_t>(manifolds), 0);
     }
+    bool triggersTouched = false;
     for (int m = 0; m < manifolds; ++m) {
         const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
         const int count = manifold->getNumContacts();
@@ -380,6 +390,7 @@ void SceneState::GatherTouches() {
         if (!found || (found->trigger && !Overlapping(*manifold)))
             continue;
         TouchRecord& record = *found;
+        triggersTouched |= record.trigger;
         if (record.stamp != stamp) {
             record.persists = !added && record.stamp == stamp - 1;
             record.stamp = stamp;
@@ -428,7 +439,12 @@ void SceneState::GatherTouches() {
         // other shape pair, so they need no look-up.
         size_t slot = pendingContacts.size();
         bool added = true;
-        if (record.actors[0]->getNbShapes() != 1 || record.actors[1]->getNbShapes() != 1) {
+        // A record looked up in this step knows its actors' shape counts (shapes change only out
+        // of the world, and the lookup after that reads them again).
+        const bool singleShapes = record.stamp == stamp
+                                      ? record.singleShapes
+                                      : record.actors[0]->getNbShapes() == 1 && record.actors[1]->getNbShapes() == 1;
+        if (!singleShapes) {
             const auto [entry, inserted] =
                 reportOfActors.try_emplace(PairKey{record.actors[0], record.actors[1]}, pendingContacts.size());
             slot = entry->second;
@@ -456,9 +472,12 @@ void SceneState::GatherTouches() {
         pairReports.push_back(slot);
         ++pendingContacts[slot].count;
     };
-    for (size_t index : touchedNow) {
-        const TouchRecord& record = touches[index];
-        report(record, record.persists ? PxPairFlag::eNOTIFY_TOUCH_PERSISTS : PxPairFlag::eNOTIFY_TOUCH_FOUND);
+    // Without contact reports only trigger pairs report their touches.
+    if (contactsWanted || triggersTouched) {
+        for (size_t index : touchedNow) {
+            const TouchRecord& record = touches[index];
+            report(record, record.persists ? PxPairFlag::eNOTIFY_TOUCH_PERSISTS : PxPairFlag::eNOTIFY_TOUCH_FOUND);
+        }
     }
     // When every remembered pair touched again nothing was lost: no scan.
     if (touchedNow.size() != touches.size()) {

@@ -104,8 +104,10 @@ struct TouchRecord {
     uint32_t manifoldCount = 0;
     uint32_t pointCount = 0;
     PxPairFlags pairFlags = 0;
-    bool trigger = false;   // shapes[0] is the trigger
-    bool persists = false;  // it touched in the step before too
+    bool trigger = false;       // shapes[0] is the trigger
+    bool persists = false;      // it touched in the step before too
+    bool singleParts = false;   // both bodies carry one part of the pair's kind: indices name nothing
+    bool singleShapes = false;  // both actors have one shape each, as the last lookup found
     PxShape* shapes[2] = {nullptr, nullptr};
     PxRigidActor* actors[2] = {nullptr, nullptr};
 };
