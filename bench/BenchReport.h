@@ -176,14 +176,14 @@ inline bool Met(const TableRow& row) {
     return false;
 }
 
-// Three significant digits or more: 849, 31.7, 2.62, 0.307.
+// Three significant digits or more: 849, 31.7, 2.62, 0.307, 0.300.
 inline std::string FigureText(double value) {
     char text[32];
     std::snprintf(text, sizeof text,
                   value >= 100  ? "%.0f"
                   : value >= 10 ? "%.1f"
                   : value >= 1  ? "%.2f"
-                                : "%.3g",
+                                : "%#.3g",
                   value);
     return text;
 }
