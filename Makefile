@@ -36,10 +36,22 @@ test-sanitize: deps
 	@cd $(BUILD_DIR)-sanitize && SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 $(XVFB) ctest --output-on-failure -j $(JOBS) --timeout 900 -LE mono
 
-# The benchmarks, with Godot 3 installed for the comparisons that run it as their peer.
+# The benchmarks, with Godot 3 installed for the comparisons that run it as their peer. Each
+# appends the rows of its summary to one table file (bench/BenchReport.h); the run ends with all
+# of them as one table, the machine's load and the benchmarks that failed or outlived
+# BENCH_TIMEOUT seconds.
+BENCH_TIMEOUT ?= 3600
+BENCH_TABLE = $(abspath $(BUILD_DIR))/bench-table.tsv
+
 bench: build
 	@bash tools/install-deps.sh --bench
-	@for b in $(BUILD_DIR)/bench/bench_*; do $(XVFB) $$b; done
+	@: > $(BENCH_TABLE); load=$$(cut -d ' ' -f 1-3 /proc/loadavg); failed=""; \
+	for b in $(BUILD_DIR)/bench/bench_*; do \
+	  BRASK_BENCH_TABLE=$(BENCH_TABLE) timeout -k 60 $(BENCH_TIMEOUT) $(XVFB) $$b; \
+	  status=$$?; [ $$status -eq 0 ] || failed="$$failed $$(basename $$b):$$status"; \
+	done; \
+	echo; echo "Load average (1, 5, 15 minutes): $$load at the start, $$(cut -d ' ' -f 1-3 /proc/loadavg) at the end"; \
+	bash tools/bench_table.sh $(BENCH_TABLE) $$failed
 
 # The fuzz targets of fuzz/, built with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
 # in their own build folder over the layer libraries compiled the same way, and run FUZZ_SECONDS each,

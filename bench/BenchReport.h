@@ -1,16 +1,19 @@
 // The times a benchmark program prints in its summary after the table: each run's wall and CPU
 // time in the benchmark's own unit, by run name (the table's name without an aggregate suffix).
-// When a benchmark repeats, its mean stands for it. Below it, the rounds of a comparison whose
-// two sides run in turn, and their summary rows.
+// When a benchmark repeats, its mean stands for it; a run that ended in an error has no time.
+// Below it, the rounds of a comparison whose two sides run in turn, and the one table every
+// comparison prints its rows through.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TimesReporter : public benchmark::ConsoleReporter {
@@ -20,7 +23,7 @@ public:
         for (const auto& run : runs) {
             const std::string name = run.run_name.str();
             const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
-            if (!mean && (run.run_type != Run::RT_Iteration || fromMean_.count(name)))
+            if (run.error_occurred || (!mean && (run.run_type != Run::RT_Iteration || fromMean_.count(name))))
                 continue;
             real[name] = run.GetAdjustedRealTime();
             cpu[name] = run.GetAdjustedCPUTime();
@@ -39,14 +42,12 @@ private:
 // Both sides in turn ---------------------------------------------------------------------------
 // A comparison registers its two sides round by round ("<name>/engine/round:<r>", then
 // "<name>/peer/round:<r>"), so they alternate in one process and drift in the machine's load
-// reaches both. Each round gives one ratio engine / peer; the summary prints their minimum,
-// median and maximum against the goal, and the goal counts as met by the median.
+// reaches both. Each round gives one ratio engine / peer.
 
-struct RoundStats {
-    double engine = 0;                    // median time of the engine side, in the benchmark's unit
-    double peer = 0;                      // median time of the peer side; 0 when there is none
-    double min = 0, median = 0, max = 0;  // of the per-round ratios, or of the engine times without a peer
-    int rounds = 0;
+// Each side's figure round by round, in the benchmark's unit; 0 where the side did not run.
+struct RoundFigures {
+    std::vector<double> engine;
+    std::vector<double> peer;  // empty for an engine-only benchmark
 };
 
 inline std::string RoundName(const std::string& name, const char* side, int round) {
@@ -62,65 +63,184 @@ inline double MedianOf(std::vector<double> values) {
 }
 
 // The time of a run by its registered name; the table may add a suffix ("/iterations:600").
-inline const double* RunTime(const TimesReporter& reporter, const std::string& name) {
+inline double RunTime(const TimesReporter& reporter, const std::string& name) {
     auto found = reporter.real.lower_bound(name);
     if (found == reporter.real.end() || found->first.compare(0, name.size(), name) != 0)
-        return nullptr;
+        return 0;
     if (found->first.size() != name.size() && found->first[name.size()] != '/')
-        return nullptr;
-    return &found->second;
+        return 0;
+    return found->second;
 }
 
 // Reads the rounds of a comparison (or, with peer false, of an engine-only benchmark) back.
-inline RoundStats CollectRounds(const TimesReporter& reporter, const std::string& name, int rounds, bool peer = true) {
-    RoundStats stats;
-    std::vector<double> engine, other, values;
+inline RoundFigures CollectRounds(const TimesReporter& reporter, const std::string& name, int rounds,
+                                  bool peer = true) {
+    RoundFigures figures;
     for (int round = 0; round < rounds; ++round) {
-        const double* e = RunTime(reporter, RoundName(name, "engine", round));
-        if (!e)
-            continue;
-        if (!peer) {
-            engine.push_back(*e);
-            values.push_back(*e);
-            continue;
-        }
-        const double* p = RunTime(reporter, RoundName(name, "peer", round));
-        if (!p || *p <= 0)
-            continue;
-        engine.push_back(*e);
-        other.push_back(*p);
-        values.push_back(*e / *p);
+        figures.engine.push_back(RunTime(reporter, RoundName(name, "engine", round)));
+        if (peer)
+            figures.peer.push_back(RunTime(reporter, RoundName(name, "peer", round)));
     }
-    if (values.empty())
-        return stats;
-    stats.rounds = static_cast<int>(values.size());
-    stats.engine = MedianOf(engine);
-    stats.peer = MedianOf(other);
-    stats.min = *std::min_element(values.begin(), values.end());
-    stats.max = *std::max_element(values.begin(), values.end());
-    stats.median = MedianOf(values);
-    return stats;
+    return figures;
 }
 
-inline void PrintRoundsHeader(const char* unit) {
-    std::printf("\n%-34s %12s %12s %26s %8s  %s\n", "benchmark", (std::string("engine ") + unit).c_str(),
-                (std::string("peer ") + unit).c_str(), "ratio min / median / max", "goal", "met");
+// The one table ---------------------------------------------------------------------------------
+// Every comparison ends with rows of one shape: the benchmark, the engine's figure and the peer's
+// (medians over the rounds), the ratio engine / peer of each round (min / median / max), the goal
+// and whether the median meets it. A row without a peer holds the engine's figure against a
+// budget in its own unit. PrintTable prints the rows and, when the environment variable
+// BRASK_BENCH_TABLE names a file, appends them to it, one a line of tab-separated fields in the
+// printed order, from which `make bench` prints all of them as one table (tools/bench_table.sh).
+
+enum class Bound { AtMost, Below, AtLeast, Above };
+
+struct TableRow {
+    std::string benchmark;
+    std::string unit;                     // of the engine's and the peer's figures
+    double engine = 0;                    // 0 when the engine did not run
+    double peer = 0;                      // 0 without a peer or when it did not run
+    double min = 0, median = 0, max = 0;  // of the ratios engine / peer
+    int rounds = 0;                       // rounds in which both sides ran
+    bool budget = false;                  // no peer: the goal bounds the engine's figure
+    double goal = 0;
+    Bound bound = Bound::AtMost;
+    std::string missing = "not run";  // in place of the ratio when no round had both sides
+};
+
+// A comparison from its rounds, the figures multiplied by `scale` into `unit`.
+inline TableRow CompareRow(std::string benchmark, std::string unit, const RoundFigures& figures, double goal,
+                           Bound bound = Bound::AtMost, double scale = 1.0) {
+    TableRow row{std::move(benchmark), std::move(unit)};
+    row.goal = goal;
+    row.bound = bound;
+    std::vector<double> engine, peer, ratios;
+    for (std::size_t round = 0; round < figures.engine.size(); ++round) {
+        const double e = figures.engine[round];
+        const double p = round < figures.peer.size() ? figures.peer[round] : 0;
+        if (e > 0)
+            engine.push_back(e * scale);
+        if (p > 0)
+            peer.push_back(p * scale);
+        if (e > 0 && p > 0)
+            ratios.push_back(e / p);
+    }
+    row.engine = MedianOf(engine);
+    row.peer = MedianOf(peer);
+    row.rounds = static_cast<int>(ratios.size());
+    if (!ratios.empty()) {
+        row.min = *std::min_element(ratios.begin(), ratios.end());
+        row.max = *std::max_element(ratios.begin(), ratios.end());
+        row.median = MedianOf(ratios);
+    }
+    return row;
 }
 
-// One row: times scaled by `scale` into the printed unit. Without a peer the min / median / max
-// are the engine's times (scaled) and the goal is a time.
-inline void PrintRoundsRow(const char* name, const RoundStats& stats, double scale, double goal, bool peer = true) {
-    if (stats.rounds == 0) {
-        std::printf("%-34s %12s %12s %26s %8.2f  %s\n", name, "-", "-", "not run", goal, "-");
+// A comparison measured once a side.
+inline TableRow CompareRow(std::string benchmark, std::string unit, double engine, double peer, double goal,
+                           Bound bound = Bound::AtMost) {
+    return CompareRow(std::move(benchmark), std::move(unit), RoundFigures{{engine}, {peer}}, goal, bound);
+}
+
+// The engine alone against a budget: the median of its runs (0 where one did not run).
+inline TableRow BudgetRow(std::string benchmark, std::string unit, const std::vector<double>& runs, double goal,
+                          Bound bound = Bound::Below, double scale = 1.0) {
+    TableRow row{std::move(benchmark), std::move(unit)};
+    row.budget = true;
+    row.goal = goal;
+    row.bound = bound;
+    std::vector<double> ran;
+    for (const double run : runs)
+        if (run > 0)
+            ran.push_back(run * scale);
+    row.engine = MedianOf(ran);
+    row.rounds = static_cast<int>(ran.size());
+    return row;
+}
+
+inline bool Measured(const TableRow& row) {
+    return row.budget ? row.engine > 0 : row.rounds > 0;
+}
+
+inline bool Met(const TableRow& row) {
+    const double value = row.budget ? row.engine : row.median;
+    switch (row.bound) {
+        case Bound::AtMost:
+            return value <= row.goal;
+        case Bound::Below:
+            return value < row.goal;
+        case Bound::AtLeast:
+            return value >= row.goal;
+        case Bound::Above:
+            return value > row.goal;
+    }
+    return false;
+}
+
+// Three significant digits or more: 849, 31.7, 2.62, 0.307, 0.300.
+inline std::string FigureText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text,
+                  value >= 100  ? "%.0f"
+                  : value >= 10 ? "%.1f"
+                  : value >= 1  ? "%.2f"
+                                : "%#.3g",
+                  value);
+    return text;
+}
+
+// The printed fields of a row: benchmark, engine, peer, ratio, goal, met.
+inline std::vector<std::string> TableFields(const TableRow& row) {
+    const auto figure = [&row](double value) { return value > 0 ? FigureText(value) + " " + row.unit : "-"; };
+    char ratio[64];
+    if (row.budget)
+        std::snprintf(ratio, sizeof ratio, "-");
+    else if (row.rounds == 0)
+        std::snprintf(ratio, sizeof ratio, "%s", row.missing.c_str());
+    else if (row.rounds == 1)
+        std::snprintf(ratio, sizeof ratio, "%.2f (one run)", row.median);
+    else
+        std::snprintf(ratio, sizeof ratio, "%.2f / %.2f / %.2f", row.min, row.median, row.max);
+    static const char* const bounds[] = {"<=", "<", ">=", ">"};
+    char goal[48];
+    std::snprintf(goal, sizeof goal, "%s %g%s%s", bounds[static_cast<int>(row.bound)], row.goal, row.budget ? " " : "x",
+                  row.budget ? row.unit.c_str() : "");
+    return {row.benchmark,
+            figure(row.engine),
+            row.budget ? "-" : figure(row.peer),
+            ratio,
+            goal,
+            Measured(row) ? (Met(row) ? "yes" : "no") : "-"};
+}
+
+inline void PrintTable(const std::vector<TableRow>& rows) {
+    std::vector<std::vector<std::string>> lines = {
+        {"benchmark", "engine", "peer", "ratio min / median / max", "goal", "met"}};
+    for (const TableRow& row : rows)
+        lines.push_back(TableFields(row));
+    std::vector<std::size_t> widths(lines[0].size(), 0);
+    for (const auto& line : lines)
+        for (std::size_t i = 0; i < line.size(); ++i)
+            widths[i] = std::max(widths[i], line[i].size());
+    std::printf("\n");
+    for (const auto& line : lines) {
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            // The benchmark left-aligned, the figures right-aligned, the last column unpadded.
+            const int width = i + 1 == line.size() ? 0 : static_cast<int>(widths[i]);
+            std::printf(i == 0 ? "%-*s" : "  %*s", width, line[i].c_str());
+        }
+        std::printf("\n");
+    }
+    std::fflush(stdout);
+    const char* path = std::getenv("BRASK_BENCH_TABLE");
+    if (!path || !*path)
+        return;
+    FILE* file = std::fopen(path, "a");
+    if (!file) {
+        std::printf("The table file %s could not be opened: its rows are only printed here.\n", path);
         return;
     }
-    const double factor = peer ? 1.0 : scale;
-    char spread[64];
-    std::snprintf(spread, sizeof spread, "%.2f / %.2f / %.2f", stats.min * factor, stats.median * factor,
-                  stats.max * factor);
-    char peerText[32] = "-";
-    if (peer)
-        std::snprintf(peerText, sizeof peerText, "%.3f", stats.peer * scale);
-    std::printf("%-34s %12.3f %12s %26s %7.2f%s  %s\n", name, stats.engine * scale, peerText, spread, goal,
-                peer ? "x" : " ", stats.median * factor <= goal ? "yes" : "no");
+    for (std::size_t n = 1; n < lines.size(); ++n)
+        for (std::size_t i = 0; i < lines[n].size(); ++i)
+            std::fprintf(file, "%s%c", lines[n][i].c_str(), i + 1 == lines[n].size() ? '\n' : '\t');
+    std::fclose(file);
 }

@@ -174,11 +174,11 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double layer = reporter.cpu["BM_Layer"];
     const double openal = reporter.cpu["BM_OpenAL"];
-    std::printf("\n%d positional channels, two DSPs each, CPU ms per second of output:\n", Channels);
-    std::printf("  our layer          %8.2f   (%.2f%% of one core, target < 2%%)\n", layer, layer / 10.0);
-    std::printf("  OpenAL Soft alone  %8.2f\n", openal);
-    if (openal > 0)
-        std::printf("  layer / OpenAL     %8.2fx  (target <= 1.1x)\n", layer / openal);
+    std::printf("\n%d positional channels, two DSPs each (CPU ms per second of output; peer: OpenAL Soft alone):",
+                Channels);
+    const std::string name = "audio, " + std::to_string(Channels) + " channels";
+    PrintTable({CompareRow(name + " / OpenAL Soft", "ms/s", layer, openal, 1.1),
+                BudgetRow(name + ", share of one core", "%", {layer / 10.0}, 2.0)});
     benchmark::Shutdown();
     return 0;
 }

@@ -148,12 +148,12 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double perEntity = 1.0 / N;  // the table's nanoseconds per run to nanoseconds per entity
     std::printf("\nECS at %d entities, %d rounds (ns per entity; peer: a plain loop over two arrays):", N, Rounds);
-    PrintRoundsHeader("ns");
-    PrintRoundsRow("system iteration / plain loop", CollectRounds(reporter, "iteration", Rounds), perEntity, 3.0);
-    PrintRoundsRow("create + destroy (ns, no peer)", CollectRounds(reporter, "create_destroy", Rounds, false),
-                   perEntity, 20.0, false);
-    PrintRoundsRow("add + remove (ns, no peer)", CollectRounds(reporter, "add_remove", Rounds, false), perEntity, 80.0,
-                   false);
+    PrintTable({CompareRow("ECS iteration / plain loop", "ns", CollectRounds(reporter, "iteration", Rounds), 3.0,
+                           Bound::AtMost, perEntity),
+                BudgetRow("ECS create + destroy", "ns", CollectRounds(reporter, "create_destroy", Rounds, false).engine,
+                          20.0, Bound::AtMost, perEntity),
+                BudgetRow("ECS add + remove", "ns", CollectRounds(reporter, "add_remove", Rounds, false).engine, 80.0,
+                          Bound::AtMost, perEntity)});
     benchmark::Shutdown();
     return 0;
 }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchReport.h"
 #include "editor/EditorModule.h"
 #include "engine/EngineModules.h"
 #include "engine/GameWindow.h"
@@ -74,4 +75,12 @@ BENCHMARK(BM_EditorFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Itera
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    TimesReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nThe editor's own frame in the running engine, the sample scene in editor mode (ms per frame):");
+    PrintTable({BudgetRow("editor frame, sample scene", "ms", {RunTime(reporter, "BM_EditorFrame")}, 2.0)});
+    benchmark::Shutdown();
+    return 0;
+}

@@ -3,8 +3,10 @@
 // mouse handling; no GL). Target: under 3 ms per frame.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
 
+#include "BenchReport.h"
 #include "ecs/World.h"
 #include "editor/core/GuiBackend.h"
 #include "editor/nodes/NodeCanvas.h"
@@ -74,4 +76,12 @@ BENCHMARK(BM_GraphEditorFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    TimesReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nThe graph editor with 500 nodes and 600 links on its canvas (CPU ms per frame):");
+    PrintTable({BudgetRow("graph editor frame, 500 nodes", "ms", {reporter.cpu["BM_GraphEditorFrame"]}, 3.0)});
+    benchmark::Shutdown();
+    return 0;
+}

@@ -159,12 +159,10 @@ int main(int argc, char** argv) {
     const double hierarchy = reporter.cpu["BM_HierarchyFullWorld/min_time:2.000"];
     const double inspector = reporter.cpu["BM_InspectorEveryComponent/min_time:2.000"];
     const double dock = reporter.cpu["BM_DockLayoutWithTabs/min_time:2.000"];
-    std::printf("\n%d entities in the hierarchy, one with all 23 components selected (CPU ms per frame):\n", Entities);
-    std::printf("  editor frame          %8.3f\n", frame);
-    std::printf("  hierarchy windows     %8.3f\n", hierarchy);
-    std::printf("  inspector             %8.3f\n", inspector);
-    std::printf("  dock layout, tabs     %8.3f\n", dock);
-    std::printf("  frame / target        %8.3fx (target under %.1f ms, ratio under 1)\n", frame / TargetMs, TargetMs);
+    std::printf("\n%d entities in the hierarchy, one with all 23 components selected (CPU ms per frame):", Entities);
+    PrintTable({BudgetRow("editor frame, " + std::to_string(Entities) + " entities", "ms", {frame}, TargetMs)});
+    std::printf("Drawn alone: hierarchy windows %.3f ms, inspector %.3f ms, dock layout with tabs %.3f ms\n", hierarchy,
+                inspector, dock);
     benchmark::Shutdown();
     return 0;
 }

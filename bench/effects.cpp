@@ -250,16 +250,18 @@ void BM_InstancedSprites(benchmark::State& state) {
 }
 BENCHMARK(BM_InstancedSprites)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
-void PrintPair(TimesReporter& reporter, const char* title, const std::string& engineName, const std::string& handName) {
+void PrintPair(TimesReporter& reporter, const char* title, const char* name, const std::string& engineName,
+               const std::string& handName) {
     const std::string suffix = "/min_time:2.000/real_time";
     const double engine = reporter.real[engineName + suffix], hand = reporter.real[handName + suffix];
     const double engineCpu = reporter.cpu[engineName + suffix], handCpu = reporter.cpu[handName + suffix];
-    std::printf("\n%s at %d x %d (ms per frame, glFinish included):\n", title, Width, Height);
-    std::printf("                         frame      CPU of the drawing thread\n");
-    std::printf("  engine                 %8.2f   %8.2f\n", engine, engineCpu);
-    std::printf("  instanced GL loop      %8.2f   %8.2f\n", hand, handCpu);
-    if (hand > 0 && handCpu > 0)
-        std::printf("  engine / instanced     %8.2fx  %8.2fx   (target 1.5x)\n", engine / hand, engineCpu / handCpu);
+    std::printf("\n%s at %d x %d (ms per frame, glFinish included; peer: a minimal instanced GL loop):", title, Width,
+                Height);
+    PrintTable({CompareRow(std::string(name) + " / instanced GL loop", "ms", engine, hand, 1.5)});
+    std::printf("CPU of the drawing thread: engine %.2f ms, instanced GL loop %.2f ms", engineCpu, handCpu);
+    if (handCpu > 0)
+        std::printf(" (%.2fx)", engineCpu / handCpu);
+    std::printf("\n");
 }
 
 }  // namespace
@@ -268,9 +270,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintPair(reporter, "5000 particles in 10 emitters, simulated and drawn", "BM_EngineParticles",
+    PrintPair(reporter, "5000 particles in 10 emitters, simulated and drawn", "5000 particles", "BM_EngineParticles",
               "BM_InstancedParticles");
-    PrintPair(reporter, "5000 world sprites", "BM_EngineSprites", "BM_InstancedSprites");
+    PrintPair(reporter, "5000 world sprites", "5000 world sprites", "BM_EngineSprites", "BM_InstancedSprites");
     benchmark::Shutdown();
     return 0;
 }

@@ -52,6 +52,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchReport.h"
 #include "core/Clock.h"
 #include "engine/GameWindow.h"
 #include "rendering/FBOManager.h"
@@ -536,99 +537,46 @@ Figures GodotFigures(const std::string& godot, const Size& size) {
 // ---------------------------------------------------------------------------------------------
 // The comparison
 
-// One row of the summary: frames per second of both sides (medians over the rounds), the ratio
-// engine / peer (min, median, max over the rounds) and its goal, met by the median. A larger
-// ratio is better here.
-struct ComparisonRow {
-    std::string benchmark;
-    double engine = 0.0;                    // frames per second
-    double peer = 0.0;                      // 0 when the peer did not run
-    double engineCpu = 0.0, peerCpu = 0.0;  // processor milliseconds per frame
-    double ratioMin = 0.0, ratioMedian = 0.0, ratioMax = 0.0;
-    double goal = 0.0;
-    bool strict = false;  // the ratio must exceed the goal rather than reach it
-    bool met = false;
-    int rounds = 0;  // rounds in which both sides ran
-};
-
 struct Rounds {
     Size size;
     std::vector<Figures> engine;  // one a round (0 frames per second for a failed run)
     std::vector<Figures> peer;
 };
 
-double Median(std::vector<double> values) {
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
-}
-
-// At 1920 x 1080 the engine must reach 1.2 times Godot's frame rate; at the smaller sizes it stays ahead.
-ComparisonRow FrameRow(const Rounds& rounds) {
-    ComparisonRow row;
-    row.benchmark = "sample scene " + rounds.size.Text() + " fps";
-    const bool full = rounds.size.width >= 1920 && rounds.size.height >= 1080;
-    row.goal = full ? 1.2 : 1.0;
-    row.strict = !full;
-    std::vector<double> engine, peer, engineCpu, peerCpu, ratios;
+// One size's row of the table: frames per second of both sides, the ratio engine / Godot, where
+// a larger ratio is better. At 1920 x 1080 the engine must reach 1.2 times Godot's frame rate; at
+// the smaller sizes it stays ahead.
+TableRow FrameRow(const Rounds& rounds) {
+    RoundFigures figures;
     for (size_t i = 0; i < rounds.engine.size(); ++i) {
-        const Figures& e = rounds.engine[i];
-        const Figures p = i < rounds.peer.size() ? rounds.peer[i] : Figures{};
-        if (e.fps > 0) {
-            engine.push_back(e.fps);
-            engineCpu.push_back(e.cpuMilliseconds);
-        }
-        if (p.fps > 0) {
-            peer.push_back(p.fps);
-            peerCpu.push_back(p.cpuMilliseconds);
-        }
-        if (e.fps > 0 && p.fps > 0)
-            ratios.push_back(e.fps / p.fps);
+        figures.engine.push_back(rounds.engine[i].fps);
+        figures.peer.push_back(i < rounds.peer.size() ? rounds.peer[i].fps : 0.0);
     }
-    row.engine = Median(engine);
-    row.peer = Median(peer);
-    row.engineCpu = Median(engineCpu);
-    row.peerCpu = Median(peerCpu);
-    row.rounds = static_cast<int>(ratios.size());
-    if (!ratios.empty()) {
-        row.ratioMin = *std::min_element(ratios.begin(), ratios.end());
-        row.ratioMax = *std::max_element(ratios.begin(), ratios.end());
-        row.ratioMedian = Median(ratios);
-        row.met = row.strict ? row.ratioMedian > row.goal : row.ratioMedian >= row.goal;
-    }
+    const bool full = rounds.size.width >= 1920 && rounds.size.height >= 1080;
+    TableRow row = CompareRow("sample scene " + rounds.size.Text() + " / Godot 3", "fps", figures, full ? 1.2 : 1.0,
+                              full ? Bound::AtLeast : Bound::Above);
+    row.missing = row.engine > 0 ? "peer not run" : "engine not run";
     return row;
 }
 
-void PrintRows(const std::vector<ComparisonRow>& rows) {
-    std::printf("\n%-30s %11s %11s %24s %8s  %s\n", "benchmark", "engine", "Godot 3", "ratio min / median / max",
-                "goal", "met");
-    for (const auto& row : rows) {
-        char goal[16];
-        std::snprintf(goal, sizeof goal, "%s%.1fx", row.strict ? ">" : ">=", row.goal);
-        char engine[16] = "-";
-        if (row.engine > 0)
-            std::snprintf(engine, sizeof engine, "%.2f", row.engine);
-        if (row.rounds == 0) {
-            std::printf("%-30s %11s %11s %24s %8s  %s\n", row.benchmark.c_str(), engine, "-", "peer not run", goal,
-                        "-");
-            continue;
-        }
-        char spread[48];
-        std::snprintf(spread, sizeof spread, "%.2f / %.2f / %.2f", row.ratioMin, row.ratioMedian, row.ratioMax);
-        std::printf("%-30s %11s %11.2f %24s %8s  %s\n", row.benchmark.c_str(), engine, row.peer, spread, goal,
-                    row.met ? "yes" : "no");
-    }
-    // The work behind the frame rates: on a busy machine the frame rate follows the share of the
-    // processors a side gets, its processor time per frame much less so.
+// The work behind the frame rates: on a busy machine the frame rate follows the share of the
+// processors a side gets, its processor time per frame much less so.
+void PrintProcessorTimes(const std::vector<Rounds>& results) {
+    const auto cpu = [](const std::vector<Figures>& runs) {
+        std::vector<double> values;
+        for (const Figures& run : runs)
+            if (run.fps > 0)
+                values.push_back(run.cpuMilliseconds);
+        return MedianOf(values);
+    };
     std::printf("\nProcessor time per frame, all threads (ms, medians):\n");
-    for (const auto& row : rows) {
-        if (row.peerCpu > 0 && row.engineCpu > 0)
-            std::printf("  %-28s engine %8.1f  Godot 3 %8.1f  (Godot 3 / engine %.2f)\n", row.benchmark.c_str(),
-                        row.engineCpu, row.peerCpu, row.peerCpu / row.engineCpu);
+    for (const Rounds& result : results) {
+        const double engine = cpu(result.engine), peer = cpu(result.peer);
+        if (peer > 0 && engine > 0)
+            std::printf("  %-10s engine %8.1f  Godot 3 %8.1f  (Godot 3 / engine %.2f)\n", result.size.Text().c_str(),
+                        engine, peer, peer / engine);
         else
-            std::printf("  %-28s engine %8.1f  Godot 3 %8s\n", row.benchmark.c_str(), row.engineCpu, "-");
+            std::printf("  %-10s engine %8.1f  Godot 3 %8s\n", result.size.Text().c_str(), engine, "-");
     }
 }
 
@@ -678,10 +626,11 @@ int RunComparison(const std::vector<Size>& sizes, int roundCount) {
         "\nThe sample scene, %d frames a run after %d warm-up frames, the engine and Godot 3 in turn, "
         "%d rounds (frames per second, medians; ratio = engine / Godot 3):",
         Frames, WarmUpFrames, roundCount);
-    std::vector<ComparisonRow> rows;
+    std::vector<TableRow> rows;
     for (const Rounds& result : results)
         rows.push_back(FrameRow(result));
-    PrintRows(rows);
+    PrintTable(rows);
+    PrintProcessorTimes(results);
     std::fflush(stdout);
 
     // The per-pass figures, without the engine's messages around them.

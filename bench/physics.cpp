@@ -266,9 +266,9 @@ int main(int argc, char** argv) {
         "\nPhysics, %d boxes, %d steps, %d rounds (ms per step; peer: Bullet stepped directly, read out into "
         "the same transforms):",
         Boxes, Steps, Rounds);
-    PrintRoundsHeader("ms");
-    PrintRoundsRow("no contact subscriber / Bullet", CollectRounds(reporter, "no_subscriber", Rounds), 1.0, Goal);
-    PrintRoundsRow("one contact subscriber / Bullet", CollectRounds(reporter, "one_subscriber", Rounds), 1.0, Goal);
+    PrintTable({CompareRow("physics 1000 boxes / Bullet", "ms", CollectRounds(reporter, "no_subscriber", Rounds), Goal),
+                CompareRow("physics 1000 boxes, contact subscriber / Bullet", "ms",
+                           CollectRounds(reporter, "one_subscriber", Rounds), Goal)});
     benchmark::Shutdown();
     return 0;
 }

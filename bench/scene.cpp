@@ -198,8 +198,8 @@ void PeerSave(benchmark::State& state, int count) {
     }
 }
 
-std::string RunName(const char* operation, int count, const char* side, int round) {
-    return std::string(operation) + "/" + std::to_string(count) + "/" + side + "/round:" + std::to_string(round);
+std::string RunName(const char* operation, int count) {
+    return std::string(operation) + "/" + std::to_string(count);
 }
 
 void RegisterRounds() {
@@ -209,26 +209,20 @@ void RegisterRounds() {
         Function engine;
         Function peer;
     } pairs[] = {{"load", EngineLoad, PeerLoad}, {"save", EngineSave, PeerSave}};
-    for (int round = 1; round <= Rounds; ++round) {
+    for (int round = 0; round < Rounds; ++round) {
         for (const int count : Counts) {
             for (const auto& pair : pairs) {
-                const bool engineFirst = round % 2 == 1;
+                const bool engineFirst = round % 2 == 0;
                 for (int i = 0; i < 2; ++i) {
                     const bool engine = (i == 0) == engineFirst;
                     benchmark::RegisterBenchmark(
-                        RunName(pair.operation, count, engine ? "engine" : "peer", round).c_str(),
+                        RoundName(RunName(pair.operation, count), engine ? "engine" : "peer", round).c_str(),
                         engine ? pair.engine : pair.peer, count)
                         ->Unit(benchmark::kMillisecond);
                 }
             }
         }
     }
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // The peer writes exactly the engine's text, so both sides write the same bytes.
@@ -253,31 +247,17 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     std::printf(
-        "\nScene files, engine (Serializer) against RapidJSON doing the same file work; wall ms, "
-        "median of %d rounds; ratio min / median / max:\n",
+        "\nScene files, engine (Serializer) against RapidJSON doing the same file work; wall ms, medians of %d "
+        "rounds:",
         Rounds);
-    for (const char* operation : {"load", "save"}) {
-        for (const int count : Counts) {
-            std::vector<double> engine, peer, ratios;
-            for (int round = 1; round <= Rounds; ++round) {
-                const auto e = reporter.real.find(RunName(operation, count, "engine", round));
-                const auto p = reporter.real.find(RunName(operation, count, "peer", round));
-                if (e == reporter.real.end() || p == reporter.real.end() || p->second <= 0)
-                    continue;
-                engine.push_back(e->second);
-                peer.push_back(p->second);
-                ratios.push_back(e->second / p->second);
-            }
-            if (ratios.empty())
-                continue;
-            const double median = Median(ratios);
-            std::printf("  %s %4d entities  engine %7.2f  peer %7.2f  ratio %.2f / %.2f / %.2fx  goal <= %.1fx  %s\n",
-                        operation, count, Median(engine), Median(peer), *std::min_element(ratios.begin(), ratios.end()),
-                        median, *std::max_element(ratios.begin(), ratios.end()), Goal,
-                        median <= Goal ? "met" : "not met");
-        }
-    }
-    std::printf("  World with all 23 component types registered: %ld KiB resident\n", worldKiB);
+    std::vector<TableRow> rows;
+    for (const char* operation : {"load", "save"})
+        for (const int count : Counts)
+            rows.push_back(
+                CompareRow("scene " + std::string(operation) + ", " + std::to_string(count) + " entities / RapidJSON",
+                           "ms", CollectRounds(reporter, RunName(operation, count), Rounds), Goal));
+    PrintTable(rows);
+    std::printf("\nWorld with all 23 component types registered: %ld KiB resident\n", worldKiB);
     std::error_code error;
     std::filesystem::remove_all(Folder(), error);
     benchmark::Shutdown();

@@ -3,6 +3,7 @@
 // MonoSystem::Update.
 #include <cstdio>
 
+#include "BenchReport.h"
 #include "ScriptBench.h"
 
 namespace {
@@ -37,8 +38,10 @@ int main(int argc, char** argv) {
     }
     ScriptBench::FrameReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nScript Update pass, %u entities with one script each: %.3f ms per frame (target < 2)\n",
-                static_cast<unsigned>(MaxEntities), reporter.msPerFrame);
+    std::printf("\nScript Update pass, %u entities with one script each (ms per frame):",
+                static_cast<unsigned>(MaxEntities));
+    PrintTable({BudgetRow("script Update pass, " + std::to_string(MaxEntities) + " entities", "ms",
+                          {reporter.msPerFrame}, 2.0)});
     scripts.Stop();
     benchmark::Shutdown();
     return 0;

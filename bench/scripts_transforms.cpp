@@ -28,10 +28,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "BenchReport.h"
 #include "components/MonoComponent.h"
 #include "components/ObjectComponent.h"
 #include "components/TransformComponent.h"
@@ -53,8 +53,8 @@ using BK::Component::TransformComponent;
 constexpr int Rounds = 5;
 constexpr int WarmUpFrames = 120;  // each round, on each side
 constexpr int Frames = 600;        // timed, each round, on each side
-constexpr double Goal = 0.8;       // engine / Godot 3, whole frames
-constexpr double Limit = 1.0;
+constexpr double Goal = 1.0;       // engine / Godot 3, whole frames, at most
+constexpr double Aim = 0.8;
 constexpr const char* Resolution = "64x36";
 
 constexpr const char* MoverScript = R"(namespace BK
@@ -321,28 +321,6 @@ void PeerRound(benchmark::State& state) {
     }
 }
 
-std::string RoundName(const char* side, int round) {
-    return std::string("BM_ScriptedFrame/") + side + "/round:" + std::to_string(round);
-}
-
-// Milliseconds per frame of every run that completed, by name.
-class RoundReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                ms[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> ms;
-};
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -365,52 +343,39 @@ int main(int argc, char** argv) {
         ->Iterations(Frames)
         ->UseRealTime();
     for (int round = 0; round < Rounds; ++round) {
-        benchmark::RegisterBenchmark(RoundName("engine", round).c_str(), EngineRound)
+        benchmark::RegisterBenchmark(RoundName("BM_ScriptedFrame", "engine", round).c_str(), EngineRound)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(Frames)
             ->UseRealTime();
-        benchmark::RegisterBenchmark(RoundName("peer", round).c_str(), PeerRound)
+        benchmark::RegisterBenchmark(RoundName("BM_ScriptedFrame", "peer", round).c_str(), PeerRound)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1)
             ->UseManualTime();
     }
-    RoundReporter reporter;
+    TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    std::vector<double> engineMs, peerMs, ratios;
-    for (int round = 0; round < Rounds; ++round) {
-        const auto engine = reporter.ms.find(RoundName("engine", round));
-        const auto peer = reporter.ms.find(RoundName("peer", round));
-        if (engine == reporter.ms.end())
-            continue;
-        engineMs.push_back(engine->second);
-        if (peer != reporter.ms.end() && peer->second > 0) {
-            peerMs.push_back(peer->second);
-            ratios.push_back(engine->second / peer->second);
-        }
-    }
-    std::printf("\nScripted entities, %u each reading and writing its position every frame, whole frames at %s:\n",
-                static_cast<unsigned>(MaxEntities), Resolution);
-    if (engineMs.empty()) {
-        std::printf("  engine not run: %s\n", game.error.c_str());
-    } else {
-        const auto empty = reporter.ms.find("BM_ScriptedFrame/engine/no-entities");
-        std::printf(
-            "  engine   %.3f ms per frame (median of %zu rounds of %d frames; %.3f ms without the "
-            "entities); the first entity at x = %.2f\n",
-            Median(engineMs), engineMs.size(), Frames, empty == reporter.ms.end() ? 0.0 : empty->second, game.FirstX());
-        if (ratios.empty()) {
-            std::printf("  Godot 3  %s\n", peerProblem.empty() ? "peer not run" : peerProblem.c_str());
-        } else {
-            const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
-            const double median = Median(ratios);
-            std::printf("  Godot 3  %.3f ms per frame (median of %zu rounds, %s); the first node at x = %.2f\n",
-                        Median(peerMs), peerMs.size(), godot.c_str(), godotFirstX);
-            std::printf(
-                "  ratio engine / Godot 3: min %.2f, median %.2f, max %.2f; goal %.2f (%s), at most %.2f (%s)\n", *low,
-                median, *high, Goal, median <= Goal ? "met" : "not met", Limit, median <= Limit ? "met" : "not met");
-        }
-    }
+    std::printf(
+        "\nScripted entities, %u each reading and writing its position every frame, whole frames at %s "
+        "(ms per frame, medians of %d rounds of %d frames):",
+        static_cast<unsigned>(MaxEntities), Resolution, Rounds, Frames);
+    TableRow row = CompareRow(std::to_string(MaxEntities) + " scripted entities, frame / Godot 3", "ms",
+                              CollectRounds(reporter, "BM_ScriptedFrame", Rounds), Goal);
+    if (row.engine <= 0)
+        row.missing = "engine not run";
+    else if (row.peer <= 0)
+        row.missing = "peer not run";
+    PrintTable({row});
+    if (row.engine <= 0)
+        std::printf("The engine did not run: %s\n", game.error.c_str());
+    else if (row.peer <= 0)
+        std::printf("Godot 3: %s\n", peerProblem.empty() ? "peer not run" : peerProblem.c_str());
+    if (row.engine > 0)
+        std::printf("The engine's frame without the entities: %.3f ms; the first entity ends at x = %.2f.\n",
+                    RunTime(reporter, "BM_ScriptedFrame/engine/no-entities"), game.FirstX());
+    if (row.rounds > 0)
+        std::printf("Godot 3 (%s): the first node ends at x = %.2f. Aim %.1fx: %s.\n", godot.c_str(), godotFirstX, Aim,
+                    row.median <= Aim ? "met" : "not met");
     game.Close();
     fs::current_path(previous);
     benchmark::Shutdown();

@@ -190,12 +190,13 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double engine = reporter.cpu["BM_EngineUI/min_time:2.000"];
     const double minimal = reporter.cpu["BM_MinimalGLLoop/min_time:2.000"];
-    std::printf("\n%d UI texts of %zu characters and %d UI images at %d x %d (CPU ms per frame, glFinish included):\n",
-                Texts, Line.size(), Images, Width, Height);
-    std::printf("  engine UI renderers   %8.3f\n", engine);
-    std::printf("  minimal GL loop       %8.3f\n", minimal);
-    if (minimal > 0)
-        std::printf("  engine / minimal      %8.3fx (target at most 1.5x)\n", engine / minimal);
+    std::printf(
+        "\n%d UI texts of %zu characters and %d UI images at %d x %d (CPU ms per frame, glFinish included; "
+        "peer: a minimal GL loop):",
+        Texts, Line.size(), Images, Width, Height);
+    PrintTable(
+        {CompareRow("UI, " + std::to_string(Texts) + " texts + " + std::to_string(Images) + " images / minimal GL loop",
+                    "ms", engine, minimal, 1.5)});
     benchmark::Shutdown();
     return 0;
 }

@@ -99,12 +99,12 @@ int main(int argc, char** argv) {
     Clip& clip = TheClip();
     double ffmpegWall = 0.0;
     const double ffmpeg = clip.ready ? FfmpegCpuPerFrame(clip.file, ffmpegWall) : 0.0;
-    std::printf("\n1280 x 720 H.264, %d frames (ms per frame):\n", Frames);
-    std::printf("                                   CPU      wall\n");
-    std::printf("  engine decode + RGB + upload  %8.3f  %8.3f\n", engine, engineWall);
-    std::printf("  ffmpeg -benchmark decode      %8.3f  %8.3f\n", ffmpeg, ffmpegWall);
-    if (ffmpeg > 0)
-        std::printf("  engine / ffmpeg (CPU)         %8.3fx (target at most 1.3x)\n", engine / ffmpeg);
+    std::printf(
+        "\n1280 x 720 H.264, %d frames (CPU ms per frame; engine: decode, RGB and upload; peer: ffmpeg "
+        "-benchmark decoding):",
+        Frames);
+    PrintTable({CompareRow("video 720p decode + upload / ffmpeg", "ms", engine, ffmpeg, 1.3)});
+    std::printf("Wall time per frame: engine %.3f ms, ffmpeg %.3f ms\n", engineWall, ffmpegWall);
     std::error_code ignored;
     fs::remove(clip.file, ignored);
     benchmark::Shutdown();

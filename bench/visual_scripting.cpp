@@ -253,16 +253,19 @@ int main(int argc, char** argv) {
     // Nanoseconds: the benchmarks report milliseconds.
     const auto t = [&reporter](const char* name) { return reporter.real[name] * 1e6; };
     const double perNode = 1e6 / (static_cast<double>(Nodes) * Runs);  // milliseconds per pass to ns per node
-    std::printf("\nBoards, %d nodes run %d times, %d rounds (ns per node; peer: the same expression in plain C++):",
-                Nodes, Runs, Rounds);
-    PrintRoundsHeader("ns");
-    PrintRoundsRow("vector/matrix nodes / glm", CollectRounds(reporter, "vector_matrix", Rounds), perNode, 10.0);
-    PrintRoundsRow("float additions / plain adds", CollectRounds(reporter, "float_chain", Rounds), perNode, 30.0);
-    std::printf("\n  empty board, %d entities %8.3f ms  (target < 1 ms)\n", Entities,
-                t("BM_EmptyBoardPerEntity") / 1e6);
-    std::printf("\nEvent nodes (one key press):\n");
-    std::printf("  per bound node (%d boards) %8.1f ns  (target < 1000 ns)\n", BoundBoards,
-                t("BM_KeyPressToBoundNodes") / BoundBoards);
+    std::printf(
+        "\nBoards, %d nodes run %d times, %d rounds (ns per node; peer: the same expression in plain C++); an empty "
+        "board run for %d entities; a key press reaching %d bound event nodes:",
+        Nodes, Runs, Rounds, Entities, BoundBoards);
+    PrintTable(
+        {CompareRow("board vector/matrix nodes / glm", "ns", CollectRounds(reporter, "vector_matrix", Rounds), 10.0,
+                    Bound::AtMost, perNode),
+         CompareRow("board float additions / plain adds", "ns", CollectRounds(reporter, "float_chain", Rounds), 30.0,
+                    Bound::AtMost, perNode),
+         BudgetRow("empty board, " + std::to_string(Entities) + " entities", "ms",
+                   {reporter.real["BM_EmptyBoardPerEntity"]}, 1.0),
+         BudgetRow("key press, per bound event node", "ns", {t("BM_KeyPressToBoundNodes") / BoundBoards}, 1000.0)});
+    std::printf("\nThe same key press (ns per event):\n");
     std::printf("  per event, prototypes only  %8.1f ns\n", t("BM_KeyPressToPrototypesOnly"));
     std::printf("  per event, no event nodes   %8.1f ns\n", t("BM_KeyPressWithoutEventNodes"));
     benchmark::Shutdown();
