@@ -299,7 +299,11 @@ void MonoSystem::RunStartPasses() {
 void MonoSystem::Update(float) {
     if (playing && !paused) {
         RunStartPasses();
-        for (Entity entity : Snapshot(mEntities)) {
+        // The members' buffer is kept from frame to frame; taken while in use, so that a nested
+        // update makes its own.
+        std::vector<Entity> members = std::move(updateMembers);
+        members.assign(mEntities.begin(), mEntities.end());
+        for (Entity entity : members) {
             if (!EntityActive(entity))
                 continue;
             auto [component, found] = mWorld->TryGetComponent<MonoComponent>(entity);
@@ -314,6 +318,7 @@ void MonoSystem::Update(float) {
                     InvokeScript(static_cast<MonoObject*>(instance.object), ScriptMethod::Update);
             }
         }
+        updateMembers = std::move(members);
     }
     ClearInputState();
 }

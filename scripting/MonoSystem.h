@@ -162,6 +162,7 @@ private:
     std::set<std::pair<BKCS::Entity, std::string>> reportedEmpty;
     MonoClass* lastClass = nullptr;  // the class ClassEntry found last, and its entry
     FoundClass* lastEntry = nullptr;
+    std::vector<BKCS::Entity> updateMembers;  // Update's copy of the members, kept for its storage
 };
 
 }  // namespace BK::System
