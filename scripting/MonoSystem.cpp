@@ -241,6 +241,13 @@ void MonoSystem::ReportEmptyScript(Entity entity, const std::string& className) 
         std::printf("%s\n", EmptyObjectWarning);
 }
 
+bool MonoSystem::ScriptEnabled(MonoComponent& component, const std::string& className) {
+    std::map<std::string, bool>& flags = component.enabled;
+    if (!flags.empty() && flags.begin()->first == className)
+        return flags.begin()->second;
+    return flags[className];
+}
+
 // [SECTION] Lifecycle --------------------------------------------------------------------------
 
 bool MonoSystem::EntityActive(Entity entity) const {
@@ -286,7 +293,7 @@ void MonoSystem::RunStartPasses() {
     });
     forStarting([&](Entity entity, MonoComponent& component) {
         for (auto& [className, instance] : component.scripts) {
-            if (!component.enabled[className])
+            if (!ScriptEnabled(component, className))
                 continue;
             if (!instance.object)
                 ReportEmptyScript(entity, className);
@@ -310,7 +317,7 @@ void MonoSystem::Update(float) {
             if (!found || !component->started)
                 continue;
             for (auto& [className, instance] : component->scripts) {
-                if (!component->enabled[className])
+                if (!ScriptEnabled(*component, className))
                     continue;
                 if (!instance.object)
                     ReportEmptyScript(entity, className);
