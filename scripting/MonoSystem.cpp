@@ -125,6 +125,7 @@ MonoSystem::FoundClass& MonoSystem::ClassEntry(MonoClass* monoClass) {
     if (monoClass != lastClass) {
         lastEntry = &foundClasses[monoClass];
         lastClass = monoClass;
+        lastVTable = nullptr;
     }
     return *lastEntry;
 }
@@ -134,6 +135,7 @@ void MonoSystem::ForgetClasses() {
     foundClasses.clear();
     lastClass = nullptr;
     lastEntry = nullptr;
+    lastVTable = nullptr;
 }
 
 void MonoSystem::Resolve(MonoClass* monoClass, const char* methodName, FoundMethod& method) {
@@ -205,11 +207,16 @@ bool MonoSystem::InvokeMethod(MonoObject* object, const char* className, const c
 bool MonoSystem::InvokeScript(MonoObject* object, ScriptMethod method) {
     if (!image || !object)
         return false;
-    MonoClass* monoClass = mono_object_get_class(object);
+    // An object's vtable belongs to one class: objects with the vtable of the last one reuse its
+    // entry without asking the runtime (whose call changes the thread's GC state twice).
+    if (object->vtable != lastVTable || !lastEntry) {
+        ClassEntry(mono_object_get_class(object));
+        lastVTable = object->vtable;
+    }
     const auto index = static_cast<std::size_t>(method);
-    FoundMethod& found = ClassEntry(monoClass).passes[index];
+    FoundMethod& found = lastEntry->passes[index];
     if (!found.resolved)
-        Resolve(monoClass, ScriptMethodNames[index], found);
+        Resolve(lastClass, ScriptMethodNames[index], found);
     return Call(found, object, ScriptMethodNames[index], nullptr);
 }
 

@@ -169,6 +169,7 @@ private:
     std::set<std::pair<BKCS::Entity, std::string>> reportedEmpty;
     MonoClass* lastClass = nullptr;  // the class ClassEntry found last, and its entry
     FoundClass* lastEntry = nullptr;
+    MonoVTable* lastVTable = nullptr;         // the vtable of the last object of lastClass, if any
     std::vector<BKCS::Entity> updateMembers;  // Update's copy of the members, kept for its storage
 };
 
