@@ -70,7 +70,7 @@ void TransformSystem::UpdateModelMatrixRecursive(Entity entity) {
 
 void ParentChildTransformSystem::Update(float) {
     using Component::TransformComponent;
-    done_.clear();
+    done_.assign(MaxEntities, nullptr);
     const BKCS::EntityManager& entities = mWorld->Entities();
     for (Entity entity : mEntities) {
         if (mWorld->HasComponent<Component::UITransformComponent>(entity))
@@ -82,9 +82,9 @@ void ParentChildTransformSystem::Update(float) {
         world = transform->modelMatrix;
         const Entity parent = entities.GetParent(entity);
         if (parent != NoEntity) {
-            auto doneParent = done_.find(parent);
-            if (doneParent != done_.end()) {
-                world = *doneParent->second * world;
+            Math::Mat4* doneParent = parent < done_.size() ? done_[parent] : nullptr;
+            if (doneParent) {
+                world = *doneParent * world;
             } else {
                 // The parent comes later (or is a UI entity): walk up the local matrices. The walk
                 // stops at the entity itself and after as many steps as there are ids, so a cycle
@@ -100,7 +100,8 @@ void ParentChildTransformSystem::Update(float) {
                 }
             }
         }
-        done_[entity] = &world;
+        if (entity < done_.size())
+            done_[entity] = &world;
     }
 }
 

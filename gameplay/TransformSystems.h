@@ -9,7 +9,7 @@
 // Depends on ecs/System.h, ecs/World.h and the transform and UI transform components.
 #pragma once
 
-#include <unordered_map>
+#include <vector>
 
 #include "core/MathTypes.h"
 #include "core/TypeName.h"
@@ -54,8 +54,9 @@ private:
     // The entity's world matrix alone, from its parent's.
     void ComposeWorldMatrix(Entity entity);
 
-    // The entities done so far in this update, with the address of their world matrix.
-    std::unordered_map<Entity, Math::Mat4*> done_;
+    // By id: the address of the world matrix of each entity done so far in this update, null
+    // for the others (a table rather than a map: an update visits every member).
+    std::vector<Math::Mat4*> done_;
 };
 
 }  // namespace BK::System

@@ -22,7 +22,7 @@ void MonoFixedSystem::Update(float) {
         if (!found)
             continue;
         for (auto& [className, instance] : component->scripts) {
-            if (!component->enabled[className])
+            if (!MonoSystem::ScriptEnabled(*component, className))
                 continue;
             if (!instance.object) {
                 host->ReportEmptyScript(entity, className);

@@ -125,6 +125,7 @@ MonoSystem::FoundClass& MonoSystem::ClassEntry(MonoClass* monoClass) {
     if (monoClass != lastClass) {
         lastEntry = &foundClasses[monoClass];
         lastClass = monoClass;
+        lastVTable = nullptr;
     }
     return *lastEntry;
 }
@@ -134,6 +135,7 @@ void MonoSystem::ForgetClasses() {
     foundClasses.clear();
     lastClass = nullptr;
     lastEntry = nullptr;
+    lastVTable = nullptr;
 }
 
 void MonoSystem::Resolve(MonoClass* monoClass, const char* methodName, FoundMethod& method) {
@@ -205,11 +207,16 @@ bool MonoSystem::InvokeMethod(MonoObject* object, const char* className, const c
 bool MonoSystem::InvokeScript(MonoObject* object, ScriptMethod method) {
     if (!image || !object)
         return false;
-    MonoClass* monoClass = mono_object_get_class(object);
+    // An object's vtable belongs to one class: objects with the vtable of the last one reuse its
+    // entry without asking the runtime (whose call changes the thread's GC state twice).
+    if (object->vtable != lastVTable || !lastEntry) {
+        ClassEntry(mono_object_get_class(object));
+        lastVTable = object->vtable;
+    }
     const auto index = static_cast<std::size_t>(method);
-    FoundMethod& found = ClassEntry(monoClass).passes[index];
+    FoundMethod& found = lastEntry->passes[index];
     if (!found.resolved)
-        Resolve(monoClass, ScriptMethodNames[index], found);
+        Resolve(lastClass, ScriptMethodNames[index], found);
     return Call(found, object, ScriptMethodNames[index], nullptr);
 }
 
@@ -240,6 +247,13 @@ void MonoSystem::ReportEmptyScript(Entity entity, const std::string& className) 
     // Without an assembly every entry is empty, and the load has said so.
     if (image && reportedEmpty.emplace(entity, className).second)
         Platform::Log(Platform::LogLevel::Warning, "%s\n", EmptyObjectWarning);
+}
+
+bool MonoSystem::ScriptEnabled(MonoComponent& component, const std::string& className) {
+    std::map<std::string, bool>& flags = component.enabled;
+    if (!flags.empty() && flags.begin()->first == className)
+        return flags.begin()->second;
+    return flags[className];
 }
 
 // [SECTION] Lifecycle --------------------------------------------------------------------------
@@ -287,7 +301,7 @@ void MonoSystem::RunStartPasses() {
     });
     forStarting([&](Entity entity, MonoComponent& component) {
         for (auto& [className, instance] : component.scripts) {
-            if (!component.enabled[className])
+            if (!ScriptEnabled(component, className))
                 continue;
             if (!instance.object)
                 ReportEmptyScript(entity, className);
@@ -300,14 +314,18 @@ void MonoSystem::RunStartPasses() {
 void MonoSystem::Update(float) {
     if (playing && !paused) {
         RunStartPasses();
-        for (Entity entity : Snapshot(mEntities)) {
+        // The members' buffer is kept from frame to frame; taken while in use, so that a nested
+        // update makes its own.
+        std::vector<Entity> members = std::move(updateMembers);
+        members.assign(mEntities.begin(), mEntities.end());
+        for (Entity entity : members) {
             if (!EntityActive(entity))
                 continue;
             auto [component, found] = mWorld->TryGetComponent<MonoComponent>(entity);
             if (!found || !component->started)
                 continue;
             for (auto& [className, instance] : component->scripts) {
-                if (!component->enabled[className])
+                if (!ScriptEnabled(*component, className))
                     continue;
                 if (!instance.object)
                     ReportEmptyScript(entity, className);
@@ -315,6 +333,7 @@ void MonoSystem::Update(float) {
                     InvokeScript(static_cast<MonoObject*>(instance.object), ScriptMethod::Update);
             }
         }
+        updateMembers = std::move(members);
     }
     ClearInputState();
 }

@@ -27,6 +27,10 @@
 #include "ecs/System.h"
 #include "platform/PhysicsTypes.h"
 
+namespace BK::Component {
+struct MonoComponent;
+}
+
 namespace BK::Manager {
 class FileManager;
 class SceneManager;
@@ -63,6 +67,9 @@ public:
     // in the assembly), once per entity and class until the next load; nothing without an
     // assembly, whose failed load was reported.
     void ReportEmptyScript(BKCS::Entity entity, const std::string& className);
+    // The component's enabled flag of the class, as `enabled[className]` gives it (a class without
+    // one gets one, false). The flags are ordered like the scripts, so the first is tried first.
+    static bool ScriptEnabled(Component::MonoComponent& component, const std::string& className);
 
     // [SECTION] Lifecycle
     bool OnScenePlay();
@@ -162,6 +169,8 @@ private:
     std::set<std::pair<BKCS::Entity, std::string>> reportedEmpty;
     MonoClass* lastClass = nullptr;  // the class ClassEntry found last, and its entry
     FoundClass* lastEntry = nullptr;
+    MonoVTable* lastVTable = nullptr;         // the vtable of the last object of lastClass, if any
+    std::vector<BKCS::Entity> updateMembers;  // Update's copy of the members, kept for its storage
 };
 
 }  // namespace BK::System

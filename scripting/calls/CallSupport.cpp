@@ -19,13 +19,17 @@ void Report(const char* call, const std::string& text) {
     Platform::Log(Platform::LogLevel::Error, "%s: %s\n", call, text.c_str());
 }
 
-bool Alive(int32_t id, const char* call, bool quiet) {
-    const BKCS::World* world = CallWorld();
+BKCS::World* LiveWorld(int32_t id, const char* call, bool quiet) {
+    BKCS::World* world = CallWorld();
     if (world && id >= 0 && id < static_cast<int32_t>(MaxEntities) && world->IsAlive(ToEntity(id)))
-        return true;
+        return world;
     if (!quiet)
         Report(call, world ? "entity " + std::to_string(id) + " is not alive" : std::string("no world is running"));
-    return false;
+    return nullptr;
+}
+
+bool Alive(int32_t id, const char* call, bool quiet) {
+    return LiveWorld(id, call, quiet) != nullptr;
 }
 
 Utf8::Utf8(MonoString* text) {

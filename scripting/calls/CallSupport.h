@@ -66,14 +66,17 @@ void Report(const char* call, const std::string& text);
 // The id of a live entity of the running world; otherwise false, with a message naming the call
 // unless quiet.
 bool Alive(int32_t id, const char* call, bool quiet = false);
+// Alive's test, giving the running world when the id is a live entity of it; otherwise null.
+BKCS::World* LiveWorld(int32_t id, const char* call, bool quiet = false);
 
 // The entity's component, or null when the id is not a live entity or it has none; both cases
 // print a message naming the call unless quiet (lookups the API defines as silent pass quiet).
 template <class T>
 T* Find(int32_t id, const char* call, bool quiet = false) {
-    if (!Alive(id, call, quiet))
+    BKCS::World* world = LiveWorld(id, call, quiet);
+    if (!world)
         return nullptr;
-    const auto [component, found] = CallWorld()->TryGetComponent<T>(ToEntity(id));
+    const auto [component, found] = world->TryGetComponent<T>(ToEntity(id));
     if (!found && !quiet)
         Report(call, "entity " + std::to_string(id) + " has no " + TypeName<T>());
     return found ? component : nullptr;
