@@ -147,36 +147,31 @@ void CheckLoaded(benchmark::State& state, const std::shared_ptr<BK::Blackboard>&
         state.SkipWithError("the board did not load whole");
 }
 
-// Every stored id free: a new run of the program.
-void BM_LoadBoard(benchmark::State& state) {
+// Loads the board of `nodes` nodes again and again, every stored id free each time (a new run of
+// the program).
+void LoadAgainAndAgain(benchmark::State& state, bool farNodeId) {
     const int nodes = static_cast<int>(state.range(0));
     Boards boards;
     for (auto _ : state) {
         state.PauseTiming();
         boards.manager->ResetBoards();
         state.ResumeTiming();
-        const auto board = boards.manager->LoadBoard(BoardPath(nodes, false));
+        const auto board = boards.manager->LoadBoard(BoardPath(nodes, farNodeId));
         state.PauseTiming();
         CheckLoaded(state, board, nodes);
         state.ResumeTiming();
     }
+}
+
+void BM_LoadBoard(benchmark::State& state) {
+    LoadAgainAndAgain(state, false);
 }
 BENCHMARK(BM_LoadBoard)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // The same with one far node id: a million queued free ids, which each later stored id reserves
 // out of.
 void BM_LoadBoardWithFarNodeId(benchmark::State& state) {
-    const int nodes = static_cast<int>(state.range(0));
-    Boards boards;
-    for (auto _ : state) {
-        state.PauseTiming();
-        boards.manager->ResetBoards();
-        state.ResumeTiming();
-        const auto board = boards.manager->LoadBoard(BoardPath(nodes, true));
-        state.PauseTiming();
-        CheckLoaded(state, board, nodes);
-        state.ResumeTiming();
-    }
+    LoadAgainAndAgain(state, true);
 }
 BENCHMARK(BM_LoadBoardWithFarNodeId)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 

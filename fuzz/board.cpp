@@ -1,7 +1,6 @@
 // Fuzz target of the board files (visual_scripting/BoardFile.cpp): any bytes as a board file,
 // loaded with BlackboardManager::LoadBoard. Nothing may crash, hang or leak; a loaded board
-// saved, loaded back and saved again keeps every link and writes the same lines (the nodes of a
-// kind come in hash-map order, which a load does not keep).
+// saved, loaded back and saved again keeps every link and writes the same lines.
 #include <cstdint>
 #include <string>
 

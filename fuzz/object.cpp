@@ -1,8 +1,7 @@
 // Fuzz target of the single-object files (Serializer::LoadObject, serialization/PrefabFile.cpp):
 // any bytes as the file of a board that a scene names, read the way a board component reads it
 // (a new board through the board hooks, the object under its path). Nothing may crash or leak;
-// the object saved with SaveObject, read back and saved again writes the same lines (a board
-// lists its nodes in hash-map order).
+// the object saved with SaveObject, read back and saved again writes the same lines.
 #include <cstdint>
 #include <string>
 

@@ -63,29 +63,27 @@ cp "$sample/Resources/Scenes/SampleScene.scene" "$game/Resources/Scenes/Escaping
 sed -i 's|"Board Path": "Resources/Boards/KeyCounter.board"|"Board Path": "../../outside/Out.board"|' \
     "$game/Resources/Scenes/Escaping.scene"
 grep -q '"Board Path": "../../outside/Out.board"' "$game/Resources/Scenes/Escaping.scene" || fail "no board path to change"
-(cd "$game" && DISPLAY=$display exec "$engine" > "$game/out.txt" 2>&1) &
-pid=$!
-wait_for_window "$display" $pid "$game/out.txt"
-kill -TERM $pid
-wait $pid
-status=$?
-[ $status -eq 0 ] || { cat "$game/out.txt"; fail "escaping starting scene: exit status $status after SIGTERM"; }
-grep -qF 'StartingScene "..\..\outside\Victim" leaves the game folder; it is not used.' "$game/out.txt" ||
-    { cat "$game/out.txt"; fail "escaping starting scene: no message"; }
-echo "ok: a starting scene outside the game folder is refused"
-passed=$((passed + 1))
+
+# $1 = what, $2 = the line expected: the engine on $game refuses it, runs on and ends on SIGTERM.
+refused_case() {
+    (cd "$game" && DISPLAY=$display exec "$engine" > "$game/out.txt" 2>&1) &
+    local pid=$!
+    wait_for_window "$display" $pid "$game/out.txt"
+    kill -TERM $pid
+    wait $pid
+    local status=$?
+    [ $status -eq 0 ] || { cat "$game/out.txt"; fail "$1: exit status $status after SIGTERM"; }
+    grep -qF "$2" "$game/out.txt" || { cat "$game/out.txt"; fail "$1: no message"; }
+    echo "ok: $1 is refused"
+    passed=$((passed + 1))
+}
+
+refused_case "a starting scene outside the game folder" \
+    'StartingScene "..\..\outside\Victim" leaves the game folder; it is not used.'
 
 # The scene that names the board outside, as the starting scene.
 sed -i 's|^StartingScene .*|StartingScene Escaping|' "$game/Resources/Config/config.ini"
-(cd "$game" && DISPLAY=$display exec "$engine" > "$game/out.txt" 2>&1) &
-pid=$!
-wait_for_window "$display" $pid "$game/out.txt"
-kill -TERM $pid
-wait $pid
-status=$?
-[ $status -eq 0 ] || { cat "$game/out.txt"; fail "escaping board path: exit status $status after SIGTERM"; }
-grep -qF '"Board Path" "../../outside/Out.board" leaves the game folder; it is not read.' "$game/out.txt" ||
-    { cat "$game/out.txt"; fail "escaping board path: no message"; }
-echo "ok: a board path outside the game folder is refused"
-passed=$((passed + 1))
+refused_case "a board path outside the game folder" \
+    '"Board Path" "../../outside/Out.board" leaves the game folder; it is not read.'
+
 echo "$passed passed, 0 failed"
