@@ -130,27 +130,39 @@ std::vector<std::string> PathElements(const std::string& path) {
 }
 
 bool StaysInside(const std::string& storedPath) {
-    if (storedPath.find('\0') != std::string::npos)
+    if (storedPath.empty())
+        return true;
+    if (storedPath.front() == '/' || storedPath.front() == '\\')
         return false;
-    if (!storedPath.empty() && (storedPath.front() == '/' || storedPath.front() == '\\'))
-        return false;
+    // Scene loads ask this of every asset path they read: a path with no "..", no ':' and no NUL
+    // cannot climb or name a drive; the others are walked element by element, without copies.
+    if (storedPath.find("..") == std::string::npos && storedPath.find(':') == std::string::npos &&
+        storedPath.find('\0') == std::string::npos)
+        return true;
+    const char* const text = storedPath.data();
+    const std::size_t size = storedPath.size();
     std::size_t depth = 0;
-    bool first = true;
-    for (const std::string& element : PathElements(storedPath)) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= size; ++i) {
+        const char c = i < size ? text[i] : '/';
+        if (c == '\0')
+            return false;
+        if (c != '/' && c != '\\')
+            continue;
+        const std::size_t length = i - start;
+        const char* const element = text + start;
         // "C:" or "C:x" names a drive on the system the files may come from.
-        if (first && element.size() >= 2 && element[1] == ':' &&
+        if (start == 0 && length >= 2 && element[1] == ':' &&
             ((element[0] >= 'A' && element[0] <= 'Z') || (element[0] >= 'a' && element[0] <= 'z')))
             return false;
-        first = false;
-        if (element.empty() || element == ".")
-            continue;
-        if (element == "..") {
+        if (length == 2 && element[0] == '.' && element[1] == '.') {
             if (depth == 0)
                 return false;
             --depth;
-        } else {
+        } else if (length > 0 && !(length == 1 && element[0] == '.')) {
             ++depth;
         }
+        start = i + 1;
     }
     return true;
 }
