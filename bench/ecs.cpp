@@ -28,13 +28,11 @@ struct MoveSystem : BKCS::System {
     void Init() override {}
     void Exit() override {}
     void Update(float dt) override {
-        for (Entity e : mEntities) {
-            auto& position = mWorld->GetComponent<Position>(e);
-            const auto& velocity = mWorld->GetComponent<Velocity>(e);
+        mWorld->View<Position, Velocity>(mEntities).Each([dt](Position& position, const Velocity& velocity) {
             position.x += velocity.x * dt;
             position.y += velocity.y * dt;
             position.z += velocity.z * dt;
-        }
+        });
     }
 };
 
