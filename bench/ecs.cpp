@@ -98,8 +98,8 @@ void AddRemoveComponent(benchmark::State& state) {
     PerEntity(state);
 }
 
-// position += velocity * dt for every entity: through the system's members and the world's
-// component lookups on the engine side, over two plain arrays on the other.
+// position += velocity * dt for every entity: through a view of the system's members, as the
+// engine's systems walk theirs, on the engine side; over two plain arrays on the other.
 void SystemIteration(benchmark::State& state) {
     auto world = MakeWorld();
     for (int i = 0; i < N; ++i) {
