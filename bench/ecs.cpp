@@ -28,13 +28,11 @@ struct MoveSystem : BKCS::System {
     void Init() override {}
     void Exit() override {}
     void Update(float dt) override {
-        for (Entity e : mEntities) {
-            auto& position = mWorld->GetComponent<Position>(e);
-            const auto& velocity = mWorld->GetComponent<Velocity>(e);
+        mWorld->View<Position, Velocity>(mEntities).Each([dt](Position& position, const Velocity& velocity) {
             position.x += velocity.x * dt;
             position.y += velocity.y * dt;
             position.z += velocity.z * dt;
-        }
+        });
     }
 };
 
@@ -100,8 +98,8 @@ void AddRemoveComponent(benchmark::State& state) {
     PerEntity(state);
 }
 
-// position += velocity * dt for every entity: through the system's members and the world's
-// component lookups on the engine side, over two plain arrays on the other.
+// position += velocity * dt for every entity: through a view of the system's members, as the
+// engine's systems walk theirs, on the engine side; over two plain arrays on the other.
 void SystemIteration(benchmark::State& state) {
     auto world = MakeWorld();
     for (int i = 0; i < N; ++i) {

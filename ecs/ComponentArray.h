@@ -41,6 +41,17 @@ struct ComponentTable {
 // The table of every type a world does not know.
 inline constexpr ComponentTable NoComponents{};
 
+// One type's packed store as a view walks it: each id's component (null without one), the entity
+// of each live slot, the slots and how many are live. A type a world does not know has none.
+// A snapshot: it holds while no component of the type is added or removed.
+template <class T>
+struct PackedComponents {
+    void* const* component = NoComponents.component.data();
+    const uint32_t* entityAt = nullptr;
+    T* slots = nullptr;
+    std::size_t size = 0;
+};
+
 class IComponentArray {
 public:
     virtual void EntityDestroyed(Entity entity) = 0;
@@ -134,6 +145,7 @@ public:
     Entity EntityAt(std::size_t index) const { return index < size_ ? indexToEntity_[index] : NoEntity; }
     const std::string& NormalisedName() const { return normalisedName_; }
     const ComponentTable& Table() const { return table_; }
+    PackedComponents<T> Packed() { return {table_.component.data(), indexToEntity_.data(), storage_, size_}; }
 
     void EntityDestroyed(Entity entity) override {
         if (Has(entity))

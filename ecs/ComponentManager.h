@@ -79,6 +79,12 @@ public:
         return *tables_[ComponentSlot<T>::value];
     }
 
+    // The array of T, or null when T is not registered (nothing is reported).
+    template <class T>
+    ComponentArray<T>* FindArray() {
+        return static_cast<ComponentArray<T>*>(bySlot_[ComponentSlot<T>::value].array.get());
+    }
+
     template <class T>
     bool IsRegistered() const {
         const uint32_t slot = ComponentSlot<T>::value;

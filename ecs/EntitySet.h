@@ -79,6 +79,16 @@ public:
         words_.fill(0);
         count_ = 0;
     }
+    // Calls visit(first, bits) for each word that holds ids, in ascending order: bit i of bits
+    // stands for id first + i.
+    template <class F>
+    void ForEachWord(F&& visit) const {
+        for (std::size_t word = 0; word < WordCount; ++word) {
+            if (words_[word])
+                visit(static_cast<Entity>(word * 64), words_[word]);
+        }
+    }
+
     Iterator begin() const { return Iterator(words_.data(), 0); }
     Iterator end() const { return Iterator(words_.data(), WordCount); }
     Entity front() const { return empty() ? NoEntity : *begin(); }  // smallest id

@@ -7,6 +7,8 @@
 // Ids from outside (files, scripts, boards) are checked: an id outside 0..4999 or not alive is
 // refused with a message, so no table is overrun and no id is released twice.
 //
+// Systems walk their members' components through a view (ecs/ComponentView.h).
+//
 // Sections: entities, hierarchy and tags, components, systems, read access.
 #pragma once
 
@@ -19,6 +21,7 @@
 #include <string_view>
 
 #include "ecs/ComponentManager.h"
+#include "ecs/ComponentView.h"
 #include "ecs/EntityManager.h"
 #include "ecs/EntitySet.h"
 #include "ecs/LiveEntityList.h"
@@ -139,6 +142,19 @@ public:
         if (!table.registered) [[unlikely]]
             return componentManager.ArrayOf<T>().Has(entity);
         return false;
+    }
+
+    // The members of a set that have every one of the types, for a system to walk in its update
+    // (ecs/ComponentView.h).
+    template <class... C>
+    ComponentView<C...> View(const EntitySet& members) {
+        return ComponentView<C...>(members, componentManager.FindArray<C>()...);
+    }
+
+    // T's component by id, with the table read once (ids of parents, children and the like).
+    template <class T>
+    ComponentLookup<T> Lookup() {
+        return ComponentLookup<T>(componentManager.TableOf<T>());
     }
 
     template <class T>

@@ -144,9 +144,14 @@ void ParticleUpdateSystem::Exit() {
 
 void ParticleUpdateSystem::Update(float deltaTime) {
     if (playing) {
-        for (const Entity entity : mEntities)
-            if (mWorld->Entities().IsActive(entity))
-                Run(entity, deltaTime);
+        const BKCS::EntityManager& entities = mWorld->Entities();
+        mWorld->View<ParticleEmitterComponent, TransformComponent>(mEntities).Each(
+            [&](Entity entity, ParticleEmitterComponent& emitter, const TransformComponent& transform) {
+                if (!entities.IsActive(entity))
+                    return;
+                Spawn(emitter, transform, entity, deltaTime);
+                UpdateParticles(emitter, transform, deltaTime);
+            });
         return;
     }
     if (previewEntity == NoEntity)

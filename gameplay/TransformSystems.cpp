@@ -37,29 +37,36 @@ void VisitSubtree(const BKCS::EntityManager& entities, Entity entity, const Visi
     VisitSubtree(entities, entity, visit, visited);
 }
 
+// translation x rotation x scale, written out: the rotation's columns scaled, the position as
+// the last column (scripts refresh one entity per call, so this runs often).
+void WriteModelMatrix(Component::TransformComponent& transform) {
+    const Math::Mat3 rotation = glm::mat3_cast(transform.rotation);
+    Math::Mat4& m = transform.modelMatrix;
+    m[0] = Math::Vec4(rotation[0] * transform.scale.x, 0.0f);
+    m[1] = Math::Vec4(rotation[1] * transform.scale.y, 0.0f);
+    m[2] = Math::Vec4(rotation[2] * transform.scale.z, 0.0f);
+    m[3] = Math::Vec4(transform.position, 1.0f);
+}
+
 }  // namespace
 
 // [SECTION] Local matrices
 
 void TransformSystem::Update(float) {
-    for (Entity entity : mEntities)
-        UpdateModelMatrix(entity);
+    const auto ui = mWorld->Lookup<Component::UITransformComponent>();
+    mWorld->View<Component::TransformComponent>(mEntities).Each(
+        [ui](Entity entity, Component::TransformComponent& transform) {
+            if (!ui.Has(entity))
+                WriteModelMatrix(transform);
+        });
 }
 
 void TransformSystem::UpdateModelMatrix(Entity entity) {
     if (mWorld->HasComponent<Component::UITransformComponent>(entity))
         return;
     auto [transform, found] = mWorld->TryGetComponent<Component::TransformComponent>(entity);
-    if (!found)
-        return;
-    // translation x rotation x scale, written out: the rotation's columns scaled, the position
-    // as the last column (scripts refresh one entity per call, so this runs often).
-    const Math::Mat3 rotation = glm::mat3_cast(transform->rotation);
-    Math::Mat4& m = transform->modelMatrix;
-    m[0] = Math::Vec4(rotation[0] * transform->scale.x, 0.0f);
-    m[1] = Math::Vec4(rotation[1] * transform->scale.y, 0.0f);
-    m[2] = Math::Vec4(rotation[2] * transform->scale.z, 0.0f);
-    m[3] = Math::Vec4(transform->position, 1.0f);
+    if (found)
+        WriteModelMatrix(*transform);
 }
 
 void TransformSystem::UpdateModelMatrixRecursive(Entity entity) {
@@ -72,14 +79,13 @@ void ParentChildTransformSystem::Update(float) {
     using Component::TransformComponent;
     done_.assign(MaxEntities, nullptr);
     const BKCS::EntityManager& entities = mWorld->Entities();
-    for (Entity entity : mEntities) {
-        if (mWorld->HasComponent<Component::UITransformComponent>(entity))
-            continue;
-        auto [transform, found] = mWorld->TryGetComponent<TransformComponent>(entity);
-        if (!found)
-            continue;
-        Math::Mat4& world = transform->worldMatrix;
-        world = transform->modelMatrix;
+    const auto ui = mWorld->Lookup<Component::UITransformComponent>();
+    const auto transforms = mWorld->Lookup<TransformComponent>();
+    mWorld->View<TransformComponent>(mEntities).Each([&](Entity entity, TransformComponent& transform) {
+        if (ui.Has(entity))
+            return;
+        Math::Mat4& world = transform.worldMatrix;
+        world = transform.modelMatrix;
         const Entity parent = entities.GetParent(entity);
         if (parent != NoEntity) {
             Math::Mat4* doneParent = parent < done_.size() ? done_[parent] : nullptr;
@@ -93,8 +99,7 @@ void ParentChildTransformSystem::Update(float) {
                 Entity ancestor = parent;
                 for (std::size_t steps = 0; ancestor != NoEntity && ancestor != entity && steps < MaxEntities;
                      ++steps) {
-                    auto [above, hasTransform] = mWorld->TryGetComponent<TransformComponent>(ancestor);
-                    if (hasTransform)
+                    if (const TransformComponent* above = transforms.Find(ancestor))
                         world = above->modelMatrix * world;
                     ancestor = entities.GetParent(ancestor);
                 }
@@ -102,7 +107,7 @@ void ParentChildTransformSystem::Update(float) {
         }
         if (entity < done_.size())
             done_[entity] = &world;
-    }
+    });
 }
 
 void ParentChildTransformSystem::UpdateWorldMatrix(Entity entity) {

@@ -33,37 +33,38 @@ void LightingSystem::Update(float) {
         return name.c_str();
     };
 
-    for (const Entity entity : mEntities) {
-        if (!mWorld->Entities().IsActive(entity))
-            continue;
-        const auto& light = mWorld->GetComponent<Component::LightComponent>(entity);
-        const Math::Mat4& world = mWorld->GetComponent<Component::TransformComponent>(entity).worldMatrix;
+    const BKCS::EntityManager& entities = mWorld->Entities();
+    mWorld->View<Component::LightComponent, Component::TransformComponent>(mEntities).Each(
+        [&](Entity entity, const Component::LightComponent& light, const Component::TransformComponent& transform) {
+            if (!entities.IsActive(entity))
+                return;
+            const Math::Mat4& world = transform.worldMatrix;
 
-        UseProgram(pbr);
-        SetColor(pbr, field("color"), light.color);
-        SetInt(pbr, field("lightType"), light.lightType);
-        SetFloat(pbr, field("intensity"), light.intensity);
-        const Math::Vec3 direction = glm::normalize(Math::Vec3(world[2]));
-        const Math::Vec3 position(world[3]);
-        switch (light.lightType) {
-            case 0:
-                directionalLights.push_back(entity);
-                SetVec3(pbr, field("direction"), direction);
-                break;
-            case 1:
-                SetVec3(pbr, field("position"), position);
-                break;
-            case 2:
-                SetVec3(pbr, field("direction"), direction);
-                SetFloat(pbr, field("spotCutoff"), std::cos(light.spotCutOff * 0.017453292f));
-                SetFloat(pbr, field("spotOuterCutoff"), std::cos(light.spotOuterCutOff * 0.017453292f));
-                SetVec3(pbr, field("position"), position);
-                break;
-            default:
-                break;
-        }
-        ++index;
-    }
+            UseProgram(pbr);
+            SetColor(pbr, field("color"), light.color);
+            SetInt(pbr, field("lightType"), light.lightType);
+            SetFloat(pbr, field("intensity"), light.intensity);
+            const Math::Vec3 direction = glm::normalize(Math::Vec3(world[2]));
+            const Math::Vec3 position(world[3]);
+            switch (light.lightType) {
+                case 0:
+                    directionalLights.push_back(entity);
+                    SetVec3(pbr, field("direction"), direction);
+                    break;
+                case 1:
+                    SetVec3(pbr, field("position"), position);
+                    break;
+                case 2:
+                    SetVec3(pbr, field("direction"), direction);
+                    SetFloat(pbr, field("spotCutoff"), std::cos(light.spotCutOff * 0.017453292f));
+                    SetFloat(pbr, field("spotOuterCutoff"), std::cos(light.spotOuterCutOff * 0.017453292f));
+                    SetVec3(pbr, field("position"), position);
+                    break;
+                default:
+                    break;
+            }
+            ++index;
+        });
     UseProgram(pbr);
     SetInt(pbr, "uLightsInUse", index);
 }

@@ -173,20 +173,20 @@ std::vector<Entity> RendererSystem::CullMeshes(const Math::Mat4& viewProjection)
     const std::array<Math::Vec4, 6> planes = ExtractFrustumPlanes(viewProjection);
     std::vector<Entity> visible;
     visible.reserve(mEntities.size());
-    for (const Entity entity : mEntities) {
-        if (!mWorld->Entities().IsActive(entity))
-            continue;
-        const auto& renderer = mWorld->GetComponent<Component::RendererComponent>(entity);
-        if (!renderer.mesh)
-            continue;
-        const Math::Mat4& world = mWorld->GetComponent<Component::TransformComponent>(entity).worldMatrix;
-        const Math::Vec3 centre(world[3]);
-        const float scale = std::max(
-            {glm::length(Math::Vec3(world[0])), glm::length(Math::Vec3(world[1])), glm::length(Math::Vec3(world[2]))});
-        const float radius = glm::length(renderer.mesh->halfExtents) * scale;
-        if (SphereInFrustum(planes, centre, radius))
-            visible.push_back(entity);
-    }
+    const BKCS::EntityManager& entities = mWorld->Entities();
+    mWorld->View<Component::RendererComponent, Component::TransformComponent>(mEntities).Each(
+        [&](Entity entity, const Component::RendererComponent& renderer,
+            const Component::TransformComponent& transform) {
+            if (!entities.IsActive(entity) || !renderer.mesh)
+                return;
+            const Math::Mat4& world = transform.worldMatrix;
+            const Math::Vec3 centre(world[3]);
+            const float scale = std::max({glm::length(Math::Vec3(world[0])), glm::length(Math::Vec3(world[1])),
+                                          glm::length(Math::Vec3(world[2]))});
+            const float radius = glm::length(renderer.mesh->halfExtents) * scale;
+            if (SphereInFrustum(planes, centre, radius))
+                visible.push_back(entity);
+        });
     return visible;
 }
 

@@ -103,8 +103,8 @@ void SpriteRendererSystem::Update(float deltaTime) {
     // Lower layers first; each layer is read once rather than at every comparison.
     std::vector<std::pair<int, Entity>> order;
     order.reserve(mEntities.size());
-    for (const Entity entity : mEntities)
-        order.emplace_back(mWorld->GetComponent<SpriteComponent>(entity).layer, entity);
+    mWorld->View<SpriteComponent>(mEntities).Each(
+        [&order](Entity entity, const SpriteComponent& sprite) { order.emplace_back(sprite.layer, entity); });
     std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
     const GLint imageSize = UniformLocation(program, "uImageSize");
