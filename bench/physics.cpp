@@ -5,7 +5,8 @@
 // Two comparisons: nobody listening to contacts, and one subscriber to the three collision events
 // on the engine side against the same events made from Bullet's manifolds by hand (touch found,
 // persists, lost, with each pair's points). The sides run in turn, round after round, in this one
-// process; the summary prints each comparison's ratio (min / median / max) against the goal.
+// process, the first side alternating from round to round; the summary prints each comparison's
+// ratio (min / median / max) against the goal.
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
@@ -249,15 +250,17 @@ void BulletSteps(benchmark::State& state, bool listen) {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    // Each round runs the sides in the other order than the round before (engine first, then the
+    // peer first), so that a machine slowing down or speeding up over the run favours neither.
     for (int round = 0; round < Rounds; ++round) {
         for (const bool listen : {false, true}) {
             const char* name = listen ? "one_subscriber" : "no_subscriber";
-            benchmark::RegisterBenchmark(RoundName(name, "engine", round).c_str(), EngineSteps, listen)
-                ->Iterations(Steps)
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(RoundName(name, "peer", round).c_str(), BulletSteps, listen)
-                ->Iterations(Steps)
-                ->Unit(benchmark::kMillisecond);
+            for (const bool engine : {round % 2 == 0, round % 2 != 0}) {
+                benchmark::RegisterBenchmark(RoundName(name, engine ? "engine" : "peer", round).c_str(),
+                                             engine ? EngineSteps : BulletSteps, listen)
+                    ->Iterations(Steps)
+                    ->Unit(benchmark::kMillisecond);
+            }
         }
     }
     TimesReporter reporter;

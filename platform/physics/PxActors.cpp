@@ -995,6 +995,11 @@ void BodyState::AddToWorld() {
     if (inWorld || !scene || (owner.actorFlags & PxActorFlag::eDISABLE_SIMULATION))
         return;
     btDiscreteDynamicsWorld& world = scene->state->world;
+    // The broadphase filter reads the objects' attributes here; a change of motion kind or of
+    // the shapes takes the body out of the world and back.
+    solid->setUserIndex2(static_cast<int>(Attributes(false)));
+    if (trigger)
+        trigger->setUserIndex2(static_cast<int>(Attributes(true)));
     world.addRigidBody(solid.get());
     solid->setGravity(world.getGravity());
     if (trigger)

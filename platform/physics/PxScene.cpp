@@ -29,47 +29,59 @@ PxFilterFlags PxDefaultSimulationFilterShader(PxFilterObjectAttributes attribute
 
 namespace detail {
 
-namespace {
-
-PxFilterObjectAttributes AttributesOf(const BodyState& body, bool triggerObject) {
+PxFilterObjectAttributes BodyState::Attributes(bool triggerObject) const {
     PxFilterObjectAttributes attributes = PxFilterObjectType::eRIGID_DYNAMIC;
-    if (body.IsStatic())
+    if (IsStatic())
         attributes = PxFilterObjectType::eRIGID_STATIC;
-    else if (body.owner.getType() == PxActorType::eARTICULATION_LINK)
+    else if (owner.getType() == PxActorType::eARTICULATION_LINK)
         attributes = PxFilterObjectType::eARTICULATION;
-    if (body.IsKinematic())
+    if (IsKinematic())
         attributes |= PxFilterObjectFlag::eKINEMATIC;
     if (triggerObject)
         attributes |= PxFilterObjectFlag::eTRIGGER;
     return attributes;
 }
 
-}  // namespace
-
 // The shader is a pure function of the two objects, so asking it again gives PhysX's once-per-pair
 // answer without a table to keep.
 PxFilterFlags SceneState::PairFlags(const BodyState& body0, bool trigger0, const BodyState& body1, bool trigger1,
                                     PxPairFlags& flags) const {
     flags = 0;
-    return shader(AttributesOf(body0, trigger0), PxFilterData(), AttributesOf(body1, trigger1), PxFilterData(), flags,
+    return shader(body0.Attributes(trigger0), PxFilterData(), body1.Attributes(trigger1), PxFilterData(), flags,
                   nullptr, 0);
+}
+
+bool SceneState::Collides(PxFilterObjectAttributes attributes0, PxFilterObjectAttributes attributes1) const {
+    auto decide = [this](PxFilterObjectAttributes a0, PxFilterObjectAttributes a1) {
+        auto dynamic = [](PxFilterObjectAttributes a) {
+            return (a & 15) != PxFilterObjectType::eRIGID_STATIC && !(a & PxFilterObjectFlag::eKINEMATIC);
+        };
+        // PhysX makes no pair of two triggers, and none without a moving (dynamic) body.
+        if ((PxFilterObjectIsTrigger(a0) && PxFilterObjectIsTrigger(a1)) || (!dynamic(a0) && !dynamic(a1)))
+            return false;
+        PxPairFlags flags = 0;
+        return !(shader(a0, PxFilterData(), a1, PxFilterData(), flags, nullptr, 0) &
+                 (PxFilterFlag::eKILL | PxFilterFlag::eSUPPRESS));
+    };
+    // The same two kinds of object always get the same answer: it is asked once.
+    if (attributes0 >= FilterKinds || attributes1 >= FilterKinds)
+        return decide(attributes0, attributes1);
+    uint8_t& known = collides[attributes0 * FilterKinds + attributes1];
+    if (known == 0)
+        known = decide(attributes0, attributes1) ? 1 : 2;
+    return known == 1;
 }
 
 bool FilterCallback::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const {
     const auto* object0 = static_cast<const btCollisionObject*>(proxy0->m_clientObject);
     const auto* object1 = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
-    const auto* body0 = static_cast<const BodyState*>(object0->getUserPointer());
-    const auto* body1 = static_cast<const BodyState*>(object1->getUserPointer());
+    const void* body0 = object0->getUserPointer();
+    const void* body1 = object1->getUserPointer();
     if (!body0 || !body1 || body0 == body1)
         return false;
-    const bool trigger0 = object0->getUserIndex() == TriggerObject;
-    const bool trigger1 = object1->getUserIndex() == TriggerObject;
-    // PhysX makes no pair of two triggers, and none without a moving (dynamic) body.
-    if ((trigger0 && trigger1) || (!body0->IsDynamic() && !body1->IsDynamic()))
-        return false;
-    PxPairFlags flags = 0;
-    return !(scene.PairFlags(*body0, trigger0, *body1, trigger1, flags) &
-             (PxFilterFlag::eKILL | PxFilterFlag::eSUPPRESS));
+    // Each object carries its filter attributes from the moment it entered the world.
+    return scene.Collides(static_cast<PxFilterObjectAttributes>(object0->getUserIndex2()),
+                          static_cast<PxFilterObjectAttributes>(object1->getUserIndex2()));
 }
 
 // [SECTION] Scene ---------------------------------------------------------------------------------

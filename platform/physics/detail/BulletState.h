@@ -2,6 +2,7 @@
 // pending reports, and an actor's Bullet body. Only platform/physics/ includes this file.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -45,6 +46,8 @@ struct BodyState {
     void ApplyDamping(float dt);
     // The actor parts whose shapes the body carries: the owner and, for a root, every link.
     std::vector<PxRigidActor*> Parts() const;
+    // The filter attributes of the solid or the trigger object, as the shader is given them.
+    PxFilterObjectAttributes Attributes(bool triggerObject) const;
     PxShape* SolidShape(int childIndex) const;
     PxShape* TriggerShape(int childIndex) const;
     // The solid's world transform as a pose; remembered for the transform it came from, since the
@@ -134,6 +137,10 @@ struct SceneState {
     void Step(float dt);
     PxFilterFlags PairFlags(const BodyState& body0, bool trigger0, const BodyState& body1, bool trigger1,
                             PxPairFlags& flags) const;
+    // Whether two objects of these filter attributes make a pair (the broadphase asks for every
+    // overlap of moving objects, every step).
+    bool Collides(PxFilterObjectAttributes attributes0, PxFilterObjectAttributes attributes1) const;
+    static constexpr PxFilterObjectAttributes FilterKinds = 64;
     // A kinematic body reaches its pending target in this step; without one it stands still.
     static void MoveKinematic(PxRigidActor& actor, float dt);
     void GatherTouches();
@@ -159,6 +166,8 @@ struct SceneState {
 
     PxSimulationEventCallback* callback = nullptr;
     PxSimulationFilterShader shader = PxDefaultSimulationFilterShader;
+    // Collides' answers by the two kinds: 0 not asked yet, 1 a pair, 2 none.
+    mutable std::array<uint8_t, FilterKinds * FilterKinds> collides{};
     std::vector<PxRigidActor*> actors;
     std::vector<PxArticulation*> articulations;
     // The actors a step moves or follows before stepping (kinematic bodies, bodies with a trigger
