@@ -1,12 +1,15 @@
 // Platform window on SDL2: one window with an OpenGL compatibility context and its event stream,
 // reduced to the window messages the engine handles. Depends on SDL2 (video, events), libepoxy
-// (GL version of the context), pthreads (thread names) and the platform input state, which every
-// pumped event feeds.
+// (GL version of the context), pthreads (thread names), glibc's malloc settings and the platform
+// input state, which every pumped event feeds.
 #include "platform/Window.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <pthread.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -34,6 +37,19 @@ SDL_Window* AsWindow(void* window) {
 
 std::string SdlError(const char* call) {
     return std::string(call) + " failed: " + SDL_GetError();
+}
+
+// Mesa's software rasteriser takes about one 64 KiB block of scene memory per texture change and
+// frees the blocks once the scene is drawn: a frame of a few thousand glyph draws goes through some
+// 200 MiB. glibc's adaptive trimming can give the freed top of the heap back to the kernel after each
+// scene, and the next scene page-faults it in again (twice the frame time and more when the
+// rasteriser threads keep up). The heap keeps up to 256 MiB free instead, and allocations up to
+// 32 MiB (glibc's adaptive ceiling) stay in it.
+void KeepFreedHeapForTheRasteriser() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
 }
 
 // Takes one reference on SDL's video subsystem (SDL counts them; the last SDL_QuitSubSystem shuts it down).
@@ -113,6 +129,7 @@ bool Window::Create(const std::string& title, int32_t width, int32_t height, con
     }
     videoStarted_ = true;
     Platform::WatchDisplayConnection();
+    KeepFreedHeapForTheRasteriser();
     SetContextAttributes(request);
 
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;

@@ -43,6 +43,7 @@ public:
 
     // Creates a shown window with the given client size and makes its GL context current.
     // Returns false (with the reason in LastError) when SDL, the window or the context fails.
+    // Sets the process's malloc to keep freed heap memory for the software rasteriser (Window.cpp).
     bool Create(const std::string& title, int32_t width, int32_t height, const ContextRequest& request = {});
     void Destroy();
     bool IsOpen() const { return window_ != nullptr; }
