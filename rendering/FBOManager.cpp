@@ -41,10 +41,11 @@ Asset::ShaderProgram* ScreenProgram(const char* fragmentPath) {
 // long blur keeps its images at half or a quarter of the width and height, in the lower-left
 // part of its framebuffers, and leaves a result of half the size that the composite reads
 // bilinearly; with taps far enough apart it also starts from a bright pass of half the size,
-// each texel the mean of the 2 x 2 pixels it covers. A bilinear read spreads its tap by f (1 - f) texels² at fraction f
-// between texel centres, and reduced texels are 2 or 4 pixels wide, so the passes move their taps in until the whole
-// blur, with the bright pass' averaging and the composite's read, spreads as far (in variance per axis) as the plain
-// blur's full-size passes do.
+// each texel the mean of the 2 x 2 pixels it covers. A bilinear read spreads its tap by
+// f (1 - f) texels² at fraction f between texel centres, and reduced texels are 2 or 4 pixels
+// wide, so the passes move their taps in until the whole blur, with the bright pass' averaging
+// and the composite's read, spreads as far (in variance per axis) as the plain blur's full-size
+// passes do.
 
 // Reduced images only when the taps lie this far apart (pixels): closer taps spread too little
 // per pass for a pass between reduced images to match.
