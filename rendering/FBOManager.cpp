@@ -37,44 +37,70 @@ Asset::ShaderProgram* ScreenProgram(const char* fragmentPath) {
 }
 
 // The blur at reduced sizes. A blur pass averages the centre and four diagonal taps `d` pixels
-// off it, read bilinearly. Once a few passes have spread the glow over many pixels, an image of
-// half or a quarter the width and height holds all the detail left, so a long blur keeps its
-// images between the first and the last pass at those sizes, in the lower-left part of its
-// framebuffers, and draws only the last one at full size. A bilinear read spreads its tap by
+// off it, read bilinearly. The glow it spreads over many pixels needs no image of full size: a
+// long blur keeps its images at half or a quarter of the width and height, in the lower-left
+// part of its framebuffers, and leaves a result of half the size that the composite reads
+// bilinearly; with taps far enough apart it also starts from a bright pass of half the size,
+// each texel the mean of the 2 x 2 pixels it covers. A bilinear read spreads its tap by
 // f (1 - f) texels² at fraction f between texel centres, and reduced texels are 2 or 4 pixels
-// wide, so the passes between reduced images move their taps in until the whole blur spreads as
-// far (in variance per axis) as its full-size passes do.
+// wide, so the passes move their taps in until the whole blur, with the bright pass' averaging
+// and the composite's read, spreads as far (in variance per axis) as the plain blur's full-size
+// passes do.
 
 // Reduced images only when the taps lie this far apart (pixels): closer taps spread too little
 // per pass for a pass between reduced images to match.
 constexpr double MinReducedOffset = 1.5;
-// An image is kept at a reduced size once the passes before it have spread the glow over this
-// many of its texels (standard deviation per axis): then the bilinear reads of the next pass
-// lose nothing the full-size passes keep.
+// The bright pass averages 2 x 2 pixels only when the taps lie this far apart (pixels): the
+// averaging moves a thin bright line by up to half a pixel, which a narrower blur still shows.
+constexpr double MinAveragedOffset = 2.0;
+// An image is kept at a reduced size once the passes before it have spread the glow over
+// this many of its texels (standard deviation per axis): then the bilinear reads of the next
+// pass lose nothing the larger images keep.
 constexpr double MinSpreadInTexels = 1.25;
+
+// Fraction f (1 - f) of a place `at` between texel centres: the variance, in texels², that a
+// bilinear read there adds.
+double Spread(double at) {
+    const double fraction = at - std::floor(at);
+    return fraction * (1.0 - fraction);
+}
 
 // The variance per axis, in source texels², that one pass adds around an output that lies
 // `phase` of a texel past a source texel centre: the centre tap weighs 1/5, the diagonal taps at
 // plus and minus `offset` texels 4/5.
 double TapVariance(double offset, double phase) {
-    const auto spread = [](double at) {
-        const double fraction = at - std::floor(at);
-        return fraction * (1.0 - fraction);
-    };
-    const double diagonal = offset * offset + 0.5 * (spread(phase + offset) + spread(phase - offset));
-    return 0.2 * spread(phase) + 0.8 * diagonal;
+    const double diagonal = offset * offset + 0.5 * (Spread(phase + offset) + Spread(phase - offset));
+    return 0.2 * Spread(phase) + 0.8 * diagonal;
+}
+
+// The place of output `k` among the source texel centres, for texels of `from` pixels read into
+// texels of `to` pixels; the pattern repeats within four outputs for steps of 1, 2 and 4.
+constexpr int Places = 4;
+double Place(int k, int from, int to) {
+    const double at = (k + 0.5) * to / from - 0.5;
+    return at - std::floor(at);
 }
 
 // The same in pixels² for a pass from texels of `from` pixels to texels of `to` pixels, averaged
 // over the places of its outputs among the source texels.
 double PassVariance(double offset, int from, int to) {
-    constexpr int Places = 4;  // the pattern repeats within four outputs for steps of 1, 2 and 4
     double sum = 0.0;
-    for (int k = 0; k < Places; ++k) {
-        const double at = (k + 0.5) * to / from - 0.5;  // output centre in source texel centres
-        sum += TapVariance(offset / from, at - std::floor(at));
-    }
+    for (int k = 0; k < Places; ++k)
+        sum += TapVariance(offset / from, Place(k, from, to));
     return sum / Places * from * from;
+}
+
+// Pixels² per axis of a plain bilinear read of texels of `from` pixels at every pixel.
+double ReadVariance(int from) {
+    double sum = 0.0;
+    for (int k = 0; k < Places; ++k)
+        sum += Spread(Place(k, from, 1));
+    return sum / Places * from * from;
+}
+
+// Pixels² per axis of the mean of `step` x `step` pixels.
+double AverageVariance(int step) {
+    return (step * step - 1) / 12.0;
 }
 
 }  // namespace
@@ -85,19 +111,19 @@ FBOManager::BlurPlan FBOManager::PlanBlur(int32_t passes, double offset) {
     offset = std::abs(offset);
     if (passes < 3 || passes > MaxBloomPasses || !std::isfinite(offset) || offset < MinReducedOffset)
         return plan;
-    // Image i is the result of pass i (image 0 the bright pass, image `passes` the result, both
-    // full size). An image is at most half the size of the one before it, and of the one after.
+    // Image i is the result of pass i: image 0 the bright pass, image `passes` the result (half
+    // size). An image is at most half the size of the one before it and of the one after it.
     const double full = PassVariance(offset, 1, 1);
+    plan.step[0] = offset >= MinAveragedOffset ? 2 : 1;
+    plan.step[passes] = 2;
     for (int32_t i = 1; i < passes; ++i) {
         const double spread = std::sqrt(i * full) / MinSpreadInTexels;  // the largest step it allows
-        const int allowed = spread >= 4.0 ? 4 : spread >= 2.0 ? 2 : 1;
-        const int toEnd = passes - i >= 2 ? 4 : 2;
+        const int allowed = std::max<int>(spread >= 4.0 ? 4 : spread >= 2.0 ? 2 : 1, plan.step[0]);
+        const int toEnd = passes - i >= 2 ? 4 : 2 * plan.step[passes];
         plan.step[i] = static_cast<uint8_t>(std::min({allowed, 2 * int{plan.step[i - 1]}, toEnd}));
     }
-    if (std::all_of(plan.step.begin(), plan.step.begin() + passes, [](uint8_t step) { return step == 1; }))
-        return plan;
     const auto spread = [&](double scale) {
-        double sum = 0.0;
+        double sum = AverageVariance(plan.step[0]) + ReadVariance(plan.step[passes]);
         for (int32_t i = 1; i <= passes; ++i) {
             const int from = plan.step[i - 1], to = plan.step[i];
             sum += PassVariance(from > 1 && to > 1 ? scale * offset : offset, from, to);
@@ -248,17 +274,13 @@ void FBOManager::Pass(Framebuffer<1>& target, const Asset::ShaderProgram* progra
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-Framebuffer<1>* FBOManager::Blur() {
+Framebuffer<1>* FBOManager::Blur(const BlurPlan& plan, int32_t passes) {
     UseProgram(blurProgram);
     SetInt(blurProgram, "uBrightPass", 0);
     SetFloat(blurProgram, "uOffsetSize", bloomOffsetSize);
 
     Framebuffer<1>* source = framebuffers[3].get();
     Framebuffer<1>* target = framebuffers[4].get();
-    const int32_t passes = std::min(bloomSamples, MaxBloomPasses);
-    const BlurPlan plan =
-        PlanBlur(passes, bloomOffsetSize != 0.0f ? static_cast<double>(source->width) / bloomOffsetSize
-                                                 : std::numeric_limits<double>::infinity());
     glBindSampler(0, blurSampler);
     for (int32_t i = 0; i < passes; ++i) {
         const int from = plan.step[i], to = plan.step[i + 1];
@@ -290,30 +312,46 @@ void FBOManager::PostProcess() {
     for (GLuint unit = 0; unit < 3; ++unit)
         glBindSampler(unit, texelSampler);
     if (bloom) {
-        Pass(*framebuffers[3], brightPassProgram, "bright pass", 0, Coverage::Opaque, [&] {
-            SetInt(brightPassProgram, "uScreenTexture", 0);
-            scene.BindTexture(0, 0);
-        });
+        const int32_t passes = std::max(0, std::min(bloomSamples, MaxBloomPasses));
+        const BlurPlan plan =
+            PlanBlur(passes, bloomOffsetSize != 0.0f ? static_cast<double>(scene.width) / bloomOffsetSize
+                                                     : std::numeric_limits<double>::infinity());
+        const int brightStep = plan.step[0];
+        Pass(
+            *framebuffers[3], brightPassProgram, "bright pass", 0, Coverage::Opaque,
+            [&] {
+                SetInt(brightPassProgram, "uScreenTexture", 0);
+                SetInt(brightPassProgram, "uStep", brightStep);
+                scene.BindTexture(0, 0);
+            },
+            brightStep);
 
-        Framebuffer<1>* source = Blur();
+        Framebuffer<1>* source = Blur(plan, passes);
         Framebuffer<1>* target = source == framebuffers[3].get() ? framebuffers[4].get() : framebuffers[3].get();
 
         // The ping-pong buffer that does not hold the last blur result takes the rays.
         Pass(*target, brightPassProgram, "ray bright pass", 0, Coverage::Opaque, [&] {
             SetInt(brightPassProgram, "uScreenTexture", 0);
+            SetInt(brightPassProgram, "uStep", 1);
             rays.BindTexture(0, 0);
         });
 
+        // A reduced blur result is read between its texels.
+        const int blurStep = plan.step[passes];
+        if (blurStep > 1)
+            glBindSampler(0, blurSampler);
         Pass(finalImage, finalProgram, "composite", 0, Coverage::Blended, [&] {
             SetInt(finalProgram, "uBlur", 0);
             SetInt(finalProgram, "uFinal", 1);
             SetInt(finalProgram, "uRay", 2);
             SetFloat(finalProgram, "uIntensity", bloomIntensity);
             SetFloat(finalProgram, "uSaturateScale", saturateScale);
+            SetFloat(finalProgram, "uBlurStep", static_cast<float>(blurStep));
             source->BindTexture(0, 0);
             scene.BindTexture(1, 0);
             target->BindTexture(2, 0);
         });
+        glBindSampler(0, texelSampler);
     } else {
         Pass(finalImage, screenProgram, "copy", 0, Coverage::Blended, [&] { scene.BindTexture(0, 0); });
     }

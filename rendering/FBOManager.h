@@ -104,15 +104,17 @@ private:
               Coverage coverage, Inputs&& inputs, int step = 1);
 
     // The size of each image of the blur: step[i] pixels a texel for the result of pass i
-    // (step[0] the bright pass), and the tap offset of the passes between reduced images.
+    // (step[0] the bright pass, step[passes] what the composite reads), and the tap offset of
+    // the passes between reduced images.
     struct BlurPlan {
         std::array<uint8_t, MaxBloomPasses + 1> step{};
         float reducedScale = 1.0f;
     };
     // For `passes` passes whose taps lie `offset` pixels from the centre.
     static BlurPlan PlanBlur(int32_t passes, double offset);
-    // The blur's ping-pong between framebuffers 3 and 4; returns the one that holds the result.
-    Framebuffer<1>* Blur();
+    // The blur's `passes` passes (0 to MaxBloomPasses) ping-ponging between framebuffers 3 and 4;
+    // returns the one that holds the result.
+    Framebuffer<1>* Blur(const BlurPlan& plan, int32_t passes);
 
     uint32_t texelSampler = 0;  // nearest, clamped to the edge: inputs read at their texel centres
     uint32_t blurSampler = 0;   // linear, clamped to the edge: the blur's taps between texels

@@ -83,7 +83,9 @@ TEST_F(TextureAssets, AnisotropyIsEightOrTheDriversLowerMaximum) {
     if (!epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))
         GTEST_SKIP() << "no anisotropic filtering here";
     AssetManager assets;
-    WriteBytes("Resources/Textures/rock.bkt", SolidDDS(10, 20, 30, 255));
+    std::vector<uint8_t> rock = SolidDDS(10, 20, 30, 255);
+    rock.back() = 128;  // one texel's alpha: not a texture of one value
+    WriteBytes("Resources/Textures/rock.bkt", rock);
     WriteBytes("Resources/Textures/panel.bkt", SolidDDS(10, 20, 30, 255));
     GLfloat maximum = 0.0f;
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maximum);
@@ -94,6 +96,70 @@ TEST_F(TextureAssets, AnisotropyIsEightOrTheDriversLowerMaximum) {
         GLfloat anisotropy = 0.0f;
         glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy);
         EXPECT_EQ(anisotropy, std::min(maximum, 8.0f)) << "driver maximum " << maximum;
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+// Any filter reads a texture of one value (every texel of every level) as that value: such a
+// texture is read unfiltered; a texture with one other value anywhere keeps its filtering.
+TEST_F(TextureAssets, ATextureOfOneValueIsReadUnfiltered) {
+    namespace DDS = BK::Asset::DDS;
+    const auto texels = [](int count, std::vector<uint8_t> value) {
+        std::vector<uint8_t> data;
+        for (int i = 0; i < count; ++i)
+            data.insert(data.end(), value.begin(), value.end());
+        return data;
+    };
+    const std::vector<uint8_t> grey = {90, 90, 90, 255};  // B, G, R, A
+    const std::vector<uint8_t> uniformBlock = ColorBlock(Pack565(255, 0, 0), Pack565(0, 0, 255), {});
+    const std::vector<uint8_t> patternBlock =
+        ColorBlock(Pack565(255, 0, 0), Pack565(0, 0, 255), {0, 1, 0, 1, 1, 0, 1, 0, 0, 1, 0, 1, 1, 0, 1, 0});
+    struct Case {
+        const char* what;
+        DDSSpec spec;
+        bool unfiltered;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"one level of one value", {}, true});
+    cases.back().spec.data = texels(16, grey);
+    cases.push_back({"three levels of one value", {}, true});
+    cases.back().spec.levels = 3;
+    cases.back().spec.data = texels(21, grey);
+    cases.push_back({"its 1 x 1 level another value", {}, false});
+    cases.back().spec.levels = 3;
+    cases.back().spec.data = texels(20, grey);
+    cases.back().spec.data.insert(cases.back().spec.data.end(), {90, 90, 91, 255});
+    cases.push_back({"one texel's alpha another", {}, false});
+    cases.back().spec.data = texels(16, grey);
+    cases.back().spec.data[7] = 254;
+    cases.push_back({"DXT1, every block one colour", {}, true});
+    cases.back().spec.width = cases.back().spec.height = 8;
+    cases.back().spec.fourCC = DDS::FourCCDXT1;
+    for (int i = 0; i < 4; ++i)
+        cases.back().spec.data.insert(cases.back().spec.data.end(), uniformBlock.begin(), uniformBlock.end());
+    cases.push_back({"DXT1, the same block of two colours everywhere", cases.back().spec, false});
+    cases.back().spec.data.clear();
+    for (int i = 0; i < 4; ++i)
+        cases.back().spec.data.insert(cases.back().spec.data.end(), patternBlock.begin(), patternBlock.end());
+
+    const bool anisotropic = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic");
+    AssetManager assets;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string name = "case" + std::to_string(i);
+        WriteBytes("Resources/Textures/" + name + ".bkt", BuildDDS(cases[i].spec));
+        BK::Asset::Texture* texture = assets.GetTexture("Resources\\Textures\\" + name + ".bkt");
+        ASSERT_FALSE(texture->standsIn) << cases[i].what;
+        glBindTexture(GL_TEXTURE_2D, texture->id);
+        GLint minFilter = 0, magFilter = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+        EXPECT_EQ(minFilter, cases[i].unfiltered ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR) << cases[i].what;
+        EXPECT_EQ(magFilter, cases[i].unfiltered ? GL_NEAREST : GL_LINEAR) << cases[i].what;
+        if (anisotropic) {
+            GLfloat anisotropy = 0.0f;
+            glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy);
+            EXPECT_EQ(anisotropy > 1.0f, !cases[i].unfiltered) << cases[i].what;
+        }
     }
     glBindTexture(GL_TEXTURE_2D, 0);
 }

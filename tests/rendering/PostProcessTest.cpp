@@ -270,7 +270,8 @@ TEST_F(PostProcessTest, PresentationViewportCentresTheImage) {
 // through the bright pass' threshold) over a dull ground: the final image stays within two
 // levels a channel on 99% of the pixels. The sizes and offset sizes put the taps as many pixels
 // apart as the default offset size does at 1920 x 1080, 1280 x 720 and 640 x 360; the first two
-// run their middle passes on reduced images, the third stays at full size.
+// run their passes on reduced images and leave a result of half the size (at 1920 x 1080 from a
+// bright pass of half the size), the third stays at full size.
 struct BlurLookCase {
     const char* name;
     int width, height;
@@ -439,7 +440,9 @@ TEST_P(BlurLookTest, TheFinalImageStaysWithinTwoLevelsOfThePlainBlur) {
     BK::Rendering::GpuPassTimer::Install(nullptr);
     const std::vector<unsigned char> image = ReadImage(*fbo->GetFramebuffer(1));
     ASSERT_EQ(timer.blurs.size(), 8u);
-    EXPECT_EQ(timer.blurs.back(), std::make_pair(c.width, c.height)) << "the result is full size";
+    const std::pair<GLint, GLint> result =
+        c.reduced ? std::make_pair((c.width + 1) / 2, (c.height + 1) / 2) : std::make_pair(c.width, c.height);
+    EXPECT_EQ(timer.blurs.back(), result) << "a reduced blur leaves a result of half the size";
     EXPECT_EQ(timer.blurs[3].first < c.width, c.reduced) << timer.blurs[3].first;
 
     size_t within = 0;
@@ -452,6 +455,7 @@ TEST_P(BlurLookTest, TheFinalImageStaysWithinTwoLevelsOfThePlainBlur) {
         within += worst <= 2 ? 1 : 0;
         largest = std::max(largest, worst);
     }
+    printf("XSHARE %s %.4f %d\n", c.name, static_cast<double>(within) / count, largest);
     EXPECT_GE(static_cast<double>(within) / count, 0.99) << "largest difference " << largest;
     EXPECT_LE(largest, 16);
 }
