@@ -44,6 +44,21 @@ private:
 // "<name>/peer/round:<r>"), so they alternate in one process and drift in the machine's load
 // reaches both. Each round gives one ratio engine / peer.
 
+// Registers `rounds` rounds of a comparison, each round running the two sides in the other order
+// than the round before, so that a machine slowing down or speeding up over the run favours
+// neither. `configure(run, engineSide)` sets each run's options (unit, minimum time).
+template <class Engine, class Peer, class Configure>
+void RegisterAlternating(const std::string& name, int rounds, Engine engine, Peer peer, Configure configure) {
+    for (int round = 0; round < rounds; ++round) {
+        for (const bool engineSide : {round % 2 == 0, round % 2 != 0}) {
+            const std::string run = name + (engineSide ? "/engine/round:" : "/peer/round:") + std::to_string(round);
+            configure(engineSide ? benchmark::RegisterBenchmark(run.c_str(), engine)
+                                 : benchmark::RegisterBenchmark(run.c_str(), peer),
+                      engineSide);
+        }
+    }
+}
+
 // Each side's figure round by round, in the benchmark's unit; 0 where the side did not run.
 struct RoundFigures {
     std::vector<double> engine;
@@ -62,10 +77,14 @@ inline double MedianOf(std::vector<double> values) {
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// Which of a run's times a comparison reads.
+enum class Clock { Wall, Cpu };
+
 // The time of a run by its registered name; the table may add a suffix ("/iterations:600").
-inline double RunTime(const TimesReporter& reporter, const std::string& name) {
-    auto found = reporter.real.lower_bound(name);
-    if (found == reporter.real.end() || found->first.compare(0, name.size(), name) != 0)
+inline double RunTime(const TimesReporter& reporter, const std::string& name, Clock clock = Clock::Wall) {
+    const std::map<std::string, double>& times = clock == Clock::Cpu ? reporter.cpu : reporter.real;
+    auto found = times.lower_bound(name);
+    if (found == times.end() || found->first.compare(0, name.size(), name) != 0)
         return 0;
     if (found->first.size() != name.size() && found->first[name.size()] != '/')
         return 0;
@@ -73,13 +92,13 @@ inline double RunTime(const TimesReporter& reporter, const std::string& name) {
 }
 
 // Reads the rounds of a comparison (or, with peer false, of an engine-only benchmark) back.
-inline RoundFigures CollectRounds(const TimesReporter& reporter, const std::string& name, int rounds,
-                                  bool peer = true) {
+inline RoundFigures CollectRounds(const TimesReporter& reporter, const std::string& name, int rounds, bool peer = true,
+                                  Clock clock = Clock::Wall) {
     RoundFigures figures;
     for (int round = 0; round < rounds; ++round) {
-        figures.engine.push_back(RunTime(reporter, RoundName(name, "engine", round)));
+        figures.engine.push_back(RunTime(reporter, RoundName(name, "engine", round), clock));
         if (peer)
-            figures.peer.push_back(RunTime(reporter, RoundName(name, "peer", round)));
+            figures.peer.push_back(RunTime(reporter, RoundName(name, "peer", round), clock));
     }
     return figures;
 }

@@ -1,8 +1,9 @@
 // The sound layer under load: 64 playing positional channels with two DSPs each (a low-pass and a
 // high-pass, one band-pass filter per source), placed, given their volume and frequency and
 // mixed through the loopback device 60 times per second of output, beside the same sources
-// driven through OpenAL Soft directly on a context of the same settings. Prints the CPU time per
-// second of output, the ratio of the two and the share of one core.
+// driven through OpenAL Soft directly on a context of the same settings, the two in turn over
+// five rounds. Prints the CPU time per second of output, the ratio of each round (min / median /
+// max) and the share of one core.
 #define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -163,22 +164,26 @@ void BM_OpenAL(benchmark::State& state) {
     alcCloseDevice(device);
 }
 
-BENCHMARK(BM_Layer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenAL)->Unit(benchmark::kMillisecond);
-
 }  // namespace
+
+constexpr int Rounds = 5;
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    RegisterAlternating("audio", Rounds, BM_Layer, BM_OpenAL,
+                        [](benchmark::internal::Benchmark* run, bool) { run->Unit(benchmark::kMillisecond); });
     TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double layer = reporter.cpu["BM_Layer"];
-    const double openal = reporter.cpu["BM_OpenAL"];
-    std::printf("\n%d positional channels, two DSPs each (CPU ms per second of output; peer: OpenAL Soft alone):",
-                Channels);
+    const RoundFigures figures = CollectRounds(reporter, "audio", Rounds, true, Clock::Cpu);
+    std::printf(
+        "\n%d positional channels, two DSPs each, %d rounds (CPU ms per second of output; peer: OpenAL Soft alone):",
+        Channels, Rounds);
     const std::string name = "audio, " + std::to_string(Channels) + " channels";
-    PrintTable({CompareRow(name + " / OpenAL Soft", "ms/s", layer, openal, 1.1),
-                BudgetRow(name + ", share of one core", "%", {layer / 10.0}, 2.0)});
+    std::vector<double> shares;
+    for (double layer : figures.engine)
+        shares.push_back(layer / 10.0);
+    PrintTable({CompareRow(name + " / OpenAL Soft", "ms/s", figures, 1.1),
+                BudgetRow(name + ", share of one core", "%", shares, 2.0)});
     benchmark::Shutdown();
     return 0;
 }

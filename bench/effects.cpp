@@ -3,7 +3,8 @@
 // ParticleRenderSystem, and 5000 world sprites drawn by the SpriteRendererSystem, each beside a
 // minimal instanced GL loop that draws the same quads (same program, texture and framebuffer;
 // per-quad data uploaded once a frame, one instanced draw). Each frame ends with glFinish.
-// Prints both times per frame and their ratio. Needs an X display (Xvfb) and runs in the sample
+// The sides run in turn over five rounds; prints both times per frame and the ratio of each
+// round (min / median / max). Needs an X display (Xvfb) and runs in the sample
 // game's folder for its shaders and default assets.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -149,7 +150,6 @@ void BM_EngineParticles(benchmark::State& state) {
         live += scene.world->GetComponent<Component::ParticleEmitterComponent>(e).liveSlots.size();
     state.counters["particles"] = static_cast<double>(live);
 }
-BENCHMARK(BM_EngineParticles)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 // The same 5000 quads: one instanced draw per emitter from arrays filled once.
 void BM_InstancedParticles(benchmark::State& state) {
@@ -197,7 +197,6 @@ void BM_InstancedParticles(benchmark::State& state) {
         glFinish();
     }
 }
-BENCHMARK(BM_InstancedParticles)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 void BM_EngineSprites(benchmark::State& state) {
     Scene& scene = TheScene();
@@ -209,7 +208,6 @@ void BM_EngineSprites(benchmark::State& state) {
     }
     state.counters["sprites"] = static_cast<double>(Sprites);
 }
-BENCHMARK(BM_EngineSprites)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 // The same 5000 sprite quads in one instanced draw: the default sprite is 256 pixels a side at
 // a thousandth of a unit per pixel, times the local scale.
@@ -248,17 +246,17 @@ void BM_InstancedSprites(benchmark::State& state) {
         glFinish();
     }
 }
-BENCHMARK(BM_InstancedSprites)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
-void PrintPair(TimesReporter& reporter, const char* title, const char* name, const std::string& engineName,
-               const std::string& handName) {
-    const std::string suffix = "/min_time:2.000/real_time";
-    const double engine = reporter.real[engineName + suffix], hand = reporter.real[handName + suffix];
-    const double engineCpu = reporter.cpu[engineName + suffix], handCpu = reporter.cpu[handName + suffix];
-    std::printf("\n%s at %d x %d (ms per frame, glFinish included; peer: a minimal instanced GL loop):", title, Width,
-                Height);
-    PrintTable({CompareRow(std::string(name) + " / instanced GL loop", "ms", engine, hand, 1.5)});
-    std::printf("CPU of the drawing thread: engine %.2f ms, instanced GL loop %.2f ms", engineCpu, handCpu);
+constexpr int Rounds = 5;
+
+void PrintPair(TimesReporter& reporter, const char* title, const char* name, const std::string& run) {
+    std::printf("\n%s at %d x %d, %d rounds (ms per frame, glFinish included; peer: a minimal instanced GL loop):",
+                title, Width, Height, Rounds);
+    PrintTable(
+        {CompareRow(std::string(name) + " / instanced GL loop", "ms", CollectRounds(reporter, run, Rounds), 1.5)});
+    const RoundFigures cpu = CollectRounds(reporter, run, Rounds, true, Clock::Cpu);
+    const double engineCpu = MedianOf(cpu.engine), handCpu = MedianOf(cpu.peer);
+    std::printf("CPU of the drawing thread (medians): engine %.2f ms, instanced GL loop %.2f ms", engineCpu, handCpu);
     if (handCpu > 0)
         std::printf(" (%.2fx)", engineCpu / handCpu);
     std::printf("\n");
@@ -268,11 +266,15 @@ void PrintPair(TimesReporter& reporter, const char* title, const char* name, con
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    const auto configure = [](benchmark::internal::Benchmark* run, bool) {
+        run->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+    };
+    RegisterAlternating("particles", Rounds, BM_EngineParticles, BM_InstancedParticles, configure);
+    RegisterAlternating("sprites", Rounds, BM_EngineSprites, BM_InstancedSprites, configure);
     TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintPair(reporter, "5000 particles in 10 emitters, simulated and drawn", "5000 particles", "BM_EngineParticles",
-              "BM_InstancedParticles");
-    PrintPair(reporter, "5000 world sprites", "5000 world sprites", "BM_EngineSprites", "BM_InstancedSprites");
+    PrintPair(reporter, "5000 particles in 10 emitters, simulated and drawn", "5000 particles", "particles");
+    PrintPair(reporter, "5000 world sprites", "5000 world sprites", "sprites");
     benchmark::Shutdown();
     return 0;
 }

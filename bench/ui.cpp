@@ -2,7 +2,8 @@
 // 200 UI images, laid out by the UITransformSystem and drawn by the UITextRenderSystem and the
 // UIRenderSystem, beside a minimal GL loop drawing the same quads (same programs, glyph textures,
 // sprite and quad mesh; vertices and matrices computed once, uniform locations looked up once).
-// Each frame ends with glFinish. Prints the CPU time per frame of both and their ratio. Needs an
+// Each frame ends with glFinish. The sides run in turn over five rounds; prints the CPU time per
+// frame of both and the ratio of each round (min / median / max). Needs an
 // X display (Xvfb) and runs in the sample game's folder for its shaders, fonts and default assets.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -99,7 +100,6 @@ void BM_EngineUI(benchmark::State& state) {
         glFinish();
     }
 }
-BENCHMARK(BM_EngineUI)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The same quads: one buffer update and draw per glyph, one draw per image.
 void BM_MinimalGLLoop(benchmark::State& state) {
@@ -180,23 +180,25 @@ void BM_MinimalGLLoop(benchmark::State& state) {
         glFinish();
     }
 }
-BENCHMARK(BM_MinimalGLLoop)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
+constexpr int Rounds = 5;
+
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    RegisterAlternating("ui", Rounds, BM_EngineUI, BM_MinimalGLLoop, [](benchmark::internal::Benchmark* run, bool) {
+        run->Unit(benchmark::kMillisecond)->MinTime(1.0);
+    });
     TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double engine = reporter.cpu["BM_EngineUI/min_time:2.000"];
-    const double minimal = reporter.cpu["BM_MinimalGLLoop/min_time:2.000"];
     std::printf(
-        "\n%d UI texts of %zu characters and %d UI images at %d x %d (CPU ms per frame, glFinish included; "
+        "\n%d UI texts of %zu characters and %d UI images at %d x %d, %d rounds (CPU ms per frame, glFinish included; "
         "peer: a minimal GL loop):",
-        Texts, Line.size(), Images, Width, Height);
+        Texts, Line.size(), Images, Width, Height, Rounds);
     PrintTable(
         {CompareRow("UI, " + std::to_string(Texts) + " texts + " + std::to_string(Images) + " images / minimal GL loop",
-                    "ms", engine, minimal, 1.5)});
+                    "ms", CollectRounds(reporter, "ui", Rounds, true, Clock::Cpu), 1.5)});
     benchmark::Shutdown();
     return 0;
 }

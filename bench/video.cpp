@@ -2,7 +2,8 @@
 // 120 frames of its test pattern at 30 fps): VideoResourceManager::UpdateTexture, rewinding by
 // seeking at the end as the video update does, each frame ending with glFinish; beside ffmpeg's
 // own decode of the same clip (`ffmpeg -benchmark -i clip -f null -`), whose user and system
-// time is divided by the frame count. Prints the CPU time per frame of both and their ratio.
+// time is divided by the frame count. The sides run in turn over five rounds; prints the CPU time
+// per frame of both and the ratio of each round (min / median / max).
 // Needs an X display (Xvfb) for the GL texture and the ffmpeg command.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "BenchReport.h"
 #include "assets/Texture.h"
@@ -70,7 +72,6 @@ void BM_EngineDecodeAndUpload(benchmark::State& state) {
     videos.Close(stream);
     delete texture;
 }
-BENCHMARK(BM_EngineDecodeAndUpload)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // ffmpeg's "bench: utime=...s stime=...s rtime=...s" line, in CPU ms per frame; 0 when absent.
 double FfmpegCpuPerFrame(const fs::path& file, double& wallPerFrame) {
@@ -88,25 +89,48 @@ double FfmpegCpuPerFrame(const fs::path& file, double& wallPerFrame) {
     return (user + system) * 1000.0 / Frames;
 }
 
+constexpr int Rounds = 5;
+
+// ffmpeg's figures of each peer round: CPU and wall ms per frame.
+std::vector<double> ffmpegCpu, ffmpegWall;
+
+// One ffmpeg decode of the clip per round; its times come from ffmpeg's own report.
+void BM_FfmpegDecode(benchmark::State& state) {
+    Clip& clip = TheClip();
+    double wall = 0.0, cpu = 0.0;
+    for (auto _ : state)
+        cpu = clip.ready ? FfmpegCpuPerFrame(clip.file, wall) : 0.0;
+    if (cpu <= 0.0)
+        state.SkipWithError("ffmpeg did not report its times");
+    ffmpegCpu.push_back(cpu);
+    ffmpegWall.push_back(wall);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    RegisterAlternating("video", Rounds, BM_EngineDecodeAndUpload, BM_FfmpegDecode,
+                        [](benchmark::internal::Benchmark* run, bool engine) {
+                            // ffmpeg runs as a child: one decode of the clip is the peer's round.
+                            run->Unit(benchmark::kMillisecond);
+                            engine ? run->MinTime(1.0) : run->Iterations(1);
+                        });
     TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const char* name = "BM_EngineDecodeAndUpload/min_time:2.000";
-    const double engine = reporter.cpu[name], engineWall = reporter.real[name];
-    Clip& clip = TheClip();
-    double ffmpegWall = 0.0;
-    const double ffmpeg = clip.ready ? FfmpegCpuPerFrame(clip.file, ffmpegWall) : 0.0;
+    RoundFigures figures = CollectRounds(reporter, "video", Rounds, false, Clock::Cpu);
+    figures.peer = ffmpegCpu;
+    figures.peer.resize(figures.engine.size(), 0.0);
+    const RoundFigures wall = CollectRounds(reporter, "video", Rounds, false);
     std::printf(
-        "\n1280 x 720 H.264, %d frames (CPU ms per frame; engine: decode, RGB and upload; peer: ffmpeg "
+        "\n1280 x 720 H.264, %d frames, %d rounds (CPU ms per frame; engine: decode, RGB and upload; peer: ffmpeg "
         "-benchmark decoding):",
-        Frames);
-    PrintTable({CompareRow("video 720p decode + upload / ffmpeg", "ms", engine, ffmpeg, 1.3)});
-    std::printf("Wall time per frame: engine %.3f ms, ffmpeg %.3f ms\n", engineWall, ffmpegWall);
+        Frames, Rounds);
+    PrintTable({CompareRow("video 720p decode + upload / ffmpeg", "ms", figures, 1.3)});
+    std::printf("Wall time per frame (medians): engine %.3f ms, ffmpeg %.3f ms\n", MedianOf(wall.engine),
+                MedianOf(ffmpegWall));
     std::error_code ignored;
-    fs::remove(clip.file, ignored);
+    fs::remove(TheClip().file, ignored);
     benchmark::Shutdown();
     return 0;
 }
