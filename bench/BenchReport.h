@@ -44,21 +44,6 @@ private:
 // "<name>/peer/round:<r>"), so they alternate in one process and drift in the machine's load
 // reaches both. Each round gives one ratio engine / peer.
 
-// Registers `rounds` rounds of a comparison, each round running the two sides in the other order
-// than the round before, so that a machine slowing down or speeding up over the run favours
-// neither. `configure(run, engineSide)` sets each run's options (unit, minimum time).
-template <class Engine, class Peer, class Configure>
-void RegisterAlternating(const std::string& name, int rounds, Engine engine, Peer peer, Configure configure) {
-    for (int round = 0; round < rounds; ++round) {
-        for (const bool engineSide : {round % 2 == 0, round % 2 != 0}) {
-            const std::string run = name + (engineSide ? "/engine/round:" : "/peer/round:") + std::to_string(round);
-            configure(engineSide ? benchmark::RegisterBenchmark(run.c_str(), engine)
-                                 : benchmark::RegisterBenchmark(run.c_str(), peer),
-                      engineSide);
-        }
-    }
-}
-
 // Each side's figure round by round, in the benchmark's unit; 0 where the side did not run.
 struct RoundFigures {
     std::vector<double> engine;
@@ -67,6 +52,21 @@ struct RoundFigures {
 
 inline std::string RoundName(const std::string& name, const char* side, int round) {
     return name + "/" + side + "/round:" + std::to_string(round);
+}
+
+// Registers `rounds` rounds of a comparison, each round running the two sides in the other order
+// than the round before, so that a machine slowing down or speeding up over the run favours
+// neither. `configure(run, engineSide)` sets each run's options (unit, minimum time).
+template <class Engine, class Peer, class Configure>
+void RegisterAlternating(const std::string& name, int rounds, Engine engine, Peer peer, Configure configure) {
+    for (int round = 0; round < rounds; ++round) {
+        for (const bool engineSide : {round % 2 == 0, round % 2 != 0}) {
+            const std::string run = RoundName(name, engineSide ? "engine" : "peer", round);
+            configure(engineSide ? benchmark::RegisterBenchmark(run.c_str(), engine)
+                                 : benchmark::RegisterBenchmark(run.c_str(), peer),
+                      engineSide);
+        }
+    }
 }
 
 inline double MedianOf(std::vector<double> values) {

@@ -250,18 +250,12 @@ void BulletSteps(benchmark::State& state, bool listen) {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    // Each round runs the sides in the other order than the round before (engine first, then the
-    // peer first), so that a machine slowing down or speeding up over the run favours neither.
-    for (int round = 0; round < Rounds; ++round) {
-        for (const bool listen : {false, true}) {
-            const char* name = listen ? "one_subscriber" : "no_subscriber";
-            for (const bool engine : {round % 2 == 0, round % 2 != 0}) {
-                benchmark::RegisterBenchmark(RoundName(name, engine ? "engine" : "peer", round).c_str(),
-                                             engine ? EngineSteps : BulletSteps, listen)
-                    ->Iterations(Steps)
-                    ->Unit(benchmark::kMillisecond);
-            }
-        }
+    for (const bool listen : {false, true}) {
+        RegisterAlternating(
+            listen ? "one_subscriber" : "no_subscriber", Rounds,
+            [listen](benchmark::State& state) { EngineSteps(state, listen); },
+            [listen](benchmark::State& state) { BulletSteps(state, listen); },
+            [](benchmark::internal::Benchmark* run, bool) { run->Iterations(Steps)->Unit(benchmark::kMillisecond); });
     }
     TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

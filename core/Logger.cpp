@@ -1,34 +1,19 @@
-// vesk::logger: bounded printf-style formatting into the collected text; Flush to the engine's log.
+// vesk::logger: printf-style formatting into the collected text; Flush to the engine's log.
 #include "core/Logger.h"
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
-#include <vector>
 
 #include "platform/Log.h"
 
 namespace vesk {
 
 void logger::Log(const char* format, ...) {
-    char buffer[1024];
-    std::memset(buffer, 0, sizeof buffer);
-
     va_list args;
     va_start(args, format);
-    va_list retry;
-    va_copy(retry, args);
-    const int needed = std::vsnprintf(buffer, sizeof buffer, format, args);
+    const std::string text = Platform::FormatText(format, args);
     va_end(args);
-
-    if (needed >= static_cast<int>(sizeof buffer)) {
-        std::vector<char> large(static_cast<std::size_t>(needed) + 1, '\0');
-        std::vsnprintf(large.data(), large.size(), format, retry);
-        text_.append(large.data(), strnlen(large.data(), large.size()));
-    } else {
-        text_.append(buffer, strnlen(buffer, sizeof buffer));
-    }
-    va_end(retry);
+    text_.append(text.c_str());  // up to an embedded NUL, as the collected text always kept it
 }
 
 void logger::Flush() {

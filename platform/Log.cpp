@@ -38,23 +38,29 @@ void LogText(LogLevel level, std::string_view text) {
     pending.entries.push_back(LogEntry{level, std::string(text)});
 }
 
-void Log(LogLevel level, const char* format, ...) {
+std::string FormatText(const char* format, va_list args) {
     char buffer[1024];
-    va_list args;
-    va_start(args, format);
     va_list retry;
     va_copy(retry, args);
     const int needed = std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
+    std::string text;
     if (needed >= 0 && static_cast<std::size_t>(needed) < sizeof buffer) {
-        LogText(level, std::string_view(buffer, static_cast<std::size_t>(needed)));
+        text.assign(buffer, static_cast<std::size_t>(needed));
     } else if (needed >= 0) {
-        std::string large(static_cast<std::size_t>(needed) + 1, '\0');
-        std::vsnprintf(large.data(), large.size(), format, retry);
-        large.pop_back();
-        LogText(level, large);
+        text.resize(static_cast<std::size_t>(needed) + 1);
+        std::vsnprintf(text.data(), text.size(), format, retry);
+        text.pop_back();
     }
     va_end(retry);
+    return text;
+}
+
+void Log(LogLevel level, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const std::string text = FormatText(format, args);
+    va_end(args);
+    LogText(level, text);
 }
 
 std::vector<LogEntry> TakeLog() {

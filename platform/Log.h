@@ -4,6 +4,7 @@
 // LogCapacity entries. Depends on the C and C++ standard libraries only.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -23,6 +24,8 @@ inline constexpr std::size_t LogCapacity = 4096;
 
 // Formats like std::printf and writes the same bytes to stdout; keeps the text with its level.
 void Log(LogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// The text std::vprintf would write, of any length (empty when the format cannot be applied).
+std::string FormatText(const char* format, va_list args);
 // The text as it stands, no formatting.
 void LogText(LogLevel level, std::string_view text);
 
