@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/GameFolder.h"
+
 namespace Platform {
 
 namespace {
@@ -46,6 +48,8 @@ ReplaceResult ReplaceFile(const std::string& nativePath, std::string_view bytes)
 
 ReplaceResult ReplaceFileWith(const std::string& nativePath, const std::function<bool(std::FILE*)>& write) {
     using Step = ReplaceResult::Step;
+    if (LeavesGameFolder(nativePath))
+        return {Step::Outside, EXDEV};
     const std::string temporary = TemporaryPathFor(nativePath);
     // A file or link left under the temporary's name is removed, never written through.
     ::unlink(temporary.c_str());

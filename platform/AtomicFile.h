@@ -14,14 +14,15 @@
 namespace Platform {
 
 struct ReplaceResult {
-    enum class Step { Done, CreateTemporary, WriteTemporary, Replace };
+    enum class Step { Done, Outside, CreateTemporary, WriteTemporary, Replace };
     Step failedAt = Step::Done;
     int error = 0;  // errno of the failed step
 
     explicit operator bool() const { return failedAt == Step::Done; }
 };
 
-// The target holds exactly `bytes` afterwards, or is unchanged and the temporary is gone.
+// The target holds exactly `bytes` afterwards, or is unchanged and the temporary is gone. A target
+// written inside the game folder whose links lead outside it is refused (Step::Outside) untouched.
 ReplaceResult ReplaceFile(const std::string& nativePath, std::string_view bytes);
 
 // As ReplaceFile, with the bytes written to the temporary by `write`, which answers false (errno

@@ -2,6 +2,7 @@
 #include "platform/GuardedFile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/GameFolder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,6 +21,8 @@ ReadStatus ReadInto(const std::string& nativePath, uint64_t maxBytes, Buffer& by
     int dummy = 0;
     int& failure = error ? *error : dummy;
     failure = 0;
+    if (LeavesGameFolder(nativePath))
+        return ReadStatus::Outside;
     const int descriptor = ::open(nativePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) {
         failure = errno;
@@ -96,7 +99,7 @@ ReadStatus ReadWholeFile(const std::string& nativePath, uint64_t maxBytes, std::
 bool IsReadableRegularFile(const std::string& nativePath) {
     struct stat status {};
     return ::stat(nativePath.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-           ::access(nativePath.c_str(), R_OK) == 0;
+           ::access(nativePath.c_str(), R_OK) == 0 && !LeavesGameFolder(nativePath);
 }
 
 std::string ReadFailure(ReadStatus status, uint64_t maxBytes, int error) {
@@ -105,6 +108,8 @@ std::string ReadFailure(ReadStatus status, uint64_t maxBytes, int error) {
             return "";
         case ReadStatus::NotRegular:
             return "not a regular file";
+        case ReadStatus::Outside:
+            return "it leads outside the game folder";
         case ReadStatus::TooLarge:
             if (maxBytes >= (uint64_t{1} << 30) && maxBytes % (uint64_t{1} << 30) == 0)
                 return "larger than " + std::to_string(maxBytes >> 30) + " GiB";
@@ -178,6 +183,8 @@ bool WriteTextFile(const std::string& nativePath, const std::string& text, std::
         error = "writing " + temporary + " failed: " + reason;
     else if (result.failedAt == Step::Replace)
         error = temporary + " cannot replace the file: " + reason;
+    else if (result.failedAt == Step::Outside)
+        error = "it leads outside the game folder";
     else
         error.clear();
     return static_cast<bool>(result);

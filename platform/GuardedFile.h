@@ -21,6 +21,7 @@ enum class ReadStatus {
     NotRegular,  // a device, a pipe, a socket or a folder
     TooLarge,    // larger than the cap
     Failed,      // a read error
+    Outside,     // written inside the game folder, it leads outside through a link (platform/GameFolder.h)
 };
 
 // The file's bytes, up to its size at the check (a file that grows meanwhile is not followed).
@@ -33,8 +34,9 @@ ReadStatus ReadWholeFile(const std::string& nativePath, uint64_t maxBytes, std::
 ReadStatus ReadWholeFile(const std::string& nativePath, uint64_t maxBytes,
                          const std::function<char*(std::size_t)>& room, std::size_t& filled, int* error = nullptr);
 
-// Whether the path names a regular file this process may read (links followed), found without
-// opening it: for code that hands the path to a library that opens it itself, or only asks.
+// Whether the path names a regular file this process may read (links followed, none leading out
+// of the game folder), found without opening it: for code that hands the path to a library that
+// opens it itself, or only asks.
 bool IsReadableRegularFile(const std::string& nativePath);
 
 // Why a read failed, for a message: "not a regular file", "larger than 4 MiB", "No such file or

@@ -4,6 +4,7 @@
 #include "platform/Path.h"
 
 #include <dirent.h>
+#include <limits.h>
 #include <sys/stat.h>
 
 #include <vector>
@@ -70,7 +71,9 @@ std::string NativePath(const std::string& storedPath) {
         }
         path += c;
     }
-    if (path.empty() || Exists(path)) {
+    // The system refuses a path of PATH_MAX bytes or more whatever its case, so such a path is
+    // left as written: matching its components would only cost (each lookup walks the prefix).
+    if (path.empty() || path.size() >= PATH_MAX || Exists(path)) {
         return path;
     }
 

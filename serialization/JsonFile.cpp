@@ -659,7 +659,9 @@ bool WriteJsonFile(const std::string& storedPath, const rapidjson::Value& root, 
             return written;
         });
     }
-    if (replaced.failedAt == Step::CreateTemporary)
+    if (replaced.failedAt == Step::Outside)
+        ReportSaveFailure(storedPath, "it leads outside the game folder", replaced.error);
+    else if (replaced.failedAt == Step::CreateTemporary)
         ReportSaveFailure(storedPath, "cannot create the temporary file", replaced.error);
     else if (replaced.failedAt == Step::WriteTemporary)
         ReportSaveFailure(storedPath, "writing the temporary file failed", writeError ? writeError : replaced.error);
