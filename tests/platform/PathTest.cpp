@@ -95,6 +95,17 @@ TEST_F(NativePathTree, ResolvesRelativePathsAgainstTheCurrentDirectory) {
     EXPECT_EQ(Platform::NativePath("nothing\\config"), "nothing/config");
 }
 
+// A path no system call accepts (PATH_MAX bytes or more) is rewritten and left as written; each
+// component's lookup walking the prefix made one of 3 million components stall for minutes.
+TEST(NativePath, LeavesAnOverLongPathAsWrittenInOnePass) {
+    std::string stored;
+    for (int i = 0; i < 3'000'000; ++i)
+        stored += i % 2 ? "b\\" : "A\\";
+    const std::string native = Platform::NativePath(stored);
+    ASSERT_EQ(native.size(), stored.size());
+    EXPECT_EQ(native.substr(0, 8), "A/b/A/b/");
+}
+
 TEST(IsSafeFileName, AcceptsPlainNamesOnly) {
     const std::pair<std::string, bool> cases[] = {
         {"Mesh_01.mesh", true},
