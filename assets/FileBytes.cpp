@@ -10,6 +10,9 @@ bool ReadFileBytes(const std::string& nativePath, std::vector<uint8_t>& bytes) {
     const Platform::ReadStatus status = Platform::ReadWholeFile(nativePath, MaxAssetFileBytes, bytes);
     if (status == Platform::ReadStatus::NotRegular)
         Platform::Log(Platform::LogLevel::Error, "\"%s\" is not a regular file; it is not read.\n", nativePath.c_str());
+    else if (status == Platform::ReadStatus::Outside)
+        Platform::Log(Platform::LogLevel::Error, "\"%s\" leads outside the game folder; it is not read.\n",
+                      nativePath.c_str());
     else if (status == Platform::ReadStatus::TooLarge)
         Platform::Log(Platform::LogLevel::Error, "\"%s\" is larger than %llu MiB; it is not read.\n",
                       nativePath.c_str(), static_cast<unsigned long long>(MaxAssetFileBytes >> 20));

@@ -292,7 +292,7 @@ TEST_F(ModelAssets, AModelThatCannotBeLoadedPrintsItsMessageAndTheCubeStandsIn) 
     WriteText("Resources/Models/broken.bkm", "not a model");
     WriteText("Resources/Models/broken.fbx", "not a model either");
     Export({Rectangle("../only", 0, 0, 1, 1)}, "fbxa", "Resources/Models/unsafe.fbx");
-    // The importer would wait on a pipe and read a device for ever.
+    // The importer would wait on a pipe and read a device for ever; a link to the device leads out.
     ASSERT_EQ(mkfifo("Resources/Models/pipe.fbx", 0600), 0);
     fs::create_symlink("/dev/zero", "Resources/Models/zero.fbx");
 
@@ -314,7 +314,7 @@ TEST_F(ModelAssets, AModelThatCannotBeLoadedPrintsItsMessageAndTheCubeStandsIn) 
          "\"Resources/Models/pipe.fbx\" is not a regular file; it is not read.\n"
          "Model \"Resources\\Models\\pipe.fbx\" could not be imported: "},
         {"Resources\\Models\\zero.fbx",
-         "\"Resources/Models/zero.fbx\" is not a regular file; it is not read.\n"
+         "\"Resources/Models/zero.fbx\" leads outside the game folder; it is not read.\n"
          "Model \"Resources\\Models\\zero.fbx\" could not be imported: "},
     };
     for (const Case& c : cases) {

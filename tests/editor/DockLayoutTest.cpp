@@ -371,7 +371,10 @@ protected:
 
 TEST_P(DockingFromUnreadableFile, GivesTheDefaultLayoutAndIsLeftAsItIs) {
     const std::string output = testing::internal::GetCapturedStdout();
-    EXPECT_NE(output.find("imgui.ini cannot be read: not a regular file; the default layout is used"),
+    // A link to a device leads out of the game folder and is refused as such.
+    const char* const reason =
+        std::string(GetParam()) == "fifo" ? "not a regular file" : "it leads outside the game folder";
+    EXPECT_NE(output.find(std::string("imgui.ini cannot be read: ") + reason + "; the default layout is used"),
               std::string::npos)
         << output;
     const BK::Editor::DockLayout fresh;

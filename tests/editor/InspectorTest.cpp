@@ -111,7 +111,10 @@ protected:
 
 TEST_P(InspectorUnreadableTags, GiveNoTagsAMessageAndAreNotReplaced) {
     const std::string output = testing::internal::GetCapturedStdout();
-    EXPECT_NE(output.find("Resources\\Tags\\tags.meta cannot be read: not a regular file; no tags are loaded"),
+    // A link to a device leads out of the game folder and is refused as such.
+    const char* const reason =
+        std::string(GetParam()) == "fifo" ? "not a regular file" : "it leads outside the game folder";
+    EXPECT_NE(output.find(std::string("Resources\\Tags\\tags.meta cannot be read: ") + reason + "; no tags are loaded"),
               std::string::npos)
         << output;
     EXPECT_TRUE(Panel().tags.empty());

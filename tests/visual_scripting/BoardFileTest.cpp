@@ -868,7 +868,7 @@ TEST_F(BoardFileTest, ALayoutThatCannotBeRewrittenStaysAsItWas) {
     EXPECT_TRUE(fs::is_fifo(layout));
 
     ASSERT_TRUE(TestSupport::MakeZeroLink(layout));
-    EXPECT_NE(loadAgain().find("is not rewritten: not a regular file."), std::string::npos);
+    EXPECT_NE(loadAgain().find("is not rewritten: it leads outside the game folder."), std::string::npos);
     EXPECT_TRUE(fs::is_symlink(layout));
 
     // With room to write, the rewrite goes through.
