@@ -5,7 +5,11 @@
 #     fatal message and status 1, without waiting on the pipe or reading the device;
 #  2. a pipe as Mono.dll is not handed to Mono: the game ends with status 1 as without its scripts;
 #  3. a StartingScene and board paths in the scene that leave the game folder are refused with a
-#     message; the engine runs on and ends with status 0 on SIGTERM.
+#     message; the engine runs on and ends with status 0 on SIGTERM;
+#  4. links that lead out of the folder (config.ini, the global-variable file, the node layouts'
+#     folder, a texture's converted copy and its old temporary, folders linked to / and /usr, the
+#     editor's script mirror) are neither read nor written through: the files outside keep their
+#     bytes, nothing new appears beside them, and the engine starts at once.
 set -u
 engine=$(realpath "$1")
 sample=$(realpath "$2")
@@ -64,11 +68,13 @@ sed -i 's|"Board Path": "Resources/Boards/KeyCounter.board"|"Board Path": "../..
     "$game/Resources/Scenes/Escaping.scene"
 grep -q '"Board Path": "../../outside/Out.board"' "$game/Resources/Scenes/Escaping.scene" || fail "no board path to change"
 
-# $1 = what, $2 = the line expected: the engine on $game refuses it, runs on and ends on SIGTERM.
+# $1 = what, $2 = the line expected, $3 = "frames" to wait for drawn frames first (a refused
+# starting scene leaves an empty one): the engine on $game refuses it, runs on and ends on SIGTERM.
 refused_case() {
     (cd "$game" && DISPLAY=$display exec "$engine" > "$game/out.txt" 2>&1) &
     local pid=$!
     wait_for_window "$display" $pid "$game/out.txt"
+    [ "${3:-}" = frames ] && wait_for_frames "$display" "$window" $pid "$game/out.txt"
     kill -TERM $pid
     wait $pid
     local status=$?
@@ -85,5 +91,49 @@ refused_case "a starting scene outside the game folder" \
 sed -i 's|^StartingScene .*|StartingScene Escaping|' "$game/Resources/Config/config.ini"
 refused_case "a board path outside the game folder" \
     '"Board Path" "../../outside/Out.board" leaves the game folder; it is not read.'
+
+# Links out of the game folder. The victims are files outside with known bytes.
+outside="$work/victims"
+mkdir -p "$outside/imnodes" "$outside/scripts"
+echo "outside config" > "$outside/config.ini"
+echo "outside globals" > "$outside/globals.txt"
+echo "victim texture" > "$outside/texture.bkt"
+echo "victim temporary" > "$outside/texture.temp"
+echo "victim layout" > "$outside/imnodes/imnodes-savefileKeyCounter.txt"
+echo "victim script" > "$outside/scripts/Victim.cs"
+snapshot() { (cd "$outside" && find . -printf '%p %s %l\n' | sort && cat $(find . -type f | sort)) | md5sum; }
+before=$(snapshot)
+
+fatal_case config-link "Resources/Config/config.ini" "$outside/config.ini" "Fatal Error. Config.ini not found."
+fatal_case globals-link "GlobalVariableFile.txt" "$outside/globals.txt" "Global Variable File missing"
+
+game="$work/links"
+cp -r "$sample" "$game"
+rm -rf "$game/Resources/Imnodes"
+ln -s "$outside/imnodes" "$game/Resources/Imnodes"
+cp "$sample/Resources/Textures/default.bkt" "$game/Resources/Textures/planted.dds"
+ln -s "$outside/texture.bkt" "$game/Resources/Textures/planted.bkt"
+ln -s "$outside/texture.temp" "$game/Resources/Textures/planted.bkt.temp"
+sed -i '0,/default\.bkt/s//planted.dds/' "$game/Resources/Scenes/SampleScene.scene"
+grep -q 'planted\.dds' "$game/Resources/Scenes/SampleScene.scene" || fail "no texture path to change"
+ln -s / "$game/Resources/Root"
+ln -s /usr "$game/Resources/Usr"
+refused_case "links out of the game folder" "leads outside the game folder" frames
+[ "$(snapshot)" = "$before" ] || fail "a file outside the game folder was changed"
+grep -q 'planted\.bkt.*leads outside the game folder' "$game/out.txt" ||
+    { cat "$game/out.txt"; fail "no message for the texture's linked copy"; }
+echo "ok: nothing outside is read or written through the links"
+passed=$((passed + 1))
+
+# The editor clears its script mirror at start: a mirror linked out is left alone.
+game="$work/mirror"
+cp -r "$sample" "$game"
+sed -i 's/^EditorActive .*/EditorActive 1/' "$game/Resources/Config/config.ini"
+rm -rf "$game/Resources/Scripts"
+ln -s "$outside/scripts" "$game/Resources/Scripts"
+refused_case "a script mirror linked out of the game folder" "Resources/Scripts" frames
+[ "$(snapshot)" = "$before" ] || fail "the editor changed the folder its script mirror links to"
+echo "ok: the linked script mirror is left alone"
+passed=$((passed + 1))
 
 echo "$passed passed, 0 failed"
