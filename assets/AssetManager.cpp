@@ -9,10 +9,12 @@
 #include <assimp/Exporter.hpp>
 #include <assimp/Importer.hpp>
 
-#include <cstdio>
-#include <fstream>
+#include <cstring>
+#include <string_view>
 
 #include "assets/FileBytes.h"
+#include "platform/AtomicFile.h"
+#include "platform/GameFolder.h"
 #include "platform/Log.h"
 #include "platform/Path.h"
 
@@ -33,24 +35,15 @@ std::string Extension(const std::string& path) {
     return dot == std::string::npos ? std::string() : path.substr(dot);
 }
 
-// Writes bytes to a temporary file beside target and renames it over target, so that a failed
-// write never leaves a cut-short file in its place.
-bool ReplaceFile(const std::string& nativeTarget, const std::vector<uint8_t>& bytes) {
-    const std::string temporary = nativeTarget + ".temp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) {
-            out.close();
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), nativeTarget.c_str()) != 0) {
-        std::remove(temporary.c_str());
+// Replaces target whole (platform/AtomicFile.h); false, with the reason logged, when it is not written.
+bool WriteConverted(const std::string& nativeTarget, std::string_view bytes) {
+    if (Platform::RefusedOutside(nativeTarget, "written"))
         return false;
-    }
-    return true;
+    const Platform::ReplaceResult result = Platform::ReplaceFile(nativeTarget, bytes);
+    if (!result)
+        Platform::Log(Platform::LogLevel::Error, "\"%s\" could not be replaced: %s.\n", nativeTarget.c_str(),
+                      std::strerror(result.error));
+    return static_cast<bool>(result);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -66,7 +59,8 @@ std::string ConvertTexturePath(const std::string& path) {
     if (!Asset::ReadFileBytes(Platform::NativePath(path), bytes))
         Platform::Log(Platform::LogLevel::Error, "Texture source \"%s\" could not be read; \"%s\" is left as it is.\n",
                       path.c_str(), target.c_str());
-    else if (!ReplaceFile(Platform::NativePath(target), bytes))
+    else if (!WriteConverted(Platform::NativePath(target),
+                             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
         Platform::Log(Platform::LogLevel::Error, "Texture \"%s\" could not be written.\n", target.c_str());
     return target;
 }
@@ -92,8 +86,11 @@ bool ExportSingleMesh(Assimp::Exporter& exporter, const aiScene& scene, aiMesh* 
     single.mMetaData = scene.mMetaData;
     single.mName = scene.mName;
 
-    const std::string temporary = nativePath + ".temp";
-    const bool exported = exporter.Export(&single, "assbin", temporary) == AI_SUCCESS;
+    // The dump's header records the name of the file it was written to: it stays the temporary's
+    // name the conversion always used, so converted files keep their bytes.
+    Assimp::ExportProperties properties;
+    properties.SetPropertyString(AI_CONFIG_EXPORT_BLOB_NAME, nativePath + ".temp");
+    const aiExportDataBlob* blob = exporter.ExportToBlob(&single, "assbin", 0u, &properties);
 
     // The copy borrows everything: nothing may be freed through it.
     single.mRootNode = nullptr;
@@ -111,11 +108,11 @@ bool ExportSingleMesh(Assimp::Exporter& exporter, const aiScene& scene, aiMesh* 
     single.mCameras = nullptr;
     single.mMetaData = nullptr;
 
-    if (!exported || std::rename(temporary.c_str(), nativePath.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    // The assbin exporter writes one file: the head of the blob chain.
+    const bool written =
+        blob && WriteConverted(nativePath, std::string_view(static_cast<const char*>(blob->data), blob->size));
+    exporter.FreeBlob();
+    return written;
 }
 
 // Imports an ".fbx" file and writes one ".bkm" per mesh into its folder. Returns the path of the

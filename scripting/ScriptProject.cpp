@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,12 +11,14 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string_view>
 
+#include "platform/AtomicFile.h"
+#include "platform/GameFolder.h"
 #include "platform/GuardedFile.h"
 #include "platform/Log.h"
 #include "platform/Path.h"
@@ -42,10 +45,20 @@ std::string ReadBytes(const std::string& nativePath, bool& ok) {
     return bytes;
 }
 
+// Replaces the file whole, so that a full disk or a killed engine leaves the old one as it was.
 bool WriteBytes(const std::string& nativePath, const std::string& bytes) {
-    std::ofstream out(nativePath, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    return static_cast<bool>(out.flush());
+    std::string error;
+    if (Platform::WriteTextFile(nativePath, bytes, error))
+        return true;
+    Platform::Log(Platform::LogLevel::Error, "%s cannot be written: %s.\n", nativePath.c_str(), error.c_str());
+    return false;
+}
+
+// The native path without trailing separators, so that lstat and messages see the entry itself.
+std::string WithoutTrailingSeparator(std::string nativePath) {
+    while (nativePath.size() > 1 && nativePath.back() == '/')
+        nativePath.pop_back();
+    return nativePath;
 }
 
 // The project's own entries, never mirrored.
@@ -109,15 +122,58 @@ bool RegenerateProject(const std::string& projectFolder) {
 }
 
 void ClearScriptMirror(const std::string& mirror) {
+    const std::string folder = WithoutTrailingSeparator(Platform::NativePath(mirror));
+    struct stat status {};
+    if (::lstat(folder.c_str(), &status) != 0)
+        return;
+    // Emptied through a link, the mirror would empty the folder it names.
+    if (Platform::RefusedOutside(folder, "cleared"))
+        return;
+    if (!S_ISDIR(status.st_mode)) {
+        Platform::Log(Platform::LogLevel::Error, "\"%s\" is %s; the script mirror is not cleared.\n", folder.c_str(),
+                      S_ISLNK(status.st_mode) ? "a link, not a folder" : "not a folder");
+        return;
+    }
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator(Platform::NativePath(mirror), error)) {
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
+        // remove_all removes a link as a link, whatever it names.
         if (name != ".gitignore" && name != ".gitkeep")
             fs::remove_all(entry.path(), error);
     }
 }
 
 namespace {
+
+// The bytes of a project file into the mirror's file through the whole-file writer, so a link at
+// the destination is replaced rather than written through. The source is opened without waiting,
+// so a pipe put in its place is refused. False, with `error` saying why, when it is not copied.
+bool CopyFileInto(const fs::path& from, const std::string& to, std::string& error) {
+    const int source = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat status {};
+    if (source < 0 || ::fstat(source, &status) != 0 || !S_ISREG(status.st_mode)) {
+        error = source < 0 ? std::strerror(errno) : "not a regular file";
+        if (source >= 0)
+            ::close(source);
+        return false;
+    }
+    const Platform::ReplaceResult result = Platform::ReplaceFileWith(to, [source](std::FILE* file) {
+        char buffer[1 << 16];
+        for (;;) {
+            const ssize_t got = ::read(source, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return got == 0;
+            if (std::fwrite(buffer, 1, static_cast<std::size_t>(got), file) != static_cast<std::size_t>(got))
+                return false;
+        }
+    });
+    ::close(source);
+    if (!result)
+        error = std::strerror(result.error);
+    return static_cast<bool>(result);
+}
 
 void CopyTree(const fs::path& from, const fs::path& to, bool top) {
     std::error_code error;
@@ -128,8 +184,13 @@ void CopyTree(const fs::path& from, const fs::path& to, bool top) {
             continue;
         const fs::path destination = to / name;
         if (entry.is_regular_file(error)) {
-            fs::copy_file(entry.path(), destination, fs::copy_options::overwrite_existing, error);
+            std::string reason;
+            if (!Platform::RefusedOutside(destination, "written") && !CopyFileInto(entry.path(), destination, reason))
+                Platform::Log(Platform::LogLevel::Error, "%s cannot be copied to %s: %s.\n", entry.path().c_str(),
+                              destination.c_str(), reason.c_str());
         } else if (entry.is_directory(error)) {
+            if (Platform::RefusedOutside(destination, "created"))
+                continue;
             fs::create_directories(destination, error);
             CopyTree(entry.path(), destination, false);
         }
@@ -141,6 +202,8 @@ void CopyTree(const fs::path& from, const fs::path& to, bool top) {
 void CopyScripts(const std::string& projectFolder, const std::string& mirror) {
     std::error_code error;
     const fs::path to = Platform::NativePath(mirror);
+    if (Platform::RefusedOutside(WithoutTrailingSeparator(to), "copied into"))
+        return;
     fs::create_directories(to, error);
     CopyTree(Platform::NativePath(projectFolder), to, true);
 }

@@ -24,10 +24,12 @@ std::vector<std::string> CompileList(const std::string& projectFolder);
 // line stays. False when the project file cannot be read or written.
 bool RegenerateProject(const std::string& projectFolder);
 
-// Empties the mirror but for its ".gitignore" (and the tree's ".gitkeep").
+// Empties the mirror but for its ".gitignore" (and the tree's ".gitkeep"); links in it are removed
+// as links. A mirror that is a link, or leads out of the game folder, is left alone with a message.
 void ClearScriptMirror(const std::string& mirror);
 // Copies the user's files of the project folder into the mirror, sub-folders included; the
-// engine's own files and folders at the top of the project are left out.
+// engine's own files and folders at the top of the project are left out. Each file is replaced
+// whole (platform/AtomicFile.h); a destination leading out of the game folder is refused.
 void CopyScripts(const std::string& projectFolder, const std::string& mirror);
 
 // Runs the project's "msbuild/msbuild" on its project file (Release configuration) and waits for

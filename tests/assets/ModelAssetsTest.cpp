@@ -16,6 +16,7 @@
 #include "AssetTestSupport.h"
 #include "assets/AssbinCheck.h"
 #include "assets/AssetManager.h"
+#include "platform/AtomicFile.h"
 
 using BK::Manager::AssetManager;
 using BK::Math::Vec3;
@@ -268,6 +269,54 @@ TEST_F(ModelAssets, NodesUpToTheDepthLimitLoad) {
     const std::string output = CaptureOutput([&] { mesh = assets.GetModel("Resources\\Models\\deep.bkm"); });
     EXPECT_EQ(output, "");
     EXPECT_EQ(mesh->vertices.size(), 3u);
+}
+
+// As for textures: no link where a ".bkm" goes is written through to the file it names outside.
+// The dump's header keeps the name the conversion has always written it under.
+TEST_F(ModelAssets, TheBkmWriteNeverWritesThroughALinkLeadingOutOfTheFolder) {
+    Export({Rectangle("Hull", 0, 0, 100, 50)}, "fbxa", "Resources/Models/ship.fbx");
+    const fs::path outside = folder_.string() + "-outside";
+    const std::string kept = "not a model";
+    struct Case {
+        const char* what;
+        std::string link;
+        bool written;
+    };
+    const Case cases[] = {
+        {"the old temporary", "Resources/Models/Hull.bkm.temp", true},
+        {"the temporary", Platform::TemporaryPathFor("Resources/Models/Hull.bkm"), true},
+        {"the model", "Resources/Models/Hull.bkm", false},
+    };
+    for (const Case& c : cases) {
+        WriteText(outside, kept);
+        fs::remove("Resources/Models/Hull.bkm");
+        fs::create_symlink(outside, c.link);
+        AssetManager assets;
+        BK::Asset::Mesh* mesh = nullptr;
+        const std::string output = CaptureOutput([&] { mesh = assets.GetModel("Resources\\Models\\ship.fbx"); });
+        const std::vector<uint8_t> outsideBytes = ReadBytes(outside);
+        EXPECT_EQ(std::string(outsideBytes.begin(), outsideBytes.end()), kept) << c.what;
+        if (c.written) {
+            EXPECT_FALSE(fs::is_symlink("Resources/Models/Hull.bkm")) << c.what;
+            EXPECT_EQ(mesh->path, "Resources\\Models\\Hull.bkm") << c.what;
+            EXPECT_FALSE(mesh->standsIn) << c.what;
+            const std::vector<uint8_t> dump = ReadBytes("Resources/Models/Hull.bkm");
+            const std::string name = "Resources/Models/Hull.bkm.temp";
+            ASSERT_GE(dump.size(), 64 + 256u);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(dump.data() + 64)), name) << c.what;
+        } else {
+            EXPECT_TRUE(fs::is_symlink("Resources/Models/Hull.bkm"));
+            EXPECT_EQ(mesh->path, "Resources\\Models\\ship.fbx");
+            EXPECT_EQ(output.rfind("\"Resources/Models/Hull.bkm\" leads outside the game folder; it is not written.\n"
+                                   "Mesh \"Hull\" of \"Resources\\Models\\ship.fbx\" could not be written to "
+                                   "\"Resources\\Models\\Hull.bkm\".\n",
+                                   0),
+                      0u)
+                << output;
+        }
+        fs::remove(c.link);
+    }
+    fs::remove(outside);
 }
 
 TEST_F(ModelAssets, MeshNamesThatCannotBeFileNamesAreRefused) {

@@ -13,6 +13,7 @@
 #include "AssetTestSupport.h"
 #include "assets/AssetManager.h"
 #include "assets/FileBytes.h"
+#include "platform/AtomicFile.h"
 
 using BK::Manager::AssetManager;
 using namespace AssetTest;
@@ -190,6 +191,45 @@ TEST_F(TextureAssets, AMissingDdsSourceLeavesAnExistingBktUntouched) {
     EXPECT_FALSE(fs::exists("Resources/Textures/moss.bkt"));
     EXPECT_EQ(other->path, "Resources\\Textures\\moss.bkt");
     EXPECT_EQ(FirstPixel(other->id), (std::vector<uint8_t>{255, 255, 255, 255}));
+}
+
+// A received folder may hold links where the copy goes: under the temporary's name of old, under
+// the writer's temporary or as the ".bkt" itself. None is written through to the file it names.
+TEST_F(TextureAssets, TheBktCopyNeverWritesThroughALinkLeadingOutOfTheFolder) {
+    const fs::path outside = folder_.string() + "-outside";
+    const std::vector<uint8_t> kept = SolidDDS(1, 2, 3, 4), rock = SolidDDS(10, 20, 30, 255);
+    WriteBytes("Resources/Textures/rock.dds", rock);
+    struct Case {
+        const char* what;
+        std::string link;
+        bool written;
+    };
+    const Case cases[] = {
+        {"the old temporary", "Resources/Textures/rock.bkt.temp", true},
+        {"the temporary", Platform::TemporaryPathFor("Resources/Textures/rock.bkt"), true},
+        {"the copy", "Resources/Textures/rock.bkt", false},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(outside, kept);
+        fs::remove("Resources/Textures/rock.bkt");
+        fs::create_symlink(outside, c.link);
+        AssetManager assets;
+        const std::string output = CaptureOutput([&] { assets.GetTexture("Resources\\Textures\\rock.dds"); });
+        EXPECT_EQ(ReadBytes(outside), kept) << c.what;
+        if (c.written) {
+            EXPECT_FALSE(fs::is_symlink("Resources/Textures/rock.bkt")) << c.what;
+            EXPECT_EQ(ReadBytes("Resources/Textures/rock.bkt"), rock) << c.what;
+        } else {
+            EXPECT_TRUE(fs::is_symlink("Resources/Textures/rock.bkt"));
+            EXPECT_EQ(output.rfind("\"Resources/Textures/rock.bkt\" leads outside the game folder; it is not written.\n"
+                                   "Texture \"Resources\\Textures\\rock.bkt\" could not be written.\n",
+                                   0),
+                      0u)
+                << output;
+        }
+        fs::remove(c.link);
+    }
+    fs::remove(outside);
 }
 
 TEST_F(TextureAssets, AMissingOrBrokenTexturePrintsItsMessageAndTheDefaultStandsIn) {

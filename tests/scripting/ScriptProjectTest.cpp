@@ -1,5 +1,7 @@
 // The script project without the runtime: the compile list, the mirror, new-script names and the
-// template rule, and the C# declarations written from the internal-call table.
+// template rule, and the C# declarations written from the internal-call table. A received game
+// folder may plant links in the mirror; the project files are replaced whole, so a full disk
+// keeps the old ones.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -14,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "HostileFiles.h"
+#include "InGameFolder.h"
+#include "platform/AtomicFile.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/ScriptProject.h"
 
@@ -126,6 +131,135 @@ TEST_F(ScriptProject, TheMirrorTakesUserFilesOnlyAndIsEmptiedButForItsIgnoreFile
     EXPECT_EQ(Read(mirror / ".gitignore"), "*\n");
     BK::Scripting::ClearScriptMirror(mirrorPath);
     EXPECT_EQ(std::distance(fs::directory_iterator(mirror), fs::directory_iterator()), 1);
+}
+
+// The game folder beside the project, as the engine finds them ("..\\Mono\\Mono\\"), and a folder
+// outside both that a planted link names.
+class ScriptMirror : public ScriptProject {
+protected:
+    void SetUp() override {
+        ScriptProject::SetUp();
+        project = folder / "Mono" / "Mono";
+        game = folder / "Game";
+        outside = folder / "Outside";
+        for (const char* file : {"Mono.csproj", "Player.cs", "Enemies/Boss.cs"})
+            Write(project / file, std::string("project ") + file);
+        Write(outside / "Saved.txt", "keep me");
+        fs::create_directories(game / "Resources");
+    }
+
+    // The log of one call, made with the game folder as the working directory.
+    template <class F>
+    std::string InGame(F&& call) {
+        TestSupport::InGameFolder in(game);
+        testing::internal::CaptureStdout();
+        call();
+        return testing::internal::GetCapturedStdout();
+    }
+
+    fs::path project, game, outside;
+};
+
+TEST_F(ScriptMirror, AMirrorThatIsALinkOrLiesBehindOneIsNotCleared) {
+    fs::create_directories(game / "Elsewhere");
+    Write(game / "Elsewhere" / "Mine.cs", "mine");
+    Write(outside / "Scripts" / "Saved.cs", "keep me");
+    struct Case {
+        const char* what;
+        fs::path link;  // made in the game folder
+        fs::path target;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a link out", "Resources/Scripts", outside,
+         "\"Resources/Scripts\" leads outside the game folder; it is not cleared.\n"},
+        {"a link inside", "Resources/Scripts", game / "Elsewhere",
+         "\"Resources/Scripts\" is a link, not a folder; the script mirror is not cleared.\n"},
+        {"below a link out", "Resources", outside,
+         "\"Resources/Scripts\" leads outside the game folder; it is not cleared.\n"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(game / "Resources");
+        fs::create_directories((game / c.link).parent_path());
+        fs::create_symlink(c.target, game / c.link);
+        const std::string output = InGame([] { BK::Scripting::ClearScriptMirror("Resources\\Scripts\\"); });
+        EXPECT_EQ(output, c.message) << c.what;
+        EXPECT_EQ(Read(outside / "Saved.txt"), "keep me") << c.what;
+        EXPECT_EQ(Read(outside / "Scripts" / "Saved.cs"), "keep me") << c.what;
+        EXPECT_EQ(Read(game / "Elsewhere" / "Mine.cs"), "mine") << c.what;
+    }
+}
+
+TEST_F(ScriptMirror, LinksInTheMirrorAreRemovedAsLinks) {
+    const fs::path mirror = game / "Resources" / "Scripts";
+    Write(mirror / ".gitignore", "*\n");
+    fs::create_symlink(outside / "Saved.txt", mirror / "Saved.cs");
+    fs::create_symlink(outside, mirror / "Enemies");
+    fs::create_directories(mirror / "Nested");
+    fs::create_symlink(outside, mirror / "Nested" / "Out");
+    EXPECT_EQ(InGame([] { BK::Scripting::ClearScriptMirror("Resources\\Scripts\\"); }), "");
+    EXPECT_EQ(std::distance(fs::directory_iterator(mirror), fs::directory_iterator()), 1);
+    EXPECT_EQ(Read(outside / "Saved.txt"), "keep me");
+}
+
+// Copied into a mirror that was not cleared (its clear refused, or a link planted after it), the
+// scripts replace links that stay inside the folder and refuse those that lead out.
+TEST_F(ScriptMirror, TheCopyNeverWritesThroughALinkAtItsDestination) {
+    const fs::path mirror = game / "Resources" / "Scripts";
+    fs::create_directories(mirror);
+    Write(game / "Inside.txt", "inside");
+    fs::create_symlink(outside / "Saved.txt", mirror / "Player.cs");
+    fs::create_symlink(outside, mirror / "Enemies");
+    Write(project / "Mine.cs", "project Mine.cs");
+    fs::create_symlink(game / "Inside.txt", mirror / "Mine.cs");
+    const std::string output = InGame([] { BK::Scripting::CopyScripts("..\\Mono\\Mono\\", "Resources\\Scripts\\"); });
+    EXPECT_NE(output.find("\"Resources/Scripts/Player.cs\" leads outside the game folder; it is not written.\n"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("\"Resources/Scripts/Enemies\" leads outside the game folder; it is not created.\n"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(Read(outside / "Saved.txt"), "keep me");
+    EXPECT_FALSE(fs::exists(outside / "Boss.cs"));
+    EXPECT_EQ(Read(game / "Inside.txt"), "inside");
+    EXPECT_FALSE(fs::is_symlink(mirror / "Mine.cs"));
+    EXPECT_EQ(Read(mirror / "Mine.cs"), "project Mine.cs");
+
+    // A mirror that is a link out gets nothing.
+    fs::remove_all(game / "Resources");
+    fs::create_directories(game / "Resources");
+    fs::create_symlink(outside, mirror);
+    EXPECT_EQ(InGame([] { BK::Scripting::CopyScripts("..\\Mono\\Mono\\", "Resources\\Scripts\\"); }),
+              "\"Resources/Scripts\" leads outside the game folder; it is not copied into.\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
+}
+
+// The project file and a new script are replaced whole: on a full disk the old project file stays
+// as it was, no cut-short script is left, and the call fails.
+TEST_F(ScriptProject, AFullDiskLeavesTheProjectFileWholeAndWritesNoScript) {
+    const std::string old = "<Project>\r\n  <ItemGroup>\r\n    <Compile Include=\"Old.cs\" />\r\n  </ItemGroup>\r\n" +
+                            std::string(2000, ' ') + "\r\n</Project>";
+    Write(folder / "Mono.csproj", old);
+    for (int i = 0; i < 200; ++i)
+        Write(folder / ("Script" + std::to_string(i) + ".cs"), "");
+    Write(folder / "_engine" / "MainThing.cs", "class ` {}\n" + std::string(8192, '/') + "\n");
+    bool regenerated = true, created = true;
+    testing::internal::CaptureStdout();
+    {
+        TestSupport::FileSizeLimit fullDisk(4096);
+        ASSERT_TRUE(fullDisk.Active());
+        regenerated = BK::Scripting::RegenerateProject(Stored());
+        created = BK::Scripting::CreateScriptFile(Stored(), "Player");
+    }
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(regenerated);
+    EXPECT_FALSE(created);
+    EXPECT_EQ(Read(folder / "Mono.csproj"), old);
+    EXPECT_FALSE(fs::exists(folder / "Player.cs"));
+    EXPECT_FALSE(fs::exists(Platform::TemporaryPathFor((folder / "Mono.csproj").string())));
+    EXPECT_FALSE(fs::exists(Platform::TemporaryPathFor((folder / "Player.cs").string())));
+    EXPECT_NE(output.find("Mono.csproj cannot be written: writing "), std::string::npos) << output;
+    EXPECT_NE(output.find("Player.cs cannot be written.\n"), std::string::npos) << output;
 }
 
 // Runs make_script_api on the folder and the stamp; true when it succeeded.
