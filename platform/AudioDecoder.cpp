@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/GameFolder.h"
 #include "platform/Log.h"
 #include "platform/Path.h"
 #include "platform/detail/AudioInternal.h"
@@ -173,7 +174,7 @@ bool WaveListsFit(const std::string& native, const std::string& path) {
 std::unique_ptr<Decoder> OpenDecoder(const std::string& path, FMOD_RESULT& result) {
     const std::string native = NativePath(path);
     std::error_code error;
-    if (!std::filesystem::is_regular_file(native, error)) {
+    if (RefusedOutside(native, "read") || !std::filesystem::is_regular_file(native, error)) {
         result = FMOD_ERR_FILE_NOTFOUND;
         return nullptr;
     }

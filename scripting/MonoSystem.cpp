@@ -29,6 +29,7 @@
 #include "events/WindowEvents.h"
 #include "managers/FileManager.h"
 #include "managers/SceneManager.h"
+#include "platform/GameFolder.h"
 #include "platform/GuardedFile.h"
 #include "platform/Log.h"
 #include "scripting/InternalCalls.h"
@@ -450,7 +451,9 @@ bool MonoSystem::BuildAndLoad() {
     // Mono opens the file itself: a pipe there would block it, so only a regular file is handed on.
     const bool assemblyFile = Platform::IsReadableRegularFile("Mono.dll");
     std::error_code error;
-    if (!assemblyFile && std::filesystem::exists(std::filesystem::symlink_status("Mono.dll", error)))
+    if (!assemblyFile && Platform::LeavesGameFolder("Mono.dll"))
+        Platform::RefusedOutside("Mono.dll", "loaded");
+    else if (!assemblyFile && std::filesystem::exists(std::filesystem::symlink_status("Mono.dll", error)))
         Platform::Log(Platform::LogLevel::Error, "Mono.dll is not a regular file; it is not loaded.\n");
     assembly = assemblyFile ? mono_domain_assembly_open(scriptDomain, "Mono.dll") : nullptr;
     if (!assembly) {

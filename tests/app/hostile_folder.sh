@@ -101,6 +101,8 @@ echo "victim texture" > "$outside/texture.bkt"
 echo "victim temporary" > "$outside/texture.temp"
 echo "victim layout" > "$outside/imnodes/imnodes-savefileKeyCounter.txt"
 echo "victim script" > "$outside/scripts/Victim.cs"
+cp "$sample/Resources/Audio/start.wav" "$outside/start.wav"
+cp "$sample/Mono.dll" "$outside/Mono.dll"
 snapshot() { (cd "$outside" && find . -printf '%p %s %l\n' | sort && cat $(find . -type f | sort)) | md5sum; }
 before=$(snapshot)
 
@@ -117,12 +119,28 @@ ln -s "$outside/texture.temp" "$game/Resources/Textures/planted.bkt.temp"
 sed -i '0,/default\.bkt/s//planted.dds/' "$game/Resources/Scenes/SampleScene.scene"
 grep -q 'planted\.dds' "$game/Resources/Scenes/SampleScene.scene" || fail "no texture path to change"
 ln -s / "$game/Resources/Root"
+rm "$game/Resources/Audio/start.wav"
+ln -s "$outside/start.wav" "$game/Resources/Audio/start.wav"
 ln -s /usr "$game/Resources/Usr"
 refused_case "links out of the game folder" "leads outside the game folder" frames
 [ "$(snapshot)" = "$before" ] || fail "a file outside the game folder was changed"
 grep -q 'planted\.bkt.*leads outside the game folder' "$game/out.txt" ||
     { cat "$game/out.txt"; fail "no message for the texture's linked copy"; }
+grep -q 'Audio/start\.wav" leads outside the game folder; it is not read\.' "$game/out.txt" ||
+    { cat "$game/out.txt"; fail "no message for the linked sound"; }
 echo "ok: nothing outside is read or written through the links"
+passed=$((passed + 1))
+
+game="$work/mono-link"
+cp -r "$sample" "$game"
+rm -f "$game/Mono.dll"
+ln -s "$outside/Mono.dll" "$game/Mono.dll"
+(cd "$game" && DISPLAY=$display exec timeout 60 "$engine" > "$game/out.txt" 2>&1)
+status=$?
+[ $status -eq 1 ] || { cat "$game/out.txt"; fail "Mono.dll linked out: exit status $status, expected 1"; }
+grep -qx '"Mono.dll" leads outside the game folder; it is not loaded.' "$game/out.txt" ||
+    { cat "$game/out.txt"; fail "Mono.dll linked out: no message"; }
+echo "ok: Mono.dll linked out of the folder -> not loaded, exit 1"
 passed=$((passed + 1))
 
 # The editor clears its script mirror at start: a mirror linked out is left alone.
