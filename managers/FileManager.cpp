@@ -1,7 +1,7 @@
 // The resource-folder tree: scanning, look-ups, browsing, copying in and deleting file entries.
 // Listings are sorted by name (case-insensitively, as Windows lists them) so the tree's order
-// does not depend on the file system. Depends on platform/Path.h, std::filesystem and POSIX
-// posix_spawn for opening files with the desktop's program.
+// does not depend on the file system. Depends on platform/Path.h, platform/GameFolder.h,
+// std::filesystem and POSIX posix_spawn for opening files with the desktop's program.
 #include "managers/FileManager.h"
 
 #include <spawn.h>
@@ -13,6 +13,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/GameFolder.h"
 #include "platform/Path.h"
 
 extern char** environ;
@@ -165,6 +166,8 @@ bool BaseFileObject::Exists() const {
 }
 
 bool BaseFileObject::Delete() {
+    if (Platform::RefusedOutside(nativePath, "removed"))
+        return false;
     return ::unlink(nativePath.c_str()) == 0;
 }
 
@@ -198,6 +201,10 @@ void FileManager::ScanFolder(const std::shared_ptr<Folder>& folder, bool oneLeve
         std::string name;
         bool directory;
     };
+    // A folder whose links lead out of the game folder is listed by its parent but not entered: a
+    // link to "/" would have the whole disk scanned, and nothing out there is the game's.
+    if (Platform::RefusedOutside(folder->nativePath, "entered"))
+        return;
     std::vector<Listed> listed;
 
     std::error_code error;
@@ -311,9 +318,12 @@ void FileManager::CopyFileIn(const std::string& sourcePath) {
     if (!Platform::IsSafeFileName(fileName))
         throw fs::filesystem_error("copy_file", sourcePath, destination,
                                    std::make_error_code(std::errc::invalid_argument));
+    const std::string nativeDestination = JoinNative(folder->nativePath, fileName);
+    if (Platform::RefusedOutside(nativeDestination, "written"))
+        throw fs::filesystem_error("copy_file", sourcePath, destination,
+                                   std::make_error_code(std::errc::cross_device_link));
     std::error_code error;
-    fs::copy_file(Platform::NativePath(sourcePath), JoinNative(folder->nativePath, fileName), fs::copy_options::none,
-                  error);
+    fs::copy_file(Platform::NativePath(sourcePath), nativeDestination, fs::copy_options::none, error);
     if (error)
         throw fs::filesystem_error("copy_file", sourcePath, destination, error);
 }

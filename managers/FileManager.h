@@ -46,7 +46,8 @@ public:
     // Re-reads size, paths, name and kind; an error ends it silently with the rest unchanged.
     virtual void Refresh() = 0;
     // Removes the file this entry was listed from (its exact path); true when it was removed.
-    // The entry stays in its folder until the folder is refreshed.
+    // A path whose links lead out of the game folder is refused with a message. The entry stays
+    // in its folder until the folder is refreshed.
     virtual bool Delete() = 0;
     virtual ~IFileObject() = default;
 };
@@ -90,7 +91,8 @@ public:
     };
 
     // Builds the whole tree below rootPath (stored spelling, e.g. working directory + "\" +
-    // "Resources"). A root that cannot be listed throws std::filesystem::filesystem_error.
+    // "Resources"). A root that cannot be listed throws std::filesystem::filesystem_error. A
+    // folder (the root too) whose links lead out of the game folder is listed but left empty.
     explicit FileManager(const std::string& rootPath);
     FileManager(const FileManager&) = delete;
     FileManager& operator=(const FileManager&) = delete;
@@ -107,8 +109,9 @@ public:
     void LeaveFolder();
 
     // Copies the file into the current folder under its own name, never overwriting. A failure
-    // (the name taken, an unreadable source, a name that is no plain file name) throws
-    // std::filesystem::filesystem_error "copy_file". The tree is not refreshed.
+    // (the name taken, an unreadable source, a name that is no plain file name, a current folder
+    // whose links lead out of the game folder) throws std::filesystem::filesystem_error
+    // "copy_file". The tree is not refreshed.
     void CopyFileIn(const std::string& sourcePath);
 
     // Re-reads the folder's files (its sub-folders stay), then recounts the current folder.

@@ -12,6 +12,7 @@
 #include "events/SceneEvents.h"
 #include "managers/FileManager.h"
 #include "platform/AtomicFile.h"
+#include "platform/GameFolder.h"
 #include "platform/GuardedFile.h"
 #include "platform/Log.h"
 #include "platform/Path.h"
@@ -24,6 +25,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* SceneExtensions[] = {".scene", ".temp", ".cmdSave"};
+
+// The name of the empty scene that stands when none is loaded.
+constexpr const char* DefaultSceneName = "default";
 
 bool EndsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -41,6 +45,14 @@ std::string WithoutSceneExtension(const std::string& path) {
 // Asked without opening: a pipe in the scene folder must not hold the editor up.
 bool Readable(const std::string& path) {
     return Platform::IsReadableRegularFile(Platform::NativePath(path));
+}
+
+// Removes a copy the scene manager wrote, unless its path leads out of the game folder.
+void RemoveCopy(const std::string& storedPath) {
+    const std::string native = Platform::NativePath(storedPath);
+    std::error_code ignored;
+    if (!Platform::RefusedOutside(native, "removed"))
+        fs::remove(native, ignored);
 }
 
 template <class E>
@@ -215,10 +227,8 @@ bool SceneManager::ChangeScene() {
         return false;
     }
     currentName = name;
-    if (!playing && !tempPath.empty()) {
-        std::error_code ignored;
-        fs::remove(Platform::NativePath(ResolvePath(tempPath)), ignored);
-    }
+    if (!playing && !tempPath.empty())
+        RemoveCopy(ResolvePath(tempPath));
     FinishSceneChange();
     return true;
 }
@@ -245,7 +255,7 @@ void SceneManager::NewScene() {
     PublishEvent<GenerateCameras>();
     PublishEvent<NewSceneEvent>();
     PublishEvent<SceneStopEvent>();
-    currentName = "default";
+    currentName = DefaultSceneName;
     nameBuffer = currentName;
     DeleteSnapshotFiles();
     DeleteTempFiles();
@@ -288,7 +298,7 @@ void SceneManager::TakeSnapshot(bool reset) {
     ++snapshotIndex;
     snapshotCount = snapshotIndex;
     if (snapshotIndex > KeptSnapshots + 1)
-        fs::remove(Platform::NativePath(SnapshotPath(snapshotIndex - KeptSnapshots - 1)), error);
+        RemoveCopy(SnapshotPath(snapshotIndex - KeptSnapshots - 1));
     // Memory keeps only the snapshots that undo can still reach.
     snapshotCopies.erase(snapshotCopies.begin(), snapshotCopies.lower_bound(snapshotIndex - 1 - MaxUndoSteps));
 }
@@ -437,9 +447,14 @@ bool SceneManager::OnSceneStop() {
 
 bool SceneManager::OnLaunch() {
     // Without its starting scene the engine starts an empty scene under that name, with the
-    // history and play state a loaded one gets.
-    if (!ChangeScene())
+    // history and play state a loaded one gets. No starting scene (none named, or one the
+    // configuration refused) leaves the default scene: no other file is loaded in its place.
+    if (currentName.empty()) {
+        currentName = DefaultSceneName;
         FinishSceneChange();
+    } else if (!ChangeScene()) {
+        FinishSceneChange();
+    }
     nameBuffer = currentName;
     return true;
 }

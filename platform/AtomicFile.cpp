@@ -5,9 +5,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 
 #include "platform/GameFolder.h"
 
@@ -17,7 +19,15 @@ namespace {
 
 constexpr std::string_view TemporarySuffix = ".tmp~";
 
-// The process id in a temporary's file name "<name>.<pid>.tmp~", or 0 when it is none.
+// The extensions of the files the engine replaces whole: scenes with their play copies and undo
+// snapshots, prefabs, boards, converted textures and models, the tag file, the editor's ini file,
+// and the text files (global variables, colours, node layouts). The sweep removes temporaries of
+// these only; a file of another name is none the engine wrote, whatever its number.
+constexpr std::string_view WrittenExtensions[] = {".scene", ".temp", ".cmdSave", ".prefab", ".board",
+                                                  ".bkt",   ".bkm",  ".meta",    ".ini",    ".txt"};
+
+// The process id in a temporary's file name "<name>.<ext>.<pid>.tmp~" with <ext> one the engine
+// writes, or 0 when it is none.
 pid_t OwnerOf(const std::string& fileName) {
     if (fileName.size() <= TemporarySuffix.size() || !fileName.ends_with(TemporarySuffix))
         return 0;
@@ -27,7 +37,11 @@ pid_t OwnerOf(const std::string& fileName) {
         --start;
     if (start == end || start == 0 || fileName[start - 1] != '.' || end - start > 9)
         return 0;
-    return static_cast<pid_t>(std::stol(fileName.substr(start, end - start)));
+    const std::string_view target = std::string_view(fileName).substr(0, start - 1);
+    const bool written = std::any_of(
+        std::begin(WrittenExtensions), std::end(WrittenExtensions),
+        [&](std::string_view extension) { return target.size() > extension.size() && target.ends_with(extension); });
+    return written ? static_cast<pid_t>(std::stol(fileName.substr(start, end - start))) : 0;
 }
 
 bool Runs(pid_t process) {

@@ -32,8 +32,9 @@ ReplaceResult ReplaceFileWith(const std::string& nativePath, const std::function
 // The temporary ReplaceFile writes for `nativePath` in this process.
 std::string TemporaryPathFor(const std::string& nativePath);
 
-// Removes the temporaries under `nativeFolder` (and its sub-folders) whose writing process no
-// longer runs; returns how many it removed. Called by the one process that owns the folder.
+// Removes the temporaries under `nativeFolder` (and its sub-folders, links not followed) whose
+// writing process no longer runs and whose target is of a kind the engine writes (a scene, a
+// prefab, a board, ...); returns how many it removed. Called by the one process that owns the folder.
 std::size_t RemoveOrphanedTemporaries(const std::string& nativeFolder);
 
 }  // namespace Platform

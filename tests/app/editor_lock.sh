@@ -5,7 +5,9 @@
 #  2. a second editor in the same folder names the first one's process and exits 1 without
 #     touching the play copy, the undo snapshots or the lock;
 #  3. a game started in the folder meanwhile takes no lock and leaves the editor's copies alone;
-#  4. the first editor still ends cleanly and removes its own copies.
+#  4. the first editor still ends cleanly and removes its own copies;
+#  5. a lock file that is a hard link, a symbolic link or a folder is refused: the editor names
+#     it with the reason and exits 1 before it touches anything (the linked file keeps its bytes).
 set -u
 engine=$(realpath "$1")
 sample=$(realpath "$2")
@@ -70,4 +72,28 @@ first=""
 [ $status -eq 0 ] || { cat "$work/first.txt"; fail "first editor: exit status $status after SIGTERM"; }
 [ -z "$(find "$game" -name '*.temp' -o -name '*.cmdSave')" ] || fail "the editor left its copies"
 echo "ok: the first editor ends cleanly"
-echo "4 passed, 0 failed"
+
+sed -i 's/^EditorActive .*/EditorActive 1/' "$config"
+lock="$game/.BraskEditor.lock"
+victim="$work/victim.txt"
+folder=$(cd "$game" && pwd -P)
+for kind in "hard link" "symbolic link" "folder"; do
+    rm -rf "$lock"
+    printf 'the victim'"'"'s bytes\n' > "$victim"
+    case $kind in
+        "hard link") ln "$victim" "$lock"; reason="is a hard link" ;;
+        "symbolic link") ln -s "$victim" "$lock"; reason="is a symbolic link" ;;
+        folder) mkdir "$lock"; reason="is not a regular file" ;;
+    esac
+    echo partial > "$scenes/SampleScene.scene.$dead.tmp~"
+    output=$(cd "$game" && DISPLAY=$display timeout 60 "$engine" 2>&1)
+    status=$?
+    [ $status -eq 1 ] || { printf '%s\n' "$output"; fail "$kind as the lock: exit status $status, expected 1"; }
+    printf '%s\n' "$output" | grep -qxF "The game folder cannot be locked for the editor: \"$folder/.BraskEditor.lock\" $reason; this editor stops." ||
+        fail "$kind as the lock: got '$output'"
+    [ "$(cat "$victim")" = "the victim's bytes" ] || fail "$kind as the lock: the linked file was changed"
+    [ -e "$scenes/SampleScene.scene.$dead.tmp~" ] || fail "$kind as the lock: the unlocked editor swept the folder"
+    [ -z "$(find "$game" -name '*.temp' -o -name '*.cmdSave')" ] || fail "$kind as the lock: the editor wrote copies"
+    echo "ok: a $kind as the lock file is refused with its reason, exit 1, nothing touched"
+done
+echo "7 passed, 0 failed"

@@ -294,4 +294,61 @@ TEST_F(FileManagerTest, LinkedFoldersThatLoopAreListedButNotEntered) {
     EXPECT_EQ((*dangling)->kind, FileKind::Other);
 }
 
+TEST_F(FileManagerTest, FoldersLinkedOutOfTheGameFolderAreListedButNeitherEnteredNorWrittenOrRemovedIn) {
+    const fs::path outside = base_.string() + "-outside";
+    fs::create_directories(outside);
+    std::ofstream(outside / "secret.txt") << "outside";
+    std::ofstream(outside / "Old.cs") << "outside";
+    fs::create_directory_symlink(outside, base_ / "Resources/Scenes/Out");
+    fs::create_directory_symlink("/", base_ / "Resources/Root");
+    fs::create_directory_symlink("Scripts", base_ / "Resources/Alias");  // stays inside: entered
+    testing::internal::CaptureStdout();
+    FileManager manager(rootPath_);
+    for (const char* name : {"Out", "Root"}) {
+        const auto linked = manager.FindFolder(name).lock();
+        ASSERT_TRUE(linked) << name;
+        EXPECT_TRUE(linked->files.empty() && linked->subFolders.empty()) << name;
+    }
+    EXPECT_FALSE(manager.FindFile("secret.txt").lock());
+    const auto alias = manager.FindFolder("Alias").lock();
+    ASSERT_TRUE(alias);
+    EXPECT_EQ(Names(alias->files), (std::vector<std::string>{"dup.txt", "Menu.temp", "Player.cs"}));
+    EXPECT_EQ(alias->subFolders.size(), 1u);
+
+    // Nothing is copied into a linked folder outside, whichever is current.
+    Write("new.png", "new");
+    manager.EnterFolder("Root");
+    EXPECT_THROW(manager.CopyFileIn((base_ / "new.png").string()), fs::filesystem_error);
+    manager.LeaveFolder();
+    manager.EnterFolder("Scenes");
+    manager.EnterFolder("Out");
+    EXPECT_THROW(manager.CopyFileIn((base_ / "new.png").string()), fs::filesystem_error);
+    EXPECT_FALSE(fs::exists(outside / "new.png"));
+
+    // An entry whose folder became a link out after the scan removes nothing there.
+    const auto old = manager.FindFile("Old.cs").lock();
+    ASSERT_TRUE(old);
+    fs::rename(base_ / "Resources/ScriptsOld", base_ / "Moved");
+    fs::create_directory_symlink(outside, base_ / "Resources/ScriptsOld");
+    EXPECT_FALSE(old->Delete());
+    EXPECT_EQ(fs::file_size(outside / "Old.cs"), std::string("outside").size());
+
+    // A root linked out is an empty tree.
+    fs::create_directory_symlink(outside, base_ / "Linked");
+    const FileManager linked(base_.string() + "\\Linked");
+    EXPECT_TRUE(linked.root->files.empty() && linked.root->subFolders.empty());
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("\"" + base_.string() +
+                          "/Resources/Scenes/Out\" leads outside the game folder; it is not "
+                          "entered."),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("\"" + base_.string() +
+                          "/Resources/ScriptsOld/Old.cs\" leads outside the game folder; it "
+                          "is not removed."),
+              std::string::npos)
+        << output;
+    fs::remove_all(outside);
+}
+
 }  // namespace

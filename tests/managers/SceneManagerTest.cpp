@@ -369,6 +369,68 @@ TEST_F(SceneManagerTest, WithoutItsStartingSceneTheEngineStartsAnEmptyScene) {
     }
 }
 
+TEST_F(SceneManagerTest, ARefusedStartingSceneLeavesTheDefaultScene) {
+    // A scene under the name an empty starting scene would resolve to.
+    SaveLevel({"Planted"});
+    fs::copy_file("Resources/Scenes/level.scene", "Resources/Scenes/.scene");
+    std::ofstream("config.ini") << "ResourceDir Resources\nStartingScene ..\\..\\outside\\Victim\n";
+    for (const bool editor : {true, false}) {
+        BK::EngineConfigValues config;
+        std::string failure;
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(BK::ReadConfigFile("config.ini", config, failure)) << failure;
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_NE(output.find("StartingScene \"..\\..\\outside\\Victim\" leaves the game folder; it is not used."),
+                  std::string::npos)
+            << output;
+        config.EditorActive = editor;
+        BK::EngineConfig() = config;
+        scenes = std::make_unique<SceneManager>();
+        scenes->Init(world, files);
+        world->DestroyAllEntities();
+        Publish<LaunchEvent>();
+        EXPECT_TRUE(Names().empty()) << editor;
+        EXPECT_EQ(scenes->currentName, "default") << editor;
+        if (editor)
+            EXPECT_TRUE(fs::exists("Resources/Scenes/cmdSave/default_Command0.cmdSave"));
+        else
+            Publish<SceneStopEvent>();
+    }
+}
+
+TEST_F(SceneManagerTest, CopiesReachedThroughALinkOutOfTheGameFolderAreNotRemoved) {
+    const fs::path outside = dir.parent_path() / (dir.filename().string() + "-outside");
+    fs::create_directories(outside);
+    for (const char* name : {"level.temp", "level_Command1.cmdSave"})
+        std::ofstream(outside / name) << "outside";
+    fs::create_directory_symlink(outside, "Resources/Linked");
+    fs::remove_all("Resources/Scenes/cmdSave");
+    fs::create_directory_symlink(outside, "Resources/Scenes/cmdSave");
+    SaveLevel({"A"});
+    testing::internal::CaptureStdout();
+    // The play copy of the scene changed from.
+    scenes->tempPath = "Resources\\Linked\\level.temp";
+    scenes->currentName = "level";
+    ASSERT_TRUE(scenes->ChangeScene());
+    // Snapshots past the kept ones, and the history reset, remove the oldest.
+    for (int32_t i = 0; i <= SceneManager::KeptSnapshots + 2; ++i)
+        scenes->TakeSnapshot(false);
+    scenes->TakeSnapshot(true);
+    scenes->DeleteTempFiles();
+    const std::string output = testing::internal::GetCapturedStdout();
+    for (const char* name : {"level.temp", "level_Command1.cmdSave"})
+        EXPECT_EQ(ReadText(outside / name), "outside") << name;
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 2) << "nothing written there";
+    EXPECT_NE(output.find("\"Resources/Linked/level.temp\" leads outside the game folder; it is not removed."),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("\"Resources/Scenes/cmdSave/level_Command1.cmdSave\" leads outside the game folder; it is "
+                          "not removed."),
+              std::string::npos)
+        << output;
+    fs::remove_all(outside);
+}
+
 TEST_F(SceneManagerTest, SnapshotsOfANameWithAnExtensionStayFindable) {
     SaveLevel({"A"});
     scenes->currentName = "level.temp";  // the name a stopped play session leaves behind

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -100,16 +101,52 @@ TEST_F(AtomicFileTest, AWriterKilledHalfWayLeavesTheOldFileAndATemporaryTheSweep
     const std::string kept = Read(target);
     EXPECT_TRUE(kept == old || kept == large) << "a target of " << kept.size() << " bytes";
 
-    // A live writer's temporary and files of other names stay; the dead writer's goes.
+    // A live writer's temporary and files of other names stay; the dead writer's goes, and so do
+    // its temporaries of the other kinds the engine writes. A file the engine never writes keeps
+    // its name's number, and the walk enters no link: a folder outside reached through one, or
+    // a file under a temporary's name, stays.
+    const std::string dead = "." + std::to_string(writer) + ".tmp~";
     const std::string live = (root / "sub" / "other.scene").string() + "." + std::to_string(getpid()) + ".tmp~";
     std::ofstream(live) << "being written";
-    std::ofstream(root / "notes.tmp~") << "not ours";
-    std::ofstream(root / "level.12x.tmp~") << "not ours";
-    EXPECT_EQ(Platform::RemoveOrphanedTemporaries(root.string()), 1u);
+    const fs::path outside = root.string() + "-outside";
+    fs::create_directories(outside);
+    std::ofstream(outside / ("level.scene" + dead)) << "outside";
+    fs::create_directory_symlink(outside, root / "sub" / "linked");
+    fs::create_symlink(outside / ("level.scene" + dead), root / ("link.scene" + dead));
+    struct Case {
+        std::string name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"sub/level.prefab" + dead, true},
+        {"sub/Counter.board" + dead, true},
+        {"imgui.ini" + dead, true},
+        {"GlobalVariableFile.txt" + dead, true},
+        {"tags.meta" + dead, true},
+        {"crate.bkt" + dead, true},
+        {"crate.bkm" + dead, true},
+        {"level.temp" + dead, true},
+        {"sub/level_Command3.cmdSave" + dead, true},
+        {"notes.tmp~", false},
+        {"level.12x.tmp~", false},
+        {"notes" + dead, false},
+        {"photo.jpg" + dead, false},
+        {"level.scene.old" + dead, false},
+        {".scene" + dead, false},
+        {"level.Scene" + dead, false},
+    };
+    for (const Case& c : cases)
+        std::ofstream(root / c.name) << "left";
+    const auto removed = static_cast<std::size_t>(
+        std::count_if(std::begin(cases), std::end(cases), [](const Case& c) { return c.removed; }));
+    EXPECT_EQ(Platform::RemoveOrphanedTemporaries(root.string()), 1 + removed);
     EXPECT_FALSE(fs::exists(temporary));
     EXPECT_TRUE(fs::exists(live));
-    EXPECT_TRUE(fs::exists(root / "notes.tmp~"));
-    EXPECT_TRUE(fs::exists(root / "level.12x.tmp~"));
+    for (const Case& c : cases)
+        EXPECT_EQ(fs::exists(root / c.name), !c.removed) << c.name;
+    EXPECT_EQ(Read(outside / ("level.scene" + dead)), "outside");
+    EXPECT_TRUE(fs::is_symlink(root / ("link.scene" + dead)));
+    fs::remove_all(outside);
 }
 
 }  // namespace
