@@ -169,12 +169,18 @@ void GameWindow::LockGameFolder() {
                 Platform::Log(Platform::LogLevel::Error,
                               "Another editor is working in the game folder %s; this editor stops.\n", folder.c_str());
             std::exit(1);
-        case Platform::FolderLock::Result::Failed:
-            // Unlocked, a second editor could delete this one's copies; nothing is loaded yet, so
+        case Platform::FolderLock::Result::Refused:
+            // A file planted under the lock's name is left as it is; nothing is loaded yet, so
             // stopping here loses nothing.
             Platform::Log(Platform::LogLevel::Error,
                           "The game folder cannot be locked for the editor: %s; this editor stops.\n", reason.c_str());
             std::exit(1);
+        case Platform::FolderLock::Result::Failed:
+            // A folder that cannot hold the lock file cannot hold play copies either.
+            Platform::Log(Platform::LogLevel::Warning,
+                          "The game folder cannot be locked for the editor (%s); another editor could work in it.\n",
+                          reason.c_str());
+            return;
     }
     OnRelease([this] { editorLock.Release(); });
     // Temporaries of saves that a killed process left behind; only the folder's owner removes them.

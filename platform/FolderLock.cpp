@@ -27,16 +27,18 @@ const char* Unfit(const struct stat& status) {
     return nullptr;
 }
 
-// The reason an existing lock file could not be opened, from what lies under its name.
-std::string OpenFailure(const std::string& path, int failure) {
+// Why an existing lock file could not be opened, from what lies under its name: a planted name is
+// refused, anything else is a failure.
+template <class Fail>
+FolderLock::Result OpenRefusal(const std::string& path, int failure, const Fail& fail) {
     struct stat status {};
     if (::lstat(path.c_str(), &status) == 0) {
         if (S_ISLNK(status.st_mode))
-            return "is a symbolic link";
+            return fail("is a symbolic link", FolderLock::Result::Refused);
         if (const char* reason = Unfit(status))
-            return reason;
+            return fail(reason, FolderLock::Result::Refused);
     }
-    return std::string("cannot be opened: ") + std::strerror(failure);
+    return fail(std::string("cannot be opened: ") + std::strerror(failure), FolderLock::Result::Failed);
 }
 
 }  // namespace
@@ -45,9 +47,9 @@ FolderLock::Result FolderLock::Acquire(const std::string& nativeFolder, long& ho
     Release();
     holder = 0;
     const std::string path = nativeFolder + "/" + FileName;
-    const auto fail = [&](const std::string& reason) {
+    const auto fail = [&](const std::string& reason, Result result = Result::Failed) {
         error = "\"" + path + "\" " + reason;
-        return Result::Failed;
+        return result;
     };
     // A file of our own making is fit as it is; one found there is opened without following a
     // link or waiting on a pipe, and checked before anything is written to it. A file that goes
@@ -59,7 +61,7 @@ FolderLock::Result FolderLock::Acquire(const std::string& nativeFolder, long& ho
             break;
         descriptor = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (descriptor < 0 && errno != ENOENT)
-            return fail(OpenFailure(path, errno));
+            return OpenRefusal(path, errno, fail);
         if (descriptor < 0)
             continue;
         struct stat status {};
@@ -70,7 +72,7 @@ FolderLock::Result FolderLock::Acquire(const std::string& nativeFolder, long& ho
         }
         if (const char* reason = Unfit(status)) {
             ::close(descriptor);
-            return fail(reason);
+            return fail(reason, Result::Refused);
         }
     }
     if (descriptor < 0)

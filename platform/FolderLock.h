@@ -16,11 +16,12 @@ public:
     FolderLock& operator=(const FolderLock&) = delete;
     ~FolderLock() { Release(); }
 
-    enum class Result { Taken, HeldElsewhere, Failed };
+    enum class Result { Taken, HeldElsewhere, Refused, Failed };
     // Takes the lock on `nativeFolder`. HeldElsewhere: another process holds it, `holder` is its
-    // id as it wrote it (0 when unknown). Failed: the lock file cannot be made, or what is under
-    // its name is none to write (a link, a hard link, not a regular file, another user's); it is
-    // left untouched and `error` names it with the reason ("\"<path>\" is a hard link").
+    // id as it wrote it (0 when unknown). Refused: what is under the lock's name is none to write
+    // (a link, a hard link, not a regular file, another user's); it is left untouched. Failed: the
+    // lock file cannot be made or used (a read-only folder). `error` names the file with the
+    // reason ("\"<path>\" is a hard link").
     Result Acquire(const std::string& nativeFolder, long& holder, std::string& error);
     void Release();
     bool Held() const { return descriptor_ >= 0; }

@@ -71,7 +71,7 @@ TEST_F(FolderLockTest, TakesItsOwnOrAStaleFileAndRefusesAnyOtherUntouched) {
             EXPECT_TRUE(taken.Held());
             EXPECT_EQ(Read(lock), ownId);
         } else {
-            EXPECT_EQ(result, FolderLock::Result::Failed);
+            EXPECT_EQ(result, FolderLock::Result::Refused);
             EXPECT_FALSE(taken.Held());
             EXPECT_EQ(error, "\"" + lock.string() + "\" " + c.reason);
         }
@@ -89,7 +89,7 @@ TEST_F(FolderLockTest, AFileOfAnotherUserIsRefusedUntouched) {
     FolderLock taken;
     long holder = 0;
     std::string error;
-    EXPECT_EQ(taken.Acquire(folder, holder, error), FolderLock::Result::Failed);
+    EXPECT_EQ(taken.Acquire(folder, holder, error), FolderLock::Result::Refused);
     EXPECT_EQ(error, "\"" + lock.string() + "\" belongs to another user");
     EXPECT_EQ(Read(lock), "12\n");
 }
