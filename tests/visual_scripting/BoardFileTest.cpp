@@ -925,6 +925,41 @@ TEST_F(BoardFileTest, ALayoutThatCannotBeRewrittenStaysAsItWas) {
     EXPECT_NE(ReadText(layout), text);
 }
 
+// With the layout folder a link out of the game folder, neither saving a board nor a load that
+// renumbers its nodes reads or writes the layout there: the files outside stay byte for byte.
+TEST_F(BoardFileTest, ALayoutFolderLeadingOutsideIsNeitherReadNorWritten) {
+    const fs::path outside = dir.string() + "-outside";
+    fs::create_directories(outside);
+    const std::string stored = "[editor]\npanning=7,7\n\n[node.1]\norigin=3,3\n";
+    WriteText(outside / "imnodes-savefileMover.txt", stored);
+    fs::remove_all(dir / "Resources" / "Imnodes");
+    fs::create_directory_symlink(outside, dir / "Resources" / "Imnodes");
+    const auto original = BuildBoard("Mover");
+
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(manager->SaveBoard(original->boardId, "Mover.board"));
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("Could not save the node layout Resources/Imnodes/imnodes-savefileMover.txt: it leads "
+                           "outside the game folder. The previous layout is unchanged."),
+              std::string::npos)
+        << printed;
+
+    // The original holds the stored ids: the load renumbers every node.
+    testing::internal::CaptureStdout();
+    const auto loaded = manager->LoadBoard("Mover.board");
+    printed = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(manager->Links(loaded->boardId).size(), manager->Links(original->boardId).size());
+    EXPECT_NE(printed.find("The node layout Resources/Imnodes/imnodes-savefileMover.txt is not rewritten: it leads "
+                           "outside the game folder."),
+              std::string::npos)
+        << printed;
+
+    EXPECT_EQ(ReadText(outside / "imnodes-savefileMover.txt"), stored);
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
+    fs::remove_all(outside);
+}
+
 // Saving writes the layout through a temporary that replaces it only when whole: on a full disk
 // the old layout stays (the board file, small enough, is saved), and a FIFO in its place is
 // replaced instead of waited on.
