@@ -3,8 +3,13 @@
 // {"values": [...]}. Every number must read as the correctly rounded double of its text (an
 // integer text that fits 64 bits as that integer); numbers beyond the double range may be
 // refused. The values read, written with WriteJsonFile and read back, come back bit for bit.
+// The reference for doubles is the C library's strtod in the "C" locale, not std::from_chars,
+// which the reader itself uses.
+#include <locale.h>
 #include <rapidjson/document.h>
+#include <stdlib.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -19,6 +24,17 @@
 namespace {
 
 std::string folder;
+locale_t classic = nullptr;
+
+// The correctly rounded double of a JSON number text: false when it is beyond the double range
+// or so small that it rounds to zero (`value` is then infinite or zero).
+bool Reference(const std::string& text, double& value) {
+    char* end = nullptr;
+    errno = 0;
+    value = strtod_l(text.c_str(), &end, classic);
+    Fuzz::Check(end == text.c_str() + text.size(), "strtod reads a JSON number whole", text);
+    return !std::isinf(value) && !(errno == ERANGE && value == 0.0);
+}
 
 // The JSON number grammar: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
 bool IsJsonNumber(const std::string& text, bool& integer) {
@@ -68,6 +84,8 @@ bool SameBits(double a, double b) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Fuzz::SilenceMessages();
     folder = Fuzz::TemporaryFolder("numbers");
+    classic = newlocale(LC_ALL_MASK, "C", nullptr);
+    Fuzz::Check(classic != nullptr, "the \"C\" locale is there");
     return 0;
 }
 
@@ -97,10 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<double> expected(numbers.size());
     std::vector<bool> inRange(numbers.size());
     for (size_t i = 0; i < numbers.size(); ++i) {
-        const std::string& number = numbers[i].text;
-        const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), expected[i]);
-        Fuzz::Check(end == number.data() + number.size(), "from_chars reads a JSON number whole");
-        inRange[i] = error == std::errc();
+        inRange[i] = Reference(numbers[i].text, expected[i]);
         mayRefuse |= !inRange[i];
     }
     rapidjson::Document document;
@@ -125,6 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         number);
         } else if (inRange[i]) {
             Fuzz::Check(SameBits(value.GetDouble(), expected[i]), "a number reads as the closest double", number);
+        } else if (expected[i] == 0.0) {
+            Fuzz::Check(value.GetDouble() == 0.0, "a number that small reads as zero", number);
         } else {
             Fuzz::Check(std::isfinite(value.GetDouble()), "a number beyond the double range reads finite", number);
         }

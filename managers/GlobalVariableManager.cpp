@@ -97,6 +97,13 @@ GlobalVariableText ParseGlobalVariableText(const std::string& text, const std::s
                  ("holds a text longer than " + std::to_string(MaxGlobalVariableTextBytes) + " bytes").c_str());
             continue;
         }
+        // A text of padding alone would be read as empty, and a record with an empty text is not
+        // written: the record would be lost at the next save.
+        if (std::any_of(std::begin(texts), std::end(texts),
+                        [](const std::string& read) { return WithoutPadding(read).empty(); })) {
+            keep(first, 3, "holds a text of NUL characters only");
+            continue;
+        }
         // Padding would not be written back; it is dropped here, so that what is read is what a
         // save writes.
         for (std::string& read : texts) {
@@ -180,8 +187,9 @@ bool WriteGlobalVariableFile(const std::string& path, const std::vector<GlobalVa
     const std::string target = Platform::NativePath(path);
     const Platform::ReplaceResult written = Platform::ReplaceFile(target, contents);
     if (!written) {
+        const bool outside = written.failedAt == Platform::ReplaceResult::Step::Outside;
         Platform::Log(Platform::LogLevel::Error, "Global Variable File not written to %s: %s\n", target.c_str(),
-                      std::strerror(written.error));
+                      outside ? "it leads outside the game folder" : std::strerror(written.error));
         return false;
     }
     return complete;

@@ -21,9 +21,9 @@ struct GlobalVariable {
     std::string value;
 };
 
-// A record the reader could not take (cut short at the end of the file, or with a text beyond
-// MaxGlobalVariableTextBytes): reported, left out of the variables, and written back as it stood,
-// so that a rewrite never loses or changes it.
+// A record the reader could not take (cut short at the end of the file, with a text beyond
+// MaxGlobalVariableTextBytes, or with a text of NUL characters only): reported, left out of the variables, and written
+// back as it stood, so that a rewrite never loses or changes it.
 struct UnreadGlobalVariable {
     std::size_t position = 0;  // how many variables were read before it
     std::size_t line = 0;      // 1-based line of its first text

@@ -2,6 +2,7 @@
 // rewrite. Sections: records, writing, loading, node layout.
 #include <algorithm>
 #include <charconv>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -389,8 +390,6 @@ private:
     void RestoreIds(BBNode& node, const NodeRecord& record, bool flowOutput);
     // A fresh pin id for a pin stored as `stored`: remapped, or noted as a repeat.
     void Renumbered(int64_t stored, int32_t fresh, bool repeated, int64_t storedNode);
-    // Every pin id this load gave for the stored id: the remapped or kept one, then the repeats.
-    std::vector<int32_t> PinsStoredAs(int64_t stored) const;
 
     // The variable makers take the stored ids they may claim; -1 for the others, which are
     // settled afterwards.
@@ -415,15 +414,54 @@ private:
     void AddLink(const LinkRecord& record);
     void UnknownKind(const NodeRecord& record) const;
 
+    // Links ------------------------------------------------------------------------------------
+    // A link names stored ids, each standing for every pin this load gave it; the link joins the
+    // first pair, start pins outer, that CreateLink takes. With many pins on one stored id, trying
+    // pair after pair would be quadratic, so the pairs that cannot link are passed over: a pair
+    // on one node, an end naming nothing, a flow output that has its target (targets are never
+    // cleared while links are added), and a pair of shapes CreateLink once refused, since its
+    // answer depends on the shapes alone otherwise.
+
+    // An attribute id as CreateLink finds it (IndexAttributes in BlackboardManager.cpp: the same
+    // walk, the first entry of an id kept), with the shape of what its checks read.
+    struct Attribute {
+        BBNode* node = nullptr;
+        FlowPin* flowOutput = nullptr;  // the flow pin whose target a link through it sets
+        int shape = 0;
+    };
+    // The pins of one stored id in the order a link tries them: the remapped or kept one, then
+    // the repeats; grouped by shape, each group skipping its members known to fail.
+    struct Group {
+        int shape = 0;
+        std::vector<std::size_t> members;  // positions in `ids`, increasing
+        std::vector<std::size_t> next;     // union-find over members: the next one that may link
+    };
+    struct Candidates {
+        std::vector<int32_t> ids;
+        std::vector<const Attribute*> ends;  // null where the id names nothing on the board
+        std::vector<Group> groups;
+    };
+    void IndexAttributes();
+    int ShapeOf(int kind, const BBNode& node, const Pin* output, const InputPin* input, bool variable);
+    Candidates& CandidatesOf(int64_t stored);
+    std::size_t NextLive(const Candidates& candidates, Group& group, std::size_t from);
+    std::size_t NextLiveOffNode(const Candidates& candidates, Group& group, const BBNode* node);
+    bool Refused(int start, int end) const;
+
     BlackboardManager& manager;
     std::shared_ptr<Blackboard> self;
     Blackboard& board;
     IdManager& ids = IdManager::Instance();
     std::shared_ptr<BlackBoardNS::BlackBoardData> zero;
-    std::unordered_set<int64_t> nodeIdsSeen;                         // stored node ids of this file so far
-    std::unordered_set<int64_t> pinIdsSeen;                          // stored pin ids of this file so far
-    std::unordered_map<int32_t, std::vector<int32_t>> repeatedPins;  // stored id -> the later pins' ids
-    std::unordered_set<int64_t> linkedIds;                           // every id the links name
+    std::unordered_set<int64_t> nodeIdsSeen;                            // stored node ids of this file so far
+    std::unordered_set<int64_t> pinIdsSeen;                             // stored pin ids of this file so far
+    std::unordered_map<int32_t, std::vector<int32_t>> repeatedPins;     // stored id -> the later pins' ids
+    std::unordered_map<int32_t, Attribute> attributes;                  // while the links are added
+    std::unordered_map<std::string, const VariableNode*> runVariables;  // as the link run finds them
+    std::map<std::vector<int64_t>, int> shapes;
+    std::unordered_map<int32_t, Candidates> candidates;  // by stored id
+    std::unordered_set<uint64_t> refusedShapes;          // start shape << 32 | end shape
+    std::unordered_set<int64_t> linkedIds;               // every id the links name
     // By name, so that a board of many variables loads in linear time: the last canvas node of
     // each name, and the prototype instance's variable of each name.
     std::unordered_map<std::string, std::shared_ptr<VariableNode>> canvasByName;
@@ -527,14 +565,6 @@ void BoardLoader::RestoreIds(BBNode& node, const NodeRecord& record, bool flowOu
     RestoreDataPins(node.inputs, record.inputs, node.id, record.id);
 }
 
-std::vector<int32_t> BoardLoader::PinsStoredAs(int64_t stored) const {
-    const auto id = static_cast<int32_t>(stored);
-    std::vector<int32_t> pins{ids.FindPinRemap(id).value_or(id)};
-    if (const auto repeats = repeatedPins.find(id); repeats != repeatedPins.end())
-        pins.insert(pins.end(), repeats->second.begin(), repeats->second.end());
-    return pins;
-}
-
 BoardLoader::VariableIds BoardLoader::VariableIdsOf(const VariableRecord& record) {
     VariableIds given;
     if (NamesAnId(record.id)) {
@@ -606,6 +636,8 @@ void BoardLoader::Load(const BoardRecord& record) {
     }
     {
         const BlackboardManager::LinkRun run(manager, board.boardId);
+        if (!record.links.empty())
+            IndexAttributes();
         for (const LinkRecord& link : record.links)
             AddLink(link);
     }
@@ -752,15 +784,187 @@ void BoardLoader::AddDataVariable(const DataVariableRecord& record) {
         VisualScripting::ReadVariableValue(*variable->value, record.type, *record.value.stored);
 }
 
+// Link kinds of a shape; flows are told apart by their kind alone.
+enum AttributeKind { DataIn, DataOut, FlowIn, FlowOut };
+
+// The fields CreateLink's checks read: the kind, the output's declared and cell types and
+// reference flag, for a canvas variable those of the instance's variable of its name (the first
+// of the name, as the link run finds it), and the input's descriptor.
+int BoardLoader::ShapeOf(int kind, const BBNode& node, const Pin* output, const InputPin* input, bool variable) {
+    std::vector<int64_t> key{kind};
+    const auto addOutput = [&](const Pin& pin) {
+        key.insert(key.end(), {pin.expectedTypeId, pin.value != nullptr, pin.isReference});
+        if (pin.value)
+            key.insert(key.end(), {pin.value->typeId, pin.value->kind});
+    };
+    if (output) {
+        addOutput(*output);
+        key.push_back(variable);
+        if (variable) {
+            const auto found = runVariables.find(node.name);
+            const VariableNode* instance = found == runVariables.end() ? nullptr : found->second;
+            key.push_back(instance && !instance->outputs.empty());
+            if (instance && !instance->outputs.empty())
+                addOutput(instance->outputs[0]);
+        }
+    }
+    if (input)
+        key.insert(key.end(), {input->typeId, input->kind, input->isReference});
+    return shapes.try_emplace(std::move(key), static_cast<int>(shapes.size())).first->second;
+}
+
+void BoardLoader::IndexAttributes() {
+    if (zero) {
+        for (const auto& [id, variable] : zero->variables) {
+            if (variable)
+                runVariables.try_emplace(variable->name, variable.get());
+        }
+    }
+    const auto add = [&](int32_t id, BBNode& node, int kind, const Pin* output, const InputPin* input,
+                         FlowPin* flowOutput = nullptr, bool variable = false) {
+        if (id >= 0 && !attributes.contains(id))
+            attributes.emplace(id, Attribute{&node, flowOutput, ShapeOf(kind, node, output, input, variable)});
+    };
+    const auto data = [&](BBNode& node) {
+        for (InputPin& pin : node.inputs)
+            add(pin.id, node, DataIn, nullptr, &pin);
+        for (Pin& pin : node.outputs)
+            add(pin.id, node, DataOut, &pin, nullptr);
+    };
+    const auto called = [&](BBNode& node) {
+        data(node);
+        for (std::size_t k = 0; k < node.flowPins.size(); ++k) {
+            const int32_t flowId = node.flowPins[k].id;
+            if (flowId < 0)
+                continue;
+            if (k == 0)
+                add(flowId, node, FlowIn, nullptr, nullptr);
+            add(flowId + 1, node, FlowOut, nullptr, nullptr, &node.flowPins[k]);
+        }
+    };
+    const auto entry = [&](BBNode& node) {
+        data(node);
+        for (FlowPin& flow : node.flowPins)
+            add(flow.id, node, FlowOut, nullptr, nullptr, &flow);
+    };
+    for (auto& [nodeId, node] : board.variableNodes) {
+        if (!node->outputs.empty())
+            add(node->outputs[0].id, *node, DataOut, &node->outputs[0], nullptr, nullptr, true);
+    }
+    for (auto& [nodeId, node] : board.triggerNodes)
+        called(*node);
+    for (auto& [nodeId, node] : board.methodNodes)
+        entry(*node);
+    for (auto& [nodeId, node] : board.functionNodes)
+        called(*node);
+    for (auto& [nodeId, node] : board.eventNodes)
+        entry(*node);
+}
+
+BoardLoader::Candidates& BoardLoader::CandidatesOf(int64_t stored) {
+    const auto id = static_cast<int32_t>(stored);
+    const auto [found, added] = candidates.try_emplace(id);
+    Candidates& pins = found->second;
+    if (!added)
+        return pins;
+    pins.ids.push_back(ids.FindPinRemap(id).value_or(id));
+    if (const auto repeats = repeatedPins.find(id); repeats != repeatedPins.end())
+        pins.ids.insert(pins.ids.end(), repeats->second.begin(), repeats->second.end());
+    std::unordered_map<int, std::size_t> groupOf;
+    for (std::size_t i = 0; i < pins.ids.size(); ++i) {
+        const auto end = attributes.find(pins.ids[i]);
+        pins.ends.push_back(end == attributes.end() ? nullptr : &end->second);
+        if (!pins.ends.back())
+            continue;
+        const int shape = pins.ends.back()->shape;
+        const auto [group, fresh] = groupOf.try_emplace(shape, pins.groups.size());
+        if (fresh)
+            pins.groups.push_back({shape, {}, {}});
+        pins.groups[group->second].members.push_back(i);
+    }
+    for (Group& group : pins.groups) {
+        group.next.resize(group.members.size() + 1);
+        for (std::size_t k = 0; k < group.next.size(); ++k)
+            group.next[k] = k;
+    }
+    return pins;
+}
+
+// The group's first member from `from` on whose flow output has no target yet; members found
+// linked are passed over from then on.
+std::size_t BoardLoader::NextLive(const Candidates& pins, Group& group, std::size_t from) {
+    std::size_t at = from;
+    for (;;) {
+        while (group.next[at] != at)
+            at = group.next[at];
+        if (at == group.members.size())
+            break;
+        const FlowPin* flow = pins.ends[group.members[at]]->flowOutput;
+        if (!flow || !flow->target)
+            break;
+        group.next[at] = at + 1;
+    }
+    for (std::size_t k = from; group.next[k] != k;) {
+        const std::size_t up = group.next[k];
+        group.next[k] = at;
+        k = up;
+    }
+    return at;
+}
+
+std::size_t BoardLoader::NextLiveOffNode(const Candidates& pins, Group& group, const BBNode* node) {
+    std::size_t at = NextLive(pins, group, 0);
+    while (at < group.members.size() && pins.ends[group.members[at]]->node == node)
+        at = NextLive(pins, group, at + 1);
+    return at;
+}
+
+bool BoardLoader::Refused(int start, int end) const {
+    return refusedShapes.contains(static_cast<uint64_t>(start) << 32 | static_cast<uint32_t>(end));
+}
+
 // Ids of other boards do not resolve; an id two pins stored links the one whose kind fits.
 void BoardLoader::AddLink(const LinkRecord& record) {
     if (!NamesAnId(record.start) || !NamesAnId(record.end))
         return;
-    for (const int32_t start : PinsStoredAs(record.start)) {
-        for (const int32_t end : PinsStoredAs(record.end)) {
-            if (manager.CreateLink(board.boardId, start, end))
-                return;
+    Candidates& starts = CandidatesOf(record.start);
+    Candidates& ends = CandidatesOf(record.end);
+    constexpr std::size_t None = SIZE_MAX;
+    for (;;) {
+        // The first start that may link, and its first end that may: each start group's first
+        // live member with a live end off its node in a group not refused to it.
+        std::size_t start = None, end = None;
+        for (Group& from : starts.groups) {
+            for (std::size_t at = NextLive(starts, from, 0); at < from.members.size();
+                 at = NextLive(starts, from, at + 1)) {
+                const std::size_t position = from.members[at];
+                if (position >= start)
+                    break;
+                const BBNode* node = starts.ends[position]->node;
+                bool open = false;
+                std::size_t first = None;
+                for (Group& to : ends.groups) {
+                    if (Refused(from.shape, to.shape))
+                        continue;
+                    open = true;
+                    if (const std::size_t k = NextLiveOffNode(ends, to, node); k < to.members.size())
+                        first = std::min(first, to.members[k]);
+                }
+                if (!open)
+                    break;  // no end can take a start of this shape
+                if (first != None) {
+                    start = position;
+                    end = first;
+                    break;
+                }
+            }
         }
+        if (start == None)
+            return;
+        if (manager.CreateLink(board.boardId, starts.ids[start], ends.ids[end]))
+            return;
+        refusedShapes.insert(static_cast<uint64_t>(starts.ends[start]->shape) << 32 |
+                             static_cast<uint32_t>(ends.ends[end]->shape));
     }
 }
 

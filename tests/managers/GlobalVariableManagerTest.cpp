@@ -2,6 +2,7 @@
 // cannot hold, replacing the file whole, look-ups by name, the fatal missing or unreadable file,
 // and the records the reader cannot take, which are reported and written back as they stood.
 // Depends on GoogleTest and a temporary folder.
+#include "InGameFolder.h"
 #include "managers/GlobalVariableManager.h"
 #include "platform/AtomicFile.h"
 
@@ -118,6 +119,33 @@ TEST(GlobalVariableFile, ARecordReadIsWrittenBackAsItWasRead) {
         EXPECT_TRUE(BK::Manager::WriteGlobalVariables(out, variables));
         EXPECT_EQ(out.str(), c.written);
         EXPECT_EQ(Flatten(Parse(out.str())), Flatten(variables));
+    }
+}
+
+// A text of NUL characters alone would be read as empty and its record dropped at the next save:
+// the record is reported and written back as it was read, wherever it stands.
+TEST(GlobalVariableFile, ARecordWithATextOfNulsOnlyIsWrittenBackAsItWasRead) {
+    using namespace std::string_literals;
+    const struct {
+        std::string text;
+        const char* variables;
+    } cases[] = {
+        {"\0\0 int 1\n"s, ""},
+        {"A int 1\nScore \0 2\nB int 3\n"s, "A|int|1;B|int|3;"},
+        {"A int 1\nScore int \0\0\0\n"s, "A|int|1;"},
+        {"\0 \0\0 \0\nB int 3\n"s, "B|int|3;"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStdout();
+        const BK::Manager::GlobalVariableText read = BK::Manager::ParseGlobalVariableText(c.text, "Globals.txt");
+        const std::string messages = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(Flatten(read.variables), c.variables);
+        EXPECT_NE(messages.find("holds a text of NUL characters only; it is kept in the file as it is but not read"),
+                  std::string::npos)
+            << messages;
+        std::ostringstream out;
+        EXPECT_TRUE(BK::Manager::WriteGlobalVariables(out, read.variables, read.unread));
+        EXPECT_EQ(out.str(), c.text);
     }
 }
 
@@ -259,6 +287,47 @@ TEST_F(GlobalVariableManagerTest, AFileThatCannotBeReadEndsTheProgramWithoutWait
     EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);  // left as they were
     EXPECT_TRUE(fs::is_symlink(dir_ / "zero.txt"));
     EXPECT_EQ(fs::file_size(dir_ / "long.txt"), BK::Manager::MaxGlobalVariableLineBytes + 16);
+}
+
+// A file whose link leads out of the game folder is not read: the program ends as for a missing
+// file, and nothing is written through the link. One that becomes such a link while the program
+// runs is not written at exit either.
+TEST_F(GlobalVariableManagerTest, AFileLinkedOutOfTheGameFolderIsNeitherReadNorWritten) {
+    const fs::path outside = dir_.string() + "-outside";
+    fs::create_directories(outside);
+    const std::string stored = "Score int 10\nName string Bob\n";
+    std::ofstream(outside / "Globals.txt", std::ios::binary) << stored;
+    const std::string name = BK::Manager::GlobalVariableFileName;
+    {
+        TestSupport::InGameFolder inFolder(dir_);
+        fs::create_symlink(outside / "Globals.txt", name);
+        ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+        EXPECT_EXIT(
+            {
+                dup2(STDERR_FILENO, STDOUT_FILENO);
+                GlobalVariableManager manager(name);
+            },
+            ::testing::ExitedWithCode(1),
+            name + " cannot be read: it leads outside the game folder.\nGlobal Variable File missing\n");
+        EXPECT_TRUE(fs::is_symlink(name));
+
+        fs::remove(name);
+        WriteFile("Lives int 3\n");
+        testing::internal::CaptureStdout();
+        {
+            GlobalVariableManager manager(name);
+            fs::remove(name);
+            fs::create_symlink(outside / "Globals.txt", name);
+        }
+        const std::string messages = testing::internal::GetCapturedStdout();
+        EXPECT_NE(messages.find("Global Variable File not written to " + name + ": it leads outside the game folder"),
+                  std::string::npos)
+            << messages;
+        EXPECT_TRUE(fs::is_symlink(name));
+    }
+    EXPECT_EQ(ReadAll(outside / "Globals.txt"), stored);
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
+    fs::remove_all(outside);
 }
 
 TEST_F(GlobalVariableManagerTest, RecordsItCannotReadAreReportedAndWrittenBackAsTheyStood) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -731,6 +733,50 @@ TEST_F(BoardFileTest, PinIdsSharedWithinANodeKeepEveryLink) {
     }
 }
 
+// Many nodes on one stored pin id, with as many links naming it, load in time linear in the
+// nodes: a flow output that has its target is not tried again, nor a pair of pin kinds that
+// cannot link (an int variable into a float input), so each link tries a few pairs, not all.
+TEST_F(BoardFileTest, PinIdsSharedByManyNodesLoadInLinearTime) {
+    const auto load = [&](std::size_t nodes) {
+        Restart();
+        std::string events, functions, variables, links;
+        for (std::size_t i = 0; i < nodes; ++i) {
+            const std::string comma = i ? ", " : "";
+            events += comma + R"({ "Name": "OnUpdate", "ID": 1, "Active": true, "Flow links": [ { "Flow Link 0": 5 } ],
+                                   "Outputs": [ { "Output Link 0": 6 } ] })";
+            functions +=
+                comma + R"({ "Name": "Set Float", "ID": 2, "Active": true, "Flow links": [ { "Flow Link 0": 10 } ],
+                                      "Outputs": [], "Inputs": [ { "Input Link 0": 11 }, { "Input Link 1": 12 } ] })";
+            variables +=
+                comma + R"({ "Name": "Count", "ID": 3, "Active": true, "type": "int", "var": 1, "Output Link": 20 })";
+            links += comma + R"({ "Start Link": 5, "End Link": 10 }, { "Start Link": 20, "End Link": 12 })";
+        }
+        const auto started = std::chrono::steady_clock::now();
+        auto board = LoadText("Many.board", "Many",
+                              "\"Variable Nodes\": [ " + variables + " ], \"Event Nodes\": [ " + events +
+                                  " ], \"Function Nodes\": [ " + functions +
+                                  " ], \"Board VarMap\": [ { \"Name\": "
+                                  "\"Count\", \"Type\": \"int\", \"var\": 1 } ], \"Links\": [ " +
+                                  links + " ]");
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        EXPECT_TRUE(board);
+        if (!board)
+            return seconds;
+        EXPECT_EQ(board->eventNodes.size(), nodes);
+        EXPECT_EQ(manager->Links(board->boardId).size(), nodes);  // one per event node, no int into float
+        std::size_t targeted = 0;
+        for (const auto& [id, node] : board->eventNodes)
+            targeted += node->flowPins[0].target != nullptr;
+        EXPECT_EQ(targeted, nodes);
+        return seconds;
+    };
+    const double small = load(400);
+    // Trying every pair would take hours here (each link N x N pairs); a few per link take seconds.
+    const double large = load(4000);
+    EXPECT_LT(large, 30.0);
+    EXPECT_LT(large, 40 * std::max(small, 0.05)) << small << " s for 400 nodes, " << large << " s for 4000";
+}
+
 // A node id a file gives twice: the later node gets a fresh id, reported, and the layout's
 // section stays with the first node (the layout is not rewritten at all).
 TEST_F(BoardFileTest, ARepeatedNodeIdLeavesTheLayoutWithTheFirstNode) {
@@ -867,6 +913,7 @@ TEST_F(BoardFileTest, ALayoutThatCannotBeRewrittenStaysAsItWas) {
               std::string::npos);
     EXPECT_TRUE(fs::is_fifo(layout));
 
+    // A link to /dev/zero leads outside the game folder: it is neither read nor replaced.
     ASSERT_TRUE(TestSupport::MakeZeroLink(layout));
     EXPECT_NE(loadAgain().find("is not rewritten: it leads outside the game folder."), std::string::npos);
     EXPECT_TRUE(fs::is_symlink(layout));
@@ -876,6 +923,41 @@ TEST_F(BoardFileTest, ALayoutThatCannotBeRewrittenStaysAsItWas) {
     WriteText(layout, text);
     EXPECT_EQ(loadAgain(), "");
     EXPECT_NE(ReadText(layout), text);
+}
+
+// With the layout folder a link out of the game folder, neither saving a board nor a load that
+// renumbers its nodes reads or writes the layout there: the files outside stay byte for byte.
+TEST_F(BoardFileTest, ALayoutFolderLeadingOutsideIsNeitherReadNorWritten) {
+    const fs::path outside = dir.string() + "-outside";
+    fs::create_directories(outside);
+    const std::string stored = "[editor]\npanning=7,7\n\n[node.1]\norigin=3,3\n";
+    WriteText(outside / "imnodes-savefileMover.txt", stored);
+    fs::remove_all(dir / "Resources" / "Imnodes");
+    fs::create_directory_symlink(outside, dir / "Resources" / "Imnodes");
+    const auto original = BuildBoard("Mover");
+
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(manager->SaveBoard(original->boardId, "Mover.board"));
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("Could not save the node layout Resources/Imnodes/imnodes-savefileMover.txt: it leads "
+                           "outside the game folder. The previous layout is unchanged."),
+              std::string::npos)
+        << printed;
+
+    // The original holds the stored ids: the load renumbers every node.
+    testing::internal::CaptureStdout();
+    const auto loaded = manager->LoadBoard("Mover.board");
+    printed = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(manager->Links(loaded->boardId).size(), manager->Links(original->boardId).size());
+    EXPECT_NE(printed.find("The node layout Resources/Imnodes/imnodes-savefileMover.txt is not rewritten: it leads "
+                           "outside the game folder."),
+              std::string::npos)
+        << printed;
+
+    EXPECT_EQ(ReadText(outside / "imnodes-savefileMover.txt"), stored);
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
+    fs::remove_all(outside);
 }
 
 // Saving writes the layout through a temporary that replaces it only when whole: on a full disk
