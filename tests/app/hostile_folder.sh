@@ -149,7 +149,8 @@ cp -r "$sample" "$game"
 sed -i 's/^EditorActive .*/EditorActive 1/' "$game/Resources/Config/config.ini"
 rm -rf "$game/Resources/Scripts"
 ln -s "$outside/scripts" "$game/Resources/Scripts"
-refused_case "a script mirror linked out of the game folder" "Resources/Scripts" frames
+refused_case "a script mirror linked out of the game folder" \
+    "\"Resources/Scripts\" leads outside the game folder; it is not cleared." frames
 [ "$(snapshot)" = "$before" ] || fail "the editor changed the folder its script mirror links to"
 echo "ok: the linked script mirror is left alone"
 passed=$((passed + 1))
