@@ -280,7 +280,8 @@ void SceneManager::TakeSnapshot(bool reset) {
     if (sceneNotRestored)
         return;
     std::error_code error;
-    fs::create_directories(Platform::NativePath(sceneFolder + "\\cmdSave"), error);
+    if (const std::string folder = Platform::NativePath(sceneFolder + "\\cmdSave"); !Platform::LeavesGameFolder(folder))
+        fs::create_directories(folder, error);
     const std::string path = SnapshotPath(snapshotIndex);
     KeptCopy copy;
     copy.written = Save(WithoutSceneExtension(path), true, &copy.text);

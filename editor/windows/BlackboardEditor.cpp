@@ -17,6 +17,7 @@
 #include "events/BlackboardEvents.h"
 #include "events/EditorEvents.h"
 #include "events/SceneEvents.h"
+#include "platform/GameFolder.h"
 #include "platform/Log.h"
 #include "visual_scripting/BlackboardManager.h"
 
@@ -270,10 +271,15 @@ void BlackboardEditor::SaveBoard(Blackboard& board, const std::string& path) {
         Manager::BlackboardManager* manager = Boards();
         if (!manager || !manager->GetBoard(boardId))
             return;
-        std::error_code error;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+        // Folders are made only inside the game folder; a save through a link out is refused below.
+        const auto makeFolder = [](const std::filesystem::path& folder) {
+            std::error_code error;
+            if (!Platform::LeavesGameFolder(folder.string()))
+                std::filesystem::create_directories(folder, error);
+        };
+        makeFolder(std::filesystem::path(path).parent_path());
         if (const std::string layout = manager->GetBoard(boardId)->LayoutPath(); !layout.empty())
-            std::filesystem::create_directories(std::filesystem::path(layout).parent_path(), error);
+            makeFolder(std::filesystem::path(layout).parent_path());
         if (!manager->SaveBoard(boardId, path)) {
             Notify("Board not saved: " + path);
             return;
