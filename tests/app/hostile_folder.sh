@@ -101,6 +101,8 @@ echo "victim texture" > "$outside/texture.bkt"
 echo "victim temporary" > "$outside/texture.temp"
 echo "victim layout" > "$outside/imnodes/imnodes-savefileKeyCounter.txt"
 echo "victim script" > "$outside/scripts/Victim.cs"
+echo "[Window][Victim]" > "$outside/imgui.ini"
+echo "victim colours" > "$outside/ImGuiStyle.txt"
 cp "$sample/Resources/Audio/start.wav" "$outside/start.wav"
 cp "$sample/Mono.dll" "$outside/Mono.dll"
 snapshot() { (cd "$outside" && find . -printf '%p %s %l\n' | sort && cat $(find . -type f | sort)) | md5sum; }
@@ -143,16 +145,22 @@ grep -qx '"Mono.dll" leads outside the game folder; it is not loaded.' "$game/ou
 echo "ok: Mono.dll linked out of the folder -> not loaded, exit 1"
 passed=$((passed + 1))
 
-# The editor clears its script mirror at start: a mirror linked out is left alone.
+# The editor clears its script mirror at start and reads its layout and colours; it writes the
+# layout at exit. Linked out, all are left alone.
 game="$work/mirror"
 cp -r "$sample" "$game"
 sed -i 's/^EditorActive .*/EditorActive 1/' "$game/Resources/Config/config.ini"
 rm -rf "$game/Resources/Scripts"
 ln -s "$outside/scripts" "$game/Resources/Scripts"
+ln -s "$outside/imgui.ini" "$game/imgui.ini"
+ln -s "$outside/ImGuiStyle.txt" "$game/ImGuiStyle.txt"
 refused_case "a script mirror linked out of the game folder" \
     "\"Resources/Scripts\" leads outside the game folder; it is not cleared." frames
-[ "$(snapshot)" = "$before" ] || fail "the editor changed the folder its script mirror links to"
-echo "ok: the linked script mirror is left alone"
+[ "$(snapshot)" = "$before" ] || fail "the editor changed a file its links lead to"
+grep -qF '"imgui.ini" leads outside the game folder' "$game/out.txt" ||
+    grep -qF 'imgui.ini cannot be read: it leads outside the game folder' "$game/out.txt" ||
+    { cat "$game/out.txt"; fail "no message for the linked layout file"; }
+echo "ok: the linked script mirror, layout and colours are left alone"
 passed=$((passed + 1))
 
 echo "$passed passed, 0 failed"
