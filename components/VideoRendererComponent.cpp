@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "components/detail/Archive.h"
-#include "platform/Log.h"
 #include "video/VideoResourceManager.h"
 
 namespace BK::Component {
@@ -87,9 +86,6 @@ void VideoRendererComponent::OpenVideo() {
         opened = true;
         return;
     }
-    if (videos && !_filepath.empty())
-        Platform::Log(Platform::LogLevel::Error, "Video: \"%s\" could not be opened as a video; it does not play.\n",
-                      _filepath.c_str());
     delete frameTexture;
     frameTexture = nullptr;
     if (videos)

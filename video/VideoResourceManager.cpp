@@ -3,14 +3,17 @@
 
 #include <epoxy/gl.h>
 
+#include <cstring>
 #include <string>
 
 extern "C" {
+#include <libavutil/dict.h>
 #include <libavutil/mem.h>
 #include <libavutil/pixfmt.h>
 }
 
 #include "platform/GuardedFile.h"
+#include "platform/Log.h"
 #include "platform/Path.h"
 
 namespace BK::Manager {
@@ -35,6 +38,105 @@ int ChooseVideoStream(AVFormatContext* format, const AVCodec*& decoder) {
     return -1;
 }
 
+// A clip is one file: FFmpeg may open the name it was given and nothing else, so that names read
+// from the clip (playlist segments, image sequences, external references) reach no file, FIFO or
+// link at all.
+int OpenTheClipOnly(AVFormatContext* format, AVIOContext** io, const char* url, int flags, AVDictionary**) {
+    if (!format->url || std::strcmp(url, format->url) != 0)
+        return AVERROR(EPERM);
+    AVDictionary* fileOnly = nullptr;
+    av_dict_set(&fileOnly, "protocol_whitelist", "file", 0);
+    const int opened = avio_open2(io, url, flags, &format->interrupt_callback, &fileOnly);
+    av_dict_free(&fileOnly);
+    return opened;
+}
+
+// The demuxer FFmpeg would choose for the file's first bytes; null when none fits.
+const AVInputFormat* ProbedFormat(const std::string& url) {
+    AVIOContext* io = nullptr;
+    AVDictionary* fileOnly = nullptr;
+    av_dict_set(&fileOnly, "protocol_whitelist", "file", 0);
+    const int opened = avio_open2(&io, url.c_str(), AVIO_FLAG_READ, nullptr, &fileOnly);
+    av_dict_free(&fileOnly);
+    if (opened < 0)
+        return nullptr;
+    const AVInputFormat* format = nullptr;
+    if (av_probe_input_buffer2(io, &format, url.c_str(), nullptr, 0, 0) < 0)
+        format = nullptr;
+    avio_closep(&io);
+    return format;
+}
+
+// Demuxers whose input is a list of other files to read in turn. Some of them open those files
+// without io_open, so they are refused by name before they are given the clip.
+bool IsPlaylist(const AVInputFormat* format) {
+    for (const char* name : {"hls", "dash", "concat", "imf"})
+        if (std::strcmp(format->name, name) == 0)
+            return true;
+    return false;
+}
+
+// Opens `url` with `demuxer` into `stream`, as VideoResourceManager::Open describes.
+bool OpenAs(VideoResourceManager& videos, Video::VideoStream& stream, const std::string& path, const std::string& url,
+            const AVInputFormat* demuxer, Asset::Texture*& frameTexture) {
+    // Everything is built in a stream of its own, so that a failure frees what was made and
+    // leaves the caller's stream and texture untouched.
+    Video::VideoStream opening;
+    opening.formatContext = avformat_alloc_context();
+    if (!opening.formatContext)
+        return false;
+    opening.formatContext->io_open = OpenTheClipOnly;
+    // A demuxer that opens a file of its own, past io_open, is given the context's protocols: none.
+    opening.formatContext->protocol_whitelist = av_strdup("none");
+    if (!opening.formatContext->protocol_whitelist ||
+        avformat_open_input(&opening.formatContext, url.c_str(), demuxer, nullptr) != 0) {
+        avformat_free_context(opening.formatContext);  // null once avformat_open_input has failed
+        opening.formatContext = nullptr;
+        return false;
+    }
+    const AVCodec* decoder = nullptr;
+    const int index = ChooseVideoStream(opening.formatContext, decoder);
+    if (index < 0) {
+        videos.Close(opening);
+        return false;
+    }
+    const AVStream* video = opening.formatContext->streams[index];
+    // Some containers leave the frame size to the codec (MPEG-4 part 2 in MP4, for one); only
+    // then are the first packets probed for it.
+    if ((video->codecpar->width <= 0 || video->codecpar->height <= 0) &&
+        (avformat_find_stream_info(opening.formatContext, nullptr) < 0 || video->codecpar->width <= 0 ||
+         video->codecpar->height <= 0)) {
+        videos.Close(opening);
+        return false;
+    }
+    opening.codecContext = avcodec_alloc_context3(decoder);
+    if (!opening.codecContext || avcodec_parameters_to_context(opening.codecContext, video->codecpar) < 0 ||
+        avcodec_open2(opening.codecContext, decoder, nullptr) < 0) {
+        videos.Close(opening);
+        return false;
+    }
+    opening.frame = av_frame_alloc();
+    opening.packet = av_packet_alloc();
+    if (!opening.frame || !opening.packet) {
+        videos.Close(opening);
+        return false;
+    }
+    opening.path = path;
+    opening.width = video->codecpar->width;
+    opening.height = video->codecpar->height;
+    opening.timeBase = video->time_base;
+    opening.streamIndex = index;
+
+    videos.Close(stream);
+    stream = std::move(opening);  // `opening` receives the closed stream
+
+    delete frameTexture;
+    frameTexture = new Asset::Texture(path);
+    frameTexture->width = stream.width;
+    frameTexture->height = stream.height;
+    return true;
+}
+
 }  // namespace
 
 VideoResourceManager::VideoResourceManager() = default;
@@ -45,59 +147,22 @@ bool VideoResourceManager::Open(Video::VideoStream& stream, const std::string& p
     // Stored paths keep their Windows spelling ("Resources\Videos\intro.mp4").
     const std::string file = Platform::NativePath(path);
     // The demuxer opens the file itself: a pipe would block it, a device feed it for ever.
-    if (!Platform::IsReadableRegularFile(file))
-        return false;
-    // Everything is built in a stream of its own, so that a failure frees what was made and
-    // leaves the caller's stream and texture untouched.
-    Video::VideoStream opening;
-    opening.formatContext = avformat_alloc_context();
-    if (!opening.formatContext)
-        return false;
-    if (avformat_open_input(&opening.formatContext, file.c_str(), nullptr, nullptr) != 0) {
-        opening.formatContext = nullptr;  // freed by avformat_open_input on failure
-        return false;
+    if (Platform::IsReadableRegularFile(file)) {
+        // Named as a file, so that a stored name such as "concat:a|b" is not read as a protocol.
+        const std::string url = "file:" + file;
+        const AVInputFormat* demuxer = ProbedFormat(url);
+        if (demuxer && IsPlaylist(demuxer)) {
+            Platform::Log(Platform::LogLevel::Error, "Video: \"%s\" is a playlist of other files; it does not play.\n",
+                          path.c_str());
+            return false;
+        }
+        if (demuxer && OpenAs(*this, stream, path, url, demuxer, frameTexture))
+            return true;
     }
-    const AVCodec* decoder = nullptr;
-    const int index = ChooseVideoStream(opening.formatContext, decoder);
-    if (index < 0) {
-        Close(opening);
-        return false;
-    }
-    const AVStream* video = opening.formatContext->streams[index];
-    // Some containers leave the frame size to the codec (MPEG-4 part 2 in MP4, for one); only
-    // then are the first packets probed for it.
-    if ((video->codecpar->width <= 0 || video->codecpar->height <= 0) &&
-        (avformat_find_stream_info(opening.formatContext, nullptr) < 0 || video->codecpar->width <= 0 ||
-         video->codecpar->height <= 0)) {
-        Close(opening);
-        return false;
-    }
-    opening.codecContext = avcodec_alloc_context3(decoder);
-    if (!opening.codecContext || avcodec_parameters_to_context(opening.codecContext, video->codecpar) < 0 ||
-        avcodec_open2(opening.codecContext, decoder, nullptr) < 0) {
-        Close(opening);
-        return false;
-    }
-    opening.frame = av_frame_alloc();
-    opening.packet = av_packet_alloc();
-    if (!opening.frame || !opening.packet) {
-        Close(opening);
-        return false;
-    }
-    opening.path = path;
-    opening.width = video->codecpar->width;
-    opening.height = video->codecpar->height;
-    opening.timeBase = video->time_base;
-    opening.streamIndex = index;
-
-    Close(stream);
-    stream = std::move(opening);  // `opening` receives the closed stream
-
-    delete frameTexture;
-    frameTexture = new Asset::Texture(path);
-    frameTexture->width = stream.width;
-    frameTexture->height = stream.height;
-    return true;
+    if (!path.empty())
+        Platform::Log(Platform::LogLevel::Error, "Video: \"%s\" could not be opened as a video; it does not play.\n",
+                      path.c_str());
+    return false;
 }
 
 bool VideoResourceManager::DecodeNextFrame(Video::VideoStream& stream) {

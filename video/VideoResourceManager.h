@@ -22,7 +22,8 @@ public:
 
     // Opens the file's first decodable video stream (attached pictures passed over) into
     // `stream` and replaces `frameTexture` by a new texture of the video's size, not yet
-    // uploaded. False on any failure; the stream and the texture are then left as they were.
+    // uploaded. False on any failure, logged with the path (a playlist naming other files is
+    // refused before it is opened); the stream and the texture are then left as they were.
     bool Open(Video::VideoStream& stream, const std::string& path, Asset::Texture*& frameTexture);
     // True when the next frame of the stream was decoded and converted into its buffer; sets
     // the stream's end-of-file flag when reading reaches the end.

@@ -1,21 +1,34 @@
 // Video component on a real decoder and GL context (Xvfb, Mesa): opening a file and uploading
 // its first frame, setting paths, copies with decoders of their own, release, and the removal
 // swap. The fixture clips are 32 x 24 pixels of red, 10 frames at 10 frames per second, in
-// H.264 and in MPEG-4 part 2; tone.wav has no video stream.
+// H.264 and in MPEG-4 part 2; tone.wav has no video stream. A clip that names other files
+// (playlists, subtitle indexes, image sequences) opens none of them.
 #include <gtest/gtest.h>
 
 #include <epoxy/gl.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "HostileFiles.h"
+#include "InGameFolder.h"
 #include "components/VideoRendererComponent.h"
 #include "ecs/ComponentArray.h"
+#include "platform/Log.h"
 #include "platform/Window.h"
 #include "video/VideoResourceManager.h"
+
+namespace fs = std::filesystem;
 
 using BK::Component::VideoRendererComponent;
 using BK::Manager::VideoResourceManager;
@@ -238,4 +251,128 @@ TEST_F(VideoComponent, DecodingRunsToTheEndOfTheFile) {
     EXPECT_FALSE(videos.Open(stream, Missing, untouched));
     EXPECT_EQ(untouched, nullptr);
     EXPECT_FALSE(stream.IsOpen());
+}
+
+namespace {
+
+void WriteText(const fs::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+std::string LoggedText() {
+    std::string text;
+    for (const Platform::LogEntry& entry : Platform::TakeLog())
+        text += entry.text;
+    return text;
+}
+
+// A game folder beside a folder outside it that holds a real clip, with a FIFO inside that no
+// one writes: a demuxer that follows a name to it blocks until the test writes its other end.
+class ClipNamingOtherFiles : public VideoComponent {
+protected:
+    void SetUp() override {
+        VideoComponent::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        root = fs::temp_directory_path() / ("brask-video-" + std::to_string(getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root / "game" / "Resources");
+        fs::create_directories(root / "outside");
+        fs::copy_file(RedClip, root / "outside" / "red.mp4");
+        ASSERT_TRUE(TestSupport::MakeFifo(root / "game" / "Resources" / "segment.ts"));
+        game = std::make_unique<TestSupport::InGameFolder>(root / "game");
+        Platform::TakeLog();
+    }
+
+    void TearDown() override {
+        game.reset();
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    // Opens `path` on a thread of its own, so that a blocked demuxer fails the test rather than
+    // hanging it; it is released by opening the FIFO's writing end, as often as it is reopened.
+    bool OpenWithinDeadline(const std::string& path, BK::Video::VideoStream& stream, BK::Asset::Texture*& texture) {
+        std::packaged_task<bool()> open([&] { return videos.Open(stream, path, texture); });
+        std::future<bool> opened = open.get_future();
+        std::thread worker(std::move(open));
+        if (opened.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+            ADD_FAILURE() << path << " blocked on a file it names";
+            do {
+                const int writer = ::open("Resources/segment.ts", O_WRONLY | O_NONBLOCK);
+                if (writer >= 0)
+                    ::close(writer);
+            } while (opened.wait_for(std::chrono::milliseconds(100)) == std::future_status::timeout);
+        }
+        worker.join();
+        return opened.get();
+    }
+
+    fs::path root;
+    std::unique_ptr<TestSupport::InGameFolder> game;
+};
+
+}  // namespace
+
+TEST_F(ClipNamingOtherFiles, IsRefusedBeforeAnyFileItNamesIsOpened) {
+    const std::string outside = (root / "outside" / "red.mp4").string();
+    const std::string playlist = "is a playlist of other files; it does not play.";
+    const std::string notOpened = "could not be opened as a video; it does not play.";
+    fs::create_symlink("segment.ts", "Resources/subtitles.sub");
+    fs::create_symlink("segment.ts", "Resources/frame0.jpg");
+    const struct {
+        const char* clip;
+        std::string text;
+        const std::string& message;
+    } cases[] = {
+        // HLS whatever the extension: a segment outside the folder, and the FIFO.
+        {"Resources/outside.mp4", "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + outside + "\n#EXT-X-ENDLIST\n",
+         playlist},
+        {"Resources/intro.mp4", "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nsegment.ts\n#EXT-X-ENDLIST\n", playlist},
+        {"Resources/intro.avi", "ffconcat version 1.0\nfile segment.ts\n", playlist},
+        {"Resources/intro.webm",
+         "<?xml version=\"1.0\"?>\n<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" type=\"static\" "
+         "mediaPresentationDuration=\"PT1S\" minBufferTime=\"PT1S\" "
+         "profiles=\"urn:mpeg:dash:profile:isoff-on-demand:2011\"><Period><AdaptationSet><Representation id=\"1\" "
+         "bandwidth=\"1000\" mimeType=\"video/mp4\"><BaseURL>segment.ts</BaseURL></Representation></AdaptationSet>"
+         "</Period></MPD>\n",
+         playlist},
+        // Demuxers that name a file beside the clip: a subtitle index opens its .sub, an image
+        // pattern its numbered images.
+        {"Resources/subtitles.idx",
+         "# VobSub index file, v7 (do not modify this line!)\nsize: 720x480\nid: en, index: 0\n"
+         "timestamp: 00:00:01:000, filepos: 000000000\n",
+         notOpened},
+        {"Resources/frame%d.jpg", "not an image\n", notOpened},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.clip);
+        WriteText(each.clip, each.text);
+        BK::Video::VideoStream stream;
+        BK::Asset::Texture* texture = nullptr;
+        EXPECT_FALSE(OpenWithinDeadline(each.clip, stream, texture));
+        EXPECT_FALSE(stream.IsOpen());
+        EXPECT_EQ(texture, nullptr);
+        EXPECT_EQ(LoggedText(), "Video: \"" + std::string(each.clip) + "\" " + each.message + "\n");
+        videos.Close(stream);
+        delete texture;
+    }
+
+    // The component goes on without the clip, with the one message.
+    VideoRendererComponent video;
+    video.SetVideo("Resources/outside.mp4");
+    EXPECT_FALSE(video.opened);
+    EXPECT_EQ(video.frameTexture, nullptr);
+    EXPECT_EQ(LoggedText(), "Video: \"Resources/outside.mp4\" " + playlist + "\n");
+}
+
+TEST_F(ClipNamingOtherFiles, AClipNamedLikeAProtocolIsTheFileOfThatName) {
+    // FFmpeg would read "concat:..." as a list of files to join; the clip is the file itself.
+    fs::copy_file(RedClip, "concat:Resources|segment.ts");
+    VideoRendererComponent video;
+    video.SetVideo("concat:Resources|segment.ts");
+    ASSERT_TRUE(video.opened);
+    EXPECT_EQ(video.frameTexture->width, 32);
+    EXPECT_TRUE(LoggedText().empty());
+    video.Release();
 }
