@@ -2,9 +2,10 @@
 // menu bar, the docked windows and the game view with the scene's picture; F5, F6, F7 and F11
 // pressed for real (xdotool to the engine's window) change the scene state and hide and restore
 // the windows; the same keys and Ctrl+S typed between two frames act as well; clicks in the game
-// view select the objects under them, never through a popup over it; a name typed into the
-// inspector survives a click elsewhere; the engine's messages reach the log window. A
-// screenshot of the start-up goes to the build folder. Skipped without an X display.
+// view select the objects under them, never through a popup over it; duplicate and delete are
+// undone and redone by Ctrl+Z and Ctrl+Y; a name typed into the inspector survives a click
+// elsewhere; the engine's messages reach the log window. A screenshot of the start-up goes to
+// the build folder. Skipped without an X display.
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -524,6 +525,62 @@ TEST_F(EditorInEngine, EditingShortcutsByRealKeysActOnTheSelection) {
     Press("z", [&] { return undos.value > afterStop; });
     ToWindow("keyup", "ctrl");
     Frames(3);
+}
+
+// Ctrl+D and Delete each leave one undo step: Ctrl+Z takes the copy away and brings the deleted
+// crate back with its lid, Ctrl+Y does either again. Counted by name: a snapshot read back makes
+// the entities anew.
+TEST_F(EditorInEngine, DuplicateAndDeleteAreUndoneAndRedoneByTheirKeys) {
+    using BK::Component::ObjectComponent;
+    Editor& editor = *Editor::Current();
+    BKCS::World& world = *engine->GetWorld();
+    struct Crates {
+        int crates = 0, lids = 0, lidded = 0;  // lidded: crates with a lid as their child
+        bool operator==(const Crates&) const = default;
+    };
+    auto name = [&world](Entity entity) {
+        const auto [object, found] = world.TryGetComponent<ObjectComponent>(entity);
+        return found ? object->name : std::string();
+    };
+    auto count = [&] {
+        Crates counted;
+        for (const Entity entity : world.LiveEntities()) {
+            counted.lids += name(entity) == "Lid";
+            if (name(entity) != "Crate")
+                continue;
+            ++counted.crates;
+            if (world.Entities().HasChildren(entity)) {
+                const auto& children = world.Entities().GetChildren(entity);
+                counted.lidded +=
+                    std::any_of(children.begin(), children.end(), [&](Entity child) { return name(child) == "Lid"; });
+            }
+        }
+        return counted;
+    };
+    auto withCtrl = [&](const std::string& key, const Crates& expected) {
+        ToWindow("keydown", "ctrl");
+        Frames(5);
+        Press(key, [&] { return count() == expected; });
+        ToWindow("keyup", "ctrl");
+        Frames(3);
+    };
+    const Crates before = count();
+    ASSERT_GE(before.lidded, 1);
+    const Crates copied{before.crates + 1, before.lids + 1, before.lidded + 1};
+    const Crates deleted{before.crates - 1, before.lids - 1, before.lidded - 1};
+
+    editor.selectedEntity = Named(world, "Crate");
+    withCtrl("d", copied);
+    EXPECT_EQ(name(editor.selectedEntity), "Crate") << "the copy is selected";
+    withCtrl("z", before);
+    withCtrl("y", copied);
+    withCtrl("z", before);
+
+    editor.selectedEntity = Named(world, "Crate");
+    Press("Delete", [&] { return count() == deleted; });
+    withCtrl("z", before);
+    withCtrl("y", deleted);
+    withCtrl("z", before);
 }
 
 }  // namespace
