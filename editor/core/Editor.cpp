@@ -385,6 +385,7 @@ bool Editor::OnDuplicateKey() {
             if (world->Entities().HasChildren(selectedEntity))
                 world->DuplicateChildren(selectedEntity, copy);
             selectedEntity = copy;
+            WidgetFrame().committedEdit = true;  // an undo step at the frame's end, as for widget edits
         }
     }
     return false;
@@ -394,6 +395,9 @@ bool Editor::OnDeleteKey() {
     if (KeysCaptured())
         return true;
     if (selectedEntity != NoEntity && world) {
+        // The frame destroys the queued entities before its end, where the undo step is taken.
+        if (world->IsAlive(selectedEntity))
+            WidgetFrame().committedEdit = true;
         world->QueueDestroy(selectedEntity);
         selectedEntity = NoEntity;
     }

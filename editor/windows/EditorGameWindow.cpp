@@ -18,8 +18,6 @@
 #include "editor/core/ItemRegistry.h"
 #include "engine/GameWindow.h"
 #include "events/EditorEvents.h"
-#include "events/MouseEvents.h"
-#include "input/InputManager.h"
 #include "rendering/CameraSystem.h"
 #include "rendering/FBOManager.h"
 
@@ -27,7 +25,16 @@ namespace BK::Editor {
 
 namespace {
 constexpr float SixteenByNine = 1.7777778f;
+
+// From the eye towards the far plane through a point in normalised device coordinates. The far
+// point stays homogeneous (scaled by w, not divided by it), so that the far plane of an infinite
+// projection, at w = 0, still gives its direction; a negative w turns it round.
+Math::Vec3 RayThrough(const Math::Mat4& projection, const Math::Mat4& view, const Math::Vec3& eye, float x, float y) {
+    const Math::Vec4 far = glm::inverse(projection * view) * Math::Vec4(x, y, 1.0f, 1.0f);
+    const Math::Vec3 direction = Math::Vec3(far) - eye * far.w;
+    return far.w < 0.0f ? -direction : direction;
 }
+}  // namespace
 
 void FitPicture(float width, float height, float& pictureWidth, float& pictureHeight) {
     if (height > 0.0f && width / height > SixteenByNine) {
@@ -42,7 +49,11 @@ void FitPicture(float width, float height, float& pictureWidth, float& pictureHe
 Entity PickEntity(BKCS::World& world, const Math::Vec3& origin, const Math::Vec3& direction) {
     using namespace Component;
     Entity best = NoEntity;
-    float bestDistance = std::numeric_limits<float>::max();
+    float bestEntry = std::numeric_limits<float>::max();
+    // A sphere holding the camera (the ground under it, a room around it) would cover every
+    // other one: it is taken only when the ray enters none, the one it leaves first.
+    Entity holder = NoEntity;
+    float holderExit = std::numeric_limits<float>::max();
     for (const Entity entity : world.LiveEntities()) {
         if (world.HasComponent<CameraComponent>(entity) || !world.HasComponent<RendererComponent>(entity) ||
             !world.HasComponent<TransformComponent>(entity))
@@ -62,26 +73,26 @@ Entity PickEntity(BKCS::World& world, const Math::Vec3& origin, const Math::Vec3
         if (discriminant < 0.0f || std::fabs(a) < 0.00001f)
             continue;
         const float root = std::sqrt(discriminant);
-        const float far = (root - b) / (2.0f * a);
-        const float near = (-b - root) / (2.0f * a);
-        if (far < 0.0f)
-            continue;                                       // the sphere lies behind the camera
-        const float distance = near >= 0.0f ? near : 0.0f;  // 0: the camera is inside the sphere
-        if (distance < bestDistance) {
-            bestDistance = distance;
-            best = entity;
+        const float exit = (root - b) / (2.0f * a);
+        const float entry = (-b - root) / (2.0f * a);
+        if (exit < 0.0f)
+            continue;  // the sphere lies behind the camera
+        if (entry >= 0.0f) {
+            if (entry < bestEntry) {
+                bestEntry = entry;
+                best = entity;
+            }
+        } else if (exit < holderExit) {
+            holderExit = exit;
+            holder = entity;
         }
     }
-    return best;
+    return best != NoEntity ? best : holder;
 }
 
-GameWindow::GameWindow(bool open, Editor& editor) : ImGuiWindows(open), editor_(editor) {
-    EventBus::Subscribe<LMousePressedEvent>(this, [this](const LMousePressedEvent* e) { return OnMousePressed(e); });
-}
+GameWindow::GameWindow(bool open, Editor& editor) : ImGuiWindows(open), editor_(editor) {}
 
-GameWindow::~GameWindow() {
-    EventBus::Unsubscribe(this);
-}
+GameWindow::~GameWindow() = default;
 
 void GameWindow::Hide() {
     if (!cursorWithin_)
@@ -93,7 +104,6 @@ void GameWindow::Hide() {
 }
 
 void GameWindow::Update(std::shared_ptr<BKCS::World>& world) {
-    world_ = world;
     ImGui::Begin("Editor Game Window");
     ImGui::BeginChild("Render", ImVec2(0.0f, 0.0f), false, 0);
     ItemRegistry::Record("Render");
@@ -103,6 +113,7 @@ void GameWindow::Update(std::shared_ptr<BKCS::World>& world) {
     FitPicture(size.x, size.y, pictureWidth, pictureHeight);
     const ImVec2 inset((size.x - pictureWidth) * 0.5f, (size.y - pictureHeight) * 0.5f);
     const ImVec2 picture(region.x + inset.x, region.y + inset.y);
+    const ImVec2 mouse = ImGui::GetIO().MousePos;
 
     // A picture without area has nothing to map the cursor to or to size the framebuffers by.
     if (pictureWidth >= 1.0f && pictureHeight >= 1.0f) {
@@ -112,7 +123,6 @@ void GameWindow::Update(std::shared_ptr<BKCS::World>& world) {
         position.y = picture.y;
         EventBus::Publish(position);
 
-        const ImVec2 mouse = ImGui::GetIO().MousePos;
         cursorWithin_ = mouse.x > picture.x && mouse.x < picture.x + pictureWidth && mouse.y > picture.y &&
                         mouse.y < picture.y + pictureHeight;
         CursorWithinWindow within;
@@ -137,24 +147,30 @@ void GameWindow::Update(std::shared_ptr<BKCS::World>& world) {
         ImGui::Dummy(ImVec2(pictureWidth, pictureHeight));
     }
     ItemRegistry::Record("Picture");
+    // The click as the GUI saw it, in this frame: a window in front of the view (a popup whose
+    // "Okay" the click closes) holds the hover, which the input manager's poll, a fixed step
+    // behind, cannot know. A text field being left by this click does not block it.
+    if (cursorWithin_ && world && ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
+        ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem))
+        Pick(*world, (mouse.x - picture.x) / pictureWidth * 2.0f - 1.0f,
+             1.0f - (mouse.y - picture.y) / pictureHeight * 2.0f);
     ImGui::EndChild();
     ImGui::End();
 }
 
-bool GameWindow::OnMousePressed(const LMousePressedEvent*) {
+void GameWindow::Pick(BKCS::World& world, float x, float y) {
     // A click on a gizmo handle moves the selection, it does not pick another entity.
-    if (!cursorWithin_ || !world_ || Gizmo::IsOver())
-        return false;
-    auto cameras = world_->GetSystem<System::CameraSystem>();
-    const auto& input = Engine::GameWindow::Instance()->inputManager;
-    if (!cameras || !input || !world_->IsAlive(cameras->activeCamera) ||
-        !world_->HasComponent<Component::TransformComponent>(cameras->activeCamera))
-        return false;
-    const auto& camera = world_->GetComponent<Component::TransformComponent>(cameras->activeCamera);
-    const Math::Vec3 origin(camera.worldMatrix[3]);
-    const Math::Vec3 direction = input->GetMouseInWorld() - origin;
-    editor_.selectedEntity = PickEntity(*world_, origin, direction);
-    return false;
+    if (Gizmo::IsOver())
+        return;
+    auto cameras = world.GetSystem<System::CameraSystem>();
+    if (!cameras || !world.IsAlive(cameras->activeCamera) ||
+        !world.HasComponent<Component::TransformComponent>(cameras->activeCamera) ||
+        !world.HasComponent<Component::CameraComponent>(cameras->activeCamera))
+        return;
+    const auto& transform = world.GetComponent<Component::TransformComponent>(cameras->activeCamera);
+    const auto& camera = world.GetComponent<Component::CameraComponent>(cameras->activeCamera);
+    const Math::Vec3 origin(transform.worldMatrix[3]);
+    editor_.selectedEntity = PickEntity(world, origin, RayThrough(camera.projection, camera.view, origin, x, y));
 }
 
 }  // namespace BK::Editor

@@ -9,8 +9,6 @@
 #include "ecs/Entity.h"
 #include "editor/core/ImGuiWindows.h"
 
-struct LMousePressedEvent;
-
 namespace BK::Editor {
 
 class Editor;
@@ -18,8 +16,9 @@ class Editor;
 // The largest 16:9 picture inside a region of that size.
 void FitPicture(float width, float height, float& pictureWidth, float& pictureHeight);
 
-// The nearest entity in front of the ray's origin whose bounding sphere the ray meets (entities
-// with a renderer and a transform and no camera), or NoEntity.
+// The entity whose bounding sphere the ray enters nearest in front of its origin (entities with a
+// renderer and a transform and no camera); a sphere holding the origin only when the ray enters
+// no other, of several the one it leaves first; NoEntity when the ray meets none.
 Entity PickEntity(BKCS::World& world, const Math::Vec3& origin, const Math::Vec3& direction);
 
 class GameWindow : public ImGuiWindows {
@@ -31,11 +30,12 @@ public:
 
     void Update(std::shared_ptr<BKCS::World>& world) override;
     std::string GetName() const override { return "GameWindow"; }
-    bool OnMousePressed(const LMousePressedEvent* event);
 
 private:
+    // Selects what the ray through that point of the picture (normalised device coordinates) meets.
+    void Pick(BKCS::World& world, float x, float y);
+
     Editor& editor_;
-    std::shared_ptr<BKCS::World> world_;
     bool cursorWithin_ = false;
 };
 

@@ -1,9 +1,11 @@
 // The editor in the running engine (Xvfb, editor mode, the sample scene): start-up shows the
 // menu bar, the docked windows and the game view with the scene's picture; F5, F6, F7 and F11
 // pressed for real (xdotool to the engine's window) change the scene state and hide and restore
-// the windows; the same keys and Ctrl+S typed between two frames act as well; a name typed into
-// the inspector survives a click elsewhere; the engine's messages reach the log window. A
-// screenshot of the start-up goes to the build folder. Skipped without an X display.
+// the windows; the same keys and Ctrl+S typed between two frames act as well; clicks in the game
+// view select the objects under them, never through a popup over it; duplicate and delete are
+// undone and redone by Ctrl+Z and Ctrl+Y; a name typed into the inspector survives a click
+// elsewhere; the engine's messages reach the log window. A screenshot of the start-up goes to
+// the build folder. Skipped without an X display.
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -356,9 +358,9 @@ TEST_F(EditorInEngine, AClickInTheGameViewSelectsTheEntityUnderTheCursor) {
     }
     ASSERT_NE(target, NoEntity) << "no entity in view";
 
+    // The GUI judges the click, at the pointer as it has seen it.
     auto click = [&](int atX, int atY) {
-        ToWindow("mousemove", std::to_string(atX) + " " + std::to_string(atY));
-        Frames(5);
+        MoveTo(static_cast<float>(atX), static_cast<float>(atY));
         ToWindow("click", "1");
         Frames(5);
     };
@@ -375,6 +377,73 @@ TEST_F(EditorInEngine, AClickInTheGameViewSelectsTheEntityUnderTheCursor) {
     const Entity selected = editor.selectedEntity;
     click(static_cast<int>(picture->min.x) - 40, static_cast<int>(picture->min.y) + 40);
     EXPECT_EQ(editor.selectedEntity, selected);
+}
+
+Entity Named(BKCS::World& world, const std::string& name) {
+    for (const Entity entity : world.LiveEntities()) {
+        const auto [object, found] = world.TryGetComponent<BK::Component::ObjectComponent>(entity);
+        if (found && object->name == name)
+            return entity;
+    }
+    return NoEntity;
+}
+
+// Clicks on objects of the sample scene at the points the editor camera shows them: the ground's
+// sphere holds the camera and must not cover them. A click that answers a popup over the view
+// picks nothing.
+TEST_F(EditorInEngine, ClicksInTheGameViewSelectTheObjectsClickedAndNotThroughAPopUp) {
+    using namespace BK::Component;
+    Editor& editor = *Editor::Current();
+    BKCS::World& world = *engine->GetWorld();
+    const auto cameras = world.GetSystem<BK::System::CameraSystem>();
+    ASSERT_EQ(cameras->activeCamera, cameras->editorCamera);
+    std::optional<BK::Editor::DrawnItem> drawn;  // a copy: the registry is refilled every frame
+    for (const auto& item : BK::Editor::ItemRegistry::Items())
+        if (item.label == "Picture")
+            drawn = item;
+    ASSERT_TRUE(drawn.has_value());
+    const BK::Editor::DrawnItem picture = *drawn;
+    auto clickAt = [&](float x, float y) {
+        MoveTo(x, y);
+        ToWindow("click", "1");
+    };
+
+    struct Target {
+        const char* name;
+        float up;  // the point clicked, above the centre by this share of the height
+    };
+    // The pillar near its top, where the ray meets no sphere but its own and the ground's.
+    for (const Target target : {Target{"Pillar", 0.45f}, Target{"Box", 0.0f}, Target{"Crate", 0.0f}}) {
+        const Entity entity = Named(world, target.name);
+        ASSERT_NE(entity, NoEntity) << target.name;
+        const auto& transform = world.GetComponent<TransformComponent>(entity);
+        const BK::Math::Vec3 point =
+            BK::Math::Vec3(transform.worldMatrix[3]) + BK::Math::Vec3(0.0f, target.up * transform.scale.y, 0.0f);
+        int x = 0, y = 0;
+        ASSERT_TRUE(OnScreen(point, picture, x, y)) << target.name;
+        editor.selectedEntity = NoEntity;
+        clickAt(static_cast<float>(x), static_cast<float>(y));
+        EXPECT_TRUE(FramesUntil([&] { return editor.selectedEntity == entity; }))
+            << "the click at " << x << ", " << y << " on " << target.name << " selected "
+            << (world.IsAlive(editor.selectedEntity) ? world.GetComponent<ObjectComponent>(editor.selectedEntity).name
+                                                     : "nothing");
+    }
+
+    const Entity box = Named(world, "Box");
+    editor.selectedEntity = box;
+    editor.PushPopUpNotification("Over the view");
+    ASSERT_TRUE(FramesUntil([] { return Find("PopUpWindow", "Okay") != nullptr; }));
+    Frames(2);
+    const BK::Editor::DrawnItem okay = *Find("PopUpWindow", "Okay");
+    const ImVec2 at((okay.min.x + okay.max.x) * 0.5f, (okay.min.y + okay.max.y) * 0.5f);
+    ASSERT_TRUE(ImRect(picture.min, picture.max).Contains(at)) << "the popup is over the view";
+    clickAt(at.x, at.y);
+    ASSERT_TRUE(FramesUntil([&editor] { return editor.popUps->empty(); })) << "Okay closed nothing";
+    Frames(10);
+    EXPECT_EQ(editor.selectedEntity, box) << "the click through the popup picked";
+    // The same click without the popup picks what lies there.
+    clickAt(at.x + 1.0f, at.y);
+    EXPECT_TRUE(FramesUntil([&] { return editor.selectedEntity != box; }));
 }
 
 }  // namespace
@@ -456,6 +525,62 @@ TEST_F(EditorInEngine, EditingShortcutsByRealKeysActOnTheSelection) {
     Press("z", [&] { return undos.value > afterStop; });
     ToWindow("keyup", "ctrl");
     Frames(3);
+}
+
+// Ctrl+D and Delete each leave one undo step: Ctrl+Z takes the copy away and brings the deleted
+// crate back with its lid, Ctrl+Y does either again. Counted by name: a snapshot read back makes
+// the entities anew.
+TEST_F(EditorInEngine, DuplicateAndDeleteAreUndoneAndRedoneByTheirKeys) {
+    using BK::Component::ObjectComponent;
+    Editor& editor = *Editor::Current();
+    BKCS::World& world = *engine->GetWorld();
+    struct Crates {
+        int crates = 0, lids = 0, lidded = 0;  // lidded: crates with a lid as their child
+        bool operator==(const Crates&) const = default;
+    };
+    auto name = [&world](Entity entity) {
+        const auto [object, found] = world.TryGetComponent<ObjectComponent>(entity);
+        return found ? object->name : std::string();
+    };
+    auto count = [&] {
+        Crates counted;
+        for (const Entity entity : world.LiveEntities()) {
+            counted.lids += name(entity) == "Lid";
+            if (name(entity) != "Crate")
+                continue;
+            ++counted.crates;
+            if (world.Entities().HasChildren(entity)) {
+                const auto& children = world.Entities().GetChildren(entity);
+                counted.lidded +=
+                    std::any_of(children.begin(), children.end(), [&](Entity child) { return name(child) == "Lid"; });
+            }
+        }
+        return counted;
+    };
+    auto withCtrl = [&](const std::string& key, const Crates& expected) {
+        ToWindow("keydown", "ctrl");
+        Frames(5);
+        Press(key, [&] { return count() == expected; });
+        ToWindow("keyup", "ctrl");
+        Frames(3);
+    };
+    const Crates before = count();
+    ASSERT_GE(before.lidded, 1);
+    const Crates copied{before.crates + 1, before.lids + 1, before.lidded + 1};
+    const Crates deleted{before.crates - 1, before.lids - 1, before.lidded - 1};
+
+    editor.selectedEntity = Named(world, "Crate");
+    withCtrl("d", copied);
+    EXPECT_EQ(name(editor.selectedEntity), "Crate") << "the copy is selected";
+    withCtrl("z", before);
+    withCtrl("y", copied);
+    withCtrl("z", before);
+
+    editor.selectedEntity = Named(world, "Crate");
+    Press("Delete", [&] { return count() == deleted; });
+    withCtrl("z", before);
+    withCtrl("y", deleted);
+    withCtrl("z", before);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The editor game view on the null GUI back end: the 16:9 fit, the three events published with
-// the picture's rectangle every frame, the cursor test (strictly inside), and click picking (the
-// nearest sphere in front of the camera; cameras never).
+// the picture's rectangle every frame, the cursor test (strictly inside), and the picking rule (the
+// sphere entered nearest in front of the camera; one holding the camera only when no other is
+// met; cameras never).
 #include <vector>
 
 #include "EditorGuiFixture.h"
@@ -95,10 +96,11 @@ protected:
         BK::Component::RegisterAllComponents(world);
         mesh.halfExtents = Math::Vec3(0.5f, 0.5f, 0.5f);  // radius about 0.87 at scale 1
     }
-    Entity Sphere(const Math::Vec3& at, bool camera = false) {
+    Entity Sphere(const Math::Vec3& at, float scale = 1.0f, bool camera = false) {
         const Entity entity = world.CreateEntity();
         BK::Component::TransformComponent transform;
         transform.worldMatrix[3] = Math::Vec4(at, 1.0f);
+        transform.scale = Math::Vec3(scale);
         world.AddComponent(entity, transform);
         BK::Component::RendererComponent renderer;
         renderer.mesh = &mesh;
@@ -111,17 +113,46 @@ protected:
     BK::Asset::Mesh mesh{""};
 };
 
-TEST_F(Picking, SelectsTheNearestSphereInFrontOfTheCamera) {
+// The eye at z = 10 looks down -z; each case's spheres in list order, and which one is picked.
+TEST_F(Picking, TheSphereTheRayEntersNearestInFrontOfTheCamera) {
+    struct Ball {
+        float z;
+        float scale = 1.0f;
+        bool camera = false;
+        float x = 0.0f;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Ball> balls;
+        int picked;  // index into balls, -1 for none
+    };
+    const Case cases[] = {
+        {"nearer first", {{0.0f}, {-5.0f}}, 0},
+        {"nearer last", {{-5.0f}, {0.0f}}, 1},
+        // Entered at 15 - 8.7 = 6.3, before the small one at 8 - 0.87 = 7.1, though its centre is further.
+        {"a large sphere's near side first", {{2.0f}, {-5.0f, 10.0f}}, 1},
+        {"a large sphere's near side last", {{-5.0f, 10.0f}, {2.0f}}, 0},
+        {"one behind the camera", {{-5.0f}, {20.0f}}, 0},
+        {"only one behind the camera", {{20.0f}}, -1},
+        {"one holding the camera, then one in front", {{0.0f, 1000.0f}, {-5.0f}}, 1},
+        {"one in front, then one holding the camera", {{-5.0f}, {0.0f, 1000.0f}}, 0},
+        {"only spheres holding the camera: the one left first", {{0.0f, 1000.0f}, {9.0f, 10.0f}}, 1},
+        {"a camera with a renderer in front", {{5.0f, 1.0f, true}, {-5.0f}}, 1},
+        {"none met", {{0.0f, 1.0f, false, 5.0f}}, -1},
+        {"nothing there", {}, -1},
+    };
     const Math::Vec3 eye(0.0f, 0.0f, 10.0f), forward(0.0f, 0.0f, -1.0f);
-    EXPECT_EQ(PickEntity(world, eye, forward), NoEntity) << "empty space";
-    const Entity near = Sphere(Math::Vec3(0.0f, 0.0f, 0.0f));
-    const Entity far = Sphere(Math::Vec3(0.0f, 0.0f, -5.0f));
-    Sphere(Math::Vec3(0.0f, 0.0f, 20.0f));       // behind the camera
-    Sphere(Math::Vec3(0.0f, 0.0f, 5.0f), true);  // a camera with a renderer is never picked
-    EXPECT_EQ(PickEntity(world, eye, forward), near);
-    EXPECT_EQ(PickEntity(world, Math::Vec3(0.0f, 0.0f, -2.0f), forward), far);
-    EXPECT_EQ(PickEntity(world, Math::Vec3(0.0f, 0.0f, 0.0f), forward), near) << "a sphere around the camera";
-    EXPECT_EQ(PickEntity(world, eye, Math::Vec3(1.0f, 0.0f, 0.0f)), NoEntity);
+    for (const Case& c : cases) {
+        world.DestroyAllEntities();
+        std::vector<Entity> made;
+        for (const Ball& ball : c.balls)
+            made.push_back(Sphere(Math::Vec3(ball.x, 0.0f, ball.z), ball.scale, ball.camera));
+        const Entity expected = c.picked < 0 ? NoEntity : made[static_cast<std::size_t>(c.picked)];
+        EXPECT_EQ(PickEntity(world, eye, forward), expected) << c.name;
+        // The direction's length is no distance: the same pick along a longer one.
+        EXPECT_EQ(PickEntity(world, eye, forward * 40.0f), expected) << c.name << ", longer direction";
+    }
+    Sphere(Math::Vec3(0.0f));
     EXPECT_EQ(PickEntity(world, eye, Math::Vec3(0.0f)), NoEntity) << "no direction";
 }
 
