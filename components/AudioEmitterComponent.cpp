@@ -167,8 +167,11 @@ void AudioEmitterComponent::Persist(Archive& archive) {
         },
         [&](const rapidjson::Value& entries) {
             for (const rapidjson::Value& element : entries.GetArray()) {
-                if (!element.IsObject())
+                if (!element.IsObject()) {
+                    Serializer::Instance().NoteWrongKind(element, Serializer::Expected::Object,
+                                                         Serializer::Outcome::Skipped);
                     continue;
+                }
                 LoadEmitterClip load;
                 load.emitter = this;
                 Detail::ReadArchive in(element);

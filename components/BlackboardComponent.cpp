@@ -76,8 +76,10 @@ namespace {
 // (found, or made and read from its file once) with the record's variable values; without
 // one, the record kept as read.
 void ReadBoardRecord(BlackboardComponent& component, const rapidjson::Value& record) {
-    if (!record.IsObject())
+    if (!record.IsObject()) {
+        Serializer::Instance().NoteWrongKind(record, Serializer::Expected::Object, Serializer::Outcome::Skipped);
         return;
+    }
     const auto& hooks = GetBoardHooks();
     if (!hooks.findBoard || !hooks.createBoard || !hooks.createBlackboardData) {
         auto kept = std::make_shared<rapidjson::Document>();
@@ -122,8 +124,11 @@ void ReadBoardRecord(BlackboardComponent& component, const rapidjson::Value& rec
         return;
     if (const rapidjson::Value* variables = Detail::FindArray(record, "Board VarMap"); variables && hooks.setVariable) {
         for (const rapidjson::Value& variable : variables->GetArray()) {
-            if (!variable.IsObject())
+            if (!variable.IsObject()) {
+                Serializer::Instance().NoteWrongKind(variable, Serializer::Expected::Object,
+                                                     Serializer::Outcome::Skipped);
                 continue;
+            }
             hooks.setVariable(instance, Detail::StringMember(variable, "Name"), Detail::StringMember(variable, "Type"),
                               Detail::FindMember(variable, "var"));
         }

@@ -1,8 +1,8 @@
 // The components' reflection: each row of the component table registered under its reflected
 // name, member by member (the member tables at the end of the component headers), then given
 // its persistence mode; and the hooks through which the component arrays write and read their
-// components by those descriptors. Depends on components/ComponentTable.h, reflection/ and
-// ecs/ComponentIO.h.
+// components by those descriptors. Depends on components/ComponentTable.h, reflection/,
+// serialization/Serializer.h and ecs/ComponentIO.h.
 #include "components/ComponentReflection.h"
 
 #include <array>
@@ -14,6 +14,7 @@
 #include "ecs/ComponentIO.h"
 #include "reflection/Reflection.h"
 #include "serialization/SerializarInterface.h"
+#include "serialization/Serializer.h"
 
 namespace BK::Component {
 
@@ -61,6 +62,10 @@ void WriteComponent(const std::string& normalisedName, const void* component) {
 }
 
 void ReadComponent(const std::string& normalisedName, const rapidjson::Value& value, void* component) {
+    // Every key of a record that is no object reads as absent, by whichever mode.
+    if (!value.IsObject() && Serializer::Instance().IsReading()) [[unlikely]]
+        Serializer::Instance().NoteWrongKind(value, Serializer::Expected::Object,
+                                             Serializer::Outcome::ReadAsEmptyObject);
     if (Reflection::Base_Class* descriptor = DescriptorOf(normalisedName))
         descriptor->Deserialize(value, component);
 }

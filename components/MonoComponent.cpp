@@ -212,6 +212,9 @@ void MonoComponent::Persist(Archive& archive) {
                 ScriptInstance instance;
                 if (PersistScript(in, *this, className, instance))
                     added.push_back(std::move(className));
+                else if (!element.IsObject())
+                    Serializer::Instance().NoteWrongKind(element, Serializer::Expected::Object,
+                                                         Serializer::Outcome::Skipped);
             }
         });
     if (!listed)

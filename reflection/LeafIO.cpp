@@ -32,8 +32,12 @@ bool StoredInteger(const rapidjson::Value& value, uint64_t* bits) {
 template <class T>
 void ReadLowBits(const rapidjson::Value& value, T* target) {
     uint64_t bits = 0;
-    if (!Io().IsReading() || !StoredInteger(value, &bits))
+    if (!Io().IsReading())
         return;
+    if (!StoredInteger(value, &bits)) {
+        Io().NoteWrongKind(value, Serializer::Expected::Integer, Serializer::Outcome::DefaultKept);
+        return;
+    }
     using Unsigned = std::make_unsigned_t<T>;
     *target = static_cast<T>(static_cast<Unsigned>(bits));
 }

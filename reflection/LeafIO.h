@@ -10,10 +10,11 @@
 //   std::string                     string up to its first NUL
 //
 // An integer read takes the JSON integer as RapidJSON stores it in 64 bits; a value that is no
-// integer leaves the target unchanged. Every other type, the board's "long", "unsigned long"
-// and "long double" among them, has no JSON form: the write prints "<name> is an error." and
-// the read "Loading error, please break point.". Writes act only while the serializer is
-// writing and reads only while it is reading. Depends on serialization/Serializer.h.
+// integer leaves the target unchanged and is noted for the load's warnings. Every other type,
+// the board's "long", "unsigned long" and "long double" among them, has no JSON form: the write
+// prints "<name> is an error." and the read "Loading error, please break point.". Writes act
+// only while the serializer is writing and reads only while it is reading.
+// Depends on serialization/Serializer.h.
 #pragma once
 
 #include <rapidjson/document.h>

@@ -12,8 +12,9 @@
 // Serialization::SerializarInterface fills; 3 an array of the value's bytes as signed 8-bit
 // integers; 4 nothing. Reads check the JSON kind first: a member-wise read needs an object
 // and ignores keys it does not know, a raw-byte read needs an array of integers and never
-// writes past the value. Type names come from BK::TypeName<T>() (reflection/TypeNames.h for
-// the leaves). Depends on reflection/Registry.h, reflection/LeafIO.h and serialization/Serializer.h.
+// writes past the value; a value of another kind is noted for the load's warnings. Type names
+// come from BK::TypeName<T>() (reflection/TypeNames.h for the leaves). Depends on
+// reflection/Registry.h, reflection/LeafIO.h and serialization/Serializer.h.
 #pragma once
 
 #include <algorithm>
@@ -251,8 +252,12 @@ void Derived_Class<T>::Deserialize(const rapidjson::Value& value, void* object) 
             LeafIO<T>::Read(value, static_cast<T*>(object));
             break;
         case Mode::MemberWise:
-            if (!value.IsObject())
+            if (!value.IsObject()) {
+                if (Serializer::Instance().IsReading())
+                    Serializer::Instance().NoteWrongKind(value, Serializer::Expected::Object,
+                                                         Serializer::Outcome::DefaultKept);
                 return;
+            }
             for (const auto& [key, member] : members) {
                 const auto found = value.FindMember(key.c_str());
                 if (found != value.MemberEnd())
@@ -265,8 +270,13 @@ void Derived_Class<T>::Deserialize(const rapidjson::Value& value, void* object) 
             break;
         case Mode::RawBytes:
             if constexpr (RawBytesAllowed) {
-                if (!Serializer::Instance().IsReading() || !value.IsArray())
+                Serializer& serializer = Serializer::Instance();
+                if (!serializer.IsReading())
                     return;
+                if (!value.IsArray()) {
+                    serializer.NoteWrongKind(value, Serializer::Expected::Bytes, Serializer::Outcome::DefaultKept);
+                    return;
+                }
                 // Surplus elements are ignored; a shorter array changes only the leading bytes.
                 const rapidjson::SizeType count = std::min<rapidjson::SizeType>(value.Size(), sizeof(T));
                 unsigned char bytes[sizeof(T)];
@@ -276,8 +286,11 @@ void Derived_Class<T>::Deserialize(const rapidjson::Value& value, void* object) 
                         bytes[i] = static_cast<unsigned char>(element.GetInt64());
                     else if (element.IsUint64())
                         bytes[i] = static_cast<unsigned char>(element.GetUint64());
-                    else
-                        return;  // not an array of integers: the value is left as it was
+                    else {
+                        // Not an array of integers: the value is left as it was.
+                        serializer.NoteWrongKind(value, Serializer::Expected::Bytes, Serializer::Outcome::DefaultKept);
+                        return;
+                    }
                 }
                 std::memcpy(object, bytes, count);
             }

@@ -250,6 +250,7 @@ Entity Serializer::LoadPrefab() {
         }
     }
     reading = false;
+    ReportReadProblems(nullptr);
     if (newIds.empty()) {
         Platform::Log(Platform::LogLevel::Error, "%s\n", PrefabError);
         return NoEntity;
@@ -270,9 +271,13 @@ void Serializer::ReadPrefabEntity(const Value& element, std::vector<std::pair<En
     ReadTag(created, element);
     const auto active = element.FindMember("active");
     world->SetEntityActive(created, active != element.MemberEnd() && active->value.IsTrue());
-    for (const auto& member : element.GetObject())
-        world->AddComponentByName(created, std::string_view(member.name.GetString(), member.name.GetStringLength()),
-                                  member.value);
+    for (const auto& member : element.GetObject()) {
+        const std::string_view name(member.name.GetString(), member.name.GetStringLength());
+        // The element's own keys are offered too; no component takes them.
+        if (!world->AddComponentByName(created, name, member.value) && name != "id" && name != "tag" &&
+            name != "active" && name != "parent" && name != "componentActive" && name != "children")
+            NoteUnknownComponent(member.value);
+    }
     ReadComponentActive(created, element);
     const auto childList = element.FindMember("children");
     if (childList != element.MemberEnd())
@@ -307,6 +312,8 @@ bool Serializer::LoadObject(std::string path, Serialization::SerializarInterface
     // May run inside a scene or prefab load: an own document, and the reading state restored.
     const bool previous = reading;
     reading = true;
+    // What this file's reads note is another document's: the load under way never reports it.
+    const std::size_t noted = readProblems.size();
     if (!world || path.empty()) {
         reading = previous;
         return true;
@@ -318,6 +325,7 @@ bool Serializer::LoadObject(std::string path, Serialization::SerializarInterface
         if (member != own.MemberEnd())
             object->Deserialize(member->value);
     }
+    readProblems.resize(noted);
     reading = previous;
     return read;
 }

@@ -318,12 +318,15 @@ bool Serializer::ReadParsedScene() {
             // Every other member is offered as a component; the entity's own keys name none.
             for (const auto& member : element.GetObject()) {
                 const std::string_view name(member.name.GetString(), member.name.GetStringLength());
-                if (name != "id" && name != "tag" && name != "componentActive")
-                    world->AddComponentByName(id, name, member.value);
+                if (name != "id" && name != "tag" && name != "componentActive" &&
+                    !world->AddComponentByName(id, name, member.value))
+                    NoteUnknownComponent(member.value);
             }
             ReadComponentActive(id, element);
         }
     }
+    prefabWarnings.clear();
+    ReportReadProblems(&ids);
 
     const auto parents = document.FindMember("Parents");
     if (parents != document.MemberEnd()) {

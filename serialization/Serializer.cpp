@@ -4,7 +4,9 @@
 #include "serialization/Serializer.h"
 
 #include <cstring>
+#include <string>
 #include <type_traits>
+#include <unordered_map>
 
 #include "platform/Log.h"
 
@@ -35,6 +37,7 @@ void Serializer::FreshDocument() {
     currentValue.SetNull();
     currentKey.SetNull();
     parsedScene = false;
+    readProblems.clear();
     Document fresh(rapidjson::kObjectType);
     document.Swap(fresh);
 }
@@ -253,31 +256,228 @@ Serializer::Value Serializer::IntArray(std::span<const int> items) {
 // [SECTION] Reads ----------------------------------------------------------------------------
 
 void Serializer::ReadBool(const Value& value, bool* target) {
-    if (reading)
-        *target = value.IsTrue();
+    if (!reading)
+        return;
+    *target = value.IsTrue();
+    if (!value.IsBool()) [[unlikely]]
+        NoteWrongKind(value, Expected::Boolean, Outcome::ReadsFalse);
 }
 
 void Serializer::ReadInt(const Value& value, int* target) {
-    if (reading && value.IsInt())
+    if (!reading)
+        return;
+    if (value.IsInt())
         *target = value.GetInt();
+    else
+        NoteWrongKind(value, Expected::Integer, Outcome::DefaultKept);
 }
 
 void Serializer::ReadFloat(const Value& value, float* target) {
-    if (reading && value.IsNumber())
+    if (!reading)
+        return;
+    if (value.IsNumber())
         *target = static_cast<float>(value.GetDouble());
+    else
+        NoteWrongKind(value, Expected::Number, Outcome::DefaultKept);
 }
 
 void Serializer::ReadDouble(const Value& value, double* target) {
-    if (reading && value.IsNumber())
+    if (!reading)
+        return;
+    if (value.IsNumber())
         *target = value.GetDouble();
+    else
+        NoteWrongKind(value, Expected::Number, Outcome::DefaultKept);
 }
 
 void Serializer::ReadString(const Value& value, std::string* target) {
-    if (reading)
-        ReadStringAlways(value, target);
+    if (!reading)
+        return;
+    if (value.IsString())
+        *target = value.GetString();  // up to the first NUL
+    else
+        NoteWrongKind(value, Expected::String, Outcome::DefaultKept);
 }
 
 void Serializer::ReadStringAlways(const Value& value, std::string* target) {
     if (value.IsString())
         *target = value.GetString();  // up to the first NUL
+}
+
+// [SECTION] Read problems --------------------------------------------------------------------
+// Only noted while the records are read, so the good path pays nothing; where a value lies
+// (entity, component, field) is found afterwards, by one walk of the entity elements.
+
+void Serializer::NoteWrongKind(const Value& value, Expected expected, Outcome outcome) {
+    readProblems.push_back({&value, expected, outcome, false});
+}
+
+void Serializer::NoteUnknownComponent(const Value& record) {
+    readProblems.push_back({&record, Expected::Object, Outcome::Skipped, true});
+}
+
+namespace {
+
+using Value = rapidjson::Value;
+
+const char* ExpectedText(Serializer::Expected expected) {
+    switch (expected) {
+        case Serializer::Expected::Boolean:
+            return "true or false";
+        case Serializer::Expected::Integer:
+            return "an integer";
+        case Serializer::Expected::Number:
+            return "a number";
+        case Serializer::Expected::String:
+            return "a string";
+        case Serializer::Expected::Object:
+            return "an object";
+        case Serializer::Expected::Array:
+            return "an array";
+        case Serializer::Expected::Bytes:
+            return "an array of integers";
+    }
+    return "another kind";
+}
+
+const char* OutcomeText(Serializer::Outcome outcome) {
+    switch (outcome) {
+        case Serializer::Outcome::DefaultKept:
+            return "the default is kept";
+        case Serializer::Outcome::ReadsFalse:
+            return "it reads as false";
+        case Serializer::Outcome::ReadsZero:
+            return "it reads as 0";
+        case Serializer::Outcome::ReadsEmpty:
+            return "it reads as \"\"";
+        case Serializer::Outcome::ReadAsEmptyObject:
+            return "it is read as {}";
+        case Serializer::Outcome::Skipped:
+            return "it is skipped";
+    }
+    return "it is not read";
+}
+
+const char* KindText(const Value& value) {
+    switch (value.GetType()) {
+        case rapidjson::kNullType:
+            return "null";
+        case rapidjson::kFalseType:
+        case rapidjson::kTrueType:
+            return "a boolean";
+        case rapidjson::kObjectType:
+            return "an object";
+        case rapidjson::kArrayType:
+            return "an array";
+        case rapidjson::kStringType:
+            return "a string";
+        case rapidjson::kNumberType:
+            break;
+    }
+    return value.IsInt64() || value.IsUint64() ? "an integer" : "a non-integer number";
+}
+
+std::string FoundText(const Value& value, Serializer::Expected expected) {
+    if (expected == Serializer::Expected::Bytes && value.IsArray()) {
+        for (const Value& item : value.GetArray()) {
+            if (!item.IsInt64() && !item.IsUint64())
+                return std::string("an array holding ") + KindText(item);
+        }
+    }
+    return KindText(value);
+}
+
+// Walks one component record, depth first, and words a warning for each noted value it meets,
+// naming it by its path of keys and indexes inside the record ("Scripts[1].SN").
+template <class Problems>
+struct RecordWalk {
+    const Problems& problems;
+    const std::string& where;  // "Scene \"...\": entity ..., component \"...\""
+    std::vector<std::string>& warnings;
+    std::string field;
+
+    void Walk(const Value& value) {
+        if (const auto found = problems.find(&value); found != problems.end()) {
+            const auto& problem = *found->second;
+            std::string text = where;
+            if (!field.empty())
+                text += ", field \"" + field + "\"";
+            text += std::string(": expected ") + ExpectedText(problem.expected) + ", found " +
+                    FoundText(value, problem.expected) + "; " + OutcomeText(problem.outcome) + ".\n";
+            warnings.push_back(std::move(text));
+        }
+        const std::size_t length = field.size();
+        if (value.IsObject()) {
+            for (const auto& member : value.GetObject()) {
+                if (length)
+                    field += '.';
+                field.append(member.name.GetString(), member.name.GetStringLength());
+                Walk(member.value);
+                field.resize(length);
+            }
+        } else if (value.IsArray()) {
+            rapidjson::SizeType index = 0;
+            for (const Value& item : value.GetArray()) {
+                field += '[' + std::to_string(index++) + ']';
+                Walk(item);
+                field.resize(length);
+            }
+        }
+    }
+};
+
+}  // namespace
+
+void Serializer::ReportReadProblems(const std::vector<Entity>* ids) {
+    if (readProblems.empty())
+        return;
+    std::vector<std::string> warnings;
+    // The first note of a value stands: a value read twice is reported once.
+    std::unordered_map<const Value*, const ReadProblem*> problems;
+    for (const ReadProblem& problem : readProblems)
+        problems.emplace(problem.value, &problem);
+    const auto elements = document.FindMember("Entities");
+    if (elements != document.MemberEnd() && elements->value.IsArray()) {
+        const std::string file = std::string(ids ? "Scene" : "Prefab") + " \"" + path + "\": entity ";
+        std::size_t index = 0;
+        for (const Value& element : elements->value.GetArray()) {
+            if (!element.IsObject()) {
+                ++index;
+                continue;
+            }
+            // The entity as the hierarchy shows it: its display name and its id in the file.
+            std::string entity = file;
+            const auto object = element.FindMember("objectcomponent");
+            const bool named = object != element.MemberEnd() && object->value.IsObject() &&
+                               object->value.HasMember("name") && object->value["name"].IsString();
+            const auto idMember = element.FindMember("id");
+            const bool numbered = ids || (idMember != element.MemberEnd() && idMember->value.IsUint64());
+            const unsigned long long id = ids ? (*ids)[index] : numbered ? idMember->value.GetUint64() : 0;
+            if (named)
+                entity += '"' + std::string(object->value["name"].GetString()) + '"';
+            if (named && numbered)
+                entity += " (id " + std::to_string(id) + ")";
+            else if (numbered)
+                entity += std::to_string(id);
+            else if (!named)
+                entity += "element " + std::to_string(index);
+            for (const auto& member : element.GetObject()) {
+                const std::string component(member.name.GetString(), member.name.GetStringLength());
+                const auto found = problems.find(&member.value);
+                if (found != problems.end() && found->second->unknownComponent) {
+                    warnings.push_back(entity + ": unknown component \"" + component + "\"; it is skipped.\n");
+                    continue;
+                }
+                const std::string where = entity + ", component \"" + component + "\"";
+                RecordWalk<decltype(problems)>{problems, where, warnings, {}}.Walk(member.value);
+            }
+            ++index;
+        }
+    }
+    readProblems.clear();
+    // A prefab may be instantiated every frame: what its file holds is said once per scene.
+    for (std::string& text : warnings) {
+        if (ids || prefabWarnings.insert(text).second)
+            Platform::LogText(Platform::LogLevel::Warning, text);
+    }
 }

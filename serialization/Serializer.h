@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -76,13 +77,23 @@ public:
     void AddIntArrayMember(const char* name, const std::vector<int>& value);
 
     // Reads: act only while reading; a value of the wrong kind leaves the target unchanged
-    // (ReadBool stores true exactly for JSON true, false for anything else).
+    // (ReadBool stores true exactly for JSON true, false for anything else) and is noted
+    // (NoteWrongKind). ReadStringAlways reads also outside a load and notes nothing.
     void ReadBool(const Value& value, bool* target);
     void ReadInt(const Value& value, int* target);
     void ReadFloat(const Value& value, float* target);
     void ReadDouble(const Value& value, double* target);
     void ReadString(const Value& value, std::string* target);
     void ReadStringAlways(const Value& value, std::string* target);
+
+    // What a read expected of a value it could not take, and what that left in its target.
+    enum class Expected : uint8_t { Boolean, Integer, Number, String, Object, Array, Bytes };
+    enum class Outcome : uint8_t { DefaultKept, ReadsFalse, ReadsZero, ReadsEmpty, ReadAsEmptyObject, Skipped };
+    // Called by the reads only when the kind does not match, and only while reading. Once its
+    // entities are read, a scene or prefab load names each value of their component records
+    // noted this way in one warning; other values (an absent key's stand-in, another file's,
+    // a section's) are passed over.
+    [[gnu::cold]] void NoteWrongKind(const Value& value, Expected expected, Outcome outcome);
 
     // File operations --------------------------------------------------------------------
     // Each save writes a temporary file beside the target and renames it over the target;
@@ -134,6 +145,12 @@ private:
     void ReadTag(Entity entity, const Value& element);
     void ReadComponentActive(Entity entity, const Value& element);
     void WriteTag(Entity entity);
+    // An entity element's member that names no component (not one of the element's own keys).
+    [[gnu::cold]] void NoteUnknownComponent(const Value& record);
+    // The warnings for the values noted since the document was read, in file order. `ids` are
+    // a scene's entity ids; null reports a prefab, whose warnings are given once per scene.
+    // The notes are dropped.
+    void ReportReadProblems(const std::vector<Entity>* ids);
 
     Document document;
     std::string path;
@@ -151,4 +168,12 @@ private:
     BKCS::World* world = nullptr;
     bool parsedScene = false;                // the document holds a scene ParseSceneFile accepted
     const std::string* sceneText = nullptr;  // what ParseSceneFile reads instead of the file
+    struct ReadProblem {
+        const Value* value;  // compared only, never followed: it may be another document's
+        Expected expected;
+        Outcome outcome;
+        bool unknownComponent;
+    };
+    std::vector<ReadProblem> readProblems;
+    std::set<std::string> prefabWarnings;  // given since the scene was read
 };

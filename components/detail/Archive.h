@@ -123,16 +123,20 @@ public:
     }
 
     bool Direct(const char* key, bool& value) {
-        return ReadDirect(key, value, &Serializer::ReadBool, &rapidjson::Value::IsBool);
+        return ReadDirect(key, value, &Serializer::ReadBool, &rapidjson::Value::IsBool, Serializer::Expected::Boolean,
+                          Serializer::Outcome::ReadsFalse);
     }
     bool Direct(const char* key, int& value) {
-        return ReadDirect(key, value, &Serializer::ReadInt, &rapidjson::Value::IsInt);
+        return ReadDirect(key, value, &Serializer::ReadInt, &rapidjson::Value::IsInt, Serializer::Expected::Integer,
+                          Serializer::Outcome::ReadsZero);
     }
     bool Direct(const char* key, float& value) {
-        return ReadDirect(key, value, &Serializer::ReadFloat, &rapidjson::Value::IsNumber);
+        return ReadDirect(key, value, &Serializer::ReadFloat, &rapidjson::Value::IsNumber, Serializer::Expected::Number,
+                          Serializer::Outcome::ReadsZero);
     }
     bool Direct(const char* key, std::string& value) {
-        return ReadDirect(key, value, &Serializer::ReadString, &rapidjson::Value::IsString);
+        return ReadDirect(key, value, &Serializer::ReadString, &rapidjson::Value::IsString,
+                          Serializer::Expected::String, Serializer::Outcome::ReadsEmpty);
     }
 
     template <class T>
@@ -178,21 +182,36 @@ public:
     bool HasArray(const char* key) const { return FindReadableArray(key) != nullptr; }
 
 private:
-    // The value starts from zero, so an absent key or one the read refuses leaves it zero.
+    // The value starts from zero, so an absent key or one of another kind leaves it zero. The
+    // second is noted here, as read as zero; the read itself would note the default as kept.
     template <class T>
     bool ReadDirect(const char* key, T& value, void (Serializer::*read)(const rapidjson::Value&, T*),
-                    bool (rapidjson::Value::*isKind)() const) {
+                    bool (rapidjson::Value::*isKind)() const, Serializer::Expected expected,
+                    Serializer::Outcome outcome) {
         Serializer& serializer = Serializer::Instance();
         if (!serializer.IsReading())
             return false;
-        const rapidjson::Value& member = MemberOrNull(object, key);
         value = T();
-        (serializer.*read)(member, &value);
-        return (member.*isKind)();
+        const rapidjson::Value* member = FindMember(object, key);
+        if (!member)
+            return false;
+        if (!(member->*isKind)()) {
+            serializer.NoteWrongKind(*member, expected, outcome);
+            return false;
+        }
+        (serializer.*read)(*member, &value);
+        return true;
     }
 
     const rapidjson::Value* FindReadableArray(const char* key) const {
-        return Serializer::Instance().IsReading() ? FindArray(object, key) : nullptr;
+        Serializer& serializer = Serializer::Instance();
+        if (!serializer.IsReading())
+            return nullptr;
+        const rapidjson::Value* member = FindMember(object, key);
+        if (!member || member->IsArray())
+            return member;
+        serializer.NoteWrongKind(*member, Serializer::Expected::Array, Serializer::Outcome::DefaultKept);
+        return nullptr;
     }
 
     const rapidjson::Value& object;

@@ -30,13 +30,6 @@ inline const rapidjson::Value* FindMember(const rapidjson::Value& object, const 
     return found == object.MemberEnd() ? nullptr : &found->value;
 }
 
-// object[key] as the direct reads see it: an absent member is the JSON null value.
-inline const rapidjson::Value& MemberOrNull(const rapidjson::Value& object, const char* key) {
-    static const rapidjson::Value null;
-    const rapidjson::Value* member = FindMember(object, key);
-    return member ? *member : null;
-}
-
 // object[key] when it is an array, else null.
 inline const rapidjson::Value* FindArray(const rapidjson::Value& object, const char* key) {
     const rapidjson::Value* member = FindMember(object, key);

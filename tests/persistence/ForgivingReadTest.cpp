@@ -1,7 +1,8 @@
 // Reading component records that a hand or a damaged file made: absent keys keep the defaults
 // (the audio emitter and listener, read key by key, give false and 0 instead), values of the
 // wrong kind change nothing they cannot be read as, raw-byte arrays of any length never write
-// past their value, and indexes outside their tables are refused.
+// past their value, and indexes outside their tables are refused. Each value of the wrong kind
+// and each unknown component is named in one warning per load; a sound file gets none.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "ComponentCases.h"
+#include "platform/Log.h"
 
 using namespace PersistenceTest;
 
@@ -314,4 +316,181 @@ TEST_F(PersistenceFixture, ClipsAreWrittenInNameOrderAndReadInFileOrder) {
     EXPECT_EQ(Audio().events[1].clipName, "alarm.wav");
     EXPECT_EQ(Audio().events[0].emitter, Audio().events[1].emitter);
     EXPECT_EQ(world->GetComponent<AudioEmitterComponent>(0).clips.size(), 2u);  // moved into the slot with them
+}
+
+// [SECTION] What a load says about what it could not read ------------------------------------------
+
+namespace {
+
+// The messages taken from the log that name the file.
+std::vector<std::string> MessagesNaming(const std::string& file) {
+    std::vector<std::string> found;
+    for (const Platform::LogEntry& entry : Platform::TakeLog()) {
+        if (entry.text.find('"' + file + '"') != std::string::npos)
+            found.push_back(entry.text);
+    }
+    return found;
+}
+
+// Entity 3, named "Box", with the members `members` beside its name.
+std::string BoxScene(const std::string& members) {
+    return R"({"Entities": [{"id": 0}, {"id": 3, "objectcomponent": {"name": "Box"}, )" + members + "}]}";
+}
+
+struct Mismatch {
+    const char* name;
+    std::string members;                      // of the entity "Box"
+    std::string message;                      // after `Scene "<file>": entity "Box" (id 3)`
+    std::function<void(BKCS::World&)> check;  // what still loads
+};
+
+void PrintTo(const Mismatch& mismatch, std::ostream* os) {
+    *os << mismatch.name;
+}
+
+template <class T>
+T& At3(BKCS::World& world) {
+    return world.GetComponent<T>(3);
+}
+
+std::vector<Mismatch> Mismatches() {
+    return {
+        {"a colour written as a string", R"("renderercomponent": {"Color": "red", "EmissiveIntensity": 2.5})",
+         R"(, component "renderercomponent", field "Color": expected an object, found a string; the default is kept.)",
+         [](BKCS::World& w) {
+             EXPECT_EQ(Text(At3<RendererComponent>(w).color), "(1 1 1 1)");
+             EXPECT_EQ(At3<RendererComponent>(w).emissiveIntensity, 2.5f);
+         }},
+        {"a number written as text", R"("physicscomponent": {"mass": "5", "linearDamping": 0.5})",
+         R"(, component "physicscomponent", field "mass": expected a number, found a string; the default is kept.)",
+         [](BKCS::World& w) {
+             EXPECT_EQ(At3<PhysicsComponent>(w).mass, 1.0f);
+             EXPECT_EQ(At3<PhysicsComponent>(w).linearDamping, 0.5f);
+         }},
+        {"an unknown component",
+         R"("lightcompnent": {"intensity": 2}, "renderercomponent": {"EmissiveIntensity": 2.5})",
+         R"(: unknown component "lightcompnent"; it is skipped.)",
+         [](BKCS::World& w) {
+             EXPECT_FALSE(w.HasComponent<LightComponent>(3));
+             EXPECT_EQ(At3<RendererComponent>(w).emissiveIntensity, 2.5f);
+         }},
+        {"a field of a nested object", R"("renderercomponent": {"Color": {"red": 0.5, "green": "x"}})",
+         R"(, component "renderercomponent", field "Color.green": expected a number, found a string; the default is kept.)",
+         [](BKCS::World& w) { EXPECT_EQ(Text(At3<RendererComponent>(w).color), "(0.5 1 1 1)"); }},
+        {"a field of an array element, read key by key",
+         R"("audioemittercomponent": {"volume": 0.5, "AEmitterComp": [{"ClipName": 7, "LoadType": 1}]})",
+         R"(, component "audioemittercomponent", field "AEmitterComp[0].ClipName": expected a string, found an integer; it reads as "".)",
+         [](BKCS::World& w) {
+             EXPECT_EQ(At3<AudioEmitterComponent>(w).volume, 0.5f);
+             ASSERT_EQ(Audio().events.size(), 1u);
+             EXPECT_EQ(Audio().events[0].loadType, 1);
+         }},
+        {"a number for a bool", R"("physicscomponent": {"lockAxisX": 1, "lockAxisY": true})",
+         R"(, component "physicscomponent", field "lockAxisX": expected true or false, found an integer; it reads as false.)",
+         [](BKCS::World& w) {
+             EXPECT_FALSE(At3<PhysicsComponent>(w).lockAxisX);
+             EXPECT_TRUE(At3<PhysicsComponent>(w).lockAxisY);
+         }},
+        {"a byte list holding text", R"("particleemittercomponent": {"Start Scale Min": [0, "x"], "Count": 7})",
+         R"(, component "particleemittercomponent", field "Start Scale Min": expected an array of integers, found an array holding a string; the default is kept.)",
+         [](BKCS::World& w) {
+             EXPECT_EQ(Text(At3<ParticleEmitterComponent>(w).startScaleMin), "(1 1 1)");
+             EXPECT_EQ(At3<ParticleEmitterComponent>(w).count, 7);
+         }},
+        {"a record that is no object", R"("transformcomponent": 5, "renderercomponent": {"EmissiveIntensity": 2.5})",
+         R"(, component "transformcomponent": expected an object, found an integer; it is read as {}.)",
+         [](BKCS::World& w) {
+             EXPECT_TRUE(w.HasComponent<TransformComponent>(3));
+             EXPECT_EQ(At3<RendererComponent>(w).emissiveIntensity, 2.5f);
+         }},
+        // Read twice, once to see whether there are records and once for them.
+        {"a list read twice", R"("blackboardcomponent": {"owner id": 3, "Board Datas": {}})",
+         R"(, component "blackboardcomponent", field "Board Datas": expected an array, found an object; the default is kept.)",
+         [](BKCS::World& w) { EXPECT_EQ(At3<BlackboardComponent>(w).ownerID, 0u); }},
+    };
+}
+
+class MismatchReport : public PersistenceFixture, public ::testing::WithParamInterface<Mismatch> {};
+
+}  // namespace
+
+TEST_P(MismatchReport, OneWarningNamesFileEntityComponentAndFieldAndTheRestLoads) {
+    const Mismatch& mismatch = GetParam();
+    const std::string file = File("box.scene");
+    const std::string text = BoxScene(mismatch.members);
+    WriteText(file, text);
+    Platform::TakeLog();
+    Serializer::Instance().SetFile(file);
+    ASSERT_TRUE(Serializer::Instance().LoadScene());
+    const std::vector<std::string> messages = MessagesNaming(file);
+    ASSERT_EQ(messages.size(), 1u) << testing::PrintToString(messages);
+    EXPECT_EQ(messages[0], "Scene \"" + file + "\": entity \"Box\" (id 3)" + mismatch.message + "\n");
+    EXPECT_EQ(world->GetComponent<ObjectComponent>(3).name, "Box");
+    mismatch.check(*world);
+    EXPECT_EQ(ReadText(file), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MismatchReport, ::testing::ValuesIn(Mismatches()),
+                         [](const ::testing::TestParamInfo<Mismatch>& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
+TEST_F(PersistenceFixture, EachLoadWarnsOnceForEachBadValueInFileOrder) {
+    const std::string file = File("box.scene");
+    WriteText(file, R"({"Entities": [{"id": 2, "renderercomponent": {"Color": 1, "MeshPath": 2}},)"
+                    R"( {"objectcomponent": {"name": "Crate"}, "physicscomponent": {"mass": "x"}}]})");
+    Platform::TakeLog();
+    for (int load = 0; load < 2; ++load) {
+        Serializer::Instance().SetFile(file);
+        ASSERT_TRUE(Serializer::Instance().LoadScene());
+        const std::vector<std::string> messages = MessagesNaming(file);
+        ASSERT_EQ(messages.size(), 3u) << testing::PrintToString(messages);
+        const std::string scene = "Scene \"" + file + "\": ";
+        EXPECT_EQ(messages[0], scene + R"(entity 2, component "renderercomponent", field "Color": expected an object,)"
+                                       R"( found an integer; the default is kept.)"
+                                       "\n");
+        EXPECT_NE(messages[1].find(R"(entity 2, component "renderercomponent", field "MeshPath")"), std::string::npos);
+        // The element without an id takes the lowest id free, 0.
+        EXPECT_NE(messages[2].find(R"(entity "Crate" (id 0), component "physicscomponent", field "mass")"),
+                  std::string::npos);
+    }
+}
+
+TEST_F(PersistenceFixture, SoundScenesLoadWithoutAWarning) {
+    for (const std::string& file : {std::string(BRASK_SOURCE_DIR) + "/tests/persistence/data/AllComponents.scene",
+                                    std::string(BRASK_SOURCE_DIR) + "/SampleGame/Resources/Scenes/SampleScene.scene"}) {
+        Platform::TakeLog();
+        Serializer::Instance().SetFile(file);
+        ASSERT_TRUE(Serializer::Instance().LoadScene()) << file;
+        EXPECT_TRUE(MessagesNaming(file).empty()) << file;
+    }
+}
+
+TEST_F(PersistenceFixture, APrefabNamesItsFileAndWarnsOncePerScene) {
+    const std::string prefab = File("box.prefab");
+    WriteText(prefab, R"({"Entities": [{"id": 7, "objectcomponent": {"name": "Box"}, "tag": "",)"
+                      R"( "active": true, "parent": false, "componentActive": 3, "children": [],)"
+                      R"( "renderercomponent": {"Color": "red"}, "cratecomponent": {}}]})");
+    const std::string expected = "Prefab \"" + prefab + "\": entity \"Box\" (id 7)";
+    Platform::TakeLog();
+    Serializer::Instance().SetFile(prefab);
+    ASSERT_NE(Serializer::Instance().LoadPrefab(), NoEntity);
+    std::vector<std::string> messages = MessagesNaming(prefab);
+    ASSERT_EQ(messages.size(), 2u) << testing::PrintToString(messages);
+    EXPECT_EQ(messages[0], expected + R"(, component "renderercomponent", field "Color": expected an object,)"
+                                      R"( found a string; the default is kept.)"
+                                      "\n");
+    EXPECT_EQ(messages[1], expected + R"(: unknown component "cratecomponent"; it is skipped.)"
+                                      "\n");
+
+    // Instantiated again, as a script may every frame: nothing more until another scene is read.
+    ASSERT_NE(Serializer::Instance().LoadPrefab(), NoEntity);
+    EXPECT_TRUE(MessagesNaming(prefab).empty());
+    ASSERT_TRUE(LoadComponent("renderercomponent", "{}"));
+    Serializer::Instance().SetFile(prefab);
+    ASSERT_NE(Serializer::Instance().LoadPrefab(), NoEntity);
+    EXPECT_EQ(MessagesNaming(prefab).size(), 2u);
 }
