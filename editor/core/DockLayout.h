@@ -75,8 +75,9 @@ public:
     static constexpr float MinSide = 80.0f;     // left and right width, bottom height
     static constexpr float MinCentre = 120.0f;  // centre width and height
     static constexpr float DropZoneSize = 24.0f;
-    // Pane weights outside these are not read (the pane takes 1) nor written: far apart, the
-    // lighter panes get no room, and a sum of huge ones overflows.
+    // Pane weights outside these are not read (the pane takes 1) nor written: no split makes them
+    // (it halves a weight, down to the least), the panes beside a huge one get no room, and a sum
+    // of huge ones overflows.
     static constexpr float MinPaneWeight = 1e-6f;
     static constexpr float MaxPaneWeight = 1e6f;
 

@@ -361,8 +361,8 @@ TEST_F(DockingFromOddFile, UnknownNamesAndRepeatsAreLeftOutAndUnnamedWindowsTake
     ExpectPlaced("GameWindow", "Editor Game Window");
 }
 
-// A pipe or a device in place of imgui.ini: the editor starts at once with the default layout,
-// says why, and neither reads nor replaces it.
+// A pipe or a link to a device in place of imgui.ini: the editor starts at once with the default
+// layout, says why (the link leads outside the game folder), and neither reads nor replaces it.
 class DockingFromUnreadableFile : public Docking, public testing::WithParamInterface<const char*> {
 protected:
     void BeforeInit() override {
@@ -376,8 +376,9 @@ protected:
 
 TEST_P(DockingFromUnreadableFile, GivesTheDefaultLayoutAndIsLeftAsItIs) {
     const std::string output = testing::internal::GetCapturedStdout();
-    EXPECT_NE(output.find("imgui.ini cannot be read: not a regular file; the default layout is used"),
-              std::string::npos)
+    const std::string why =
+        std::string(GetParam()) == "fifo" ? "not a regular file" : "it leads outside the game folder";
+    EXPECT_NE(output.find("imgui.ini cannot be read: " + why + "; the default layout is used"), std::string::npos)
         << output;
     const BK::Editor::DockLayout fresh;
     for (DockRegion region : {DockRegion::Left, DockRegion::Centre, DockRegion::Right, DockRegion::Bottom})
