@@ -406,10 +406,15 @@ TEST_F(Docking, ImGuiIniIsReplacedWholeWhileTheEditorRuns) {
 // Weights of the file's two upper left panes (the third has 1): a weight outside the sane range
 // gives 1; the panes share the region by the weights taken, and what is written is what was taken.
 struct WeightCase {
+    const char* name;
     const char* text;
     float taken;
     const char* written;
 };
+
+void PrintTo(const WeightCase& weights, std::ostream* out) {
+    *out << weights.text;
+}
 
 class DockingFromFileWeights : public DockingFromFile, public testing::WithParamInterface<WeightCase> {
     std::string Ini() const override {
@@ -450,14 +455,14 @@ TEST_P(DockingFromFileWeights, WeightsOutOfRangeGiveOneAndAreNotWrittenBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Weights, DockingFromFileWeights,
-                         testing::Values(WeightCase{"1e38", 1.0f, "1"}, WeightCase{"-1", 1.0f, "1"},
-                                         WeightCase{"0", 1.0f, "1"}, WeightCase{"nan", 1.0f, "1"},
-                                         WeightCase{"inf", 1.0f, "1"}, WeightCase{"1e-30", 1.0f, "1"},
-                                         WeightCase{"2.5", 2.5f, "2.5"}, WeightCase{"1e6", 1e6f, "1e+06"},
-                                         WeightCase{"1e-06", 1e-6f, "1e-06"}),
-                         [](const testing::TestParamInfo<WeightCase>& info) {
-                             return "Case" + std::to_string(info.index);
-                         });
+                         testing::Values(WeightCase{"Huge", "1e38", 1.0f, "1"}, WeightCase{"Negative", "-1", 1.0f, "1"},
+                                         WeightCase{"Zero", "0", 1.0f, "1"}, WeightCase{"NaN", "nan", 1.0f, "1"},
+                                         WeightCase{"Infinite", "inf", 1.0f, "1"},
+                                         WeightCase{"Tiny", "1e-30", 1.0f, "1"},
+                                         WeightCase{"Normal", "2.5", 2.5f, "2.5"},
+                                         WeightCase{"Largest", "1e6", 1e6f, "1e+06"},
+                                         WeightCase{"Least", "1e-06", 1e-6f, "1e-06"}),
+                         [](const testing::TestParamInfo<WeightCase>& info) { return info.param.name; });
 
 // Each split halves the pane it splits; split and left forty times, it keeps the least weight the
 // file takes back instead of one it would refuse.
