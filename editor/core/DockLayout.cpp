@@ -626,7 +626,8 @@ void DockLayout::LayOutPanes(const std::vector<std::string>& open) {
         float at = across ? min.x : min.y;
         for (std::size_t index : shown) {
             DockPane& pane = panes[index];
-            const float share = length * pane.weight / total;
+            // The last ends with the region, whatever the rounding of the shares before it.
+            const float share = index == shown.back() ? (across ? max.x : max.y) - at : length * pane.weight / total;
             const ImVec2 paneMin = across ? ImVec2(at, min.y) : ImVec2(min.x, at);
             const ImVec2 paneMax = across ? ImVec2(at + share, max.y) : ImVec2(max.x, at + share);
             at += share + gap;
@@ -640,7 +641,8 @@ void DockLayout::LayOutPanes(const std::vector<std::string>& open) {
             std::string front = Contains(tabs, pane.selected) ? pane.selected : tabs.front();
             ImVec2 contentMin = paneMin;
             if (tabs.size() >= 2) {
-                const ImVec2 stripMax(paneMax.x, paneMin.y + ImGui::GetFrameHeight());
+                // No taller than the pane: a thin one (beside a far heavier one) keeps its window inside.
+                const ImVec2 stripMax(paneMax.x, std::min(paneMin.y + ImGui::GetFrameHeight(), paneMax.y));
                 front = DrawTabs(pane, paneMin, stripMax, tabs, front);
                 contentMin.y = stripMax.y;
             } else {

@@ -404,7 +404,8 @@ TEST_F(Docking, ImGuiIniIsReplacedWholeWhileTheEditorRuns) {
 }
 
 // Weights of the file's two upper left panes (the third has 1): a weight outside the sane range
-// gives 1; the panes share the region by the weights taken, and what is written is what was taken.
+// gives 1; the panes share the region by the weights taken, the last ending with it however the
+// shares round, and what is written is what was taken.
 struct WeightCase {
     const char* name;
     const char* text;
@@ -435,7 +436,7 @@ TEST_P(DockingFromFileWeights, WeightsOutOfRangeGiveOneAndAreNotWrittenBack) {
     editor->dock.RegionRect(DockRegion::Left, regionMin, regionMax);
     const float length = regionMax.y - regionMin.y - 2.0f * DockLayout::SplitterThickness;
     const float total = 2.0f * weights.taken + 1.0f;
-    float at = regionMin.y;
+    float at = regionMin.y, end = 0.0f;
     for (const char* unit : {"SceneEditor", "EditorSceneManager", "Hierarchy"}) {
         ImVec2 min, max;
         ASSERT_TRUE(editor->dock.WindowRect(unit, min, max)) << unit;
@@ -443,8 +444,11 @@ TEST_P(DockingFromFileWeights, WeightsOutOfRangeGiveOneAndAreNotWrittenBack) {
         EXPECT_TRUE(std::isfinite(min.y) && std::isfinite(max.y)) << unit;
         EXPECT_NEAR(min.y, at, 1.0f) << unit;
         EXPECT_NEAR(max.y - min.y, share, 1.0f) << unit;
+        EXPECT_LE(max.y, regionMax.y) << unit;
         at = max.y + DockLayout::SplitterThickness;
+        end = max.y;
     }
+    EXPECT_EQ(end, regionMax.y) << "the last pane ends with the region";
 
     Stop();
     const std::string text = EditorTest::ReadFile("imgui.ini");
@@ -454,15 +458,14 @@ TEST_P(DockingFromFileWeights, WeightsOutOfRangeGiveOneAndAreNotWrittenBack) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Weights, DockingFromFileWeights,
-                         testing::Values(WeightCase{"Huge", "1e38", 1.0f, "1"}, WeightCase{"Negative", "-1", 1.0f, "1"},
-                                         WeightCase{"Zero", "0", 1.0f, "1"}, WeightCase{"NaN", "nan", 1.0f, "1"},
-                                         WeightCase{"Infinite", "inf", 1.0f, "1"},
-                                         WeightCase{"Tiny", "1e-30", 1.0f, "1"},
-                                         WeightCase{"Normal", "2.5", 2.5f, "2.5"},
-                                         WeightCase{"Largest", "1e6", 1e6f, "1e+06"},
-                                         WeightCase{"Least", "1e-06", 1e-6f, "1e-06"}),
-                         [](const testing::TestParamInfo<WeightCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Weights, DockingFromFileWeights,
+    testing::Values(WeightCase{"Huge", "1e38", 1.0f, "1"}, WeightCase{"Negative", "-1", 1.0f, "1"},
+                    WeightCase{"Zero", "0", 1.0f, "1"}, WeightCase{"NaN", "nan", 1.0f, "1"},
+                    WeightCase{"Infinite", "inf", 1.0f, "1"}, WeightCase{"Tiny", "1e-30", 1.0f, "1"},
+                    WeightCase{"Normal", "2.5", 2.5f, "2.5"}, WeightCase{"Fraction", "0.8", 0.8f, "0.8"},
+                    WeightCase{"Largest", "1e6", 1e6f, "1e+06"}, WeightCase{"Least", "1e-06", 1e-6f, "1e-06"}),
+    [](const testing::TestParamInfo<WeightCase>& info) { return info.param.name; });
 
 // Each split halves the pane it splits; split and left forty times, it keeps the least weight the
 // file takes back instead of one it would refuse.
