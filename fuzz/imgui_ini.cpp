@@ -1,8 +1,8 @@
 // Fuzz target of "imgui.ini" as the editor reads it: Dear ImGui's own settings (windows, tables)
 // and our dock layout's [BraskDock][Layout] section (editor/core/DockLayout.cpp). Any bytes as
-// the file, then one frame of the dock layout over a 1280x720 work area: every region and
-// every docked window stays inside the work area; the settings saved, read into a new context
-// and saved again write the same text.
+// the file, read through the editor's path (LoadSettings), then one frame of the dock layout over
+// a 1280x720 work area: every region and every docked window stays inside the work area; the
+// settings saved, read into a new context and saved again write the same text.
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "FuzzSupport.h"
@@ -53,9 +54,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DockLayout layout;
     ImGuiContext* context = NewContext(layout);
-    // As ImGui reads the file: into a zero-ended copy (a size of 0 means "up to the zero").
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    ImGui::LoadIniSettingsFromMemory(text.c_str(), text.size());
+    BK::Editor::LoadSettings(std::string_view(reinterpret_cast<const char*>(data), size));
     ImGui::NewFrame();
     const ImVec2 workPos(0.0f, 20.0f), workSize(1280.0f, 700.0f);
     ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
@@ -85,6 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string saved = ImGui::SaveIniSettingsToMemory();
     ImGui::DestroyContext(context);
 
+    // Read back by Dear ImGui alone: the saved text can hold a few entries more than the editor's
+    // path takes (the windows of the frame), which it would leave out.
     DockLayout again;
     context = NewContext(again);
     ImGui::LoadIniSettingsFromMemory(saved.c_str(), saved.size());

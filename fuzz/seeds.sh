@@ -36,6 +36,12 @@ done
 for folder in "$root"/fuzz/seeds/*/; do
   seed "$(basename "$folder")" "$folder"*
 done
+# An imgui.ini of more windows than the editor reads (it takes the first 4096), some of them
+# twice, then the dock section.
+awk 'BEGIN {
+  for (i = 0; i < 5000; i++) printf "[Window][W%d]\nPos=%d,60\n", i % 4500, i % 1000
+  printf "[BraskDock][Layout]\nLeft=300\nPane=Right,2,*Profiler\n"
+}' >"$out/imgui_ini/many_sections.ini"
 
 # Clips the sample game has none of: a short tone as MP3 and a few frames of video in the
 # containers and codecs a game is likely to ship.

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 #include "editor/core/ItemRegistry.h"
 
@@ -86,6 +88,16 @@ int RegionIndex(const std::string& name) {
             return static_cast<int>(i);
     }
     return -1;
+}
+
+// A weight read or about to be written: 1 in place of one outside the sane range (or not a number).
+float SaneWeight(float weight) {
+    return weight >= DockLayout::MinPaneWeight && weight <= DockLayout::MaxPaneWeight ? weight : 1.0f;
+}
+
+bool HeldBy(const std::vector<DockPane>& panes, const std::string& name) {
+    return std::any_of(panes.begin(), panes.end(),
+                       [&name](const DockPane& pane) { return Contains(pane.windows, name); });
 }
 
 std::vector<std::string> SplitNames(const char* text) {
@@ -207,7 +219,10 @@ void DockLayout::BeginReading() {
 }
 
 // "Pane=<region>,<weight>,<window>,..." with the chosen tab marked by '*', and
-// "Floating=<window>,...". Values that are not numbers or not positive leave the default in place.
+// "Floating=<window>,...". Sizes that are not numbers or not positive leave the default in place;
+// so do weights outside [MinPaneWeight, MaxPaneWeight]. Unknown names and names read before in
+// the same region (or list) are left out as they come, as EndReading would leave them out: what is
+// kept stays small however many lines the file holds.
 void DockLayout::ReadLine(const char* line) {
     float value = 0.0f;
     if (std::sscanf(line, "Left=%f", &value) == 1 && value > 0.0f) {
@@ -221,11 +236,11 @@ void DockLayout::ReadLine(const char* line) {
         const int region = RegionIndex(fields[0]);
         if (region < 0 || fields.size() < 3)
             return;
+        std::vector<DockPane>& read = readRegions_[static_cast<std::size_t>(region)];
         DockPane pane;
         char* end = nullptr;
-        pane.weight = std::strtof(fields[1].c_str(), &end);
-        if (end == fields[1].c_str() || !std::isfinite(pane.weight) || pane.weight <= 0.0f)
-            pane.weight = 1.0f;
+        const float weight = std::strtof(fields[1].c_str(), &end);
+        pane.weight = end == fields[1].c_str() ? 1.0f : SaneWeight(weight);
         for (std::size_t i = 2; i < fields.size(); ++i) {
             std::string name = fields[i];
             const bool chosen = !name.empty() && name.front() == '*';
@@ -233,13 +248,15 @@ void DockLayout::ReadLine(const char* line) {
                 name.erase(0, 1);
             if (chosen && pane.selected.empty())
                 pane.selected = name;
-            pane.windows.push_back(std::move(name));
+            if (FindUnit(name) && !Contains(pane.windows, name) && !HeldBy(read, name))
+                pane.windows.push_back(std::move(name));
         }
-        readRegions_[static_cast<std::size_t>(region)].push_back(std::move(pane));
+        if (!pane.windows.empty())
+            read.push_back(std::move(pane));
         readArrangement_ = true;
     } else if (std::strncmp(line, "Floating=", 9) == 0) {
         for (std::string& name : SplitNames(line + 9)) {
-            if (!name.empty())
+            if (FindUnit(name) && !Contains(readFloating_, name))
                 readFloating_.push_back(std::move(name));
         }
         readArrangement_ = true;
@@ -317,7 +334,7 @@ void DockLayout::Write(ImGuiTextBuffer& out, const char* typeName) const {
     out.appendf("[%s][Layout]\nLeft=%.0f\nRight=%.0f\nBottom=%.0f\n", typeName, leftWidth, rightWidth, bottomHeight);
     for (std::size_t r = 0; r < RegionCount; ++r) {
         for (const DockPane& pane : regions_[r]) {
-            out.appendf("Pane=%s,%g", RegionNames[r], static_cast<double>(pane.weight));
+            out.appendf("Pane=%s,%g", RegionNames[r], static_cast<double>(SaneWeight(pane.weight)));
             for (const std::string& name : pane.windows)
                 out.appendf(",%s%s", name == pane.selected ? "*" : "", name.c_str());
             out.append("\n");
@@ -327,6 +344,100 @@ void DockLayout::Write(ImGuiTextBuffer& out, const char* typeName) const {
     for (std::size_t i = 0; i < floating_.size(); ++i)
         out.appendf("%s%s", i ? "," : "", floating_[i].c_str());
     out.append("\n\n");
+}
+
+// The text is split into lines and sections as Dear ImGui splits it: a line is a header when it
+// reads "[Type][Name]"; every other line (a malformed header too) belongs to the section before
+// it. Lines before the first header and sections of types without a handler are read by no one.
+std::string SettingsToRead(std::string_view text, bool& leftOut) {
+    struct Range {
+        std::size_t begin, end;
+    };
+    const ImGuiSettingsHandler* const windows = ImGui::FindSettingsHandler("Window");
+    const ImGuiSettingsHandler* const tables = ImGui::FindSettingsHandler("Table");
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+    std::vector<Range> sections;
+    // A window's or table's entry (its id, and which of the two) and its place in sections.
+    std::unordered_map<std::uint64_t, std::size_t> entries;
+    leftOut = false;
+    std::size_t open = 0;
+    std::size_t slot = SIZE_MAX;  // where the current section goes in sections; SIZE_MAX: left out
+    // A part of a header, as the C string Dear ImGui makes of it: up to a zero byte.
+    auto part = [data](std::size_t begin, std::size_t end) {
+        const void* zero = std::memchr(data + begin, 0, end - begin);
+        return std::string(data + begin, zero ? static_cast<const char*>(zero) : data + end);
+    };
+    std::size_t at = 0;
+    while (at < size) {
+        while (at < size && (data[at] == '\n' || data[at] == '\r'))
+            ++at;
+        const std::size_t line = at;
+        while (at < size && data[at] != '\n' && data[at] != '\r')
+            ++at;
+        if (at == line || data[line] != '[' || data[at - 1] != ']')
+            continue;
+        const std::size_t nameEnd = at - 1;
+        const void* typeEnd = std::memchr(data + line + 1, ']', nameEnd - line - 1);
+        if (!typeEnd)
+            continue;
+        const std::size_t typeStop = static_cast<std::size_t>(static_cast<const char*>(typeEnd) - data);
+        const void* nameOpen = std::memchr(data + typeStop + 1, '[', nameEnd - typeStop - 1);
+        if (!nameOpen)
+            continue;
+        const std::size_t nameStart = static_cast<std::size_t>(static_cast<const char*>(nameOpen) - data) + 1;
+
+        if (slot != SIZE_MAX)
+            sections[slot] = {open, line};
+        open = line;
+        slot = SIZE_MAX;
+        const ImGuiSettingsHandler* handler = ImGui::FindSettingsHandler(part(line + 1, typeStop).c_str());
+        if (!handler)
+            continue;
+        if (handler != windows && handler != tables) {
+            slot = sections.size();
+            sections.push_back({});
+            continue;
+        }
+        const std::string name = part(nameStart, nameEnd);
+        ImGuiID id = 0;
+        int columns = 0;
+        if (handler == windows) {
+            id = ImHashStr(name.c_str());
+        } else if (std::sscanf(name.c_str(), "0x%08X,%d", &id, &columns) < 2 || columns < 0 ||
+                   columns > IMGUI_TABLE_MAX_COLUMNS) {
+            // Dear ImGui reads no table of it, or would make room for columns no table can have.
+            continue;
+        }
+        const std::uint64_t key = (std::uint64_t{handler == tables} << 32) | id;
+        if (const auto known = entries.find(key); known != entries.end()) {
+            slot = known->second;
+        } else if (entries.size() < MaxSettingsEntries) {
+            slot = sections.size();
+            sections.push_back({});
+            entries.emplace(key, slot);
+        } else {
+            leftOut = true;
+        }
+    }
+    if (slot != SIZE_MAX)
+        sections[slot] = {open, size};
+
+    std::string kept;
+    kept.reserve(size);
+    for (const Range& section : sections) {
+        kept.append(data + section.begin, section.end - section.begin);
+        if (kept.back() != '\n' && kept.back() != '\r')
+            kept += '\n';
+    }
+    return kept;
+}
+
+bool LoadSettings(std::string_view text) {
+    bool leftOut = false;
+    const std::string kept = SettingsToRead(text, leftOut);
+    ImGui::LoadIniSettingsFromMemory(kept.c_str(), kept.size());
+    return !leftOut;
 }
 
 // [SECTION] Arrangement changes
@@ -372,8 +483,9 @@ void DockLayout::Dock(const std::string& unit, const DockDrop& drop) {
         found->windows.push_back(unit);
         found->selected = unit;
     } else {
-        // The new pane takes half of the one it splits.
-        found->weight *= 0.5f;
+        // The new pane takes half of the one it splits (a pane split and left again and again keeps
+        // a weight the file takes back).
+        found->weight = std::max(found->weight * 0.5f, MinPaneWeight);
         single.weight = found->weight;
         const auto at = drop.kind == DockDrop::Before ? found : found + 1;
         panes.insert(at, std::move(single));
@@ -514,7 +626,8 @@ void DockLayout::LayOutPanes(const std::vector<std::string>& open) {
         float at = across ? min.x : min.y;
         for (std::size_t index : shown) {
             DockPane& pane = panes[index];
-            const float share = length * pane.weight / total;
+            // The last ends with the region, whatever the rounding of the shares before it.
+            const float share = index == shown.back() ? (across ? max.x : max.y) - at : length * pane.weight / total;
             const ImVec2 paneMin = across ? ImVec2(at, min.y) : ImVec2(min.x, at);
             const ImVec2 paneMax = across ? ImVec2(at + share, max.y) : ImVec2(max.x, at + share);
             at += share + gap;
@@ -528,7 +641,8 @@ void DockLayout::LayOutPanes(const std::vector<std::string>& open) {
             std::string front = Contains(tabs, pane.selected) ? pane.selected : tabs.front();
             ImVec2 contentMin = paneMin;
             if (tabs.size() >= 2) {
-                const ImVec2 stripMax(paneMax.x, paneMin.y + ImGui::GetFrameHeight());
+                // No taller than the pane: a thin one (beside a far heavier one) keeps its window inside.
+                const ImVec2 stripMax(paneMax.x, std::min(paneMin.y + ImGui::GetFrameHeight(), paneMax.y));
                 front = DrawTabs(pane, paneMin, stripMax, tabs, front);
                 contentMin.y = stripMax.y;
             } else {

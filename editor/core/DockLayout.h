@@ -17,10 +17,26 @@
 #include <imgui.h>
 
 #include <array>
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace BK::Editor {
+
+// Windows and tables whose settings are read from the settings file, at most.
+inline constexpr std::size_t MaxSettingsEntries = 4096;
+
+// The settings file's text as it is handed to Dear ImGui (of the current context, whose handlers
+// tell the sections' types). Dear ImGui 1.86 looks every [Window] and [Table] section up among all
+// the entries it holds, and a later section of an entry replaces the earlier one whole; so of each
+// entry only its last section is kept, where its first stood, and only for the first
+// MaxSettingsEntries entries (leftOut: others were left out). Sections no handler reads are left
+// out; the others stay as they are.
+std::string SettingsToRead(std::string_view text, bool& leftOut);
+// Reads that text into the current context: Dear ImGui's window and table settings and the dock
+// layout (through its handler, installed before). False when entries were left out.
+bool LoadSettings(std::string_view text);
 
 enum class DockRegion { Left, Centre, Right, Bottom };
 
@@ -59,6 +75,11 @@ public:
     static constexpr float MinSide = 80.0f;     // left and right width, bottom height
     static constexpr float MinCentre = 120.0f;  // centre width and height
     static constexpr float DropZoneSize = 24.0f;
+    // Pane weights outside these are not read (the pane takes 1) nor written: no split makes them
+    // (it halves a weight, down to the least), the panes beside a huge one get no room, and a sum
+    // of huge ones overflows.
+    static constexpr float MinPaneWeight = 1e-6f;
+    static constexpr float MaxPaneWeight = 1e6f;
 
     DockLayout();
 

@@ -138,7 +138,10 @@ void Editor::ApplyColourFile() {
 void Editor::LoadIniFile() {
     std::string text, failure;
     if (Platform::ReadTextFile(IniFileName, MaxIniFileBytes, text, failure, MaxIniLineBytes)) {
-        ImGui::LoadIniSettingsFromMemory(text.data(), text.size());
+        if (!LoadSettings(text))
+            Platform::Log(Platform::LogLevel::Warning,
+                          "%s holds the settings of more than %zu windows and tables; the others are left out.\n",
+                          IniFileName, MaxSettingsEntries);
     } else if (!failure.empty()) {
         Platform::Log(Platform::LogLevel::Error,
                       "%s cannot be read: %s; the default layout is used and the file is left as it is.\n", IniFileName,

@@ -3,11 +3,15 @@
 // an empty region), a tab pulled out of its bar floats its window, tabs reorder along the bar,
 // the chosen tab's window shows and the others stay open behind it; the arrangement is kept in
 // imgui.ini and read back, and a file without it (or with names it does not know) gives the
-// default places.
+// default places. Weights out of the sane range are neither read nor written; the settings text
+// reaches Dear ImGui as its own reader would leave it, bounded, so that a file of a million
+// sections loads at once.
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,6 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using BK::Editor::DockDrop;
+using BK::Editor::DockLayout;
 using BK::Editor::DockPane;
 using BK::Editor::DockRegion;
 using EditorTest::EditorGui;
@@ -356,8 +361,8 @@ TEST_F(DockingFromOddFile, UnknownNamesAndRepeatsAreLeftOutAndUnnamedWindowsTake
     ExpectPlaced("GameWindow", "Editor Game Window");
 }
 
-// A pipe or a device in place of imgui.ini: the editor starts at once with the default layout,
-// says why, and neither reads nor replaces it.
+// A pipe or a link to a device in place of imgui.ini: the editor starts at once with the default
+// layout, says why (the link leads outside the game folder), and neither reads nor replaces it.
 class DockingFromUnreadableFile : public Docking, public testing::WithParamInterface<const char*> {
 protected:
     void BeforeInit() override {
@@ -372,10 +377,9 @@ protected:
 TEST_P(DockingFromUnreadableFile, GivesTheDefaultLayoutAndIsLeftAsItIs) {
     const std::string output = testing::internal::GetCapturedStdout();
     // A link to a device leads out of the game folder and is refused as such.
-    const char* const reason =
+    const std::string why =
         std::string(GetParam()) == "fifo" ? "not a regular file" : "it leads outside the game folder";
-    EXPECT_NE(output.find(std::string("imgui.ini cannot be read: ") + reason + "; the default layout is used"),
-              std::string::npos)
+    EXPECT_NE(output.find("imgui.ini cannot be read: " + why + "; the default layout is used"), std::string::npos)
         << output;
     const BK::Editor::DockLayout fresh;
     for (DockRegion region : {DockRegion::Left, DockRegion::Centre, DockRegion::Right, DockRegion::Bottom})
@@ -398,6 +402,259 @@ TEST_F(Docking, ImGuiIniIsReplacedWholeWhileTheEditorRuns) {
     Frame(400);  // Dear ImGui asks for a save some seconds after a change
     EXPECT_NE(EditorTest::ReadFile("imgui.ini").find("Floating="), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(Platform::TemporaryPathFor("imgui.ini")));
+}
+
+// Weights of the file's two upper left panes (the third has 1): a weight outside the sane range
+// gives 1; the panes share the region by the weights taken, the last ending with it however the
+// shares round, and what is written is what was taken.
+struct WeightCase {
+    const char* name;
+    const char* text;
+    float taken;
+    const char* written;
+};
+
+void PrintTo(const WeightCase& weights, std::ostream* out) {
+    *out << weights.text;
+}
+
+class DockingFromFileWeights : public DockingFromFile, public testing::WithParamInterface<WeightCase> {
+    std::string Ini() const override {
+        const std::string weight = GetParam().text;
+        return "[BraskDock][Layout]\nPane=Left," + weight + ",*SceneEditor\nPane=Left," + weight +
+               ",*EditorSceneManager\nPane=Left,1,*Hierarchy,Blackboard Data\n\n";
+    }
+};
+
+TEST_P(DockingFromFileWeights, WeightsOutOfRangeGiveOneAndAreNotWrittenBack) {
+    const WeightCase& weights = GetParam();
+    ASSERT_EQ(editor->dock.Panes(DockRegion::Left).size(), 3u);
+    EXPECT_FLOAT_EQ(Pane(DockRegion::Left, 0).weight, weights.taken);
+    EXPECT_FLOAT_EQ(Pane(DockRegion::Left, 1).weight, weights.taken);
+    EXPECT_FLOAT_EQ(Pane(DockRegion::Left, 2).weight, 1.0f);
+
+    ImVec2 regionMin, regionMax;
+    editor->dock.RegionRect(DockRegion::Left, regionMin, regionMax);
+    const float length = regionMax.y - regionMin.y - 2.0f * DockLayout::SplitterThickness;
+    const float total = 2.0f * weights.taken + 1.0f;
+    float at = regionMin.y, end = 0.0f;
+    for (const char* unit : {"SceneEditor", "EditorSceneManager", "Hierarchy"}) {
+        ImVec2 min, max;
+        ASSERT_TRUE(editor->dock.WindowRect(unit, min, max)) << unit;
+        const float share = length * (unit == std::string("Hierarchy") ? 1.0f : weights.taken) / total;
+        EXPECT_TRUE(std::isfinite(min.y) && std::isfinite(max.y)) << unit;
+        EXPECT_NEAR(min.y, at, 1.0f) << unit;
+        EXPECT_NEAR(max.y - min.y, share, 1.0f) << unit;
+        EXPECT_LE(max.y, regionMax.y) << unit;
+        at = max.y + DockLayout::SplitterThickness;
+        end = max.y;
+    }
+    EXPECT_EQ(end, regionMax.y) << "the last pane ends with the region";
+
+    Stop();
+    const std::string text = EditorTest::ReadFile("imgui.ini");
+    for (const char* unit : {"SceneEditor", "EditorSceneManager"}) {
+        const std::string line = "Pane=Left," + std::string(weights.written) + ",*" + unit + "\n";
+        EXPECT_NE(text.find(line), std::string::npos) << line << "in\n" << text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Weights, DockingFromFileWeights,
+    testing::Values(WeightCase{"Huge", "1e38", 1.0f, "1"}, WeightCase{"Negative", "-1", 1.0f, "1"},
+                    WeightCase{"Zero", "0", 1.0f, "1"}, WeightCase{"NaN", "nan", 1.0f, "1"},
+                    WeightCase{"Infinite", "inf", 1.0f, "1"}, WeightCase{"Tiny", "1e-30", 1.0f, "1"},
+                    WeightCase{"Normal", "2.5", 2.5f, "2.5"}, WeightCase{"Fraction", "0.8", 0.8f, "0.8"},
+                    WeightCase{"Largest", "1e6", 1e6f, "1e+06"}, WeightCase{"Least", "1e-06", 1e-6f, "1e-06"}),
+    [](const testing::TestParamInfo<WeightCase>& info) { return info.param.name; });
+
+// Each split halves the pane it splits; split and left forty times, it keeps the least weight the
+// file takes back instead of one it would refuse.
+TEST_F(Docking, APaneSplitAgainAndAgainKeepsAWeightTheFileTakesBack) {
+    for (int i = 0; i < 40; ++i) {
+        editor->dock.Dock("Profiler", Target(DockRegion::Left, 0, DockDrop::After));
+        editor->dock.Float("Profiler");
+    }
+    EXPECT_FLOAT_EQ(Pane(DockRegion::Left, 0).weight, DockLayout::MinPaneWeight);
+    Stop();
+    Start();
+    EXPECT_EQ(Pane(DockRegion::Left, 0).windows, (Names{"SceneEditor"}));
+    EXPECT_FLOAT_EQ(Pane(DockRegion::Left, 0).weight, DockLayout::MinPaneWeight);
+}
+
+// A context as the editor makes it (the dock handler installed) that reads the settings text,
+// through the editor's path or through Dear ImGui's own reader alone.
+class SettingsContext {
+public:
+    SettingsContext() : previous_(ImGui::GetCurrentContext()), context_(ImGui::CreateContext()) {
+        ImGui::SetCurrentContext(context_);
+        ImGui::GetIO().IniFilename = nullptr;
+        layout.InstallSettingsHandler();
+    }
+    ~SettingsContext() {
+        ImGui::DestroyContext(context_);
+        ImGui::SetCurrentContext(previous_);
+    }
+    SettingsContext(const SettingsContext&) = delete;
+    SettingsContext& operator=(const SettingsContext&) = delete;
+
+    std::string Saved() const { return ImGui::SaveIniSettingsToMemory(); }
+    std::size_t WindowEntries() const {
+        std::size_t count = 0;
+        for (ImGuiWindowSettings* entry = context_->SettingsWindows.begin(); entry;
+             entry = context_->SettingsWindows.next_chunk(entry))
+            ++count;
+        return count;
+    }
+
+    DockLayout layout;
+
+private:
+    ImGuiContext* previous_;
+    ImGuiContext* context_;
+};
+
+// Files whose sections Dear ImGui reads in ways the editor's path must keep: repeats (a window's
+// last section counts, where its first stood), names alike up to "###" or a zero byte, malformed
+// headers (read as lines of the section before), comments, lines before the first section,
+// unknown types, tables, carriage returns, a last line without its end, the dock section twice.
+TEST(SettingsText, TheEditorsPathReadsAsDearImGuiReadsAlone) {
+    using namespace std::string_literals;
+    const std::vector<std::string> files = {
+        "[Window][Inspector]\nPos=940,20\nSize=340,480\nCollapsed=0\n\n[Table][0x8C3F2A1B,3]\nRefScale=13\n"
+        "Column 0  Width=120\nColumn 1  Weight=1.0000\n\n[BraskDock][Layout]\nLeft=310\nRight=320\nBottom=230\n"
+        "Pane=Left,2,*Hierarchy\nPane=Right,1.5,*Inspector,Profiler\nFloating=Logger\n\n",
+        "[Window][A]\nPos=10,10\nSize=100,100\nCollapsed=1\n\n[Window][B]\nPos=5,5\n\n[Window][A]\nPos=20,30\n\n",
+        "[Window][A]\nPos=1,1\n[Window][B]\nPos=2,2\n[Window][A]\nSize=33,44",
+        "[Window][One###Same]\nPos=1,1\n[Window][Two###Same]\nPos=2,2\n[Window][B]\n[Window][One###Same]\nSize=90,90\n",
+        "[Window][A\0junk]\nPos=3,4\n[Window][A]\nSize=70,80\nPos=5\0,6\n"s,
+        "Pos=9,9\n[Window][A]\nPos=1,2\n[Window]\nSize=50,60\n; Size=1,1\n[]\n[Window][A]x\nCollapsed=1\n"
+        "[Nope][A]\nPos=7,7\n[Window][B]\nPos=8,8\n",
+        "[Window][A]\r\nPos=1,1\r\n\r\n[Window][B]\rPos=2,2\r[Window][A]\r\nSize=60,70\r\n",
+        "[Table][0x00000001,3]\nColumn 0  Width=10\n[Table][0x00000001,2]\nColumn 1  Width=20\n[Table][zz]\n"
+        "RefScale=1\n[Table][0x00000002,4]\nRefScale=2\n[Table][0x00000001,5]\nColumn 4  Width=30\n",
+        "[BraskDock][Layout]\nLeft=310\nPane=Left,2,*Logger\n[Window][A]\nPos=1,1\n[BraskDock][Layout]\n"
+        "Pane=Left,3,*Logger,Profiler\nPane=Right,1,Profiler\nFloating=Hierarchy,Hierarchy\n[Window][A]\n",
+        "",
+    };
+    for (const std::string& file : files) {
+        std::string alone;
+        {
+            SettingsContext context;
+            ImGui::LoadIniSettingsFromMemory(file.data(), file.size());
+            alone = context.Saved();
+        }
+        SettingsContext context;
+        EXPECT_TRUE(BK::Editor::LoadSettings(file));
+        EXPECT_EQ(context.Saved(), alone) << "reading\n" << file;
+    }
+}
+
+// Sections of windows W0 to W5999 over and over (the round in the position), then the dock
+// section with as many lines.
+constexpr std::size_t WindowNames = 6000;
+std::string ManySections(std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += "[Window][W" + std::to_string(i % WindowNames) + "]\nPos=" + std::to_string(i / WindowNames) +
+                ",60\nSize=400,300\nCollapsed=0\n\n";
+    text += "[BraskDock][Layout]\n";
+    for (std::size_t i = 0; i < count; ++i)
+        text += i % 2 ? "Pane=Left,1,Logger\n" : "Floating=Logger,Nonsense\n";
+    return text + "Pane=Right,2,*Profiler\n";
+}
+
+// Dear ImGui's reader looks each [Window] or [Table] section up among all the entries it holds: it
+// is handed one section an entry, the last, and MaxSettingsEntries entries at most, however many
+// sections the file has. The rest (our split into sections, the dock section's reader) takes time
+// linear in the text: eight times the sections take about eight times as long, not sixty-four
+// (the best of three runs of each against twice the linear bound, for a busy machine). A table
+// of absurdly many columns is left out: Dear ImGui would make room for all of them.
+TEST(SettingsText, DearImGuiIsHandedABoundedTextAndTheRestTakesLinearTime) {
+    auto bestOf3 = [](std::size_t count) {
+        const std::string text = ManySections(count);
+        {
+            SettingsContext context;
+            bool leftOut = false;
+            const std::string kept = BK::Editor::SettingsToRead(text, leftOut);
+            EXPECT_TRUE(leftOut);
+            std::size_t sections = 0;
+            for (std::size_t at = kept.find("[Window]["); at != std::string::npos; at = kept.find("[Window][", at + 1))
+                ++sections;
+            EXPECT_EQ(sections, BK::Editor::MaxSettingsEntries);
+        }
+        double best = 1e9;
+        for (int run = 0; run < 3; ++run) {
+            SettingsContext context;
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_FALSE(BK::Editor::LoadSettings(text));
+            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            EXPECT_EQ(context.WindowEntries(), BK::Editor::MaxSettingsEntries);
+            const ImGuiWindowSettings* first = ImGui::FindWindowSettings(ImHashStr("W0"));
+            EXPECT_TRUE(first && first->Pos.x == static_cast<short>((count - 1) / WindowNames)) << "its last section";
+            EXPECT_NE(ImGui::FindWindowSettings(ImHashStr("W4095")), nullptr);
+            EXPECT_EQ(ImGui::FindWindowSettings(ImHashStr("W4096")), nullptr);
+            EXPECT_EQ(context.layout.Panes(DockRegion::Right).front().windows, (Names{"Profiler", "Data Inspector"}))
+                << "the dock section after them is read";
+            EXPECT_FLOAT_EQ(context.layout.Panes(DockRegion::Right).front().weight, 2.0f);
+        }
+        return best;
+    };
+    const std::size_t count = 40000;
+    const double small = bestOf3(count);
+    const double large = bestOf3(8 * count);
+    EXPECT_LT(large, 16.0 * small + 0.05) << small << " s, then " << large << " s";
+
+    SettingsContext context;
+    EXPECT_TRUE(BK::Editor::LoadSettings("[Table][0x00000001,2147483647]\nRefScale=1\n"));
+    EXPECT_EQ(ImGui::TableSettingsFindByID(1), nullptr);
+}
+
+// A file near the size bound of a million windows, the dock section last: the editor starts
+// within a generous bound (Dear ImGui alone takes minutes), says once that windows were left
+// out, takes the dock section and writes back the windows it kept.
+class DockingFromHugeFile : public DockingFromFile {
+protected:
+    static constexpr std::size_t Count = 1000000;
+    std::string Ini() const override {
+        // Four-digit names in base 36: 15 bytes a section.
+        std::string text;
+        text.reserve(Count * 15 + 64);
+        const char* digits = "0123456789abcdefghijklmnopqrstuvwxyz";
+        for (std::size_t i = 0; i < Count; ++i) {
+            const char name[] = {digits[i / 46656 % 36], digits[i / 1296 % 36], digits[i / 36 % 36], digits[i % 36], 0};
+            text += "[Window][" + std::string(name) + "]\n";
+        }
+        return text + "[BraskDock][Layout]\nLeft=333\nPane=Right,2,*Profiler\n";
+    }
+    void BeforeInit() override {
+        DockingFromFile::BeforeInit();
+        ASSERT_LT(fs::file_size("imgui.ini"), std::uintmax_t{16} << 20);
+        testing::internal::CaptureStdout();
+        started = std::chrono::steady_clock::now();
+    }
+    std::chrono::steady_clock::time_point started;
+};
+
+TEST_F(DockingFromHugeFile, StartsAtOnceWithTheFirstWindowsAndTheDockSection) {
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_LT(seconds, 10.0);
+    const std::string message =
+        "imgui.ini holds the settings of more than 4096 windows and tables; the others are "
+        "left out.\n";
+    const std::size_t first = output.find(message);
+    EXPECT_NE(first, std::string::npos) << output;
+    EXPECT_EQ(output.find(message, first + 1), std::string::npos) << "said once";
+    EXPECT_NE(ImGui::FindWindowSettings(ImHashStr("0000")), nullptr);
+    EXPECT_EQ(ImGui::FindWindowSettings(ImHashStr("lflr")), nullptr);
+    EXPECT_FLOAT_EQ(editor->dock.leftWidth, 333.0f);
+    EXPECT_EQ(Pane(DockRegion::Right, 0).windows, (Names{"Profiler", "Data Inspector"}));
+    Stop();
+    const std::string text = EditorTest::ReadFile("imgui.ini");
+    EXPECT_NE(text.find("[Window][0000]\n"), std::string::npos);
+    EXPECT_NE(text.find("[Window][035r]\n"), std::string::npos) << "the 4096th";
+    EXPECT_EQ(text.find("[Window][035s]\n"), std::string::npos);
 }
 
 }  // namespace
