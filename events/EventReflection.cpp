@@ -4,8 +4,8 @@
 namespace Reflection {
 
 void RegisterEventTypes() {
-#define BK_ENSURE_REGISTERED(Event) EnsureRegistered<Event>();
-    BK_REFLECTED_EVENT_TABLE(BK_ENSURE_REGISTERED)
+#define BK_ENSURE_REGISTERED(Event, Name, Group, Subgroup) EnsureRegistered<Event>();
+    BK_EVENT_NODE_TABLE(BK_ENSURE_REGISTERED)
 #undef BK_ENSURE_REGISTERED
 }
 

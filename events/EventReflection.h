@@ -1,49 +1,18 @@
-// Reflection of the 151 events that visual scripting has event nodes for: one member-wise
+// Reflection of the 151 events of the event-node table (events/EventNodeTable.h): one member-wise
 // descriptor per event under its normalised name (lmousereleasedevent, vk_pad_atriggered ...),
 // with the reflected fields ("_x", "shift", "deltaTime" ...) as members. Each event is
 // registered at most once per run: Derived_Class<T>::Instance is its descriptor pointer, null
 // until then. The member tables must be visible wherever Register<T> is instantiated, so they
-// live in this header. Depends on the event catalogue and reflection/Reflection.h.
+// live in this header. Depends on the event catalogue, the event-node table and
+// reflection/Reflection.h.
 #pragma once
 
 #include <cstdint>
 #include <type_traits>
 
+#include "events/EventNodeTable.h"
 #include "events/Events.h"
 #include "reflection/Reflection.h"
-
-// ROW(Event) for every reflected event: the 18 with members, then the 133 without.
-// clang-format off
-#define BK_REFLECTED_EVENT_TABLE(ROW)                                                                              \
-    ROW(LJoystickEvent) ROW(RJoystickEvent) ROW(MouseScrolledEvent) ROW(LTriggerEvent) ROW(RTriggerEvent)          \
-    ROW(LMouseDownEvent) ROW(LMouseReleasedEvent) ROW(LMousePressedEvent) ROW(LMouseDoubleClickEvent)              \
-    ROW(RMouseDownEvent) ROW(RMouseReleasedEvent) ROW(RMousePressedEvent) ROW(RMouseDoubleClickEvent)              \
-    ROW(OnEnter) ROW(OnExit) ROW(Within) ROW(BlackboardUpdateEvent) ROW(BlackboardFixedUpdateEvent)                \
-    ROW(GamepadConnect) ROW(GamepadDisconnect) ROW(LJoystickReleasedEvent) ROW(RJoystickReleasedEvent)             \
-    ROW(LTriggerReleasedEvent) ROW(RTriggerReleasedEvent) ROW(BlackboardStartEvent)                                \
-    BK_REFLECTED_KEY_FAMILIES(ROW)
-
-// The key families with event nodes: the letters without I, the digits, ESCAPE, ANY and five pad buttons.
-#define BK_REFLECTED_KEY_FAMILY(ROW, Stem) ROW(Stem##Triggered) ROW(Stem##Down) ROW(Stem##Released)
-#define BK_REFLECTED_KEY_FAMILIES(ROW)                                                                             \
-    BK_REFLECTED_KEY_FAMILY(ROW, A) BK_REFLECTED_KEY_FAMILY(ROW, B) BK_REFLECTED_KEY_FAMILY(ROW, C)                \
-    BK_REFLECTED_KEY_FAMILY(ROW, D) BK_REFLECTED_KEY_FAMILY(ROW, E) BK_REFLECTED_KEY_FAMILY(ROW, F)                \
-    BK_REFLECTED_KEY_FAMILY(ROW, G) BK_REFLECTED_KEY_FAMILY(ROW, H) BK_REFLECTED_KEY_FAMILY(ROW, J)                \
-    BK_REFLECTED_KEY_FAMILY(ROW, K) BK_REFLECTED_KEY_FAMILY(ROW, L) BK_REFLECTED_KEY_FAMILY(ROW, M)                \
-    BK_REFLECTED_KEY_FAMILY(ROW, N) BK_REFLECTED_KEY_FAMILY(ROW, O) BK_REFLECTED_KEY_FAMILY(ROW, P)                \
-    BK_REFLECTED_KEY_FAMILY(ROW, Q) BK_REFLECTED_KEY_FAMILY(ROW, R) BK_REFLECTED_KEY_FAMILY(ROW, S)                \
-    BK_REFLECTED_KEY_FAMILY(ROW, T) BK_REFLECTED_KEY_FAMILY(ROW, U) BK_REFLECTED_KEY_FAMILY(ROW, V)                \
-    BK_REFLECTED_KEY_FAMILY(ROW, W) BK_REFLECTED_KEY_FAMILY(ROW, X) BK_REFLECTED_KEY_FAMILY(ROW, Y)                \
-    BK_REFLECTED_KEY_FAMILY(ROW, Z)                                                                                \
-    BK_REFLECTED_KEY_FAMILY(ROW, _0) BK_REFLECTED_KEY_FAMILY(ROW, _1) BK_REFLECTED_KEY_FAMILY(ROW, _2)             \
-    BK_REFLECTED_KEY_FAMILY(ROW, _3) BK_REFLECTED_KEY_FAMILY(ROW, _4) BK_REFLECTED_KEY_FAMILY(ROW, _5)             \
-    BK_REFLECTED_KEY_FAMILY(ROW, _6) BK_REFLECTED_KEY_FAMILY(ROW, _7) BK_REFLECTED_KEY_FAMILY(ROW, _8)             \
-    BK_REFLECTED_KEY_FAMILY(ROW, _9)                                                                               \
-    BK_REFLECTED_KEY_FAMILY(ROW, ESCAPE) BK_REFLECTED_KEY_FAMILY(ROW, ANY)                                         \
-    BK_REFLECTED_KEY_FAMILY(ROW, VK_PAD_A) BK_REFLECTED_KEY_FAMILY(ROW, VK_PAD_B)                                  \
-    BK_REFLECTED_KEY_FAMILY(ROW, VK_PAD_X) BK_REFLECTED_KEY_FAMILY(ROW, VK_PAD_Y)                                  \
-    BK_REFLECTED_KEY_FAMILY(ROW, VK_PAD_START)
-// clang-format on
 
 namespace Reflection {
 
@@ -130,8 +99,8 @@ Derived_Class<T>* EnsureRegistered() {
 // the event-node kinds are built.
 void RegisterEventTypes();
 
-#define BK_COUNT_EVENT(Event) +1
-inline constexpr int ReflectedEventCount = 0 BK_REFLECTED_EVENT_TABLE(BK_COUNT_EVENT);
+#define BK_COUNT_EVENT(Event, Name, Group, Subgroup) +1
+inline constexpr int ReflectedEventCount = 0 BK_EVENT_NODE_TABLE(BK_COUNT_EVENT);
 #undef BK_COUNT_EVENT
 static_assert(ReflectedEventCount == 151, "the events with event nodes");
 

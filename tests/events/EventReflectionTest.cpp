@@ -29,8 +29,8 @@ TEST_F(EventReflection, EveryReflectedEventIsRegisteredUnderItsNormalisedName) {
         const Reflection::Base_Class* descriptor;
     };
     const Entry entries[] = {
-#define BK_ENTRY(Event) {#Event, Reflection::Derived_Class<Event>::Instance},
-        BK_REFLECTED_EVENT_TABLE(BK_ENTRY)
+#define BK_ENTRY(Event, Name, Group, Subgroup) {#Event, Reflection::Derived_Class<Event>::Instance},
+        BK_EVENT_NODE_TABLE(BK_ENTRY)
 #undef BK_ENTRY
     };
     for (const Entry& entry : entries) {
