@@ -17,6 +17,7 @@
 #include "events/EditorEvents.h"
 #include "events/SceneEvents.h"
 #include "events/WindowEvents.h"
+#include "platform/Log.h"
 
 namespace BK::System {
 
@@ -36,6 +37,7 @@ void CameraSystem::Init() {
     editorCamera = NoEntity;
     activeCamera = NoEntity;
     playing = false;
+    reportedInactive_ = NoEntity;
     EventBus::Subscribe<NewSceneEvent>(this, [this](const NewSceneEvent* e) { return OnNewScene(e); });
     EventBus::Subscribe<ScenePlayEvent>(this, [this](const ScenePlayEvent* e) { return OnScenePlay(e); });
     EventBus::Subscribe<ScenePauseEvent>(this, [this](const ScenePauseEvent*) { return OnSceneStop(nullptr); });
@@ -84,12 +86,25 @@ void CameraSystem::LookAt(Entity entity, const Math::Vec3& direction) {
 }
 
 void CameraSystem::Update(float) {
-    if (activeCamera == NoEntity || !mWorld->Entities().IsActive(activeCamera))
+    if (activeCamera == NoEntity || !mWorld->IsAlive(activeCamera))
         return;
     auto [transform, hasTransform] = mWorld->TryGetComponent<TransformComponent>(activeCamera);
     auto [camera, hasCamera] = mWorld->TryGetComponent<CameraComponent>(activeCamera);
     if (!hasTransform || !hasCamera)
         return;
+    // An inactive camera still gives the view its matrices: skipped, it would keep whatever it
+    // last had, the scene before play and nothing (zero matrices) in the copy restored on stop.
+    if (!mWorld->Entities().IsActive(activeCamera)) {
+        if (reportedInactive_ != activeCamera) {
+            auto [object, named] = mWorld->TryGetComponent<ObjectComponent>(activeCamera);
+            Platform::Log(Platform::LogLevel::Warning,
+                          "No active camera: \"%s\" is inactive; the view still shows the scene through it.\n",
+                          named ? object->name.c_str() : "");
+            reportedInactive_ = activeCamera;
+        }
+    } else {
+        reportedInactive_ = NoEntity;
+    }
 
     const Math::Mat3 rotation = CameraRotation(activeCamera);
     const Math::Vec3 up = Normalize(rotation * Math::Vec3(0.0f, 1.0f, 0.0f));

@@ -32,8 +32,10 @@ public:
     // ScenePauseEvent, SceneStopEvent, WindowsResizeEvent, EditorGameWindowResize and
     // SceneUnpauseEvent, in this order.
     void Init() override;
-    // The active camera's matrices and CameraDataEvent; nothing while the active camera is
-    // unknown, inactive or lacks its transform or camera component. The step is not used.
+    // The active camera's matrices and CameraDataEvent, also while that camera's entity is
+    // inactive (logged once until it is active again or another camera is chosen); nothing while
+    // the active camera is unknown, dead or lacks its transform or camera component. The step is
+    // not used.
     void Update(float deltaTime) override;
     // Removes the system's subscriptions.
     void Exit() override;
@@ -65,6 +67,7 @@ public:
     int32_t gameViewHeight = 2;
 
 private:
+    Entity reportedInactive_ = NoEntity;  // the inactive camera the log last told of
     // The rotation of the entity's world matrix (scale divided out), as a proper rotation.
     Math::Mat3 CameraRotation(Entity entity);
     void SetAspect(Entity camera, int32_t width, int32_t height);

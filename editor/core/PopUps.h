@@ -50,6 +50,15 @@ private:
 
 using PopUpQueue = std::deque<std::shared_ptr<PopUpInterface>>;
 
+// Whether a popup with that message waits in the queue, unanswered.
+inline bool IsPending(const PopUpQueue& queue, const std::string& message) {
+    for (const auto& popUp : queue) {
+        if (!popUp->IsDone() && popUp->GetMessage() == message)
+            return true;
+    }
+    return false;
+}
+
 inline void PushPopUpNotification(PopUpQueue& queue, std::string message) {
     queue.push_back(std::make_shared<PopUpNotification>(std::move(message)));
 }

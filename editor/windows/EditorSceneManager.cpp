@@ -98,10 +98,10 @@ void EditorSceneManager::Update(std::shared_ptr<BKCS::World>& world) {
         scenes->NewScene();
 
     if (InputTextDrop("FileName", sceneName) && WidgetFrame().textEntered && scenes)
-        editor_.PushPopUpConfirmation(LoadQuestion, [this] { LoadScene(); });
+        AskToLoadScene();
 
     if (Button("Load Scene", "Load", EndRow) && scenes)
-        editor_.PushPopUpConfirmation(LoadQuestion, [this] { LoadScene(); });
+        AskToLoadScene();
 
     // The same action as Ctrl+S.
     if (Button("Save Scene", "Save", EndRow) && scenes)
@@ -204,7 +204,7 @@ void EditorSceneManager::OnSceneDrop(const Manager::BaseFileObject& file) {
     if (!scenes || file.relativePath.find(".scene") == std::string::npos)
         return;
     scenes->nameBuffer = file.relativePath.substr(0, TextBufferSize - 1);
-    editor_.PushPopUpConfirmation(LoadQuestion, [this] { LoadScene(); });
+    AskToLoadScene();
 }
 
 void EditorSceneManager::OnPrefabDrop(const Manager::BaseFileObject& file, bool& attempted, bool& loaded) {
@@ -217,6 +217,12 @@ void EditorSceneManager::OnPrefabDrop(const Manager::BaseFileObject& file, bool&
 }
 
 // [SECTION] Scene and prefab files
+
+void EditorSceneManager::AskToLoadScene() {
+    // The answer loads whatever name the field holds then: a second question would load it twice.
+    if (!editor_.popUps || !IsPending(*editor_.popUps, LoadQuestion))
+        editor_.PushPopUpConfirmation(LoadQuestion, [this] { LoadScene(); });
+}
 
 void EditorSceneManager::LoadScene() {
     Manager::SceneManager* scenes = Scenes();

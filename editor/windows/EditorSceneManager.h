@@ -36,6 +36,8 @@ public:
     bool PrefabInputTextDrop(const std::string& label, bool& attempted, bool& loaded);
     void OnSceneDrop(const Manager::BaseFileObject& file);
     void OnPrefabDrop(const Manager::BaseFileObject& file, bool& attempted, bool& loaded);
+    // Queues "Load a new file?" unless that question is still waiting for its answer.
+    void AskToLoadScene();
     // The action of "Load a new file?": the scene named by the scene manager's editable name.
     void LoadScene();
     // Door gives Resources\Prefabs\Door.prefab; a name holding "Resources\" keeps its folder.

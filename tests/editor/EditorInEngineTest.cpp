@@ -49,6 +49,7 @@
 #include "managers/SceneManager.h"
 #include "platform/Log.h"
 #include "rendering/CameraSystem.h"
+#include "rendering/DebugRendererSystem.h"
 #include "rendering/FBOManager.h"
 
 namespace {
@@ -720,6 +721,57 @@ TEST_F(EditorInEngine, TheLogWindowShowsTheEnginesMessagesWithTheirLevels) {
     const BK::Editor::DrawnItem* text = Find("Logger", "Text");
     ASSERT_NE(text, nullptr);
     EXPECT_GT(text->max.y - text->min.y, ImGui::GetTextLineHeight() * 3) << "the lines are drawn";
+}
+
+}  // namespace
+
+namespace {
+
+// The final picture's pixels in the debug outline colour (pure green).
+int OutlinePixels(GameWindow& engine) {
+    auto& final = *engine.fboManager->GetFramebuffer(1);
+    std::vector<unsigned char> image(static_cast<std::size_t>(final.width) * final.height * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, final.fbo);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, final.width, final.height, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    int count = 0;
+    for (std::size_t i = 0; i + 3 < image.size(); i += 4)
+        count += image[i + 1] > 180 && image[i] < 100 && image[i + 2] < 100;
+    return count;
+}
+
+// The collider outlines of the selected entity's scene, right after Ctrl+Z undid a move of it.
+TEST_F(EditorInEngine, CollidersStayOutlinedRightAfterAnUndo) {
+    using BK::Component::TransformComponent;
+    Editor& editor = *Editor::Current();
+    BKCS::World& world = *engine->GetWorld();
+    auto& debug = *engine->debugRendererSystem;
+    ASSERT_TRUE(debug.enabled);
+    const Entity box = Named(world, "Physics Box");
+    editor.selectedEntity = box;
+    Frames(5);
+    const int outlined = OutlinePixels(*engine);
+    debug.enabled = false;
+    Frames(2);
+    const int plain = OutlinePixels(*engine);
+    debug.enabled = true;
+    ASSERT_GT(outlined - plain, 100) << "no outlines to start with";
+
+    const float x = world.GetComponent<TransformComponent>(box).position.x;
+    world.GetComponent<TransformComponent>(box).position.x = x + 0.5f;
+    engine->sceneManager->TakeSnapshot(false);
+    Frames(3);
+    ToWindow("keydown", "ctrl");
+    Frames(5);
+    ToWindow("keydown", "z");
+    EXPECT_TRUE(FramesUntil([&] { return world.GetComponent<TransformComponent>(box).position.x == x; }));
+    ToWindow("keyup", "z");
+    ToWindow("keyup", "ctrl");
+    ASSERT_EQ(editor.selectedEntity, box);
+    Frames(1);
+    EXPECT_NEAR(OutlinePixels(*engine), outlined, (outlined - plain) / 10) << "the outlines are gone after the undo";
 }
 
 }  // namespace

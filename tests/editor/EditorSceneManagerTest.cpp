@@ -172,6 +172,15 @@ TEST_F(SceneFiles, EnterInTheNameFieldAsksOnceAndLeavingItByClickAsksNothing) {
     Frame(2);
     EXPECT_EQ(Scenes().nameBuffer, "Level2b");
     EXPECT_EQ(Messages(), (std::vector<std::string>{"Load a new file?"}));
+
+    // While that question waits, Load and a dropped scene ask nothing more; answered, Load asks again.
+    Click(Window, "Load Scene");
+    DropOn("FileName", "Resources/Scenes/Dropped.scene");
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Load a new file?"}));
+    Answer(false);
+    EXPECT_TRUE(Messages().empty());
+    Click(Window, "Load Scene");
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Load a new file?"}));
 }
 
 TEST_F(SceneFiles, AMissingSceneGivesADefaultSceneOnlyWhenTheBoxIsTicked) {

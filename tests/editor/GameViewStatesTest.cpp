@@ -9,6 +9,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "ecs/World.h"
 #include "editor/EditorModule.h"
 #include "editor/core/Editor.h"
+#include "editor/windows/Logger.h"
 #include "engine/EngineModules.h"
 #include "engine/GameWindow.h"
 #include "gameplay/ParticleUpdateSystem.h"
@@ -188,6 +190,40 @@ protected:
 
 TEST_F(GameViewStates, TheSampleSceneShowsInEveryPlayState) {
     PlayPauseUnpauseStop("SampleScene");
+}
+
+// The sample scene's only camera switched off: the view still shows the scene through it, the same
+// picture before play and after stop, and the log says so once for the whole round.
+TEST_F(GameViewStates, AnInactiveGameCameraGivesTheSamePictureBeforePlayAndAfterStop) {
+    engine->sceneManager->currentName = "SampleScene";
+    ASSERT_TRUE(engine->sceneManager->ChangeScene());
+    Frames(10);
+    BKCS::World& world = *engine->GetWorld();
+    const BKCS::Entity camera = engine->cameraSystem->gameCamera;
+    ASSERT_TRUE(world.IsAlive(camera));
+    ASSERT_EQ(engine->cameraSystem->editorCamera, BKCS::NoEntity);
+    const auto& messages =
+        dynamic_cast<BK::Editor::Logger&>(*BK::Editor::Editor::Current()->FindWindow("Logger")).Messages();
+    const auto told = [&messages] {
+        return std::count_if(messages.begin(), messages.end(), [](const auto& message) {
+            return message.text.find("\"Game Camera\" is inactive") != std::string::npos;
+        });
+    };
+    const auto before = told();
+
+    world.SetEntityActive(camera, false);
+    Frames(10);
+    const std::vector<unsigned char> stopped = ReadImage();
+    EXPECT_GT(ReadPicture().lit, 200) << "stopped: the game view is black";
+    PlayPauseUnpauseStop("SampleScene, camera inactive");
+    ASSERT_FALSE(world.Entities().IsActive(engine->cameraSystem->gameCamera)) << "the copy restored it inactive";
+    EXPECT_LT(Differing(ReadImage(), stopped), static_cast<int>(stopped.size() / 4 / 100))
+        << "the picture after stop is the one before play";
+    EXPECT_EQ(told() - before, 1) << "the inactive camera is reported once";
+
+    world.SetEntityActive(engine->cameraSystem->gameCamera, true);
+    Frames(10);
+    EXPECT_LT(Differing(ReadImage(), stopped), static_cast<int>(stopped.size() / 4 / 100)) << "active again";
 }
 
 TEST_F(GameViewStates, AParticleSceneWithoutMeshesShowsInEveryPlayState) {

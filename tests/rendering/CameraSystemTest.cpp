@@ -18,6 +18,7 @@
 #include "events/SceneEvents.h"
 #include "events/WindowEvents.h"
 #include "input/InputManager.h"
+#include "platform/Log.h"
 #include "rendering/CameraSystem.h"
 
 using namespace BK::Component;
@@ -310,20 +311,40 @@ TEST_F(CameraSystemTest, TheCursorOfAParentedCameraPicksFromItsEye) {
     ExpectVecNear(input.GetMouseInWorld(), Vec3(10, 2, 3));
 }
 
-TEST_F(CameraSystemTest, DisabledActiveCameraFreezesItsMatrices) {
+// A frozen matrix would be whatever the camera last had: the scene before play, but zero in the
+// copy restored on stop. The log tells once while the camera stays inactive, and again after it
+// was active in between.
+TEST_F(CameraSystemTest, AnInactiveCameraInUseKeepsFollowingItsTransformAndIsReportedOnce) {
     const Entity editor = MakeCamera("Editor Camera", {0, 0, 5});
     EventBus::Publish(NewSceneEvent{});
+    Platform::TakeLog();
+    const auto told = [] {
+        int count = 0;
+        for (const Platform::LogEntry& entry : Platform::TakeLog()) {
+            count += entry.text ==
+                     "No active camera: \"Editor Camera\" is inactive; the view still shows the scene "
+                     "through it.\n";
+            EXPECT_EQ(entry.level, Platform::LogLevel::Warning);
+        }
+        return count;
+    };
     cameras->Update(0.0f);
-    const Mat4 frozen = C(editor).view;
+    const Mat4 before = C(editor).view;
     world.SetEntityActive(editor, false);
     T(editor).worldMatrix = glm::translate(Mat4(1.0f), Vec3(0, 0, 9));
     cameras->Update(0.0f);
-    EXPECT_EQ(C(editor).view, frozen);
-    EXPECT_EQ(published.size(), 1u);
+    cameras->Update(0.0f);
+    EXPECT_NE(C(editor).view, before);
+    EXPECT_EQ(C(editor).view, glm::lookAtRH(Vec3(0, 0, 9), Vec3(0, 0, 8), Vec3(0, 1, 0)));
+    EXPECT_EQ(published.size(), 3u);
+    EXPECT_EQ(told(), 1);
+
     world.SetEntityActive(editor, true);
     cameras->Update(0.0f);
-    EXPECT_NE(C(editor).view, frozen);
-    EXPECT_EQ(published.size(), 2u);
+    EXPECT_EQ(told(), 0);
+    world.SetEntityActive(editor, false);
+    cameras->Update(0.0f);
+    EXPECT_EQ(told(), 1) << "inactive again after being active";
 }
 
 // One unit per pixel with the origin at the centre and y up: (960, 540) is the top-right corner
