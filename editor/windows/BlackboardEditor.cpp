@@ -732,22 +732,27 @@ void BlackboardEditor::DropVariable(Blackboard& board, int nodeId) {
 // [SECTION] node drawing
 
 void BlackboardEditor::DrawNodes(Blackboard& board) {
-    // Kind after kind, each with its look; a node drawn later lies on top.
-    static constexpr std::pair<BK::NodeKind, NodeKind> drawOrder[] = {
-        {BK::NodeKind::Variable, VariableKind}, {BK::NodeKind::Function, FunctionKind},
-        {BK::NodeKind::Event, EventKind},       {BK::NodeKind::Trigger, TriggerKind},
-        {BK::NodeKind::Method, MethodKind},
-    };
-    for (const auto& [kind, look] : drawOrder) {
-        for (const auto& [id, boardNode] : board.nodes) {
-            BBNode* node = boardNode.Kind() == kind ? boardNode.Get() : nullptr;
-            if (!node || !node->active)
-                continue;
-            Nodes::PushColour(Nodes::Colour::TitleBar, TitleBarColour[look]);
-            Nodes::PushColour(Nodes::Colour::TitleBarSelected, TitleBarSelectedColour[look]);
-            DrawNode(*node, look);
-            Nodes::PopColour(2);
-        }
+    // By BK::NodeKind: each kind's look and layer. Kind after kind, lowest layer first (a node
+    // drawn later lies on top), each kind's nodes in table order.
+    static constexpr struct {
+        NodeKind look;
+        int layer;
+    } kinds[] = {{VariableKind, 0}, {FunctionKind, 1}, {EventKind, 2}, {TriggerKind, 3}, {MethodKind, 4}};
+    std::vector<std::pair<int, BBNode*>> drawn;
+    drawn.reserve(board.nodes.size());
+    for (const auto& [id, boardNode] : board.nodes) {
+        BBNode* node = boardNode.Get();
+        if (node && node->active)
+            drawn.emplace_back(static_cast<int>(boardNode.Kind()), node);
+    }
+    std::stable_sort(drawn.begin(), drawn.end(),
+                     [](const auto& a, const auto& b) { return kinds[a.first].layer < kinds[b.first].layer; });
+    for (const auto& [kind, node] : drawn) {
+        const NodeKind look = kinds[kind].look;
+        Nodes::PushColour(Nodes::Colour::TitleBar, TitleBarColour[look]);
+        Nodes::PushColour(Nodes::Colour::TitleBarSelected, TitleBarSelectedColour[look]);
+        DrawNode(*node, look);
+        Nodes::PopColour(2);
     }
 }
 
