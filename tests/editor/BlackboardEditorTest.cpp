@@ -181,6 +181,36 @@ TEST_F(BlackboardEditorGui, NodesOfEachKindAreDrawnWithTheirColoursAndDistinctAt
     EXPECT_TRUE(Nodes::DuplicateAttributes().empty());
 }
 
+// Where nodes overlap, a later kind lies on top whatever the node ids: variables lowest, then
+// function, event and trigger nodes, method nodes highest. Placed lowest kind first, so that the
+// node table's own order (largest id first) would stack them the other way round.
+TEST_F(BlackboardEditorGui, NodesOfLaterKindsLieOnTopWhereTheyOverlap) {
+    const uint16_t board = 0;
+    auto score = manager->AddVariable(board, "Score", 1.0f);
+    auto add = manager->CreateFunctionNode(board, "Addition Float");
+    auto onUpdate = manager->CreateEventNode(board, "OnUpdate");
+    manager->CreateMethod("Jump");
+    auto trigger = manager->CreateTriggerNode(board, "Jump");
+    auto method = manager->CreateMethodNode(board, "Jump");
+    ASSERT_TRUE(score && add && onUpdate && trigger && method);
+    score->active = true;
+    Open();
+    const std::shared_ptr<BK::BBNode> topDown[] = {method, trigger, onUpdate, add, score};
+    for (const auto& node : topDown)
+        Nodes::SetNodeGridSpacePos(node->id, ImVec2(200.0f, 100.0f));
+    Frame(2);
+    ImVec2 min, max;
+    ASSERT_TRUE(Nodes::DrawnNodeRect(score->id, &min, &max));
+    IO().MousePos = ImVec2(min.x + 5.0f, min.y + 5.0f);
+    for (const auto& node : topDown) {
+        Frame();
+        int hovered = -1;
+        ASSERT_TRUE(Nodes::IsNodeHovered(&hovered)) << node->name;
+        EXPECT_EQ(hovered, node->id) << node->name;
+        node->active = false;  // hidden, it uncovers the next one down
+    }
+}
+
 TEST_F(BlackboardEditorGui, ALookedUpBoardThatDoesNotExistIsReportedNotCreatedAndAnotherCanBeChosen) {
     Open();
     Window().currentBoardId = 77;
