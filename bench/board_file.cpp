@@ -108,8 +108,8 @@ void WriteFiles(int nodes) {
         std::fprintf(stderr, "The board of %d nodes was not saved.\n", nodes);
 
     std::string layout = "[editor]\npanning=0,0\n";
-    for (const auto& [nodeId, node] : board->functionNodes)
-        layout += "\n[node." + std::to_string(nodeId) + "]\norigin=10,20\n";
+    for (const auto& node : board->nodes.Of<BK::FunctionNode>())
+        layout += "\n[node." + std::to_string(node->id) + "]\norigin=10,20\n";
     std::ofstream(LayoutPath(nodes), std::ios::binary) << layout;
 
     rapidjson::Document document;
@@ -142,8 +142,7 @@ struct Quiet {
 };
 
 void CheckLoaded(benchmark::State& state, const std::shared_ptr<BK::Blackboard>& board, int nodes) {
-    if (!board || board->functionNodes.size() + board->eventNodes.size() + board->variableNodes.size() !=
-                      static_cast<std::size_t>(nodes))
+    if (!board || board->nodes.size() != static_cast<std::size_t>(nodes))
         state.SkipWithError("the board did not load whole");
 }
 

@@ -1,19 +1,19 @@
-// A board (one graph: its nodes of each kind by node id, a name and a file path) and a board
-// instance (BlackBoardNS::BlackBoardData: one entity's own copies of the board's variables).
+// A board (one graph: its node table, a name and a file path) and a board instance
+// (BlackBoardNS::BlackBoardData: one entity's own copies of the board's variables).
 // The board manager owns every board and every instance; nodes refer back to their board weakly.
-// Depends on visual_scripting/BBNode.h and serialization/SerializarInterface.h.
+// Depends on visual_scripting/NodeTable.h and serialization/SerializarInterface.h.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "serialization/SerializarInterface.h"
 #include "visual_scripting/BBNode.h"
+#include "visual_scripting/NodeTable.h"
 
 namespace BK {
 
@@ -67,7 +67,6 @@ public:
     // remap and rewrites the node-layout file when node ids changed.
     void Serialize() override;
     void Deserialize(const rapidjson::Value& value) override;
-    ~Blackboard() override;
 
     // The node-layout file beside the board, "Resources/Imnodes/imnodes-savefile<name>.txt";
     // empty when the name cannot be a file name.
@@ -91,11 +90,7 @@ public:
     uint16_t boardId = 0;
     uint16_t dataId = 0;  // the data id of the board's prototype instance
     std::weak_ptr<BlackBoardNS::BlackBoardData> currentData;
-    std::unordered_map<int32_t, std::shared_ptr<FunctionNode>> functionNodes;
-    std::unordered_map<int32_t, std::shared_ptr<EventNode>> eventNodes;
-    std::unordered_map<int32_t, std::shared_ptr<VariableNode>> variableNodes;
-    std::unordered_map<int32_t, std::shared_ptr<TriggerNode>> triggerNodes;
-    std::unordered_map<int32_t, std::shared_ptr<MethodNode>> methodNodes;
+    NodeTable nodes;
     std::string name;
     std::string path;
 

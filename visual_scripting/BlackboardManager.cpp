@@ -261,7 +261,7 @@ void BlackboardManager::BindInputs(BlackBoardData& data, Blackboard& board) cons
             own = variable.get();
         sources.emplace_back(variable->outputs[0].id, &own->outputs[0]);
     }
-    for (auto& [nodeId, node] : board.functionNodes) {
+    for (const auto& node : board.nodes.Of<FunctionNode>()) {
         for (InputPin& input : node->inputs) {
             if (input.linkedPinId < 0)
                 continue;
@@ -388,7 +388,7 @@ std::shared_ptr<FunctionNode> BlackboardManager::CreateFunctionNode(uint16_t boa
 void BlackboardManager::PlaceFunctionNode(const std::shared_ptr<Blackboard>& board,
                                           const std::shared_ptr<FunctionNode>& node) {
     node->board = board;
-    board->functionNodes[node->id] = node;
+    board->nodes.Place(node);
     board->Changed();
 }
 
@@ -435,14 +435,14 @@ std::shared_ptr<MethodNode> BlackboardManager::MakeMethodNode(const std::string&
 void BlackboardManager::PlaceTriggerNode(const std::shared_ptr<Blackboard>& board,
                                          const std::shared_ptr<TriggerNode>& node) {
     node->board = board;
-    board->triggerNodes[node->id] = node;
+    board->nodes.Place(node);
     board->Changed();
 }
 
 void BlackboardManager::PlaceMethodNode(const std::shared_ptr<Blackboard>& board,
                                         const std::shared_ptr<MethodNode>& node) {
     node->board = board;
-    board->methodNodes[node->id] = node;
+    board->nodes.Place(node);
     methodNodeLists[node->name].push_back(node);
     board->Changed();
 }
@@ -469,25 +469,29 @@ std::shared_ptr<MethodNode> BlackboardManager::CreateMethodNode(uint16_t boardId
 
 std::shared_ptr<BBNode> BlackboardManager::CloneNode(uint16_t boardId, int32_t nodeId) {
     const auto board = GetBoard(boardId);
-    if (!board)
+    const BoardNode* found = board ? board->nodes.Find(nodeId) : nullptr;
+    if (!found)
         return nullptr;
-    if (const auto found = board->eventNodes.find(nodeId); found != board->eventNodes.end()) {
-        auto clone = CreateEventNode(boardId, found->second->name);
-        if (clone)
-            clone->boardId = boardId;
-        return clone;
-    }
-    if (const auto found = board->triggerNodes.find(nodeId); found != board->triggerNodes.end())
-        return CreateTriggerNode(boardId, found->second->name);
-    if (const auto found = board->methodNodes.find(nodeId); found != board->methodNodes.end())
-        return CreateMethodNode(boardId, found->second->name);
-    if (const auto found = board->functionNodes.find(nodeId); found != board->functionNodes.end())
-        return CreateFunctionNode(boardId, found->second->name);
-    if (const auto found = board->variableNodes.find(nodeId); found != board->variableNodes.end()) {
-        auto clone = CreateVariableReference(found->second, false, 0, -1);
-        if (clone)
-            board->variableNodes[clone->id] = clone;
-        return clone;
+    const std::string& name = found->Get()->name;
+    switch (found->Kind()) {
+        case NodeKind::Event: {
+            auto clone = CreateEventNode(boardId, name);
+            if (clone)
+                clone->boardId = boardId;
+            return clone;
+        }
+        case NodeKind::Trigger:
+            return CreateTriggerNode(boardId, name);
+        case NodeKind::Method:
+            return CreateMethodNode(boardId, name);
+        case NodeKind::Function:
+            return CreateFunctionNode(boardId, name);
+        case NodeKind::Variable: {
+            auto clone = CreateVariableReference(*found->Shared<VariableNode>(), false, 0, -1);
+            if (clone)
+                board->nodes.Place(clone);
+            return clone;
+        }
     }
     return nullptr;
 }
@@ -497,7 +501,7 @@ void BlackboardManager::PlaceEventNode(const std::shared_ptr<Blackboard>& board,
     node->board = board;
     node->boardId = board->boardId;
     node->SetActive(running);
-    board->eventNodes[node->id] = node;
+    board->nodes.Place(node);
     board->Changed();
 }
 
@@ -534,12 +538,6 @@ LinkEnd Resolve(Blackboard& board, int32_t id) {
         }
         return false;
     };
-    for (auto& [nodeId, node] : board.variableNodes) {
-        if (!node->outputs.empty() && node->outputs[0].id == id) {
-            end = {LinkEnd::DataOut, node.get(), nullptr, &node->outputs[0], 0, true};
-            return end;
-        }
-    }
     // Function and trigger nodes: flow input = flow pin 0's id, flow output k = flow pin k's id + 1.
     auto called = [&](BBNode& node) {
         if (data(node))
@@ -571,21 +569,27 @@ LinkEnd Resolve(Blackboard& board, int32_t id) {
         }
         return false;
     };
-    for (auto& [nodeId, node] : board.triggerNodes) {
-        if (called(*node))
-            return end;
-    }
-    for (auto& [nodeId, node] : board.methodNodes) {
-        if (entry(*node))
-            return end;
-    }
-    for (auto& [nodeId, node] : board.functionNodes) {
-        if (called(*node))
-            return end;
-    }
-    for (auto& [nodeId, node] : board.eventNodes) {
-        if (entry(*node))
-            return end;
+    // An attribute id names at most one end on the board (the IdManager hands each id out once,
+    // the one after a node's flow pins too), so the walk's order does not choose.
+    for (const auto& [nodeId, boardNode] : board.nodes) {
+        BBNode& node = *boardNode.Get();
+        switch (boardNode.Kind()) {
+            case NodeKind::Variable:
+                // A canvas variable is linked through its output alone.
+                if (!node.outputs.empty() && node.outputs[0].id == id)
+                    return {LinkEnd::DataOut, &node, nullptr, &node.outputs[0], 0, true};
+                break;
+            case NodeKind::Function:
+            case NodeKind::Trigger:
+                if (called(node))
+                    return end;
+                break;
+            case NodeKind::Event:
+            case NodeKind::Method:
+                if (entry(node))
+                    return end;
+                break;
+        }
     }
     return end;
 }
@@ -619,18 +623,23 @@ void IndexAttributes(Blackboard& board, std::unordered_map<int32_t, LinkEnd>& en
         for (std::size_t k = 0; k < node.flowPins.size(); ++k)
             add(node.flowPins[k].id, {LinkEnd::FlowOut, &node, nullptr, nullptr, k, false});
     };
-    for (auto& [nodeId, node] : board.variableNodes) {
-        if (!node->outputs.empty())
-            add(node->outputs[0].id, {LinkEnd::DataOut, node.get(), nullptr, &node->outputs[0], 0, true});
+    for (const auto& [nodeId, boardNode] : board.nodes) {
+        BBNode& node = *boardNode.Get();
+        switch (boardNode.Kind()) {
+            case NodeKind::Variable:
+                if (!node.outputs.empty())
+                    add(node.outputs[0].id, {LinkEnd::DataOut, &node, nullptr, &node.outputs[0], 0, true});
+                break;
+            case NodeKind::Function:
+            case NodeKind::Trigger:
+                called(node);
+                break;
+            case NodeKind::Event:
+            case NodeKind::Method:
+                entry(node);
+                break;
+        }
     }
-    for (auto& [nodeId, node] : board.triggerNodes)
-        called(*node);
-    for (auto& [nodeId, node] : board.methodNodes)
-        entry(*node);
-    for (auto& [nodeId, node] : board.functionNodes)
-        called(*node);
-    for (auto& [nodeId, node] : board.eventNodes)
-        entry(*node);
 }
 
 bool TypesMatch(const Pin& output, const InputPin& input, bool byKind) {
@@ -787,20 +796,6 @@ void BlackboardManager::DeleteLink(uint16_t boardId, std::size_t index) {
 
 namespace {
 
-template <class F>
-void ForEachNode(Blackboard& board, F&& visit) {
-    for (auto& [id, node] : board.variableNodes)
-        visit(*node);
-    for (auto& [id, node] : board.functionNodes)
-        visit(*node);
-    for (auto& [id, node] : board.eventNodes)
-        visit(*node);
-    for (auto& [id, node] : board.triggerNodes)
-        visit(*node);
-    for (auto& [id, node] : board.methodNodes)
-        visit(*node);
-}
-
 template <class Pins, class P>
 bool Holds(const Pins& pins, const P* pin) {
     for (const auto& own : pins) {
@@ -851,7 +846,8 @@ void BlackboardManager::UnlinkNode(uint16_t boardId, BBNode& node) {
             }
         }
     };
-    ForEachNode(*board, clear);
+    for (const auto& [nodeId, boardNode] : board->nodes)
+        clear(*boardNode.Get());
     if (const DataList* list = Instances(boardId)) {
         for (const auto& data : *list) {
             for (auto& [id, variable] : data->variables)
@@ -878,47 +874,27 @@ void BlackboardManager::DeleteNode(int32_t nodeId) {
         return;
     const uint16_t id = currentBoardId;
     board->Changed();
-    if (const auto found = board->eventNodes.find(nodeId); found != board->eventNodes.end()) {
-        UnlinkNode(id, *found->second);
-        board->eventNodes.erase(found);
-    }
-    if (const auto found = board->variableNodes.find(nodeId); found != board->variableNodes.end()) {
-        UnlinkNode(id, *found->second);
+    const BoardNode* found = board->nodes.Find(nodeId);
+    if (!found)
+        return;
+    BBNode& node = *found->Get();
+    UnlinkNode(id, node);
+    if (found->Kind() == NodeKind::Variable) {
         const auto current = GetBlackboardData(id, currentDataId).lock();
-        if (current && current->FindVariable(found->second->name) == found->second.get())
-            found->second->active = false;
-        else
-            board->variableNodes.erase(found);
+        if (current && current->FindVariable(node.name) == &node) {
+            node.active = false;
+            return;
+        }
     }
-    if (const auto found = board->triggerNodes.find(nodeId); found != board->triggerNodes.end()) {
-        UnlinkNode(id, *found->second);
-        board->triggerNodes.erase(found);
-    }
-    if (const auto found = board->functionNodes.find(nodeId); found != board->functionNodes.end()) {
-        UnlinkNode(id, *found->second);
-        board->functionNodes.erase(found);
-    }
-    if (const auto found = board->methodNodes.find(nodeId); found != board->methodNodes.end()) {
-        UnlinkNode(id, *found->second);
-        board->methodNodes.erase(found);  // its method-list entry expires with it
-    }
+    board->nodes.Erase(nodeId);  // a method node's method-list entry expires with it
 }
 
 BBNode* BlackboardManager::FindNode(int32_t nodeId, uint16_t boardId) const {
     const auto board = GetBoard(boardId);
     if (!board)
         return nullptr;
-    if (const auto found = board->variableNodes.find(nodeId); found != board->variableNodes.end())
-        return found->second.get();
-    if (const auto found = board->functionNodes.find(nodeId); found != board->functionNodes.end())
-        return found->second.get();
-    if (const auto found = board->eventNodes.find(nodeId); found != board->eventNodes.end())
-        return found->second.get();
-    if (const auto found = board->triggerNodes.find(nodeId); found != board->triggerNodes.end())
-        return found->second.get();
-    if (const auto found = board->methodNodes.find(nodeId); found != board->methodNodes.end())
-        return found->second.get();
-    return nullptr;
+    const BoardNode* found = board->nodes.Find(nodeId);
+    return found ? found->Get() : nullptr;
 }
 
 std::vector<int32_t> BlackboardManager::FindVariableNodes(uint16_t boardId, const std::string& name) {
@@ -926,16 +902,14 @@ std::vector<int32_t> BlackboardManager::FindVariableNodes(uint16_t boardId, cons
     const auto board = GetBoard(boardId);
     if (!board)
         return outputIds;
-    for (auto entry = board->variableNodes.begin(); entry != board->variableNodes.end();) {
-        const VariableNode& node = *entry->second;
-        if (node.name != name) {
-            ++entry;
-            continue;
-        }
-        if (node.board.lock() && !node.outputs.empty())
-            outputIds.push_back(node.outputs[0].id);
-        entry = board->variableNodes.erase(entry);
-    }
+    board->nodes.EraseIf([&](const BoardNode& boardNode) {
+        const VariableNode* node = boardNode.As<VariableNode>();
+        if (!node || node->name != name)
+            return false;
+        if (node->board.lock() && !node->outputs.empty())
+            outputIds.push_back(node->outputs[0].id);
+        return true;
+    });
     board->Changed();
     return outputIds;
 }
@@ -1001,7 +975,7 @@ bool BlackboardManager::IsBoardRunnable(uint16_t boardId) const {
         Platform::Log(Platform::LogLevel::Error, "Board Not Found");
         return false;
     }
-    for (const auto& [nodeId, node] : board->functionNodes) {
+    for (const auto& node : board->nodes.Of<FunctionNode>()) {
         for (const InputPin& pin : node->inputs) {
             if (!pin.linkedPin)
                 return false;

@@ -234,13 +234,14 @@ void BlackboardManager::AddMethodInput(TriggerNode& method, const std::string& i
     method.inputs.back().id = ids.AllocatePinId(method.id);
     // Pins keep their addresses as pins are added, so only the new pins need ids.
     for (const auto& [boardId, board] : boards) {
-        for (const auto& [nodeId, trigger] : board->triggerNodes) {
+        const NodeTable& nodes = board->nodes;
+        for (const auto& trigger : nodes.Of<TriggerNode>()) {
             if (trigger->name != method.name)
                 continue;
             trigger->template AddInput<T>(pinName);
             trigger->inputs.back().id = ids.AllocatePinId(trigger->id);
         }
-        for (const auto& [nodeId, node] : board->methodNodes) {
+        for (const auto& node : nodes.Of<MethodNode>()) {
             if (node->name != method.name)
                 continue;
             Pin& pin = node->outputs.emplace_back(static_cast<TypeObject*>(nullptr), false);
@@ -260,7 +261,7 @@ std::shared_ptr<VariableNode> BlackboardManager::CreateVariable(T value, uint16_
     const std::shared_ptr<Blackboard> board = GetBoard(boardId);
     std::shared_ptr<VariableNode> node;
     if (!loading && board) {
-        for (const auto& [nodeId, variable] : board->variableNodes) {
+        for (const auto& variable : board->nodes.Of<VariableNode>()) {
             if (variable && variable->name == name) {
                 node = CloneVariableNode(variable);
                 if constexpr (std::is_same_v<T, int>) {
@@ -302,7 +303,7 @@ std::shared_ptr<VariableNode> BlackboardManager::AddVariable(uint16_t boardId, c
         data->AddVariable(variable);
     }
     if (prototypeVariable)
-        board->variableNodes[prototypeVariable->id] = prototypeVariable;
+        board->nodes.Place(prototypeVariable);
     return prototypeVariable;
 }
 

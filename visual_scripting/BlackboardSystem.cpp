@@ -16,7 +16,7 @@ namespace {
 
 void SetAllBindings(BlackboardManager& manager, bool active) {
     for (const auto& [id, board] : manager.Boards()) {
-        for (const auto& [nodeId, node] : board->eventNodes)
+        for (const auto& node : board->nodes.Of<EventNode>())
             node->SetActive(active);
     }
 }

@@ -296,19 +296,12 @@ LinkRecord LinkRecordOf(const Manager::Link& link) {
     return record;
 }
 
-// One record per node of a table (id -> node), largest node id first. The table's own order
-// changes from one load to the next, so a board saved, loaded and saved again would not give the
-// same file; newest first is how boards built in the editor have come out, and stay.
-template <class Record, class Table, class Make>
-void AddRecords(std::vector<Record>& records, const Table& table, Make&& make) {
-    std::vector<const typename Table::value_type*> entries;
-    entries.reserve(table.size());
-    for (const auto& entry : table)
-        entries.push_back(&entry);
-    std::sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) { return a->first > b->first; });
-    records.reserve(table.size());
-    for (const auto* entry : entries)
-        records.push_back(make(*entry->second));
+// One record per node of kind T, in the node table's order (largest node id first), so that a
+// board saved, loaded and saved again gives the same file.
+template <class T, class Record, class Make>
+void AddRecords(std::vector<Record>& records, const Blackboard& board, Make&& make) {
+    for (const auto& node : board.nodes.Of<T>())
+        records.push_back(make(*node));
 }
 
 // Leaves out what a load passes over as an older file's stand-in for the variable every board
@@ -329,21 +322,21 @@ void LeaveOutStandInVariables(BoardRecord& record) {
     });
 }
 
-// The board's records: its nodes in the order of their tables, every method the manager
+// The board's records: its nodes kind by kind in the table's order, every method the manager
 // declares, the variables of its prototype instance and its links.
 BoardRecord BoardRecordOf(const Blackboard& board, BlackboardManager* manager) {
     BoardRecord record;
     record.name = board.name;
     record.path = board.path;
-    AddRecords(record.variables, board.variableNodes, VariableRecordOf);
-    AddRecords(record.events, board.eventNodes, NodeRecordOf<EventNodeRecord>);
-    AddRecords(record.functions, board.functionNodes, NodeRecordOf<>);
+    AddRecords<VariableNode>(record.variables, board, VariableRecordOf);
+    AddRecords<EventNode>(record.events, board, NodeRecordOf<EventNodeRecord>);
+    AddRecords<FunctionNode>(record.functions, board, NodeRecordOf<>);
     if (manager) {
         for (const auto& [methodName, prototype] : manager->MethodPrototypes())
             record.methods.push_back(MethodRecordOf(methodName, *prototype));
     }
-    AddRecords(record.methodNodes, board.methodNodes, MethodNodeRecordOf);
-    AddRecords(record.triggers, board.triggerNodes, NodeRecordOf<>);
+    AddRecords<MethodNode>(record.methodNodes, board, MethodNodeRecordOf);
+    AddRecords<TriggerNode>(record.triggers, board, NodeRecordOf<>);
     if (const auto zero = manager ? manager->GetBlackboardData(board.boardId, 0).lock() : nullptr) {
         for (const auto& [id, variable] : zero->variables)  // in the instance's order
             record.data.push_back(DataVariableRecordOf(*variable));
@@ -606,7 +599,7 @@ void BoardLoader::Load(const BoardRecord& record) {
     // The layout rewrite is about this load's renumbering only.
     ids.ClearNodeRemap();
     zero = manager.GetBlackboardData(board.boardId, 0).lock();
-    for (const auto& [nodeId, variable] : board.variableNodes)
+    for (const auto& variable : board.nodes.Of<VariableNode>())
         canvasByName[variable->name] = variable;
     if (zero) {
         for (const auto& [nodeId, variable] : zero->variables) {
@@ -695,7 +688,7 @@ void BoardLoader::PlaceVariable(const VariableRecord& record) {
         return;
     node->active = record.active;
     SettleVariableIds(*node, record, given);
-    if (board.variableNodes.try_emplace(node->id, node).second)
+    if (board.nodes.TryPlace(node))
         canvasByName[node->name] = node;
 }
 
@@ -847,18 +840,23 @@ void BoardLoader::IndexAttributes() {
         for (FlowPin& flow : node.flowPins)
             add(flow.id, node, FlowOut, nullptr, nullptr, &flow);
     };
-    for (auto& [nodeId, node] : board.variableNodes) {
-        if (!node->outputs.empty())
-            add(node->outputs[0].id, *node, DataOut, &node->outputs[0], nullptr, nullptr, true);
+    for (const auto& [nodeId, boardNode] : board.nodes) {
+        BBNode& node = *boardNode.Get();
+        switch (boardNode.Kind()) {
+            case NodeKind::Variable:
+                if (!node.outputs.empty())
+                    add(node.outputs[0].id, node, DataOut, &node.outputs[0], nullptr, nullptr, true);
+                break;
+            case NodeKind::Function:
+            case NodeKind::Trigger:
+                called(node);
+                break;
+            case NodeKind::Event:
+            case NodeKind::Method:
+                entry(node);
+                break;
+        }
     }
-    for (auto& [nodeId, node] : board.triggerNodes)
-        called(*node);
-    for (auto& [nodeId, node] : board.methodNodes)
-        entry(*node);
-    for (auto& [nodeId, node] : board.functionNodes)
-        called(*node);
-    for (auto& [nodeId, node] : board.eventNodes)
-        entry(*node);
 }
 
 BoardLoader::Candidates& BoardLoader::CandidatesOf(int64_t stored) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/EditorHooks.h"
@@ -309,7 +310,7 @@ void BlackboardEditor::LoadBoard(const std::string& path) {
     if (const auto* instances = manager.Instances(board->boardId)) {
         for (const auto& data : *instances) {
             data->board = board;
-            for (const auto& [id, variable] : board->variableNodes) {
+            for (const auto& variable : board->nodes.Of<VariableNode>()) {
                 if (variable && !data->FindVariable(variable->name))
                     data->AddVariable(manager.CloneVariableNode(variable));
             }
@@ -375,7 +376,7 @@ void BlackboardEditor::DrawCanvas(Blackboard& board) {
     DrawNodes(board);
     Nodes::EndCanvas();
     ItemRegistry::Record("Node Canvas");
-    // After the drawing, which walks the board's node maps.
+    // After the drawing, which walks the board's node table.
     const auto [action, nodeId] = pendingAction_;
     if (action == NodeAction::Delete) {
         manager.currentBoardId = board.boardId;
@@ -667,7 +668,7 @@ void BlackboardEditor::DeleteVariable(Blackboard& board, const std::shared_ptr<V
     if (selectedVariable && selectedVariable->id == keep->id)
         selectedVariable.reset();
     // Every canvas node of the variable goes with its links, and no pin keeps pointing at it.
-    for (const auto& [id, node] : board.variableNodes) {
+    for (const auto& node : board.nodes.Of<VariableNode>()) {
         if (node && node->name == keep->name)
             manager.UnlinkNode(board.boardId, *node);
     }
@@ -702,16 +703,13 @@ void BlackboardEditor::DropVariable(Blackboard& board, int nodeId) {
     const ImVec2 mouse = ImGui::GetMousePos();
     auto placeReference = [&](const std::shared_ptr<VariableNode>& source) {
         if (const auto node = manager.CreateVariableReference(source, false, 0, -1)) {
-            board.variableNodes[node->id] = node;
+            board.nodes.Place(node);
             Nodes::SetNodeScreenSpacePos(node->id, mouse);
         }
     };
     // A canvas variable not yet shown appears where it was dropped; one already shown gets a
     // further node for the same value.
-    if (const auto found = board.variableNodes.find(nodeId); found != board.variableNodes.end()) {
-        const std::shared_ptr<VariableNode> node = found->second;
-        if (!node)
-            return;
+    if (const std::shared_ptr<VariableNode> node = board.nodes.Find<VariableNode>(nodeId)) {
         if (node->active) {
             placeReference(node);
             return;
@@ -734,21 +732,28 @@ void BlackboardEditor::DropVariable(Blackboard& board, int nodeId) {
 // [SECTION] node drawing
 
 void BlackboardEditor::DrawNodes(Blackboard& board) {
-    auto drawAll = [this](auto& nodes, NodeKind kind) {
-        for (const auto& [id, node] : nodes) {
-            if (!node || !node->active)
-                continue;
-            Nodes::PushColour(Nodes::Colour::TitleBar, TitleBarColour[kind]);
-            Nodes::PushColour(Nodes::Colour::TitleBarSelected, TitleBarSelectedColour[kind]);
-            DrawNode(*node, kind);
-            Nodes::PopColour(2);
-        }
-    };
-    drawAll(board.variableNodes, VariableKind);
-    drawAll(board.functionNodes, FunctionKind);
-    drawAll(board.eventNodes, EventKind);
-    drawAll(board.triggerNodes, TriggerKind);
-    drawAll(board.methodNodes, MethodKind);
+    // By BK::NodeKind: each kind's look and layer. Kind after kind, lowest layer first (a node
+    // drawn later lies on top), each kind's nodes in table order.
+    static constexpr struct {
+        NodeKind look;
+        int layer;
+    } kinds[] = {{VariableKind, 0}, {FunctionKind, 1}, {EventKind, 2}, {TriggerKind, 3}, {MethodKind, 4}};
+    std::vector<std::pair<int, BBNode*>> drawn;
+    drawn.reserve(board.nodes.size());
+    for (const auto& [id, boardNode] : board.nodes) {
+        BBNode* node = boardNode.Get();
+        if (node && node->active)
+            drawn.emplace_back(static_cast<int>(boardNode.Kind()), node);
+    }
+    std::stable_sort(drawn.begin(), drawn.end(),
+                     [](const auto& a, const auto& b) { return kinds[a.first].layer < kinds[b.first].layer; });
+    for (const auto& [kind, node] : drawn) {
+        const NodeKind look = kinds[kind].look;
+        Nodes::PushColour(Nodes::Colour::TitleBar, TitleBarColour[look]);
+        Nodes::PushColour(Nodes::Colour::TitleBarSelected, TitleBarSelectedColour[look]);
+        DrawNode(*node, look);
+        Nodes::PopColour(2);
+    }
 }
 
 void BlackboardEditor::DrawNode(BBNode& node, NodeKind kind) {
@@ -877,12 +882,17 @@ void BlackboardEditor::DrawNodeList(Blackboard& board) {
     if (!BeginPanel("Node List", &nodeListOpen, ImVec2(1000.0f, 40.0f), ImVec2(270.0f, 250.0f)))
         return;
     int chosen = -1;
-    auto list = [&chosen](const char* header, const auto& nodes) {
+    static constexpr std::pair<const char*, BK::NodeKind> sections[] = {
+        {"Functions", BK::NodeKind::Function}, {"Events", BK::NodeKind::Event},  {"Variables", BK::NodeKind::Variable},
+        {"Trigger", BK::NodeKind::Trigger},    {"Method", BK::NodeKind::Method},
+    };
+    for (const auto& [header, kind] : sections) {
         const bool open = ImGui::CollapsingHeader(header);
         ItemRegistry::Record(header);
         if (!open)
-            return;
-        for (const auto& [id, node] : nodes) {
+            continue;
+        for (const auto& [id, boardNode] : board.nodes) {
+            const BBNode* node = boardNode.Kind() == kind ? boardNode.Get() : nullptr;
             if (!node)
                 continue;
             ImGui::PushID(id);
@@ -891,12 +901,7 @@ void BlackboardEditor::DrawNodeList(Blackboard& board) {
             ItemRegistry::Record(node->name);
             ImGui::PopID();
         }
-    };
-    list("Functions", board.functionNodes);
-    list("Events", board.eventNodes);
-    list("Variables", board.variableNodes);
-    list("Trigger", board.triggerNodes);
-    list("Method", board.methodNodes);
+    }
     if (chosen >= 0) {
         Nodes::SetCurrentContext(canvas_);
         Nodes::MoveToNode(chosen);
@@ -1046,7 +1051,7 @@ void BlackboardEditor::RemoveMethodInput(const std::string& method, size_t index
     };
     for (const auto& [boardId, board] : manager.Boards()) {
         std::vector<Manager::Link> remake;
-        for (const auto& [id, trigger] : board->triggerNodes) {
+        for (const auto& trigger : board->nodes.Of<TriggerNode>()) {
             if (trigger->name != method || index >= trigger->inputs.size())
                 continue;
             const auto kept = takeDown(boardId, *trigger, trigger->inputs[index].id);
@@ -1054,7 +1059,7 @@ void BlackboardEditor::RemoveMethodInput(const std::string& method, size_t index
             EraseAt(trigger->inputs, index);
             remake.insert(remake.end(), kept.begin(), kept.end());
         }
-        for (const auto& [id, node] : board->methodNodes) {
+        for (const auto& node : board->nodes.Of<MethodNode>()) {
             if (node->name != method || index >= node->outputs.size())
                 continue;
             const auto kept = takeDown(boardId, *node, node->outputs[index].id);

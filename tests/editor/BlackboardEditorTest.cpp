@@ -181,6 +181,36 @@ TEST_F(BlackboardEditorGui, NodesOfEachKindAreDrawnWithTheirColoursAndDistinctAt
     EXPECT_TRUE(Nodes::DuplicateAttributes().empty());
 }
 
+// Where nodes overlap, a later kind lies on top whatever the node ids: variables lowest, then
+// function, event and trigger nodes, method nodes highest. Placed lowest kind first, so that the
+// node table's own order (largest id first) would stack them the other way round.
+TEST_F(BlackboardEditorGui, NodesOfLaterKindsLieOnTopWhereTheyOverlap) {
+    const uint16_t board = 0;
+    auto score = manager->AddVariable(board, "Score", 1.0f);
+    auto add = manager->CreateFunctionNode(board, "Addition Float");
+    auto onUpdate = manager->CreateEventNode(board, "OnUpdate");
+    manager->CreateMethod("Jump");
+    auto trigger = manager->CreateTriggerNode(board, "Jump");
+    auto method = manager->CreateMethodNode(board, "Jump");
+    ASSERT_TRUE(score && add && onUpdate && trigger && method);
+    score->active = true;
+    Open();
+    const std::shared_ptr<BK::BBNode> topDown[] = {method, trigger, onUpdate, add, score};
+    for (const auto& node : topDown)
+        Nodes::SetNodeGridSpacePos(node->id, ImVec2(200.0f, 100.0f));
+    Frame(2);
+    ImVec2 min, max;
+    ASSERT_TRUE(Nodes::DrawnNodeRect(score->id, &min, &max));
+    IO().MousePos = ImVec2(min.x + 5.0f, min.y + 5.0f);
+    for (const auto& node : topDown) {
+        Frame();
+        int hovered = -1;
+        ASSERT_TRUE(Nodes::IsNodeHovered(&hovered)) << node->name;
+        EXPECT_EQ(hovered, node->id) << node->name;
+        node->active = false;  // hidden, it uncovers the next one down
+    }
+}
+
 TEST_F(BlackboardEditorGui, ALookedUpBoardThatDoesNotExistIsReportedNotCreatedAndAnotherCanBeChosen) {
     Open();
     Window().currentBoardId = 77;
@@ -263,12 +293,12 @@ TEST_F(BlackboardEditorGui, ABoardLinkedOnTheCanvasIsSavedAndLoadedBackWithItsLa
             loaded = candidate;
     }
     ASSERT_NE(loaded, nullptr);
-    ASSERT_EQ(loaded->functionNodes.size(), 1u);
+    ASSERT_EQ(loaded->nodes.Of<BK::FunctionNode>().size(), 1u);
     // The loaded board keeps its name, so its layout file is the one just written.
     Window().ChooseBoard(loaded->boardId);
     Frame(2);
     EXPECT_EQ(Popup(), "");
-    const int addId = loaded->functionNodes.begin()->first;
+    const int addId = loaded->nodes.Of<BK::FunctionNode>().front()->id;
     EXPECT_FLOAT_EQ(Nodes::GetNodeGridSpacePos(addId).x, 380.0f);
     EXPECT_FLOAT_EQ(Nodes::GetNodeGridSpacePos(addId).y, 180.0f);
     ASSERT_EQ(manager->Links(loaded->boardId).size(), 1u);
@@ -331,10 +361,10 @@ TEST_F(BlackboardEditorGui, ActionDeleteRemovesTheNodeAndItsLinksOnly) {
     ASSERT_NE(item, nullptr) << "the node's menu is open";
     ClickAt(Centre(*item));
 
-    const auto& nodes = manager->GetBoard(board)->functionNodes;
-    EXPECT_FALSE(nodes.contains(add->id));
-    EXPECT_TRUE(nodes.contains(same->id)) << "a node of the same name stays";
-    EXPECT_TRUE(manager->GetBoard(board)->variableNodes.contains(score->id));
+    const auto& nodes = manager->GetBoard(board)->nodes;
+    EXPECT_FALSE(nodes.Find<BK::FunctionNode>(add->id));
+    EXPECT_TRUE(nodes.Find<BK::FunctionNode>(same->id)) << "a node of the same name stays";
+    EXPECT_TRUE(manager->GetBoard(board)->nodes.Find<BK::VariableNode>(score->id));
     ASSERT_EQ(manager->Links(board).size(), 1u);
     EXPECT_EQ(manager->Links(board)[0].end, same->inputs[0].id);
     Frame();
@@ -386,10 +416,10 @@ TEST_F(BlackboardEditorGui, FunctionSearchListsPrototypesByPrefixAndDragsThemOnt
     listed("Addition Float");
     const ImVec2 drop(700.0f, 400.0f);
     Drag(Centre(Item("Function Search", "Addition Float")), drop);
-    const auto& nodes = manager->GetBoard(0)->functionNodes;
+    const auto nodes = manager->GetBoard(0)->nodes.Of<BK::FunctionNode>();
     ASSERT_EQ(nodes.size(), 1u);
-    EXPECT_EQ(nodes.begin()->second->name, "Addition Float");
-    const ImVec2 placed = Nodes::GetNodeScreenSpacePos(nodes.begin()->first);
+    EXPECT_EQ(nodes.front()->name, "Addition Float");
+    const ImVec2 placed = Nodes::GetNodeScreenSpacePos(nodes.front()->id);
     EXPECT_FLOAT_EQ(placed.x, drop.x);
     EXPECT_FLOAT_EQ(placed.y, drop.y);
 }
@@ -406,9 +436,9 @@ TEST_F(BlackboardEditorGui, TheCanvasPaletteCreatesANodeWhereItOpened) {
     const auto* jump = AnyItem("Jump");
     ASSERT_NE(jump, nullptr);
     ClickAt(Centre(*jump));
-    const auto& nodes = manager->GetBoard(0)->triggerNodes;
+    const auto nodes = manager->GetBoard(0)->nodes.Of<BK::TriggerNode>();
     ASSERT_EQ(nodes.size(), 1u);
-    const ImVec2 placed = Nodes::GetNodeScreenSpacePos(nodes.begin()->first);
+    const ImVec2 placed = Nodes::GetNodeScreenSpacePos(nodes.front()->id);
     EXPECT_FLOAT_EQ(placed.x, opened.x);
     EXPECT_FLOAT_EQ(placed.y, opened.y);
 
@@ -445,15 +475,15 @@ TEST_F(BlackboardEditorGui, NodeListPansToANodeAndActionClonesIt) {
     ASSERT_NE(clone, nullptr);
     EXPECT_EQ(AnyItem("Triggers"), nullptr) << "the palette stays closed over a node";
     ClickAt(Centre(*clone));
-    const auto& nodes = manager->GetBoard(0)->functionNodes;
+    const auto nodes = manager->GetBoard(0)->nodes.Of<BK::FunctionNode>();
     ASSERT_EQ(nodes.size(), 2u);
-    for (const auto& [id, node] : nodes)
+    for (const auto& node : nodes)
         EXPECT_EQ(node->name, "Addition Float");
 }
 
 std::vector<std::shared_ptr<BK::VariableNode>> NodesNamed(const BK::Blackboard& board, const std::string& name) {
     std::vector<std::shared_ptr<BK::VariableNode>> found;
-    for (const auto& [id, node] : board.variableNodes) {
+    for (const auto& node : board.nodes.Of<BK::VariableNode>()) {
         if (node->name == name)
             found.push_back(node);
     }
@@ -569,8 +599,8 @@ TEST_F(BlackboardEditorGui, TheAddVariablePanelAddsToEveryInstanceAndShowsTheTyp
     ASSERT_TRUE(own && entity);
     EXPECT_NE(own, entity) << "each instance has its own node";
     EXPECT_EQ(entity->value->Get<int>(), 5);
-    EXPECT_TRUE(manager->GetBoard(0)->variableNodes.contains(own->id));
-    EXPECT_FALSE(manager->GetBoard(0)->variableNodes.contains(entity->id));
+    EXPECT_TRUE(manager->GetBoard(0)->nodes.Find<BK::VariableNode>(own->id));
+    EXPECT_FALSE(manager->GetBoard(0)->nodes.Find<BK::VariableNode>(entity->id));
     EXPECT_TRUE(window.headerVisible.at("int"));
 
     // Headers follow ascending type ids; unsupported types never show.
@@ -619,7 +649,7 @@ TEST_F(BlackboardEditorGui, AVariableIsDraggedOntoTheCanvasInspectedAndDeletedWi
     ASSERT_NE(remove, nullptr);
     ClickAt(Centre(*remove));
     EXPECT_EQ(Window().selectedVariable, nullptr);
-    EXPECT_FALSE(manager->GetBoard(0)->variableNodes.contains(score->id));
+    EXPECT_FALSE(manager->GetBoard(0)->nodes.Find<BK::VariableNode>(score->id));
     EXPECT_EQ(manager->Instances(0)->at(0)->FindVariable("Score"), nullptr);
     EXPECT_TRUE(manager->Links(0).empty());
     EXPECT_EQ(add->inputs[0].linkedPin, nullptr) << "no pin keeps pointing at the deleted variable";
@@ -641,10 +671,10 @@ TEST_F(BlackboardEditorGui, ABoardMadeByDragAndDropRoundTripsThroughItsFiles) {
     Click("Blackboard Data", "float");
     Drag(Centre(Item("Blackboard Data", "Score")), OnCanvas(0.15f, 0.33f));
     Frame(2);
-    const auto& functions = manager->GetBoard(0)->functionNodes;
+    const auto functions = manager->GetBoard(0)->nodes.Of<BK::FunctionNode>();
     ASSERT_EQ(functions.size(), 2u);
     std::shared_ptr<BK::FunctionNode> add, set;
-    for (const auto& [id, node] : functions)
+    for (const auto& node : functions)
         (node->name == "Set Float" ? set : add) = node;
     ASSERT_TRUE(add && set && score->active);
 
@@ -679,16 +709,16 @@ TEST_F(BlackboardEditorGui, ABoardMadeByDragAndDropRoundTripsThroughItsFiles) {
     ASSERT_NE(loaded, nullptr);
     Window().ChooseBoard(loaded->boardId);
     Frame(2);
-    ASSERT_EQ(loaded->functionNodes.size(), 2u);
+    ASSERT_EQ(loaded->nodes.Of<BK::FunctionNode>().size(), 2u);
     EXPECT_EQ(manager->Links(loaded->boardId).size(), 4u);
-    for (const auto& [id, node] : loaded->functionNodes) {
-        EXPECT_FLOAT_EQ(Nodes::GetNodeGridSpacePos(id).x, std::floor(positions[node->name].x)) << node->name;
-        EXPECT_FLOAT_EQ(Nodes::GetNodeGridSpacePos(id).y, std::floor(positions[node->name].y)) << node->name;
+    for (const auto& node : loaded->nodes.Of<BK::FunctionNode>()) {
+        EXPECT_FLOAT_EQ(Nodes::GetNodeGridSpacePos(node->id).x, std::floor(positions[node->name].x)) << node->name;
+        EXPECT_FLOAT_EQ(Nodes::GetNodeGridSpacePos(node->id).y, std::floor(positions[node->name].y)) << node->name;
     }
-    for (const auto& [id, node] : loaded->variableNodes) {
+    for (const auto& node : loaded->nodes.Of<BK::VariableNode>()) {
         if (node->name == "Score") {
-            EXPECT_FLOAT_EQ(Nodes::GetNodeGridSpacePos(id).x, std::floor(positions["Score"].x));
-            EXPECT_FLOAT_EQ(Nodes::GetNodeGridSpacePos(id).y, std::floor(positions["Score"].y));
+            EXPECT_FLOAT_EQ(Nodes::GetNodeGridSpacePos(node->id).x, std::floor(positions["Score"].x));
+            EXPECT_FLOAT_EQ(Nodes::GetNodeGridSpacePos(node->id).y, std::floor(positions["Score"].y));
         }
     }
     EXPECT_TRUE(Nodes::DuplicateAttributes().empty());
@@ -736,8 +766,8 @@ TEST_F(BlackboardEditorGui, MethodViewerDeclaresMethodsAddsAndRemovesInputsOnEve
     auto otherTrigger = manager->CreateTriggerNode(other->boardId, "Jump");
     Click("Method Viewer", "Methods");
     Drag(Centre(Item("Method Viewer", "Jump")), ImVec2(700.0f, 420.0f));
-    ASSERT_EQ(manager->GetBoard(0)->methodNodes.size(), 1u) << "a dropped method is its entry node";
-    auto method = manager->GetBoard(0)->methodNodes.begin()->second;
+    ASSERT_EQ(manager->GetBoard(0)->nodes.Of<BK::MethodNode>().size(), 1u) << "a dropped method is its entry node";
+    auto method = manager->GetBoard(0)->nodes.Of<BK::MethodNode>().front();
 
     Click("Method Viewer", "Jump");
     EXPECT_EQ(Window().currentMethod, "Jump");

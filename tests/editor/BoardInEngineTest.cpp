@@ -271,11 +271,11 @@ TEST_F(BoardInEngine, ABoardMadeInTheGraphEditorMovesItsEntityWhenPlayIsPressed)
     fromSearch("Events", "OnPlay", at(0.04f, 0.08f));
     fromSearch("Functions", "Get Transform", at(0.30f, 0.08f));
     fromSearch("Functions", "Set Entity Global Pos", at(0.58f, 0.08f));
-    ASSERT_EQ(board->eventNodes.size(), 1u);
-    ASSERT_EQ(board->functionNodes.size(), 2u);
-    auto onPlay = board->eventNodes.begin()->second;
+    ASSERT_EQ(board->nodes.Of<BK::EventNode>().size(), 1u);
+    ASSERT_EQ(board->nodes.Of<BK::FunctionNode>().size(), 2u);
+    auto onPlay = board->nodes.Of<BK::EventNode>().front();
     std::shared_ptr<BK::FunctionNode> get, set;
-    for (const auto& [id, node] : board->functionNodes)
+    for (const auto& node : board->nodes.Of<BK::FunctionNode>())
         (node->name == "Get Transform" ? get : set) = node;
     ASSERT_TRUE(get && set);
 
@@ -286,7 +286,7 @@ TEST_F(BoardInEngine, ABoardMadeInTheGraphEditorMovesItsEntityWhenPlayIsPressed)
     DragItem("Blackboard Data", "EntityID", at(0.04f, 0.45f));
     DragItem("Blackboard Data", "Target", at(0.30f, 0.55f));
     std::shared_ptr<BK::VariableNode> entityId, where;
-    for (const auto& [id, node] : board->variableNodes) {
+    for (const auto& node : board->nodes.Of<BK::VariableNode>()) {
         if (node->name == "EntityID")
             entityId = node;
         else if (node->name == "Target")

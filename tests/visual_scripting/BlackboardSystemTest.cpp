@@ -91,7 +91,7 @@ TEST_F(BlackboardSystemTest, TwoCarriersRunTheBoardOncePerInstance) {
     // The board's EntityID, on the canvas through a node of its own as the graph editor puts it.
     const auto entityId =
         manager->CreateVariableReference(manager->Instances(id)->front()->variables.front().second, false, 0, -1);
-    board->variableNodes[entityId->id] = entityId;
+    board->nodes.Place(entityId);
     const auto onUpdate = manager->CreateEventNode(id, "OnUpdate");
     const auto increment = manager->CreateFunctionNode(id, "Increment Int");
     const auto copyId = manager->CreateFunctionNode(id, "Set Int");

@@ -36,8 +36,8 @@ protected:
         StartManager();
         Blackboard::layoutSource = [](const Blackboard& board) {
             std::string text = "[editor]\npanning=0,0\n";
-            for (const auto& [id, node] : board.functionNodes)
-                text += "\n[node." + std::to_string(id) + "]\norigin=1,2\n";
+            for (const auto& node : board.nodes.Of<FunctionNode>())
+                text += "\n[node." + std::to_string(node->id) + "]\norigin=1,2\n";
             return text;
         };
     }
@@ -92,8 +92,8 @@ protected:
 
     // Runs the board's "OnUpdate" node for its instances; the Score of the first entity's.
     float RunOnce(const std::shared_ptr<Blackboard>& board) {
-        EXPECT_EQ(board->eventNodes.size(), 1u);
-        board->eventNodes.begin()->second->Run();
+        EXPECT_EQ(board->nodes.Of<EventNode>().size(), 1u);
+        board->nodes.Of<EventNode>().front()->Run();
         return manager->Instances(board->boardId)->at(1)->FindVariable("Score")->value->Get<float>();
     }
 
@@ -207,10 +207,10 @@ protected:
         float roll = 0.0f;
     };
     Outputs RunOnce(const std::shared_ptr<Blackboard>& board) {
-        EXPECT_EQ(board->eventNodes.size(), 1u);
-        board->eventNodes.begin()->second->Run();
+        EXPECT_EQ(board->nodes.Of<EventNode>().size(), 1u);
+        board->nodes.Of<EventNode>().front()->Run();
         Outputs outputs;
-        for (const auto& [id, node] : board->functionNodes) {
+        for (const auto& node : board->nodes.Of<FunctionNode>()) {
             if (node->name == "Addition Long")
                 outputs.sum = node->outputs[0].value->Get<long>();
             else if (node->name == "Cross Product")
@@ -249,9 +249,9 @@ TEST_F(BoardFileTest, SavedBoardLoadsBackWithRenumberedIdsAndWorkingLinks) {
     auto loaded = manager->LoadBoard("Mover.board");
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->name, "Mover");
-    EXPECT_EQ(loaded->functionNodes.size(), 3u);
-    for (const auto& [id, node] : loaded->functionNodes) {
-        EXPECT_FALSE(original->functionNodes.contains(id)) << node->name;
+    EXPECT_EQ(loaded->nodes.Of<FunctionNode>().size(), 3u);
+    for (const auto& node : loaded->nodes.Of<FunctionNode>()) {
+        EXPECT_FALSE(original->nodes.Find<FunctionNode>(node->id)) << node->name;
         if (node->name == "Branch") {
             EXPECT_EQ(node->flowPins[1].id, node->flowPins[0].id + 1);  // one block
         }
@@ -270,8 +270,8 @@ TEST_F(BoardFileTest, SavedBoardLoadsBackWithRenumberedIdsAndWorkingLinks) {
 
     // The layout names the new node ids.
     const std::string text = ReadText(layout);
-    for (const auto& [id, node] : loaded->functionNodes)
-        EXPECT_NE(text.find("[node." + std::to_string(id) + "]"), std::string::npos) << text;
+    for (const auto& node : loaded->nodes.Of<FunctionNode>())
+        EXPECT_NE(text.find("[node." + std::to_string(node->id) + "]"), std::string::npos) << text;
     EXPECT_TRUE(IdManager::Instance().GetNodeRemap().empty());
 }
 
@@ -279,8 +279,8 @@ TEST_F(BoardFileTest, FreeIdsAreKeptAndTheLayoutIsLeftAlone) {
     auto original = BuildBoard("Keep");
     ASSERT_TRUE(manager->SaveBoard(original->boardId, "Keep.board"));
     std::map<int32_t, std::string> stored;
-    for (const auto& [id, node] : original->functionNodes)
-        stored[id] = node->name;
+    for (const auto& node : original->nodes.Of<FunctionNode>())
+        stored[node->id] = node->name;
     const fs::path layout = dir / "Resources" / "Imnodes" / "imnodes-savefileKeep.txt";
     const std::string before = ReadText(layout);
 
@@ -289,8 +289,8 @@ TEST_F(BoardFileTest, FreeIdsAreKeptAndTheLayoutIsLeftAlone) {
     auto loaded = manager->LoadBoard("Keep.board");
     ASSERT_TRUE(loaded);
     for (const auto& [id, name] : stored) {
-        ASSERT_TRUE(loaded->functionNodes.contains(id));
-        EXPECT_EQ(loaded->functionNodes.at(id)->name, name);
+        ASSERT_TRUE(loaded->nodes.Find<FunctionNode>(id));
+        EXPECT_EQ(loaded->nodes.Find<FunctionNode>(id)->name, name);
     }
     EXPECT_EQ(ReadText(layout), before);
 }
@@ -331,10 +331,10 @@ TEST_F(BoardFileTest, HostileValuesAreBoundedOrRefused) {
     ASSERT_TRUE(board);
     EXPECT_LT(IdManager::Instance().PinTable().size(), 1000u);  // far ids never grew the table
     bool shortVector = false, far = false;
-    for (const auto& [id, node] : board->variableNodes) {
+    for (const auto& node : board->nodes.Of<VariableNode>()) {
         if (node->name == "Far") {
             far = true;  // renumbered
-            EXPECT_LT(id, 1000);
+            EXPECT_LT(node->id, 1000);
             EXPECT_LT(node->outputs[0].id, 1000);
         }
         if (node->name == "Short")
@@ -345,7 +345,7 @@ TEST_F(BoardFileTest, HostileValuesAreBoundedOrRefused) {
     }
     EXPECT_TRUE(shortVector);
     EXPECT_TRUE(far);
-    EXPECT_EQ(board->functionNodes.size(), 1u);
+    EXPECT_EQ(board->nodes.Of<FunctionNode>().size(), 1u);
     EXPECT_TRUE(board->LayoutPath().empty());  // the name is no file name
     EXPECT_TRUE(manager->Links(board->boardId).empty());
     EXPECT_FALSE(manager->SaveBoard(board->boardId, ""));
@@ -375,12 +375,12 @@ TEST_F(BoardFileTest, MethodsTriggersAndMethodNodesRoundTrip) {
     ASSERT_EQ(inputs.size(), 1u);
     EXPECT_EQ(inputs[0].name, "value (int)");
     EXPECT_EQ(inputs[0].typeId, CellType<int>::id);
-    ASSERT_EQ(loaded->triggerNodes.size(), 1u);
-    ASSERT_EQ(loaded->methodNodes.size(), 1u);
+    ASSERT_EQ(loaded->nodes.Of<TriggerNode>().size(), 1u);
+    ASSERT_EQ(loaded->nodes.Of<MethodNode>().size(), 1u);
     EXPECT_EQ(manager->Links(loaded->boardId).size(), 4u);
 
     const auto data = manager->CreateBlackboardData(loaded, 3);
-    manager->RunOverInstances(loaded->boardId, loaded->triggerNodes.begin()->second.get(), false);
+    manager->RunOverInstances(loaded->boardId, loaded->nodes.Of<TriggerNode>().front().get(), false);
     EXPECT_EQ(data->FindVariable("Total")->value->Get<int>(), 5);
 
     // Saving and loading again keeps the plain input name.
@@ -405,7 +405,7 @@ TEST_F(NodeFamiliesBoardFile, SavedBoardLoadsBackWithTheSameOutputs) {
     testing::internal::GetCapturedStdout();
     auto loaded = manager->LoadBoard("Maths.board");
     ASSERT_TRUE(loaded);
-    ASSERT_EQ(loaded->functionNodes.size(), 7u);
+    ASSERT_EQ(loaded->nodes.Of<FunctionNode>().size(), 7u);
     EXPECT_EQ(manager->Links(loaded->boardId).size(), manager->Links(original->boardId).size());
     manager->CreateBlackboardData(loaded, 2);
     const Outputs after = RunOnce(loaded);
@@ -546,7 +546,7 @@ TEST_F(BoardFileTest, SampleBoardsSaveAsTheyAreStored) {
 // node of its own showing that variable, saved and loaded with its links like any other. An
 // inactive entry of it, as boards were saved before, keeps its links too.
 TEST_F(BoardFileTest, TheBoardsEntityIdIsOnTheCanvasOnlyWhenPlacedThere) {
-    EXPECT_TRUE(manager->CreateBoard("Fresh", false)->variableNodes.empty());
+    EXPECT_TRUE(manager->CreateBoard("Fresh", false)->nodes.Of<VariableNode>().empty());
 
     const struct {
         const char* entry;
@@ -574,7 +574,7 @@ TEST_F(BoardFileTest, TheBoardsEntityIdIsOnTheCanvasOnlyWhenPlacedThere) {
         ASSERT_EQ(manager->Links(board->boardId).size(), 2u);
         const auto zero = manager->Instances(board->boardId)->front();
         std::shared_ptr<VariableNode> shown;
-        for (const auto& [id, node] : board->variableNodes) {
+        for (const auto& node : board->nodes.Of<VariableNode>()) {
             if (node->name == "EntityID")
                 shown = node;
         }
@@ -585,7 +585,7 @@ TEST_F(BoardFileTest, TheBoardsEntityIdIsOnTheCanvasOnlyWhenPlacedThere) {
 
         // Each entity's run reads its own EntityID through the link.
         const auto data = manager->CreateBlackboardData(board, 7);
-        manager->RunOverInstances(board->boardId, board->functionNodes.at(32).get(), false);
+        manager->RunOverInstances(board->boardId, board->nodes.Find<FunctionNode>(32).get(), false);
         EXPECT_EQ(data->FindVariable("Count")->value->Get<int>(), 7);
 
         const std::string saved = SaveQuietly(*board);
@@ -630,10 +630,12 @@ TEST_F(BoardFileTest, EventNodesKeepTheirActiveFlagAndUnknownKindsAreNamed) {
         "Function Nodes": [ { "Name": "Set Teleport", "ID": 20 } ])",
                                 &printed);
     ASSERT_TRUE(board);
-    ASSERT_EQ(board->eventNodes.size(), 3u);
-    EXPECT_FALSE(board->eventNodes.at(10)->active);
-    EXPECT_TRUE(board->eventNodes.at(13)->active);
-    EXPECT_TRUE(board->eventNodes.at(16)->active);
+    ASSERT_EQ(board->nodes.Of<EventNode>().size(), 3u);
+    ASSERT_TRUE(board->nodes.Find<EventNode>(10) && board->nodes.Find<EventNode>(13) &&
+                board->nodes.Find<EventNode>(16));
+    EXPECT_FALSE(board->nodes.Find<EventNode>(10)->active);
+    EXPECT_TRUE(board->nodes.Find<EventNode>(13)->active);
+    EXPECT_TRUE(board->nodes.Find<EventNode>(16)->active);
     EXPECT_EQ(printed,
               "Board \"Events\": no node kind is named \"OnTeleport\"; node 18 is skipped.\n"
               "Board \"Events\": no node kind is named \"Set Teleport\"; node 20 is skipped.\n");
@@ -673,8 +675,9 @@ TEST_F(BoardFileTest, PinIdsSharedWithinANodeKeepEveryLink) {
                        { "Start Link": 72, "End Link": 34 } ])",
          "pin id 72 is stored more than once (again by node 20)", 3,
          [](BlackboardManager&, Blackboard& board) {
-             const auto& entry = board.methodNodes.at(20);
-             const auto& set = board.functionNodes.at(21);
+             const auto entry = board.nodes.Find<MethodNode>(20);
+             const auto set = board.nodes.Find<FunctionNode>(21);
+             ASSERT_TRUE(entry && set);
              EXPECT_EQ(entry->flowPins[0].target, set.get());
              EXPECT_EQ(set->inputs[1].linkedPin, &entry->outputs[0]);
          }},
@@ -690,8 +693,9 @@ TEST_F(BoardFileTest, PinIdsSharedWithinANodeKeepEveryLink) {
                        { "Start Link": 51, "End Link": 48 }, { "Start Link": 42, "End Link": 49 } ])",
          "pin id 42 is stored more than once (again by node 40)", 6,
          [](BlackboardManager&, Blackboard& board) {
-             const auto& add = board.functionNodes.at(40);
-             const auto& set = board.functionNodes.at(45);
+             const auto add = board.nodes.Find<FunctionNode>(40);
+             const auto set = board.nodes.Find<FunctionNode>(45);
+             ASSERT_TRUE(add && set);
              EXPECT_EQ(add->flowPins[0].target, set.get());
              EXPECT_EQ(set->inputs[1].linkedPin, &add->outputs[0]);
          }},
@@ -704,8 +708,9 @@ TEST_F(BoardFileTest, PinIdsSharedWithinANodeKeepEveryLink) {
                        { "Start Link": 51, "End Link": 48 }, { "Start Link": 43, "End Link": 49 } ])",
          "pin id 43 is stored more than once (again by node 40)", 4,
          [](BlackboardManager& manager, Blackboard& board) {
-             const auto& add = board.functionNodes.at(40);
-             const auto& set = board.functionNodes.at(45);
+             const auto add = board.nodes.Find<FunctionNode>(40);
+             const auto set = board.nodes.Find<FunctionNode>(45);
+             ASSERT_TRUE(add && set);
              const auto zero = manager.Instances(board.boardId)->front();
              EXPECT_EQ(add->inputs[0].linkedPin, &zero->FindVariable("Rate")->outputs[0]);
              EXPECT_EQ(set->inputs[1].linkedPin, &add->outputs[0]);
@@ -762,10 +767,10 @@ TEST_F(BoardFileTest, PinIdsSharedByManyNodesLoadInLinearTime) {
         EXPECT_TRUE(board);
         if (!board)
             return seconds;
-        EXPECT_EQ(board->eventNodes.size(), nodes);
+        EXPECT_EQ(board->nodes.Of<EventNode>().size(), nodes);
         EXPECT_EQ(manager->Links(board->boardId).size(), nodes);  // one per event node, no int into float
         std::size_t targeted = 0;
-        for (const auto& [id, node] : board->eventNodes)
+        for (const auto& node : board->nodes.Of<EventNode>())
             targeted += node->flowPins[0].target != nullptr;
         EXPECT_EQ(targeted, nodes);
         return seconds;
@@ -792,9 +797,9 @@ TEST_F(BoardFileTest, ARepeatedNodeIdLeavesTheLayoutWithTheFirstNode) {
               "Inputs": [ { "Input Link 0": 27 }, { "Input Link 1": 28 } ] } ])",
                                 &printed);
     ASSERT_TRUE(board);
-    EXPECT_TRUE(board->variableNodes.contains(12));
-    EXPECT_EQ(board->functionNodes.size(), 2u);
-    EXPECT_FALSE(board->functionNodes.contains(12));
+    EXPECT_TRUE(board->nodes.Find<VariableNode>(12));
+    EXPECT_EQ(board->nodes.Of<FunctionNode>().size(), 2u);
+    EXPECT_FALSE(board->nodes.Find<FunctionNode>(12));
     std::size_t reports = 0;
     for (std::size_t at = 0; (at = printed.find("node id 12 is stored more than once", at)) != std::string::npos; ++at)
         ++reports;
@@ -816,11 +821,11 @@ TEST_F(BoardFileTest, MissingIdsNeitherRewriteTheLayoutNorLeaveAVariableUnlinkab
         "Links": [ { "Start Link": 22, "End Link": 33 } ])");
     ASSERT_TRUE(board);
     EXPECT_EQ(ReadText(dir / "Resources" / "Imnodes" / "imnodes-savefileNoIds.txt"), layout);
-    ASSERT_TRUE(board->variableNodes.contains(20));
-    const int32_t pin = board->variableNodes.at(20)->outputs[0].id;
+    ASSERT_TRUE(board->nodes.Find<VariableNode>(20));
+    const int32_t pin = board->nodes.Find<VariableNode>(20)->outputs[0].id;
     ASSERT_GE(pin, 0);
-    ASSERT_EQ(board->functionNodes.size(), 1u);
-    const auto& set = board->functionNodes.begin()->second;
+    ASSERT_EQ(board->nodes.Of<FunctionNode>().size(), 1u);
+    const auto& set = board->nodes.Of<FunctionNode>().front();
     EXPECT_TRUE(manager->CreateLink(board->boardId, pin, set->inputs[0].id));
     EXPECT_EQ(manager->Links(board->boardId).size(), 2u);
     EXPECT_NE(SaveQuietly(*board).find("\"Output Link\": " + std::to_string(pin)), std::string::npos);
@@ -844,8 +849,8 @@ TEST_F(BoardFileTest, IdsAboveTheClaimedRangeKeepTheirLinksAndLayout) {
     ASSERT_TRUE(board);
     EXPECT_LT(IdManager::Instance().PinTable().size(), 100u);
     EXPECT_EQ(manager->Links(board->boardId).size(), 2u);
-    ASSERT_EQ(board->functionNodes.size(), 1u);
-    const int32_t branch = board->functionNodes.begin()->first;
+    ASSERT_EQ(board->nodes.Of<FunctionNode>().size(), 1u);
+    const int32_t branch = board->nodes.Of<FunctionNode>().front()->id;
     EXPECT_LT(branch, 100);
     EXPECT_EQ(ReadText(dir / "Resources" / "Imnodes" / "imnodes-savefileFar.txt"),
               "[editor]\npanning=0,0\n\n[node." + std::to_string(branch) + "]\norigin=5,5\n");

@@ -536,12 +536,12 @@ TEST_F(BoardTest, VariablesLeaveTheCanvasAndThePrototypeInstanceAndNodesDumpThei
     // A canvas node of the same name without a board reference is removed without being reported.
     auto loose = std::make_shared<VariableNode>(1.0f, "Speed");
     loose->id = 999999;
-    board->variableNodes[loose->id] = loose;
+    board->nodes.Place(loose);
 
     ASSERT_TRUE(speed->board.lock());
     EXPECT_EQ(manager->FindVariableNodes(id, "Speed"), std::vector<int32_t>{speed->outputs[0].id});
-    for (const auto& [nodeId, node] : board->variableNodes)
-        EXPECT_NE(node->name, "Speed") << nodeId;
+    for (const auto& node : board->nodes.Of<VariableNode>())
+        EXPECT_NE(node->name, "Speed") << node->id;
 
     const auto prototype = manager->GetBlackboardData(id, 0).lock();
     ASSERT_TRUE(prototype);
@@ -692,8 +692,8 @@ TEST_F(BoardTest, AReloadedBoardRunsOverItsNewInstances) {
     manager->ResetBoards();
     const auto loaded = manager->LoadBoard(path);
     ASSERT_TRUE(loaded);
-    ASSERT_EQ(loaded->functionNodes.size(), 1u);
-    BBNode* increment = loaded->functionNodes.begin()->second.get();
+    ASSERT_EQ(loaded->nodes.Of<FunctionNode>().size(), 1u);
+    BBNode* increment = loaded->nodes.Of<FunctionNode>().front().get();
     const auto a = manager->CreateBlackboardData(loaded, 4);
     const auto b = manager->CreateBlackboardData(loaded, 5);
     b->FindVariable("P")->value->Set(10);

@@ -105,7 +105,7 @@ protected:
         ASSERT_TRUE(manager.SaveBoard(built, "Resources/Boards/Counters.board"));
         const auto loaded = manager.LoadBoard("Resources/Boards/Counters.board");
         ASSERT_TRUE(loaded);
-        for (const auto& [id, node] : loaded->eventNodes) {
+        for (const auto& node : loaded->nodes.Of<BK::EventNode>()) {
             EXPECT_EQ(node->model->IsActive(), !editorMode || node->name == "OnPlay")
                 << node->name << ": the loader switches bindings on while playing, and always for OnPlay";
             if (node->name == "LJoyStick")
