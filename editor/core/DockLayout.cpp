@@ -873,12 +873,11 @@ bool DockLayout::PlaceNextWindow(const std::string& unit) const {
     return true;
 }
 
-// Dear ImGui counts a band around a resizable window as the window (to catch its edges), so a
-// docked window took the presses on the splitter beside it and resized until released, when its
-// place set it back. A docked window is given no resize edges: the flags last set by Begin are
-// the ones the next frame's hovered-window test reads, so the gaps belong to the host window and
-// its splitters. Begin sets the window's own flags again; a press it lets an edge inside the
-// window take is let go, and the edge shows no resize cursor.
+// Dear ImGui counts a band around a resizable window as part of it (to catch its edges), which
+// would give a docked window the presses on the splitter beside it. Docked windows get NoResize
+// after their Begin, which the next frame's hovered-window test reads: the gaps are the host
+// window's, and its splitters'. Begin sets a window's own flags again, so an edge just inside the
+// window may still take a press: it is let go, and shows no resize cursor.
 void DockLayout::AfterWindows() const {
     ImGuiContext& g = *ImGui::GetCurrentContext();
     for (const Placed& entry : placed_) {

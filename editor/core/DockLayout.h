@@ -10,6 +10,8 @@
 // The two docking colours of the editor colour file are ours: the drop zones' colour (also that
 // of a splitter under the cursor) and the empty-region background. Depends on Dear ImGui.
 //
+// Splitters between the panes of a region move the share of one pane to the next.
+//
 // Sections of DockLayout.cpp: window table and default arrangement, settings, arrangement
 // changes, one frame (splitters, panes, tab bars), drags and drop zones, queries.
 #pragma once
@@ -89,8 +91,9 @@ public:
 
     // Inside the host window: applies a drag's start or drop, lays out the regions for the work
     // area and the panes of the open windows (openWindows: GetName of each open editor window),
-    // draws the splitters between regions and between panes (and applies their drags), the tab bars, the background of
-    // regions without an open window and, while a window is dragged, the drop zones.
+    // draws the splitters between regions and between panes (and applies their drags), the tab
+    // bars, the background of regions without an open window and, while a window is dragged, the
+    // drop zones.
     void Arrange(ImVec2 workPos, ImVec2 workSize, const std::vector<std::string>& openWindows);
 
     // Sets the next window's position and size when that unit is docked and shown; false otherwise.

@@ -1,7 +1,8 @@
 // The dock layout rearranged with the mouse on the null GUI back end: a window dragged by its
 // title bar onto a drop zone docks there (a tab of a pane, a pane of its own before or after one,
 // an empty region), a tab pulled out of its bar floats its window, tabs reorder along the bar,
-// the chosen tab's window shows and the others stay open behind it; the arrangement is kept in
+// the chosen tab's window shows and the others stay open behind it; the borders between regions
+// and between panes move when dragged, not the docked windows' own edges; the arrangement is kept in
 // imgui.ini and read back, and a file without it (or with names it does not know) gives the
 // default places. Weights out of the sane range are neither read nor written; the settings text
 // reaches Dear ImGui as its own reader would leave it, bounded, so that a file of a million
