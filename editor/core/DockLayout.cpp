@@ -137,10 +137,10 @@ void HandlerWriteAll(ImGuiContext*, ImGuiSettingsHandler* handler, ImGuiTextBuff
 }
 
 // One splitter; returns true when it moved.
-bool Splitter(const char* id, const ImRect& box, ImGuiAxis axis, float& first, float& second, float minFirst,
+bool Splitter(ImGuiID id, const ImRect& box, ImGuiAxis axis, float& first, float& second, float minFirst,
               float minSecond) {
     const float before = first;
-    ImGui::SplitterBehavior(box, ImGui::GetID(id), axis, &first, &second, minFirst, minSecond, 2.0f);
+    ImGui::SplitterBehavior(box, id, axis, &first, &second, minFirst, minSecond, 2.0f);
     return first != before;
 }
 
@@ -540,15 +540,16 @@ void DockLayout::Arrange(ImVec2 workPos, ImVec2 workSize, const std::vector<std:
     bool moved = false;
     ImGui::PushStyleColor(ImGuiCol_SeparatorHovered, dockingPreview);
     ImGui::PushStyleColor(ImGuiCol_SeparatorActive, dockingPreview);
-    moved |= Splitter("##DockLeft", ImRect(x0 + leftWidth, y0, x0 + leftWidth + gap, y1), ImGuiAxis_X, leftWidth,
-                      centreWidth, MinSide, MinCentre);
+    moved |= Splitter(ImGui::GetID("##DockLeft"), ImRect(x0 + leftWidth, y0, x0 + leftWidth + gap, y1), ImGuiAxis_X,
+                      leftWidth, centreWidth, MinSide, MinCentre);
     middleLeft = x0 + leftWidth + gap;
     centreWidth = middleRight - middleLeft;
-    moved |= Splitter("##DockRight", ImRect(middleRight, y0, middleRight + gap, y1), ImGuiAxis_X, centreWidth,
-                      rightWidth, MinCentre, MinSide);
+    moved |= Splitter(ImGui::GetID("##DockRight"), ImRect(middleRight, y0, middleRight + gap, y1), ImGuiAxis_X,
+                      centreWidth, rightWidth, MinCentre, MinSide);
     middleRight = x1 - rightWidth - gap;
-    moved |= Splitter("##DockBottom", ImRect(middleLeft, y0 + centreHeight, middleRight, y0 + centreHeight + gap),
-                      ImGuiAxis_Y, centreHeight, bottomHeight, MinCentre, MinSide);
+    moved |= Splitter(ImGui::GetID("##DockBottom"),
+                      ImRect(middleLeft, y0 + centreHeight, middleRight, y0 + centreHeight + gap), ImGuiAxis_Y,
+                      centreHeight, bottomHeight, MinCentre, MinSide);
     ImGui::PopStyleColor(2);
     if (moved)
         ImGui::MarkIniSettingsDirty();
@@ -622,12 +623,40 @@ void DockLayout::LayOutPanes(const std::vector<std::string>& open) {
             continue;
         }
         const bool across = region == DockRegion::Bottom;
-        const float length = (across ? max.x - min.x : max.y - min.y) - gap * static_cast<float>(shown.size() - 1);
-        float at = across ? min.x : min.y;
-        for (std::size_t index : shown) {
+        const float start = across ? min.x : min.y;
+        const float end = across ? max.x : max.y;
+        const float length = end - start - gap * static_cast<float>(shown.size() - 1);
+        std::vector<float> shares;
+        shares.reserve(shown.size());
+        for (std::size_t index : shown)
+            shares.push_back(length * panes[index].weight / total);
+        // A splitter in each gap between two panes moves the share of one to the other; their
+        // weights follow, their sum kept. A pane already thinner than the least keeps its size.
+        float at = start;
+        for (std::size_t i = 0; i + 1 < shown.size(); ++i) {
+            at += shares[i];
+            DockPane& first = panes[shown[i]];
+            DockPane& second = panes[shown[i + 1]];
+            const ImRect box = across ? ImRect(at, min.y, at + gap, max.y) : ImRect(min.x, at, max.x, at + gap);
+            ImGui::PushID("##DockPanes");
+            const ImGuiID id = ImGui::GetCurrentWindow()->GetID(static_cast<int>(first.id));
+            ImGui::PopID();
+            const float before = shares[i];
+            if (Splitter(id, box, across ? ImGuiAxis_X : ImGuiAxis_Y, shares[i], shares[i + 1],
+                         std::min(MinPane, shares[i]), std::min(MinPane, shares[i + 1]))) {
+                const float sum = first.weight + second.weight;
+                first.weight = std::max(sum * shares[i] / (shares[i] + shares[i + 1]), MinPaneWeight);
+                second.weight = std::max(sum - first.weight, MinPaneWeight);
+                MarkDirty();
+            }
+            at += shares[i] - before + gap;
+        }
+        at = start;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            const std::size_t index = shown[i];
             DockPane& pane = panes[index];
             // The last ends with the region, whatever the rounding of the shares before it.
-            const float share = index == shown.back() ? (across ? max.x : max.y) - at : length * pane.weight / total;
+            const float share = i + 1 == shown.size() ? end - at : shares[i];
             const ImVec2 paneMin = across ? ImVec2(at, min.y) : ImVec2(min.x, at);
             const ImVec2 paneMax = across ? ImVec2(at + share, max.y) : ImVec2(max.x, at + share);
             at += share + gap;
@@ -842,6 +871,32 @@ bool DockLayout::PlaceNextWindow(const std::string& unit) const {
     ImGui::SetNextWindowPos(min, ImGuiCond_Always);
     ImGui::SetNextWindowSize(ImVec2(max.x - min.x, max.y - min.y), ImGuiCond_Always);
     return true;
+}
+
+// Dear ImGui counts a band around a resizable window as part of it (to catch its edges), which
+// would give a docked window the presses on the splitter beside it. Docked windows get NoResize
+// after their Begin, which the next frame's hovered-window test reads: the gaps are the host
+// window's, and its splitters'. Begin sets a window's own flags again, so an edge just inside the
+// window may still take a press: it is let go, and shows no resize cursor.
+void DockLayout::AfterWindows() const {
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    for (const Placed& entry : placed_) {
+        const DockUnit* unit = FindUnit(entry.name);
+        for (const char* title : {unit->title, unit->companion}) {
+            ImGuiWindow* window = title ? ImGui::FindWindowByName(title) : nullptr;
+            if (!window || !window->Active)
+                continue;
+            window->Flags |= ImGuiWindowFlags_NoResize;
+            for (int n = 0; n < 4; ++n) {
+                const ImGuiID corner = ImGui::GetWindowResizeCornerID(window, n);
+                const ImGuiID border = ImGui::GetWindowResizeBorderID(window, static_cast<ImGuiDir>(n));
+                if (g.ActiveId == corner || g.ActiveId == border)
+                    ImGui::ClearActiveID();
+                if (g.HoveredId == corner || g.HoveredId == border)
+                    ImGui::SetMouseCursor(ImGuiMouseCursor_Arrow);
+            }
+        }
+    }
 }
 
 void DockLayout::RegionRect(DockRegion region, ImVec2& min, ImVec2& max) const {

@@ -10,6 +10,8 @@
 // The two docking colours of the editor colour file are ours: the drop zones' colour (also that
 // of a splitter under the cursor) and the empty-region background. Depends on Dear ImGui.
 //
+// Splitters between the panes of a region move the share of one pane to the next.
+//
 // Sections of DockLayout.cpp: window table and default arrangement, settings, arrangement
 // changes, one frame (splitters, panes, tab bars), drags and drop zones, queries.
 #pragma once
@@ -74,6 +76,7 @@ public:
     static constexpr float SplitterThickness = 4.0f;
     static constexpr float MinSide = 80.0f;     // left and right width, bottom height
     static constexpr float MinCentre = 120.0f;  // centre width and height
+    static constexpr float MinPane = 40.0f;     // a pane's length along its region, when dragged
     static constexpr float DropZoneSize = 24.0f;
     // Pane weights outside these are not read (the pane takes 1) nor written: no split makes them
     // (it halves a weight, down to the least), the panes beside a huge one get no room, and a sum
@@ -88,12 +91,15 @@ public:
 
     // Inside the host window: applies a drag's start or drop, lays out the regions for the work
     // area and the panes of the open windows (openWindows: GetName of each open editor window),
-    // draws the splitters (and applies their drags), the tab bars, the background of regions
-    // without an open window and, while a window is dragged, the drop zones.
+    // draws the splitters between regions and between panes (and applies their drags), the tab
+    // bars, the background of regions without an open window and, while a window is dragged, the
+    // drop zones.
     void Arrange(ImVec2 workPos, ImVec2 workSize, const std::vector<std::string>& openWindows);
 
     // Sets the next window's position and size when that unit is docked and shown; false otherwise.
     bool PlaceNextWindow(const std::string& unit) const;
+    // After the frame's windows: the docked ones lose their resize edges (see DockLayout.cpp).
+    void AfterWindows() const;
     // The rectangle of a region, as the last Arrange laid it out.
     void RegionRect(DockRegion region, ImVec2& min, ImVec2& max) const;
     // The rectangle a docked, shown unit gets (below its pane's tab bar); false otherwise.

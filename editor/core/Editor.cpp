@@ -46,6 +46,14 @@ Manager::SceneManager* Scenes() {
 constexpr const char* IniFileName = "imgui.ini";
 constexpr uint64_t MaxIniFileBytes = uint64_t{16} << 20;
 constexpr std::size_t MaxIniLineBytes = std::size_t{64} << 10;
+
+// Dear ImGui's themes (and a colour file or the style editor) may give window and popup
+// backgrounds some transparency, through which the text beneath shows. The editor's windows and
+// popups are opaque; only a playing scene fades them, through the style's Alpha.
+void MakeBackgroundsOpaque(ImGuiStyle& style) {
+    style.Colors[ImGuiCol_WindowBg].w = 1.0f;
+    style.Colors[ImGuiCol_PopupBg].w = 1.0f;
+}
 }  // namespace
 
 // [SECTION] Set-up and shutdown
@@ -186,6 +194,7 @@ void Editor::Update() {
         SaveIniFile();
     ItemRegistry::Clear();
     Gizmo::BeginFrame();
+    MakeBackgroundsOpaque(ImGui::GetStyle());
     DrawDockSpace();
     DrawMainMenu();
     if (displayEditor) {
@@ -203,6 +212,7 @@ void Editor::Update() {
             dock.PlaceNextWindow(name);
             window->Update(world);
         }
+        dock.AfterWindows();
         if (displayDemo)
             ImGui::ShowDemoWindow(&displayDemo);
     }

@@ -1,7 +1,8 @@
 // The dock layout rearranged with the mouse on the null GUI back end: a window dragged by its
 // title bar onto a drop zone docks there (a tab of a pane, a pane of its own before or after one,
 // an empty region), a tab pulled out of its bar floats its window, tabs reorder along the bar,
-// the chosen tab's window shows and the others stay open behind it; the arrangement is kept in
+// the chosen tab's window shows and the others stay open behind it; the borders between regions
+// and between panes move when dragged, not the docked windows' own edges; the arrangement is kept in
 // imgui.ini and read back, and a file without it (or with names it does not know) gives the
 // default places. Weights out of the sane range are neither read nor written; the settings text
 // reaches Dear ImGui as its own reader would leave it, bounded, so that a file of a million
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -655,6 +657,157 @@ TEST_F(DockingFromHugeFile, StartsAtOnceWithTheFirstWindowsAndTheDockSection) {
     EXPECT_NE(text.find("[Window][0000]\n"), std::string::npos);
     EXPECT_NE(text.find("[Window][035r]\n"), std::string::npos) << "the 4096th";
     EXPECT_EQ(text.find("[Window][035s]\n"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A back end that shows mouse cursors, as the SDL one does: Dear ImGui then resizes windows from
+// their edges as well, and counts a band around each resizable window as the window.
+class CursorBackend : public BK::Editor::NullGuiBackend {
+public:
+    void Init() override {
+        NullGuiBackend::Init();
+        ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_HasMouseCursors;
+    }
+};
+
+class Borders : public Docking {
+protected:
+    std::unique_ptr<BK::Editor::GuiBackend> MakeBackend() override { return std::make_unique<CursorBackend>(); }
+
+    ImVec2 RegionMin(DockRegion region) {
+        ImVec2 min, max;
+        editor->dock.RegionRect(region, min, max);
+        return min;
+    }
+    ImVec2 RegionMax(DockRegion region) {
+        ImVec2 min, max;
+        editor->dock.RegionRect(region, min, max);
+        return max;
+    }
+    ImVec2 UnitMin(const std::string& unit) {
+        ImVec2 min, max;
+        EXPECT_TRUE(editor->dock.WindowRect(unit, min, max)) << unit;
+        return min;
+    }
+    ImVec2 UnitMax(const std::string& unit) {
+        ImVec2 min, max;
+        EXPECT_TRUE(editor->dock.WindowRect(unit, min, max)) << unit;
+        return max;
+    }
+    // What the borders decide: the region sizes and the places of windows on either side of the
+    // pane borders.
+    std::vector<float> Sizes() {
+        const DockLayout& dock = editor->dock;
+        return {dock.leftWidth,
+                dock.rightWidth,
+                dock.bottomHeight,
+                UnitMax("SceneEditor").y,
+                UnitMin("EditorSceneManager").y,
+                UnitMax("AssetsWindow").x,
+                UnitMin("GraphicsSettingsWindow").x};
+    }
+};
+
+// Each border, pressed in its gap and dragged, moves by the drag's distance (the next pane's start
+// with it), while the windows beside it stay where the layout puts them; the moved sizes are read
+// back at the next start.
+TEST_F(Borders, ABorderDraggedMovesByTheDragAndTheNewSizesAreKeptInImGuiIni) {
+    const float half = DockLayout::SplitterThickness * 0.5f;
+    auto middleY = [this] { return (RegionMin(DockRegion::Left).y + RegionMax(DockRegion::Left).y) * 0.5f; };
+    struct Case {
+        const char* border;
+        std::function<ImVec2()> from;  // where the border is now
+        ImVec2 by;
+        std::vector<std::size_t> sizes;  // in Sizes(), each changed by `change`
+        float change;
+    };
+    const Case cases[] = {
+        {"left and centre",
+         [&] { return ImVec2(RegionMax(DockRegion::Left).x + half, middleY()); },
+         ImVec2(40, 0),
+         {0},
+         40},
+        {"centre and right",
+         [&] { return ImVec2(RegionMin(DockRegion::Right).x - half, middleY()); },
+         ImVec2(-30, 0),
+         {1},
+         30},
+        {"centre and bottom",
+         [&] {
+             return ImVec2((RegionMin(DockRegion::Centre).x + RegionMax(DockRegion::Centre).x) * 0.5f,
+                           RegionMin(DockRegion::Bottom).y - half);
+         },
+         ImVec2(0, -25),
+         {2},
+         25},
+        {"two left panes",
+         [&] { return ImVec2(UnitMin("SceneEditor").x + 60, UnitMax("SceneEditor").y + half); },
+         ImVec2(0, 20),
+         {3, 4},
+         20},
+        {"two bottom panes",
+         [&] { return ImVec2(UnitMax("AssetsWindow").x + half, RegionMax(DockRegion::Bottom).y - 30); },
+         ImVec2(-35, 0),
+         {5, 6},
+         -35},
+    };
+    for (const Case& c : cases) {
+        const std::vector<float> before = Sizes();
+        const ImVec2 from = c.from();
+        // Held half way, the windows beside the border keep the places the layout gives them.
+        IO().MousePos = from;
+        Frame();
+        IO().MouseDown[0] = true;
+        Frame();
+        IO().MousePos = ImVec2(from.x + c.by.x * 0.5f, from.y + c.by.y * 0.5f);
+        Frame(2);
+        for (const auto& [unit, title] : {std::pair{"SceneEditor", "SceneEditor"},
+                                          {"GameWindow", "Editor Game Window"},
+                                          {"Logger", "Logger"},
+                                          {"Inspector", "Inspector"},
+                                          {"AssetsWindow", "File Browser"}})
+            ExpectPlaced(unit, title);
+        IO().MousePos = ImVec2(from.x + c.by.x, from.y + c.by.y);
+        Frame(2);
+        IO().MouseDown[0] = false;
+        Frame(2);
+        const std::vector<float> after = Sizes();
+        for (std::size_t i : c.sizes)
+            EXPECT_NEAR(after[i], before[i] + c.change, 1.0f) << c.border << ", size " << i;
+    }
+    const std::vector<float> moved = Sizes();
+    Stop();
+    Start();
+    const std::vector<float> read = Sizes();
+    for (std::size_t i = 0; i < read.size(); ++i)
+        EXPECT_NEAR(read[i], moved[i], 1.0f) << "size " << i;
+}
+
+// Drags inside a docked window, in its content and along its edges, move no border and leave the
+// window where the layout puts it, also while the button is held.
+TEST_F(Borders, ADragInsideADockedWindowResizesNothing) {
+    const ImVec2 min = UnitMin("Logger"), max = UnitMax("Logger");
+    const ImVec2 centre((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f);
+    const std::vector<float> before = Sizes();
+    for (const ImVec2 from :
+         {centre, ImVec2(min.x + 2, centre.y), ImVec2(centre.x, min.y + 2), ImVec2(max.x - 3, max.y - 3)}) {
+        IO().MousePos = from;
+        Frame();
+        IO().MouseDown[0] = true;
+        Frame();
+        for (int i = 1; i <= 4; ++i) {
+            IO().MousePos = ImVec2(from.x - 10.0f * i, from.y - 8.0f * i);
+            Frame();
+            ExpectPlaced("Logger", "Logger");
+        }
+        IO().MouseDown[0] = false;
+        Frame(2);
+        EXPECT_EQ(Sizes(), before) << from.x << ", " << from.y;
+        ExpectPlaced("Logger", "Logger");
+    }
 }
 
 }  // namespace

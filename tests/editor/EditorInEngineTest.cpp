@@ -4,8 +4,9 @@
 // the windows; the same keys and Ctrl+S typed between two frames act as well; clicks in the game
 // view select the objects under them, never through a popup over it; duplicate and delete are
 // undone and redone by Ctrl+Z and Ctrl+Y; a name typed into the inspector survives a click
-// elsewhere; the engine's messages reach the log window. A screenshot of the start-up goes to
-// the build folder. Skipped without an X display.
+// elsewhere; the engine's messages reach the log window; the borders between regions and panes
+// move when dragged and imgui.ini keeps them; a window over the game view is opaque unless the
+// scene plays. A screenshot of the start-up goes to the build folder. Skipped without an X display.
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -772,6 +774,138 @@ TEST_F(EditorInEngine, CollidersStayOutlinedRightAfterAnUndo) {
     ASSERT_EQ(editor.selectedEntity, box);
     Frames(1);
     EXPECT_NEAR(OutlinePixels(*engine), outlined, (outlined - plain) / 10) << "the outlines are gone after the undo";
+}
+
+using BK::Editor::DockLayout;
+using BK::Editor::DockRegion;
+
+ImRect RegionOf(const DockLayout& dock, DockRegion region) {
+    ImRect rect;
+    dock.RegionRect(region, rect.Min, rect.Max);
+    return rect;
+}
+
+ImRect PlaceOf(const DockLayout& dock, const std::string& unit) {
+    ImRect rect;
+    EXPECT_TRUE(dock.WindowRect(unit, rect.Min, rect.Max)) << unit;
+    return rect;
+}
+
+// The three borders of the first layout's regions and one between two panes, dragged with the
+// pointer, move by the drag's distance (the windows' own resize edges took the press before and
+// the border snapped back); a drag in a window's content moves none. The moved sizes reach
+// imgui.ini, from which a layout starting anew takes them.
+TEST_F(EditorInEngine, BordersDraggedWithThePointerMoveAndImGuiIniKeepsThem) {
+    DockLayout& dock = Editor::Current()->dock;
+    auto drag = [](ImVec2 from, ImVec2 by) {
+        MoveTo(from.x, from.y);
+        ToWindow("mousedown", "1");
+        Frames(3);
+        for (int i = 1; i <= 4; ++i)
+            MoveTo(from.x + by.x * i / 4.0f, from.y + by.y * i / 4.0f);
+        ToWindow("mouseup", "1");
+        Frames(3);
+    };
+    const float half = DockLayout::SplitterThickness * 0.5f;
+    const float y = RegionOf(dock, DockRegion::Left).GetCenter().y;
+
+    float before = dock.leftWidth;
+    drag(ImVec2(RegionOf(dock, DockRegion::Left).Max.x + half, y), ImVec2(40, 0));
+    EXPECT_NEAR(dock.leftWidth, before + 40.0f, 1.0f) << "left and centre";
+    before = dock.rightWidth;
+    drag(ImVec2(RegionOf(dock, DockRegion::Right).Min.x - half, y), ImVec2(-30, 0));
+    EXPECT_NEAR(dock.rightWidth, before + 30.0f, 1.0f) << "centre and right";
+    before = dock.bottomHeight;
+    drag(ImVec2(RegionOf(dock, DockRegion::Centre).GetCenter().x, RegionOf(dock, DockRegion::Bottom).Min.y - half),
+         ImVec2(0, -25));
+    EXPECT_NEAR(dock.bottomHeight, before + 25.0f, 1.0f) << "centre and bottom";
+    const ImRect controls = PlaceOf(dock, "SceneEditor");
+    drag(ImVec2(controls.GetCenter().x, controls.Max.y + half), ImVec2(0, 20));
+    EXPECT_NEAR(PlaceOf(dock, "SceneEditor").Max.y, controls.Max.y + 20.0f, 1.0f) << "two left panes";
+    EXPECT_NEAR(PlaceOf(dock, "EditorSceneManager").Min.y, controls.Max.y + 20.0f + 2.0f * half, 1.0f);
+
+    const float left = dock.leftWidth, right = dock.rightWidth, bottom = dock.bottomHeight;
+    const float weight = dock.Panes(DockRegion::Left)[0].weight;
+    const ImRect logger = PlaceOf(dock, "Logger");
+    drag(logger.GetCenter(), ImVec2(-40, -30));
+    EXPECT_EQ(dock.leftWidth, left);
+    EXPECT_EQ(dock.rightWidth, right);
+    EXPECT_EQ(dock.bottomHeight, bottom);
+    EXPECT_EQ(dock.Panes(DockRegion::Left)[0].weight, weight);
+    const ImGuiWindow* window = ImGui::FindWindowByName("Logger");
+    ASSERT_NE(window, nullptr);
+    EXPECT_NEAR(window->Pos.x, logger.Min.x, 1.0f) << "the window stays";
+    EXPECT_NEAR(window->Pos.y, logger.Min.y, 1.0f);
+    EXPECT_NEAR(window->Size.x, logger.GetWidth(), 1.0f);
+    EXPECT_NEAR(window->Size.y, logger.GetHeight(), 1.0f);
+
+    // Dear ImGui saves a few seconds after a change.
+    char weightText[32];
+    std::snprintf(weightText, sizeof weightText, "Pane=Left,%g,", static_cast<double>(weight));
+    std::vector<std::string> lines{weightText};
+    for (const auto& [name, size] : {std::pair{"Left", left}, {"Right", right}, {"Bottom", bottom}})
+        lines.push_back(name + ("=" + std::to_string(std::lround(size))) + "\n");
+    std::string text;
+    EXPECT_TRUE(FramesUntil([&] {
+        std::ifstream file("imgui.ini");
+        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        return std::all_of(lines.begin(), lines.end(),
+                           [&text](const std::string& line) { return text.find(line) != std::string::npos; });
+    })) << text;
+    ImGuiContext* running = ImGui::GetCurrentContext();
+    ImGuiContext* fresh = ImGui::CreateContext(running->IO.Fonts);
+    ImGui::SetCurrentContext(fresh);
+    ImGui::GetIO().IniFilename = nullptr;
+    DockLayout restarted;
+    restarted.InstallSettingsHandler();
+    BK::Editor::LoadSettings(text);
+    ImGui::DestroyContext(fresh);
+    ImGui::SetCurrentContext(running);
+    EXPECT_NEAR(restarted.leftWidth, left, 1.0f);
+    EXPECT_NEAR(restarted.rightWidth, right, 1.0f);
+    EXPECT_NEAR(restarted.bottomHeight, bottom, 1.0f);
+    EXPECT_NEAR(restarted.Panes(DockRegion::Left)[0].weight, weight, weight * 1e-4f);
+}
+
+// Outside play a window over the game view hides the picture under its background, whose pixels
+// are the style's window background colour; while playing it fades and the picture shows.
+TEST_F(EditorInEngine, AWindowOverTheGameViewIsOpaqueUnlessPlaying) {
+    Editor& editor = *Editor::Current();
+    editor.PushPopUpNotification("Over the view");
+    ASSERT_TRUE(FramesUntil([] { return Find("PopUpWindow", "Okay") != nullptr; }));
+    Frames(3);
+    // The share of points on a grid over the window's inside that show the opaque background.
+    auto opaque = [] {
+        const ImGuiWindow* window = ImGui::FindWindowByName("PopUpWindow");
+        EXPECT_TRUE(window && window->Active);
+        if (!window)
+            return 0.0;
+        const int width = engine->clientWidth, height = engine->clientHeight;
+        const std::vector<unsigned char> screen = ReadWindow(width, height);
+        const ImVec4 colour = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
+        const int expected[3] = {static_cast<int>(std::lround(colour.x * 255.0f)),
+                                 static_cast<int>(std::lround(colour.y * 255.0f)),
+                                 static_cast<int>(std::lround(colour.z * 255.0f))};
+        const ImRect inside = window->InnerRect;
+        int points = 0, matching = 0;
+        for (int j = 1; j < 10; ++j) {
+            for (int i = 1; i < 16; ++i) {
+                const int x = static_cast<int>(inside.Min.x + inside.GetWidth() * i / 16.0f);
+                const int y = static_cast<int>(inside.Min.y + inside.GetHeight() * j / 10.0f);
+                const unsigned char* p = &screen[(static_cast<std::size_t>(height - 1 - y) * width + x) * 3];
+                ++points;
+                matching += std::abs(p[0] - expected[0]) <= 2 && std::abs(p[1] - expected[1]) <= 2 &&
+                            std::abs(p[2] - expected[2]) <= 2;
+            }
+        }
+        return static_cast<double>(matching) / points;
+    };
+    EXPECT_GT(opaque(), 0.7) << "stopped";
+    Press("F5", [] { return BK::SceneState() == 1; });
+    Frames(3);
+    EXPECT_LT(opaque(), 0.1) << "playing";
+    Press("Return", [] { return FrontMessage().empty(); });
+    Press("F7", [] { return BK::SceneState() == 0; });
 }
 
 }  // namespace
