@@ -53,8 +53,8 @@ struct DefaultPane {
 const std::vector<DefaultPane>& DefaultPanes() {
     static const std::vector<DefaultPane> panes = {
         {DockRegion::Left, 1.0f, {"SceneEditor"}},
-        {DockRegion::Left, 1.5f, {"EditorSceneManager"}},
-        {DockRegion::Left, 4.5f, {"Hierarchy", "Blackboard Data"}},
+        {DockRegion::Left, 1.2f, {"EditorSceneManager"}},
+        {DockRegion::Left, 7.0f, {"Hierarchy", "Blackboard Data"}},
         {DockRegion::Centre, 1.0f, {"GameWindow", "BlackboardEditor"}},
         {DockRegion::Right, 2.0f, {"Inspector", "Function Search"}},
         {DockRegion::Right, 1.0f, {"Profiler", "Data Inspector"}},

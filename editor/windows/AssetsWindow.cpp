@@ -4,6 +4,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <utility>
@@ -82,7 +83,7 @@ void AssetsWindow::Update(std::shared_ptr<BKCS::World>&) {
             ImGui::BeginChild("BrowserScrollingRegion", ImVec2(width, height), false,
                               ImGuiWindowFlags_HorizontalScrollbar);
             ImGui::Columns(2, "FolderColumns", true);
-            ImGui::SetColumnOffset(1, ImGui::GetColumnOffset(0) + 0.3f * width);
+            ImGui::SetColumnOffset(1, ImGui::GetColumnOffset(0) + FolderColumnWidth(width));
             DrawFolders();
             ImGui::NextColumn();
             ImGui::SetColumnOffset(2, ImGui::GetColumnOffset(1) + 0.7f * width);
@@ -160,6 +161,20 @@ void AssetsWindow::DrawDirectories() {
     ImGui::Dummy(ImVec2(0.0f, 5.0f));
 }
 
+// A third of the width, or what the heading and the folder names need where that is more (up
+// to all but a few characters of the files' column).
+float AssetsWindow::FolderColumnWidth(float width) const {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    float widest = ImGui::CalcTextSize("Folders").x;
+    const Manager::FileManager* files = Files();
+    if (const auto folder = files ? files->current.lock() : nullptr) {
+        for (const auto& sub : folder->subFolders)
+            widest = std::max(widest, FolderIndent + ImGui::CalcTextSize(sub->GetName().c_str()).x);
+    }
+    const float needed = widest + 2.0f * style.ItemSpacing.x + style.FramePadding.x;
+    return std::max(0.3f * width, std::min(needed, width - 6.0f * ImGui::GetFontSize()));
+}
+
 void AssetsWindow::DrawFolders() {
     ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.6f, 0.0f, 1.0f));
     const float available = ImGui::GetContentRegionAvail().x;
@@ -170,7 +185,7 @@ void AssetsWindow::DrawFolders() {
     ImGui::PopStyleColor(1);
     ImGui::NextColumn();
     ImGui::Separator();
-    ImGui::Indent(10.0f);
+    ImGui::Indent(FolderIndent);
     Manager::FileManager* files = Files();
     const auto folder = files ? files->current.lock() : nullptr;
     if (folder) {
@@ -183,7 +198,7 @@ void AssetsWindow::DrawFolders() {
                 files->EnterFolder(label.c_str());
         }
     }
-    ImGui::Unindent(10.0f);
+    ImGui::Unindent(FolderIndent);
     ImGui::PopStyleColor(1);
 }
 

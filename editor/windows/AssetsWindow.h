@@ -39,6 +39,8 @@ public:
     void DrawDirectories();
     // The column headers and the sub-folders of the current folder.
     void DrawFolders();
+    // The folders' column, in a browser `width` wide.
+    float FolderColumnWidth(float width) const;
     // The files of the current folder with their tooltips, drag sources and context menus.
     void DrawFiles();
     // The "item context menu" of one file; true when "Delete" was chosen (the question is queued).
@@ -48,6 +50,7 @@ public:
     std::string rootFolder;
 
 private:
+    static constexpr float FolderIndent = 10.0f;
     void DrawCopyDialog();
     // An image tile's texture. A ".dds" is converted to its ".bkt" copy the first time it is shown
     // after a refresh; later frames ask for the copy, so the file is not rewritten every frame.

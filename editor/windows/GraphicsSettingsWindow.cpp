@@ -3,6 +3,8 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 #include "ecs/World.h"
 #include "editor/core/ItemRegistry.h"
 #include "editor/windows/Inspector.h"
@@ -15,7 +17,16 @@ namespace BK::Editor {
 
 namespace {
 
+// A field with its label after it: as wide as the line leaves beside the label, and no narrower
+// than a few digits (the window then scrolls across to the label).
+void FitNextField(const char* label) {
+    const float room = ImGui::GetContentRegionAvail().x - ImGui::CalcTextSize(label, nullptr, true).x -
+                       ImGui::GetStyle().ItemInnerSpacing.x;
+    ImGui::SetNextItemWidth(std::max(room, 4.0f * ImGui::GetFontSize()));
+}
+
 bool DragFloat(const char* label, float* value, float speed) {
+    FitNextField(label);
     const bool changed = ImGui::DragScalar(label, ImGuiDataType_Float, value, speed, nullptr, nullptr, "%.3f", 0);
     ItemRegistry::Record(label);
     return changed;
@@ -24,7 +35,8 @@ bool DragFloat(const char* label, float* value, float speed) {
 }  // namespace
 
 void GraphicsSettingsWindow::Update(std::shared_ptr<BKCS::World>& world) {
-    ImGui::Begin("Graphics Settings", &open, 0);
+    // Long sky paths scroll across.
+    ImGui::Begin("Graphics Settings", &open, ImGuiWindowFlags_HorizontalScrollbar);
     if (world) {
         DrawSkybox(*world);
         ImGui::Separator();
@@ -36,6 +48,7 @@ void GraphicsSettingsWindow::Update(std::shared_ptr<BKCS::World>& world) {
         ImGui::Checkbox("Bloom Enable", &fbo->bloom);
         ItemRegistry::Record("Bloom Enable");
         int samples = fbo->bloomSamples;
+        FitNextField("Bloom Samples");
         ImGui::DragScalar("Bloom Samples", ImGuiDataType_S32, &samples, 1.0f, nullptr, nullptr, "%d", 0);
         ItemRegistry::Record("Bloom Samples");
         fbo->bloomSamples = EvenBloomSamples(samples);
@@ -43,7 +56,7 @@ void GraphicsSettingsWindow::Update(std::shared_ptr<BKCS::World>& world) {
         DragFloat("Intensity", &fbo->bloomIntensity, 1.0f);
         ImGui::Separator();
         ImGui::Text("Saturation");
-        ImGui::Text("Purely for debugging, values are not serialized. Use mono to adjust values in runtime");
+        ImGui::TextWrapped("Purely for debugging, values are not serialized. Use mono to adjust values in runtime");
         DragFloat("Scale", &fbo->saturateScale, 0.01f);
         ImGui::Separator();
     }
@@ -85,6 +98,7 @@ void GraphicsSettingsWindow::DrawFog(BKCS::World& world) {
     DragFloat("Fog End Distance", &end, 0.1f);
     end = ClampFogEnd(start, end);
     renderer->fogEnd = end;
+    FitNextField("Fog Color");
     ImGui::ColorEdit4("Fog Color", &renderer->fogColor.red, 0);
     ItemRegistry::Record("Fog Color");
 }

@@ -36,7 +36,7 @@ void ToUpper(std::string& text) {
 // One counter line, recorded under its text.
 void CounterLine(const char* caption, std::size_t value) {
     const std::string text = caption + std::to_string(value);
-    ImGui::Text("%s\n", text.c_str());
+    ImGui::TextUnformatted(text.c_str());
     ItemRegistry::Record(text);
 }
 
@@ -148,20 +148,35 @@ void Hierarchy::Update(std::shared_ptr<BKCS::World>& world) {
     labelCounter_ = 0;
     bool created = false;
     // Both windows share the docked place of the outline: the scene's entities above, the UI
-    // entities in the lower part (their window has fewer header lines).
+    // entities in the lower part; either one alone takes the whole place. Each keeps room for
+    // its header (as drawn last frame) and its least rows, the scene's first.
     ImVec2 min, max;
     const bool docked = editor_.dock.WindowRect(GetName(), min, max);
-    const float split = std::floor(min.y + (max.y - min.y) * 0.55f);
-    if (docked) {
-        ImGui::SetNextWindowPos(ImVec2(min.x, split), ImGuiCond_Always);
-        ImGui::SetNextWindowSize(ImVec2(max.x - min.x, max.y - split), ImGuiCond_Always);
+    float split = sceneOpen_ ? max.y : min.y;
+    if (sceneOpen_ && uiOpen_) {
+        const float place = max.y - min.y;
+        const float scene = std::min(place * SceneShare, place - RoomFor(uiListTop_, UiRows));
+        split = std::floor(min.y + std::min(std::max(scene, RoomFor(sceneListTop_, SceneRows)), place));
     }
-    DrawWindow(*world, true, created);
-    if (docked) {
-        ImGui::SetNextWindowPos(min, ImGuiCond_Always);
-        ImGui::SetNextWindowSize(ImVec2(max.x - min.x, split - min.y), ImGuiCond_Always);
+    if (uiOpen_) {
+        if (docked) {
+            ImGui::SetNextWindowPos(ImVec2(min.x, split), ImGuiCond_Always);
+            ImGui::SetNextWindowSize(ImVec2(max.x - min.x, max.y - split), ImGuiCond_Always);
+        }
+        DrawWindow(*world, true, created);
     }
-    DrawWindow(*world, false, created);
+    if (sceneOpen_) {
+        if (docked) {
+            ImGui::SetNextWindowPos(min, ImGuiCond_Always);
+            ImGui::SetNextWindowSize(ImVec2(max.x - min.x, split - min.y), ImGuiCond_Always);
+        }
+        DrawWindow(*world, false, created);
+    }
+    // The editor window closes with the last of its two; opened again, it shows both.
+    if (!sceneOpen_ && !uiOpen_) {
+        open = false;
+        sceneOpen_ = uiOpen_ = true;
+    }
 
     if (dropPending_) {
         dropPending_ = false;
@@ -183,8 +198,7 @@ void Hierarchy::Update(std::shared_ptr<BKCS::World>& world) {
 }
 
 void Hierarchy::DrawWindow(BKCS::World& world, bool uiWindow, bool& created) {
-    ImGui::Begin(uiWindow ? "UIHierarchy" : "Hierarchy", &open, 0);
-    ImGui::Dummy(ImVec2(0.0f, 5.0f));
+    ImGui::Begin(uiWindow ? "UIHierarchy" : "Hierarchy", uiWindow ? &uiOpen_ : &sceneOpen_, 0);
     if (EditorWidgets::Button(uiWindow ? "New UI Entity" : "New Entity", "Create", EditorWidgets::EndRow)) {
         const Entity entity = uiWindow ? CreateNewUIObject(world) : CreateNewObject(world);
         if (entity != NoEntity) {
@@ -195,26 +209,24 @@ void Hierarchy::DrawWindow(BKCS::World& world, bool uiWindow, bool& created) {
     auto& buffer = SearchBuffer();
     EditorWidgets::InputText("Search", buffer.data(), static_cast<int>(buffer.size()),
                              ImGuiInputTextFlags_EnterReturnsTrue);
-    EditorWidgets::SectionSeparator();
     searchText_.assign(buffer.data(), strnlen(buffer.data(), buffer.size()));
 
-    const std::size_t live = world.LiveEntities().size();
-    const std::size_t available = world.Entities().FreeCount();
-    CounterLine("Entity count: ", live);
-    EditorWidgets::Layout(uiWindow ? EditorWidgets::None : EditorWidgets::EndRow);
-    CounterLine("Available Entities: ", available);
-    EditorWidgets::Layout(uiWindow ? EditorWidgets::None : EditorWidgets::EndRow);
+    // The counters are the world's, not the window's: the scene's window alone shows them, in
+    // plain lines, so that both lists keep their rows on a small screen.
     if (!uiWindow) {
+        const std::size_t live = world.LiveEntities().size();
+        const std::size_t available = world.Entities().FreeCount();
+        CounterLine("Entity count: ", live);
+        CounterLine("Available Entities: ", available);
         if (live + available > MaxEntities) {
             ImGui::Text("WARNING! ENTITY MAX REACHED\n");
             ItemRegistry::Record("WARNING! ENTITY MAX REACHED");
-            EditorWidgets::Layout(EditorWidgets::NextColumn);
         }
         CounterLine("Total Entities: ", live + available);
-        EditorWidgets::Layout(EditorWidgets::EndRow);
     }
     EditorWidgets::SectionSeparator();
 
+    (uiWindow ? uiListTop_ : sceneListTop_) = ImGui::GetCursorScreenPos().y - ImGui::GetWindowPos().y;
     ImGui::BeginChild("EntityList", ImVec2(0.0f, 0.0f), false, 0);
     ImGui::Text(uiWindow ? "UI Entities" : "Entities");
     EditorWidgets::Layout(EditorWidgets::EndRow);
@@ -274,6 +286,13 @@ void Hierarchy::DrawWindow(BKCS::World& world, bool uiWindow, bool& created) {
         ImGui::EndDragDropTarget();
     }
     ImGui::End();
+}
+
+// The list's heading line and its row spacing, `rows` rows and the window's padding below them.
+float Hierarchy::RoomFor(float listTop, int rows) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float row = ImGui::GetTextLineHeightWithSpacing();
+    return listTop + row + 5.0f + style.ItemSpacing.y + static_cast<float>(rows) * row + style.WindowPadding.y;
 }
 
 bool Hierarchy::UpdateSearch(Search& search) {

@@ -1,7 +1,8 @@
 // The scene outline: "UIHierarchy" lists the UI entities (those with a UITransformComponent),
-// "Hierarchy" every other one. Each window has a Create button, a search field shared by both,
-// the entity counters and the parent-child tree (or, while a search text is present, the flat
-// list of matches). The selected entity is dragged onto another one to become its child, or onto
+// "Hierarchy" every other one. Each window has a Create button, a search field shared by both
+// and the parent-child tree (or, while a search text is present, the flat list of matches); the
+// "Hierarchy" window also has the world's entity counters. Each closes on its own; the editor
+// window closes with the last of the two. The selected entity is dragged onto another one to become its child, or onto
 // the free part of the "Hierarchy" list to leave its parent; both keep its place in the world.
 // Depends on Dear ImGui, the editor object and the World.
 #pragma once
@@ -33,6 +34,12 @@ public:
     // Detaches the entity from its parent keeping its world placement; false without a parent.
     static bool DetachKeepingPlacement(BKCS::World& world, Entity entity);
 
+    // The part of the shared place the "Hierarchy" window takes while both windows are open, and
+    // the rows each list keeps in view where the place allows.
+    static constexpr float SceneShare = 0.55f;
+    static constexpr int SceneRows = 8;
+    static constexpr int UiRows = 3;
+
     // The search buffer both windows' fields edit.
     static std::array<char, 256>& SearchBuffer();
 
@@ -49,6 +56,8 @@ private:
     };
 
     void DrawWindow(BKCS::World& world, bool uiWindow, bool& created);
+    // The height a window needs for its list to show that many rows below its header.
+    static float RoomFor(float listTop, int rows);
     bool UpdateSearch(Search& search);
     void DrawEntityNode(BKCS::World& world, Entity entity);
     void ParentingDragDrop(Entity entity);
@@ -63,6 +72,12 @@ private:
     bool dropHandled_ = false;
     PendingDrop pending_;
     bool dropPending_ = false;
+    // Each window's own close button; the editor window stays open while either one is.
+    bool sceneOpen_ = true;
+    bool uiOpen_ = true;
+    // Where each window's list started last frame, below its top.
+    float sceneListTop_ = 0.0f;
+    float uiListTop_ = 0.0f;
 };
 
 }  // namespace BK::Editor

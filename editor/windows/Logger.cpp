@@ -1,6 +1,10 @@
 // The log window.
 #include "editor/windows/Logger.h"
 
+#include <imgui_internal.h>
+
+#include <algorithm>
+
 #include "core/EventBus.h"
 #include "editor/core/ItemRegistry.h"
 #include "events/EditorEvents.h"
@@ -47,6 +51,7 @@ std::string Logger::WindowText() const {
 
 void Logger::Clear() {
     messages_.clear();
+    widestLine_ = 0.0f;
     linesStale_ = true;
 }
 
@@ -86,15 +91,18 @@ void Logger::SplitIntoLines() {
 }
 
 void Logger::Draw() {
-    ImGui::Begin("Logger");
+    // Lines longer than the window are read by scrolling across.
+    ImGui::Begin("Logger", nullptr, ImGuiWindowFlags_HorizontalScrollbar);
     if (ImGui::Button("Clear"))
         Clear();
     ItemRegistry::Record("Clear");
     if (linesStale_)
         SplitIntoLines();
     // Line by line, so that only the visible lines are drawn; a message without a line break
-    // goes on with the next one on the same line.
+    // goes on with the next one on the same line. The scroll range across is the widest line
+    // drawn so far, so that it does not change with the lines in view.
     ImGui::BeginGroup();
+    const float left = ImGui::GetCursorScreenPos().x;
     ImGuiListClipper clipper;
     clipper.Begin(static_cast<int>(lineStarts_.size()), ImGui::GetTextLineHeightWithSpacing());
     while (clipper.Step()) {
@@ -114,8 +122,11 @@ void Logger::Draw() {
                 if (coloured)
                     ImGui::PopStyleColor();
             }
+            widestLine_ = std::max(widestLine_, ImGui::GetItemRectMax().x - left);
         }
     }
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    window->DC.CursorMaxPos.x = std::max(window->DC.CursorMaxPos.x, left + widestLine_);
     ImGui::EndGroup();
     ItemRegistry::Record("Text");
     ImGui::End();

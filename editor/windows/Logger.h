@@ -1,8 +1,8 @@
 // The "Logger" window: LogMessage texts, newest first, joined without separators, each in the
-// colour of its level, with a "Clear" button. A text logger too: Log puts its text, unformatted, in
-// front as an information message. The window keeps the newest Capacity messages, so a long
-// session's log stays bounded. Depends on Dear ImGui, the event bus, core/Logger.h and
-// platform/Log.h.
+// colour of its level, with a "Clear" button; lines wider than the window scroll across. A text
+// logger too: Log puts its text, unformatted, in front as an information message. The window
+// keeps the newest Capacity messages, so a long session's log stays bounded. Depends on Dear
+// ImGui, the event bus, core/Logger.h and platform/Log.h.
 #pragma once
 
 #include <imgui.h>
@@ -67,6 +67,7 @@ private:
     std::vector<Piece> pieces_;
     std::vector<std::size_t> lineStarts_;
     bool linesStale_ = false;
+    float widestLine_ = 0.0f;  // across, of the lines drawn since the last Clear
 };
 
 }  // namespace BK::Editor

@@ -3,7 +3,9 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstdio>
 
 #include "ecs/World.h"
@@ -50,6 +52,32 @@ void Profiler::ComputeValues(const BKCS::World& world, float timeScale, float fr
     }
 }
 
+// Each bar's number centred under it; where the numbers would run into each other only every
+// second (third, ...) bar has one, so that they stand apart at any width.
+void Profiler::DrawAxisNumbers() const {
+    const ImVec2 graphMin = ImGui::GetItemRectMin();
+    const ImVec2 graphMax = ImGui::GetItemRectMax();
+    if (count_ == 0)
+        return;
+    const float padding = ImGui::GetStyle().FramePadding.x;
+    const float bar = (graphMax.x - graphMin.x - 2.0f * padding) / static_cast<float>(count_);
+    char text[32];
+    std::snprintf(text, sizeof text, "%u", count_ - 1);
+    const float widest = ImGui::CalcTextSize(text).x + ImGui::GetStyle().ItemSpacing.x;
+    const uint32_t step = bar > 0.0f ? std::max(1u, static_cast<uint32_t>(std::ceil(widest / bar))) : count_;
+    const float y = ImGui::GetCursorScreenPos().y;
+    for (uint32_t j = 0; j < count_; j += step) {
+        std::snprintf(text, sizeof text, "%u", j);
+        const float half = ImGui::CalcTextSize(text).x * 0.5f;
+        const float centre = graphMin.x + padding + bar * (static_cast<float>(j) + 0.5f);
+        ImGui::SetCursorScreenPos(ImVec2(std::max(graphMin.x, std::min(centre - half, graphMax.x - 2.0f * half)), y));
+        ImGui::TextUnformatted(text);
+        ItemRegistry::Record(std::string("Tick ") + text);
+    }
+    ImGui::SetCursorScreenPos(ImVec2(graphMin.x, y));
+    ImGui::Dummy(ImVec2(0.0f, ImGui::GetTextLineHeight()));
+}
+
 void Profiler::DrawSystemTimes(std::shared_ptr<BKCS::World>& world) {
     const auto& time = Engine::GameWindow::Instance()->timeManager;
     const float timeScale = time ? time->timeScale : 1.0f;
@@ -64,16 +92,9 @@ void Profiler::DrawSystemTimes(std::shared_ptr<BKCS::World>& world) {
     ImGui::PlotHistogram("##", values_.data(), static_cast<int>(count_), 0, nullptr, FLT_MAX, FLT_MAX,
                          ImVec2(width, 120.0f), sizeof(float));
     ItemRegistry::Record("Histogram");
-    ImGui::NewLine();
-    char text[32];
-    for (uint32_t j = 0; j < count_; ++j) {
-        const float shift = j >= 10 ? ImGui::GetFontSize() * 0.5f : 0.0f;
-        ImGui::SameLine(width / static_cast<float>(count_) * static_cast<float>(j + 1) + 0.5f - shift, -1.0f);
-        std::snprintf(text, sizeof text, "%u", j);
-        ImGui::TextUnformatted(text);
-    }
-    ImGui::NewLine();
+    DrawAxisNumbers();
     ImGui::Separator();
+    char text[32];
     for (uint32_t j = 0; j < count_; ++j) {
         std::snprintf(text, sizeof text, "%u", j);
         ImGui::TextUnformatted(text);

@@ -25,6 +25,8 @@ public:
     const std::vector<std::string>& Names() const { return names_; }
 
 private:
+    void DrawAxisNumbers() const;
+
     std::vector<std::string> names_;
     std::vector<float> values_;
     uint32_t count_ = 0;

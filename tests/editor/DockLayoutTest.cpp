@@ -278,7 +278,7 @@ TEST_F(Docking, TheArrangementIsKeptInImGuiIniAndReadBackAtStart) {
     Stop();
     const std::string text = EditorTest::ReadFile("imgui.ini");
     for (const char* line :
-         {"Pane=Left,4.5,*Hierarchy,Blackboard Data,Profiler\n", "Pane=Right,1,*GraphicsSettingsWindow\n",
+         {"Pane=Left,7,*Hierarchy,Blackboard Data,Profiler\n", "Pane=Right,1,*GraphicsSettingsWindow\n",
           "Pane=Right,1,*Inspector,Function Search\n", "Pane=Centre,1,*GameWindow,BlackboardEditor\n",
           "Floating=StyleEditor,GlobalVarWindow,EditorTestUnit,Logger\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "in\n" << text;

@@ -54,9 +54,13 @@ protected:
     }
     void SetUp() override {
         EditorGui::SetUp();
-        // The window gets the whole left region.
+        // The window gets the whole left region; the outline stays closed when a new scene
+        // brings the windows back, as it does once closed from the Windows menu.
         editor->FindWindow("SceneEditor")->open = false;
-        editor->FindWindow("Hierarchy")->open = false;
+        for (std::size_t i = 0; i < editor->windows.size(); ++i) {
+            if (editor->windows[i]->GetName() == "Hierarchy")
+                editor->windows[i]->open = editor->windowOpenFlags[i] = false;
+        }
         Serializer::Instance().SetWorld(world.get());
         auto& scenes = BK::Engine::GameWindow::Instance()->sceneManager;
         scenes = std::make_shared<BK::Manager::SceneManager>();
