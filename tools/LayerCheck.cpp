@@ -31,12 +31,13 @@ bool IsSource(const fs::path& path) {
 // check reads none of their files.
 constexpr std::string_view outsideFolders[] = {"bench", "cmake", "docs", "fuzz", "Mono", "SampleGame", "tools"};
 
-// The only folders skipped: those CMake configured (a CMakeCache.txt) and, at the top, those named
-// exactly as the Makefile's build folders. A folder that merely starts with "build" is read.
+// The only folders skipped: those CMake configured or is configuring (a CMakeCache.txt, a CMakeFiles
+// folder) and, at the top, those named exactly as the Makefile's build folders. A folder that
+// merely starts with "build" is read.
 constexpr std::string_view buildFolderNames[] = {"build", "build-sanitize", "build-fuzz"};
 
 bool IsBuildFolder(const fs::path& folder, bool topLevel) {
-    return fs::exists(folder / "CMakeCache.txt") ||
+    return fs::exists(folder / "CMakeCache.txt") || fs::is_directory(folder / "CMakeFiles") ||
            (topLevel && std::ranges::find(buildFolderNames, folder.filename().string()) != std::end(buildFolderNames));
 }
 

@@ -150,6 +150,7 @@ TEST_F(LayerCheckTest, ReadsEveryFolderButTheBuildFolders) {
     Write("build-sanitize/G.cpp", up);  // the Makefile's name, configured or not
     Write("out/CMakeCache.txt", "\n");  // any folder CMake configured
     Write("out/G.cpp", up);
+    Write("configuring/CMakeFiles/CompilerId/Id.cpp", up);  // before its CMakeCache.txt is written
     Write("first/cmake-out/CMakeCache.txt", "\n");
     Write("first/cmake-out/G.cpp", up);
     for (const char* outside : {"bench", "cmake", "docs", "fuzz", "Mono", "SampleGame", "tools", ".ci"})
