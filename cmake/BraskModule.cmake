@@ -5,9 +5,10 @@
 # the layer check (layer_check, tools/CMakeLists.txt): an include that reaches up fails the build.
 # Each layer's include path is its own include root, <build>/layer_include/<layer>: real folders
 # with a link to each file of its folders and of the lower layers' folders, so the compiler finds
-# no header of a layer above (not even through "a/../b") and the libraries above add only roots
-# that hold more. The last layer ("app") is the executable, left to the caller: brask_app is an
-# interface library with its root that links the layer below. Sets, in the caller's scope:
+# no header of a layer above (not even through "a/../b"); the roots a layer gets from the layers it
+# links are parts of its own. The last layer ("app") is the executable, left to the caller:
+# brask_app is an interface library with its root that links the layer below. Sets, in the
+# caller's scope:
 #   BRASK_LAYERS            the layer names, bottom to top
 #   BRASK_FOLDERS_<layer>   the folders of each layer
 #   BRASK_LAYER_<folder>    the layer of each table folder ('/' replaced by '_')
