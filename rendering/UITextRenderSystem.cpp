@@ -4,8 +4,8 @@
 #include "rendering/UITextRenderSystem.h"
 
 #include <epoxy/gl.h>
+#include <freetype/freetype.h>  // FT_FREETYPE_H by name: the layer check reads no macro include
 #include <ft2build.h>
-#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cstdlib>

@@ -5,6 +5,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 namespace BK::Tools {
 
@@ -18,6 +19,102 @@ bool IsPrefixFolder(const std::string& folder, const std::string& path) {
 
 std::string Describe(const LayerTable& table, const LayerTable::Folder& folder) {
     return folder.path + " (layer " + table.layerNames[folder.layer] + ")";
+}
+
+bool IsSource(const fs::path& path) {
+    static const std::set<std::string> types = {".h",   ".hpp", ".hh", ".hxx", ".inl", ".ipp",
+                                                ".tpp", ".def", ".c",  ".cc",  ".cpp", ".cxx"};
+    return types.contains(path.extension().string());
+}
+
+// Top-level folders that hold no layer code: nothing in them is part of a layer library, so the
+// check reads none of their files.
+constexpr std::string_view outsideFolders[] = {"bench", "cmake", "docs", "fuzz", "Mono", "SampleGame", "tools"};
+
+// The only folders skipped: those CMake configured or is configuring (a CMakeCache.txt, a CMakeFiles
+// folder) and, at the top, those named exactly as the Makefile's build folders. A folder that
+// merely starts with "build" is read.
+constexpr std::string_view buildFolderNames[] = {"build", "build-sanitize", "build-fuzz"};
+
+bool IsBuildFolder(const fs::path& folder, bool topLevel) {
+    return fs::exists(folder / "CMakeCache.txt") || fs::is_directory(folder / "CMakeFiles") ||
+           (topLevel && std::ranges::find(buildFolderNames, folder.filename().string()) != std::end(buildFolderNames));
+}
+
+// Whether the check reads a top-level folder: the table's folders and tests/ always; hidden folders
+// (git, CI), the folders outside the layers and the build folders never; any other folder too, so
+// that a source in a folder the table forgot is reported rather than left unread.
+bool IsReadTopFolder(const fs::path& folder, const LayerTable& table) {
+    const std::string name = folder.filename().string();
+    for (const LayerTable::Folder& listed : table.folders) {
+        if (listed.path == name || IsPrefixFolder(name, listed.path))
+            return true;
+    }
+    if (name == "tests")
+        return true;
+    return !name.starts_with(".") && std::ranges::find(outsideFolders, name) == std::end(outsideFolders) &&
+           !IsBuildFolder(folder, true);
+}
+
+// Calls `found(line, include)` for each #include (and #include_next) of a file as the preprocessor
+// reads it: a line that ends in a backslash goes on in the next one, block comments are blanks,
+// and the include is reported at the line it starts on, as written: "...", <...>, or the macro.
+template <typename Found>
+void ForEachInclude(const fs::path& file, Found found) {
+    static const std::regex includeLine(R"(^\s*#\s*include(?:_next)?\b\s*(.*?)\s*$)");
+    static const std::regex blockComment(R"(/\*.*?\*/)");
+    std::ifstream in(file);
+    std::string line, directive;
+    int lineNumber = 0, start = 0;
+    while (std::getline(in, line)) {
+        ++lineNumber;
+        if (directive.empty())
+            start = lineNumber;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line.back() == '\\') {
+            line.pop_back();
+            directive += line;
+            continue;
+        }
+        directive += line;
+        std::smatch match;  // a line without '#' is no directive: no regex for it
+        if (directive.find('#') != std::string::npos) {
+            if (directive.find("/*") != std::string::npos)
+                directive = std::regex_replace(directive, blockComment, " ");
+            if (std::regex_search(directive, match, includeLine)) {
+                std::string include = match[1].str();
+                const char close = include.empty() ? 0 : include[0] == '"' ? '"' : include[0] == '<' ? '>' : 0;
+                if (close) {
+                    const auto end = include.find(close, 1);
+                    include = end == std::string::npos ? std::string() : include.substr(0, end + 1);
+                } else if (const auto comment = include.find("//"); comment != std::string::npos) {
+                    include.erase(include.find_last_not_of(" \t", comment - 1) + 1);
+                }
+                if (!include.empty())
+                    found(start, include);
+            }
+        }
+        directive.clear();
+    }
+}
+
+// The file an include names, relative to the source root and normalised as the file system
+// resolves "a/../b"; empty when it lies outside the root. A quoted include is looked up beside the
+// including file first; then, like an angle one, on the include path, whose layer roots mirror the
+// source root (cmake/BraskModule.cmake).
+std::string Resolve(const fs::path& root, const fs::path& file, const std::string& include) {
+    const fs::path written = include.substr(1, include.size() - 2);
+    const auto inside = [&](const fs::path& path) {
+        const fs::path relative = path.lexically_normal().lexically_relative(root);
+        return relative.empty() || *relative.begin() == ".." || relative == "." ? std::string()
+                                                                                : relative.generic_string();
+    };
+    if (written.is_absolute())
+        return inside(written);
+    if (include[0] == '"' && fs::exists(file.parent_path() / written))
+        return inside(file.parent_path() / written);
+    return inside(root / written);
 }
 
 }  // namespace
@@ -93,41 +190,35 @@ bool ParseLayerTable(const std::string& text, LayerTable& table, std::string& er
 }
 
 SourceFiles FindSources(const fs::path& sourceRoot, const LayerTable& table) {
-    static const std::set<std::string> types = {".h",   ".hpp", ".hh", ".hxx", ".inl", ".ipp",
-                                                ".tpp", ".c",   ".cc", ".cpp", ".cxx"};
     const fs::path root = fs::absolute(sourceRoot).lexically_normal();
-    std::vector<std::string> tops = {"tests"};
-    for (const LayerTable::Folder& folder : table.folders)
-        tops.push_back(folder.path);
-
     SourceFiles sources;
-    for (const std::string& top : tops) {
-        if (!fs::is_directory(root / top))
-            continue;
-        sources.folders.push_back(root / top);
-        for (auto it = fs::recursive_directory_iterator(root / top); it != fs::recursive_directory_iterator(); ++it) {
-            const std::string name = it->path().filename().string();
+    sources.folders.push_back(root);  // a new top-level folder is read at once
+    const auto walk = [&](const fs::path& top) {
+        sources.folders.push_back(top);
+        for (auto it = fs::recursive_directory_iterator(top); it != fs::recursive_directory_iterator(); ++it) {
             if (it->is_directory()) {
-                if (name.starts_with(".") || name.starts_with("build"))
+                if (IsBuildFolder(it->path(), false))
                     it.disable_recursion_pending();
                 else
                     sources.folders.push_back(it->path());
-            } else if (it->is_regular_file() && types.contains(it->path().extension().string())) {
+            } else if (IsSource(it->path())) {
                 sources.files.push_back(it->path());
             }
         }
+    };
+    for (const fs::directory_entry& entry : fs::directory_iterator(root)) {
+        if (entry.is_directory() && IsReadTopFolder(entry.path(), table))
+            walk(entry.path());
+        else if (!entry.is_directory() && IsSource(entry.path()))
+            sources.files.push_back(entry.path());
     }
-    // A table folder inside another one is walked twice.
-    for (auto* paths : {&sources.files, &sources.folders}) {
+    for (auto* paths : {&sources.files, &sources.folders})
         std::sort(paths->begin(), paths->end());
-        paths->erase(std::unique(paths->begin(), paths->end()), paths->end());
-    }
     return sources;
 }
 
 std::vector<LayerViolation> CheckIncludes(const fs::path& sourceRoot, const LayerTable& table) {
     const fs::path root = fs::absolute(sourceRoot).lexically_normal();
-    static const std::regex includeLine(R"(^\s*#\s*include\s*("[^"]+"|<[^>]+>))");
     std::vector<LayerViolation> violations;
 
     for (const fs::path& file : FindSources(root, table).files) {
@@ -147,33 +238,34 @@ std::vector<LayerViolation> CheckIncludes(const fs::path& sourceRoot, const Laye
             }
         } else {
             own = table.FolderOf(relative);
-            if (!own)
-                continue;  // bench/, tools/, the sample game: above every layer
+            if (!own) {
+                const std::string folder = fs::path(relative).parent_path().generic_string();
+                violations.push_back({relative, 0, "",
+                                      (folder.empty() ? std::string("the source root") : folder + "/") +
+                                          " is in no layer of the table, nor a folder the check leaves out"});
+                continue;
+            }
         }
 
-        std::ifstream in(file);
-        std::string line;
-        int lineNumber = 0;
-        while (std::getline(in, line)) {
-            ++lineNumber;
-            std::smatch match;  // a line without '#' is no directive: no regex for it
-            if (line.find('#') == std::string::npos || !std::regex_search(line, match, includeLine))
-                continue;
-            const std::string include = match[1].str();
-            const std::string path = include.substr(1, include.size() - 2);
-            // Quoted includes are looked up beside the file first, then from the source root;
-            // angle-bracket ones from the source root only (the layers' include path).
-            std::string target = path;
-            if (include[0] == '"') {
-                const fs::path beside = (file.parent_path() / path).lexically_normal();
-                if (fs::exists(beside))
-                    target = fs::relative(beside, root).generic_string();
-            }
-            const LayerTable::Folder* reached = table.FolderOf(target);
-            if (!reached)
-                continue;
+        ForEachInclude(file, [&](int lineNumber, const std::string& include) {
             std::string rule;
-            if (own) {
+            if (include[0] != '"' && include[0] != '<') {
+                if (own)
+                    rule = Describe(table, *own) + " may not include through a macro, which hides the header from " +
+                           "this check: write the header's path";
+                if (!rule.empty())
+                    violations.push_back({relative, lineNumber, include, rule});
+                return;
+            }
+            const std::string target = Resolve(root, file, include);
+            if (target.empty())
+                return;  // outside the source tree: a system or package header
+            const LayerTable::Folder* reached = table.FolderOf(target);
+            if (!reached) {
+                // Tests may reach their own support files and tools/; layer code only the layers.
+                if (own && fs::exists(root / target))
+                    rule = Describe(table, *own) + " may not include " + target + ", which lies in no layer";
+            } else if (own) {
                 if (reached->layer > own->layer)
                     rule = Describe(table, *own) + " may not include " + Describe(table, *reached) + ", a higher layer";
                 else if (reached->layer == own->layer && reached->path != own->path &&
@@ -186,7 +278,7 @@ std::vector<LayerViolation> CheckIncludes(const fs::path& sourceRoot, const Laye
             }
             if (!rule.empty())
                 violations.push_back({relative, lineNumber, include, rule});
-        }
+        });
     }
     return violations;
 }

@@ -1,7 +1,10 @@
-// Reads the layer table (cmake/layers.txt) and checks the #include lines ("..." and <...>) of the C
-// and C++ sources and headers under its folders and tests/ against it: an include that reaches a
-// higher layer, or a later folder of the same layer, is a violation reported with its file, line
-// and the rule it breaks. Standard library only: the build runs it before any layer compiles.
+// Reads the layer table (cmake/layers.txt) and checks the #include lines ("...", <...> and those
+// through a macro) of the C and C++ sources and headers of the source tree against it, reading
+// each include as the compiler does: continued lines joined, the path normalised and, for a quoted
+// one, looked up beside its file first. An include that reaches a higher layer, a later folder of
+// the same layer or a file in no layer, a macro include in layer code, and a source in a folder the
+// table does not list are violations reported with the file, line and rule they break. Standard
+// library only: the build runs it before any layer compiles.
 #pragma once
 
 #include <filesystem>
@@ -37,9 +40,11 @@ struct LayerViolation {
     std::string rule;     // the sentence explaining which direction is broken
 };
 
-// What the check reads: the source and header files (.h .hpp .hh .hxx .inl .ipp .tpp .c .cc .cpp
-// .cxx) under the table's folders and under tests/, sorted, and the folders walked to find them
-// (a file added to one of them changes the folder), for the build to know when to run it again.
+// What the check reads: the source and header files (.h .hpp .hh .hxx .inl .ipp .tpp .def .c .cc
+// .cpp .cxx) of the source tree, sorted, and the folders walked to find them (a file added to one of
+// them changes the folder), for the build to know when to run it again. It leaves out the
+// hidden top-level folders, those outside the layers (bench, cmake, docs, fuzz, Mono, SampleGame,
+// tools) and the build folders; tests/ is read, each test folder against the layer it tests.
 struct SourceFiles {
     std::vector<std::filesystem::path> files;
     std::vector<std::filesystem::path> folders;

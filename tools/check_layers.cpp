@@ -1,9 +1,9 @@
 // check_layers <source root> [<stamp>]: reads <root>/cmake/layers.txt and lists every #include that
-// reaches up a layer, as "file:line: include "...": rule" (or <...>). Exit status 0 when there is
-// none, 1 when there are violations, 2 when the table cannot be read. The build passes a stamp:
-// when every include points down it writes the stamp and, beside it, <stamp>.d, a depfile naming
-// the table and every file and folder the check read, so the build runs it again only when one
-// of them changes.
+// reaches up a layer, as "file:line: include "...": rule" (or <...>, or the macro), and every source
+// in a folder of no layer, as "file: rule". Exit status 0 when there is none, 1 when there are
+// violations, 2 when the table cannot be read. The build passes a stamp: when every include points
+// down it writes the stamp and, beside it, <stamp>.d, a depfile naming the table and every file and
+// folder the check read, so the build runs it again only when one of them changes.
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s:%d: include %s: %s\n", v.file.c_str(), v.line, v.include.c_str(), v.rule.c_str());
     }
     if (!violations.empty()) {
-        std::fprintf(stderr, "check_layers: %zu include(s) reach up a layer (see cmake/layers.txt)\n",
+        std::fprintf(stderr, "check_layers: %zu include(s) or file(s) break the layers (see cmake/layers.txt)\n",
                      violations.size());
         return 1;
     }

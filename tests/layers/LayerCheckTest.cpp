@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -82,8 +83,8 @@ TEST_F(LayerCheckTest, ReadsBothIncludeFormsInEverySourceType) {
     Write("base/Types.c", "#include \"first/A.h\"\n");
     Write("base/Types.cc", "#include \"first/A.h\"\n");
     Write("base/Types.cxx", "#include \"first/A.h\"\n");
-    Write("base/Notes.txt", "#include \"first/A.h\"\n");      // not a source file
-    Write("base/build/Old.cpp", "#include \"first/A.h\"\n");  // a build folder is skipped
+    Write("base/Notes.txt", "#include \"first/A.h\"\n");  // not a source file
+    Write("base/Rows.def", "#include \"first/A.h\"\n");   // included rows are code too
     Write("first/A.h", "#include <second/B.h>\n");
     Write("second/B.h", "#include <first/A.h>\n#include <base/Low.h>\n");  // an earlier folder, a lower layer
     // A quoted include finds second/B.h beside the file, in first/; an angle one only the root's.
@@ -91,12 +92,76 @@ TEST_F(LayerCheckTest, ReadsBothIncludeFormsInEverySourceType) {
     Write("first/sub/second/B.h", "\n");
 
     const std::vector<std::string> expected = {
-        "base/Angle.cpp:1 <first/A.h>",   "base/Inline.inl:1 \"second/B.h\"", "base/Types.c:1 \"first/A.h\"",
-        "base/Types.cc:1 \"first/A.h\"",  "base/Types.cxx:1 \"first/A.h\"",   "base/Types.hh:1 \"first/A.h\"",
-        "base/Types.hpp:1 \"first/A.h\"", "base/Types.hxx:1 \"first/A.h\"",   "base/Types.ipp:1 \"first/A.h\"",
-        "base/Types.tpp:1 \"first/A.h\"",
+        "base/Angle.cpp:1 <first/A.h>",   "base/Inline.inl:1 \"second/B.h\"", "base/Rows.def:1 \"first/A.h\"",
+        "base/Types.c:1 \"first/A.h\"",   "base/Types.cc:1 \"first/A.h\"",    "base/Types.cxx:1 \"first/A.h\"",
+        "base/Types.hh:1 \"first/A.h\"",  "base/Types.hpp:1 \"first/A.h\"",   "base/Types.hxx:1 \"first/A.h\"",
+        "base/Types.ipp:1 \"first/A.h\"", "base/Types.tpp:1 \"first/A.h\"",
         "first/A.h:1 <second/B.h>",  // the sibling order holds for angle brackets too
         "first/sub/C.h:2 <second/B.h>",
+    };
+    EXPECT_EQ(Reported(), expected);
+}
+
+TEST_F(LayerCheckTest, ReadsEachIncludeAsTheCompilerFindsIt) {
+    Write("first/A.h", "\n");
+    Write("tools/Helper.h", "#include \"second/B.h\"\n");
+    const std::string absolute = (root / "first/A.h").string();
+    // One file per row: what it holds and what the check reports of it (empty: nothing).
+    const struct {
+        std::string path, text, reported;
+    } cases[] = {
+        {"base/Dots.h", "#include \"base/../first/A.h\"\n", "base/Dots.h:1 \"base/../first/A.h\""},
+        {"base/DotsAngle.h", "#include <base/../first/A.h>\n", "base/DotsAngle.h:1 <base/../first/A.h>"},
+        {"base/Beside.h", "#include \"../first/A.h\"\n", "base/Beside.h:1 \"../first/A.h\""},
+        {"base/Absolute.h", "#include \"" + absolute + "\"\n", "base/Absolute.h:1 \"" + absolute + "\""},
+        {"base/Macro.h", "#define H \"first/A.h\"\n#include H\n", "base/Macro.h:2 H"},
+        {"base/MacroCall.h", "#include HEADER(first, A) // a macro with arguments\n",
+         "base/MacroCall.h:1 HEADER(first, A)"},
+        {"base/Continued.h", "\n#include \\\n  \"first/A.h\"\n", "base/Continued.h:2 \"first/A.h\""},
+        {"base/Split.h", "#inc\\\nlude <first/\\\nA.h>\n", "base/Split.h:1 <first/A.h>"},
+        {"base/Commented.h", "# /* up */ include /* */ \"first/A.h\"\n", "base/Commented.h:1 \"first/A.h\""},
+        {"base/Next.h", "#include_next <first/A.h>\n", "base/Next.h:1 <first/A.h>"},
+        {"base/NoLayer.h", "#include \"tools/Helper.h\"\n", "base/NoLayer.h:1 \"tools/Helper.h\""},
+        // Down after normalising; outside the tree; a line that only ends in a backslash.
+        {"base/Down.h", "#include \"first/../base/Dots.h\"\n#include \"../../Outside.h\"\n// \\\n", ""},
+        // Tests may reach tools/ and include through macros: their include path refuses the rest.
+        {"tests/fixtures/T.cpp", "#define H \"base/Down.h\"\n#include H\n#include \"tools/Helper.h\"\n", ""},
+    };
+    std::vector<std::string> expected;
+    for (const auto& c : cases) {
+        Write(c.path, c.text);
+        if (!c.reported.empty())
+            expected.push_back(c.reported);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Reported(), expected);
+}
+
+TEST_F(LayerCheckTest, ReadsEveryFolderButTheBuildFolders) {
+    const std::string up = "#include \"first/A.h\"\n";
+    Write("first/A.h", "\n");
+    Write("base/build/Old.cpp", up);      // inside a layer: named like a build folder, still read
+    Write("base/.hidden/H.h", up);        // the layer's library compiles it all the same
+    Write("network/Net.h", up);           // a folder the table forgot
+    Write("buildtools/Gen.cpp", "\n");    // only starts like a build folder's name
+    Write("Root.cpp", "\n");              // in no folder at all
+    Write("build/CMakeCache.txt", "\n");  // the build folders: skipped
+    Write("build/gen/G.cpp", up);
+    Write("build-sanitize/G.cpp", up);  // the Makefile's name, configured or not
+    Write("out/CMakeCache.txt", "\n");  // any folder CMake configured
+    Write("out/G.cpp", up);
+    Write("configuring/CMakeFiles/CompilerId/Id.cpp", up);  // before its CMakeCache.txt is written
+    Write("first/cmake-out/CMakeCache.txt", "\n");
+    Write("first/cmake-out/G.cpp", up);
+    for (const char* outside : {"bench", "cmake", "docs", "fuzz", "Mono", "SampleGame", "tools", ".ci"})
+        Write(std::string(outside) + "/X.cpp", up);
+
+    const std::vector<std::string> expected = {
+        "Root.cpp:0 ",
+        "base/.hidden/H.h:1 \"first/A.h\"",
+        "base/build/Old.cpp:1 \"first/A.h\"",
+        "buildtools/Gen.cpp:0 ",
+        "network/Net.h:0 ",
     };
     EXPECT_EQ(Reported(), expected);
 }
@@ -110,19 +175,28 @@ TEST_F(LayerCheckTest, ListsTheFilesAndEveryFolderItWalks) {
     fs::create_directories(root / "first" / ".hidden");
     const BK::Tools::SourceFiles sources = BK::Tools::FindSources(root, table);
     const std::vector<fs::path> files = {root / "base/Low.h", root / "tests/fixtures/T.cpp"};
-    const std::vector<fs::path> folders = {root / "base", root / "first", root / "first/empty", root / "tests",
-                                           root / "tests/fixtures"};
+    // The root: a new folder there is read at once.
+    const std::vector<fs::path> folders = {
+        root,           root / "base",          root / "first", root / "first/.hidden", root / "first/empty",
+        root / "tests", root / "tests/fixtures"};
     EXPECT_EQ(sources.files, files);
     EXPECT_EQ(sources.folders, folders);
 }
 
 TEST_F(LayerCheckTest, TheRuleNamesBothFoldersAndTheirLayers) {
-    Write("base/Low.h", "#include \"second/B.h\"\n");
+    Write("base/Low.h", "#include \"second/B.h\"\n#include FT_FREETYPE_H\n#include \"tools/T.h\"\n");
     Write("first/A.h", "#include \"second/B.h\"\n");
+    Write("network/Net.h", "\n");
+    Write("tools/T.h", "\n");
     const auto violations = CheckIncludes(root, table);
-    ASSERT_EQ(violations.size(), 2u);
+    ASSERT_EQ(violations.size(), 5u);
     EXPECT_EQ(violations[0].rule, "base (layer low) may not include second (layer high), a higher layer");
-    EXPECT_EQ(violations[1].rule, "first (layer high) may not include second, which comes after it in its layer");
+    EXPECT_EQ(violations[1].rule,
+              "base (layer low) may not include through a macro, which hides the header from this check: write the "
+              "header's path");
+    EXPECT_EQ(violations[2].rule, "base (layer low) may not include tools/T.h, which lies in no layer");
+    EXPECT_EQ(violations[3].rule, "first (layer high) may not include second, which comes after it in its layer");
+    EXPECT_EQ(violations[4].rule, "network/ is in no layer of the table, nor a folder the check leaves out");
 }
 
 TEST(LayerTableTest, MalformedTablesAreRefusedWithTheLine) {

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "../input/InputTestSupport.h"
 #include "ScriptFixture.h"
 #include "components/VideoRendererComponent.h"
 #include "engine/EngineCalls.h"
@@ -17,7 +18,6 @@
 #include "input/InputManager.h"
 #include "managers/SceneManager.h"
 #include "scripting/calls/CallSupport.h"
-#include "tests/input/InputTestSupport.h"
 
 namespace {
 
