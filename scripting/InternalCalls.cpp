@@ -10,9 +10,9 @@ namespace BK::Scripting {
 const std::vector<InternalCall>& InternalCallTable() {
     static const std::vector<InternalCall> table = [] {
         std::vector<InternalCall> entries;
-        for (auto* add : {Calls::AddBehaviourCalls, Calls::AddWindowInputCalls, Calls::AddRenderingCalls,
-                          Calls::AddPhysicsAudioCalls, Calls::AddTimeTransformMathCalls, Calls::AddWidgetCalls})
-            add(entries);
+#define BK_ADD_FAMILY(Family) Calls::Add##Family##Calls(entries);
+        BK_CALL_FAMILIES(BK_ADD_FAMILY)
+#undef BK_ADD_FAMILY
         return entries;
     }();
     return table;

@@ -1,6 +1,7 @@
 // make_script_api <folder> [<stamp>]: writes the C# side of the internal calls, one file per
 // class of namespace BK (<folder>/<Class>.cs), from the rows of the internal-call tables
-// (scripting/calls/*.def, compiled in; the rows are described in scripting/calls/CallRows.h).
+// (scripting/calls/*.def, compiled in family by family as scripting/calls/CallFamilies.h lists
+// them; the rows are described in scripting/calls/CallRows.h).
 // A file is written only when its text changes; a generated file of a class the tables no longer
 // have is removed, any other file is left alone. The stamp file, when given, is rewritten when a
 // file was written or removed (or the stamp is missing), so that the script build reruns only
@@ -17,6 +18,8 @@
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "scripting/calls/CallFamilies.h"
 
 namespace {
 
@@ -36,7 +39,18 @@ struct Class {
 
 class Api {
 public:
-    void Source(const char* file) { source_ = file; }
+    void Source(const char* file) {
+        source_ = file;
+        sources_.emplace_back(file);
+    }
+
+    // The row files read must be those of the families' list, in its order.
+    void ExpectSources(const std::vector<std::string>& listed) {
+        if (sources_ != listed)
+            Fail(
+                "the rows compiled in are not the families of scripting/calls/CallFamilies.h (one FAMILY(...) a "
+                "line; the build reads them in tools/CMakeLists.txt)");
+    }
 
     void OpenClass(const char* name, bool partial, std::initializer_list<const char*> comment) {
         if (order_.count(name)) {
@@ -120,6 +134,7 @@ private:
     std::vector<std::pair<std::string, Class>> classes_;
     std::map<std::string, std::size_t> order_;
     std::string source_;
+    std::vector<std::string> sources_;
     std::vector<std::string> pendingComment_;
     bool pendingBlank_ = false;
     bool failed_ = false;
@@ -150,23 +165,14 @@ void ReadTables(Api& api) {
     api.Declare(#Class, "bool", "GetComponentActive" #Name, "(int entity)"); \
     api.Declare(#Class, "void", "SetComponentActive" #Name, "(int entity, bool active)");
 
-    // In registration order; a class's rows may continue in a later file.
-    api.Source("scripting/calls/BehaviourCalls.def");
-#include "scripting/calls/BehaviourCalls.def"
-    api.Source("scripting/calls/WindowInputCalls.def");
-#include "scripting/calls/WindowInputCalls.def"
-    api.Source("scripting/calls/RenderingCalls.def");
-#include "scripting/calls/RenderingCalls.def"
-    api.Source("scripting/calls/PhysicsAudioCalls.def");
-#include "scripting/calls/PhysicsAudioCalls.def"
-    api.Source("scripting/calls/MathCalls.def");
-#include "scripting/calls/MathCalls.def"
-    api.Source("scripting/calls/TimeTransformMathCalls.def");
-#include "scripting/calls/TimeTransformMathCalls.def"
-    api.Source("scripting/calls/WidgetCalls.def");
-#include "scripting/calls/WidgetCalls.def"
-    api.Source("scripting/calls/WidgetWorldCalls.def");
-#include "scripting/calls/WidgetWorldCalls.def"
+    // An #include cannot come out of a macro, so the build writes one per family of the list
+    // (CallFamilyRows.h, tools/CMakeLists.txt), each after BK_FAMILY_ROWS(<Family>); a class's
+    // rows may continue in a later family.
+#define BK_FAMILY_ROWS(Family) api.Source("scripting/calls/" #Family "Calls.def");
+#include "CallFamilyRows.h"
+
+#define BK_LISTED_ROWS(Family) "scripting/calls/" #Family "Calls.def",
+    api.ExpectSources({BK_CALL_FAMILIES(BK_LISTED_ROWS)});
 }
 
 bool StartsWithMarker(const fs::path& path) {

@@ -27,6 +27,7 @@
 #include "platform/Log.h"
 #include "scripting/MonoSystem.h"
 #include "scripting/calls/CallFamilies.h"
+#include "scripting/calls/CallRows.h"
 #include "serialization/Serializer.h"
 
 namespace BK::Scripting::Calls {
@@ -141,8 +142,7 @@ namespace BraskBehaviour {
 
 // [SECTION] Global variables -----------------------------------------------------------------
 
-int32_t GetGlobalVar_Int(MonoString* nameString) {
-    constexpr const char* call = "BK.BraskBehaviour::GetGlobalVar_Int";
+int32_t GetGlobalVar_Int(const char* call, MonoString* nameString) {
     return Guarded(call, 0, [&] {
         const Utf8 name(nameString);
         if (NullText(name, call, "the variable name"))
@@ -156,8 +156,7 @@ int32_t GetGlobalVar_Int(MonoString* nameString) {
     });
 }
 
-float GetGlobalVar_Float(MonoString* nameString) {
-    constexpr const char* call = "BK.BraskBehaviour::GetGlobalVar_Float";
+float GetGlobalVar_Float(const char* call, MonoString* nameString) {
     return Guarded(call, 0.0f, [&] {
         const Utf8 name(nameString);
         if (NullText(name, call, "the variable name"))
@@ -171,8 +170,7 @@ float GetGlobalVar_Float(MonoString* nameString) {
     });
 }
 
-MonoString* GetGlobalVar_String(MonoString* nameString) {
-    constexpr const char* call = "BK.BraskBehaviour::GetGlobalVar_String";
+MonoString* GetGlobalVar_String(const char* call, MonoString* nameString) {
     return Guarded(call, static_cast<MonoString*>(nullptr), [&]() -> MonoString* {
         const Utf8 name(nameString);
         if (NullText(name, call, "the variable name"))
@@ -182,8 +180,7 @@ MonoString* GetGlobalVar_String(MonoString* nameString) {
     });
 }
 
-Bool GetGlobalVar_Bool(MonoString* nameString) {
-    constexpr const char* call = "BK.BraskBehaviour::GetGlobalVar_Bool";
+Bool GetGlobalVar_Bool(const char* call, MonoString* nameString) {
     return Guarded(call, Bool(0), [&] {
         const Utf8 name(nameString);
         if (NullText(name, call, "the variable name"))
@@ -197,13 +194,11 @@ Bool GetGlobalVar_Bool(MonoString* nameString) {
     });
 }
 
-void SetGlobalVar_Int(MonoString* name, int32_t value) {
-    constexpr const char* call = "BK.BraskBehaviour::SetGlobalVar_Int";
+void SetGlobalVar_Int(const char* call, MonoString* name, int32_t value) {
     Guarded(call, [&] { SetGlobalText(name, std::to_string(value), call); });
 }
 
-void SetGlobalVar_Float(MonoString* name, float value) {
-    constexpr const char* call = "BK.BraskBehaviour::SetGlobalVar_Float";
+void SetGlobalVar_Float(const char* call, MonoString* name, float value) {
     Guarded(call, [&] {
         char text[64];
         std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
@@ -211,8 +206,7 @@ void SetGlobalVar_Float(MonoString* name, float value) {
     });
 }
 
-void SetGlobalVar_String(MonoString* name, MonoString* valueString) {
-    constexpr const char* call = "BK.BraskBehaviour::SetGlobalVar_String";
+void SetGlobalVar_String(const char* call, MonoString* name, MonoString* valueString) {
     Guarded(call, [&] {
         const Utf8 value(valueString);
         if (!NullText(value, call, "the value"))
@@ -220,8 +214,7 @@ void SetGlobalVar_String(MonoString* name, MonoString* valueString) {
     });
 }
 
-void SetGlobalVar_Bool(MonoString* name, Bool value) {
-    constexpr const char* call = "BK.BraskBehaviour::SetGlobalVar_Bool";
+void SetGlobalVar_Bool(const char* call, MonoString* name, Bool value) {
     Guarded(call, [&] { SetGlobalText(name, value ? "1" : "0", call); });
 }
 
@@ -247,8 +240,7 @@ MonoComponent* ScriptComponent(int32_t id, const Utf8& className, const char* ca
 
 }  // namespace
 
-void SetScriptActive(int32_t id, MonoString* classString, Bool enabled) {
-    constexpr const char* call = "BK.BraskBehaviour::SetScriptActive";
+void SetScriptActive(const char* call, int32_t id, MonoString* classString, Bool enabled) {
     Guarded(call, [&] {
         const Utf8 className(classString);
         if (MonoComponent* component = ScriptComponent(id, className, call)) {
@@ -258,8 +250,7 @@ void SetScriptActive(int32_t id, MonoString* classString, Bool enabled) {
     });
 }
 
-Bool GetScriptActive(int32_t id, MonoString* classString) {
-    constexpr const char* call = "BK.BraskBehaviour::GetScriptActive";
+Bool GetScriptActive(const char* call, int32_t id, MonoString* classString) {
     return Guarded(call, Bool(0), [&] {
         const Utf8 className(classString);
         MonoComponent* component = ScriptComponent(id, className, call);
@@ -272,8 +263,7 @@ Bool GetScriptActive(int32_t id, MonoString* classString) {
 
 // [SECTION] Components -----------------------------------------------------------------------
 
-void AddComponent_Physics(int32_t id) {
-    constexpr const char* call = "BK.BraskBehaviour::AddComponent_Physics";
+void AddComponent_Physics(const char* call, int32_t id) {
     Guarded(call, [&] {
         if (!Alive(id, call, true)) {
             Platform::Log(Platform::LogLevel::Error, "PhysicsComponent runtime addition to %d failed!\n", id);
@@ -330,16 +320,14 @@ void NotifyActiveTree(BKCS::Entity entity, bool active) {
 
 }  // namespace
 
-void DestroyEntity(int32_t id) {
-    constexpr const char* call = "BK.BraskBehaviour::DestroyEntity";
+void DestroyEntity(const char* call, int32_t id) {
     Guarded(call, [&] {
         if (Alive(id, call))
             CallWorld()->QueueDestroy(ToEntity(id));
     });
 }
 
-int32_t CloneEntity(int32_t id) {
-    constexpr const char* call = "BK.BraskBehaviour::CloneEntity";
+int32_t CloneEntity(const char* call, int32_t id) {
     return Guarded(call, -1, [&] {
         if (!Alive(id, call))
             return -1;
@@ -353,8 +341,7 @@ int32_t CloneEntity(int32_t id) {
     });
 }
 
-void SetActive(int32_t id, Bool activeFlag) {
-    constexpr const char* call = "BK.BraskBehaviour::SetActive";
+void SetActive(const char* call, int32_t id, Bool activeFlag) {
     Guarded(call, [&] {
         const bool active = activeFlag != 0;
         if (id == -1 || !Alive(id, call))
@@ -367,16 +354,14 @@ void SetActive(int32_t id, Bool activeFlag) {
     });
 }
 
-void SetRecursiveActive(int32_t id, Bool active) {
-    constexpr const char* call = "BK.BraskBehaviour::SetRecursiveActive";
+void SetRecursiveActive(const char* call, int32_t id, Bool active) {
     Guarded(call, [&] {
         if (Alive(id, call))
             CallWorld()->SetEntityActive(ToEntity(id), active != 0, true);
     });
 }
 
-void SetEntityName(int32_t id, MonoString* nameString) {
-    constexpr const char* call = "BK.BraskBehaviour::SetEntityName";
+void SetEntityName(const char* call, int32_t id, MonoString* nameString) {
     Guarded(call, [&] {
         const Utf8 name(nameString);
         if (NullText(name, call, "the name"))
@@ -386,8 +371,7 @@ void SetEntityName(int32_t id, MonoString* nameString) {
     });
 }
 
-int32_t GetTagID(int32_t id) {
-    constexpr const char* call = "BK.BraskBehaviour::GetTagID";
+int32_t GetTagID(const char* call, int32_t id) {
     return Guarded(call, int32_t(BKCS::TagRegistry::Untagged), [&]() -> int32_t {
         if (!Alive(id, call))
             return BKCS::TagRegistry::Untagged;
@@ -395,8 +379,7 @@ int32_t GetTagID(int32_t id) {
     });
 }
 
-int32_t GetRootParent(int32_t id) {
-    constexpr const char* call = "BK.BraskBehaviour::GetRootParent";
+int32_t GetRootParent(const char* call, int32_t id) {
     return Guarded(call, -1, [&] {
         if (!Alive(id, call))
             return -1;
@@ -409,8 +392,7 @@ int32_t GetRootParent(int32_t id) {
     });
 }
 
-int32_t SearchEntityByName(MonoString* nameString) {
-    constexpr const char* call = "BK.BraskBehaviour::SearchEntityByName";
+int32_t SearchEntityByName(const char* call, MonoString* nameString) {
     return Guarded(call, -1, [&] {
         const Utf8 name(nameString);
         if (NullText(name, call, "the name"))
@@ -424,8 +406,7 @@ int32_t SearchEntityByName(MonoString* nameString) {
     });
 }
 
-int32_t SearchChild(int32_t id, MonoString* nameString) {
-    constexpr const char* call = "BK.BraskBehaviour::SearchChild";
+int32_t SearchChild(const char* call, int32_t id, MonoString* nameString) {
     return Guarded(call, -1, [&] {
         const Utf8 name(nameString);
         if (NullText(name, call, "the name") || !Alive(id, call))
@@ -499,78 +480,66 @@ int32_t Spawn(MonoString* fileString, const Placement& placement, const char* ca
 
 }  // namespace
 
-int32_t SpawnPrefab(MonoString* file) {
-    constexpr const char* call = "BK.BraskBehaviour::SpawnPrefab";
+int32_t SpawnPrefab(const char* call, MonoString* file) {
     return Guarded(call, -1, [&] { return Spawn(file, {}, call); });
 }
 
-int32_t SpawnPrefabWithPosition(MonoString* file, Vector3 position) {
-    constexpr const char* call = "BK.BraskBehaviour::SpawnPrefabWithPosition";
+int32_t SpawnPrefabWithPosition(const char* call, MonoString* file, Vector3 position) {
     return Guarded(call, -1, [&] { return Spawn(file, {&position, nullptr, nullptr}, call); });
 }
 
-int32_t SpawnPrefabWithRotation(MonoString* file, Quaternion rotation) {
-    constexpr const char* call = "BK.BraskBehaviour::SpawnPrefabWithRotation";
+int32_t SpawnPrefabWithRotation(const char* call, MonoString* file, Quaternion rotation) {
     return Guarded(call, -1, [&] { return Spawn(file, {nullptr, &rotation, nullptr}, call); });
 }
 
-int32_t SpawnPrefabWithScale(MonoString* file, Vector3 scale) {
-    constexpr const char* call = "BK.BraskBehaviour::SpawnPrefabWithScale";
+int32_t SpawnPrefabWithScale(const char* call, MonoString* file, Vector3 scale) {
     return Guarded(call, -1, [&] { return Spawn(file, {nullptr, nullptr, &scale}, call); });
 }
 
-int32_t SpawnPrefabWithPositionRotation(MonoString* file, Vector3 position, Quaternion rotation) {
-    constexpr const char* call = "BK.BraskBehaviour::SpawnPrefabWithPositionRotation";
+int32_t SpawnPrefabWithPositionRotation(const char* call, MonoString* file, Vector3 position, Quaternion rotation) {
     return Guarded(call, -1, [&] { return Spawn(file, {&position, &rotation, nullptr}, call); });
 }
 
-int32_t SpawnPrefabWithPositionScale(MonoString* file, Vector3 position, Vector3 scale) {
-    constexpr const char* call = "BK.BraskBehaviour::SpawnPrefabWithPositionScale";
+int32_t SpawnPrefabWithPositionScale(const char* call, MonoString* file, Vector3 position, Vector3 scale) {
     return Guarded(call, -1, [&] { return Spawn(file, {&position, nullptr, &scale}, call); });
 }
 
-int32_t SpawnPrefabWithRotationScale(MonoString* file, Quaternion rotation, Vector3 scale) {
-    constexpr const char* call = "BK.BraskBehaviour::SpawnPrefabWithRotationScale";
+int32_t SpawnPrefabWithRotationScale(const char* call, MonoString* file, Quaternion rotation, Vector3 scale) {
     return Guarded(call, -1, [&] { return Spawn(file, {nullptr, &rotation, &scale}, call); });
 }
 
-int32_t SpawnPrefabWithPositionRotationScale(MonoString* file, Vector3 position, Quaternion rotation, Vector3 scale) {
-    constexpr const char* call = "BK.BraskBehaviour::SpawnPrefabWithPositionRotationScale";
+int32_t SpawnPrefabWithPositionRotationScale(const char* call, MonoString* file, Vector3 position, Quaternion rotation,
+                                             Vector3 scale) {
     return Guarded(call, -1, [&] { return Spawn(file, {&position, &rotation, &scale}, call); });
 }
 
 // [SECTION] Entity tree ----------------------------------------------------------------------
 
-MonoString* GetEntityname(int32_t id) {
-    constexpr const char* call = "BK.BraskBehaviour::GetEntityname";
+MonoString* GetEntityname(const char* call, int32_t id) {
     return Guarded(call, static_cast<MonoString*>(nullptr), [&]() -> MonoString* {
         const ObjectComponent* object = Find<ObjectComponent>(id, call);
         return object ? NewString(object->name) : nullptr;
     });
 }
 
-Bool GetEntityActive(int32_t id) {
-    constexpr const char* call = "BK.BraskBehaviour::GetEntityActive";
+Bool GetEntityActive(const char* call, int32_t id) {
     return Guarded(call, Bool(0),
                    [&] { return ToBool(Alive(id, call) && CallWorld()->Entities().IsActive(ToEntity(id))); });
 }
 
 // A question a script asks of ids it may no longer hold: no message for a dead or foreign id.
-Bool GetEntityValid(int32_t id) {
-    constexpr const char* call = "BK.BraskBehaviour::GetEntityValid";
+Bool GetEntityValid(const char* call, int32_t id) {
     return Guarded(call, Bool(0), [&] {
         return ToBool(id != -1 && Alive(id, call, true) && CallWorld()->Entities().IsActive(ToEntity(id)));
     });
 }
 
-int32_t GetEntityParent(int32_t id) {
-    constexpr const char* call = "BK.BraskBehaviour::GetEntityParent";
+int32_t GetEntityParent(const char* call, int32_t id) {
     return Guarded(call, -1,
                    [&] { return Alive(id, call) ? ToId(CallWorld()->Entities().GetParent(ToEntity(id))) : -1; });
 }
 
-Bool IsSceneName(MonoString* nameString) {
-    constexpr const char* call = "BK.BraskBehaviour::IsSceneName";
+Bool IsSceneName(const char* call, MonoString* nameString) {
     return Guarded(call, Bool(0), [&] {
         const Utf8 name(nameString);
         if (NullText(name, call, "the name"))
@@ -580,8 +549,7 @@ Bool IsSceneName(MonoString* nameString) {
     });
 }
 
-int32_t GetChild(int32_t id, int32_t index) {
-    constexpr const char* call = "BK.BraskBehaviour::GetChild";
+int32_t GetChild(const char* call, int32_t id, int32_t index) {
     return Guarded(call, -1, [&] {
         if (!Alive(id, call))
             return -1;
@@ -596,8 +564,7 @@ int32_t GetChild(int32_t id, int32_t index) {
     });
 }
 
-int32_t GetChildCount(int32_t id) {
-    constexpr const char* call = "BK.BraskBehaviour::GetChildCount";
+int32_t GetChildCount(const char* call, int32_t id) {
     return Guarded(call, 0, [&] {
         if (!Alive(id, call))
             return 0;
@@ -651,24 +618,21 @@ void Relink(int32_t parentId, int32_t childId, const char* call, Link&& link) {
 
 }  // namespace
 
-void SetParent(int32_t parent, int32_t child) {
-    constexpr const char* call = "BK.BraskBehaviour::SetParent";
+void SetParent(const char* call, int32_t parent, int32_t child) {
     Guarded(call, [&] {
         Relink(parent, child, call,
                [](BKCS::World& world, BKCS::Entity p, BKCS::Entity c) { return world.SetParent(p, c); });
     });
 }
 
-void RemoveParent(int32_t parent, int32_t child) {
-    constexpr const char* call = "BK.BraskBehaviour::RemoveParent";
+void RemoveParent(const char* call, int32_t parent, int32_t child) {
     Guarded(call, [&] {
         Relink(parent, child, call,
                [](BKCS::World& world, BKCS::Entity p, BKCS::Entity c) { return world.RemoveChild(p, c); });
     });
 }
 
-MonoArray* GetEntityArrayByName(MonoString* nameString) {
-    constexpr const char* call = "BK.BraskBehaviour::GetEntityArrayByName";
+MonoArray* GetEntityArrayByName(const char* call, MonoString* nameString) {
     return Guarded(call, static_cast<MonoArray*>(nullptr), [&]() -> MonoArray* {
         const Utf8 name(nameString);
         Manager::HierarchyManager& hierarchy = *EngineContext()->hierarchyManager;
@@ -685,13 +649,11 @@ MonoArray* GetEntityArrayByName(MonoString* nameString) {
     });
 }
 
-int32_t GetTopLevelUIEntitiesCount() {
-    constexpr const char* call = "BK.BraskBehaviour::GetTopLevelUIEntitiesCount";
+int32_t GetTopLevelUIEntitiesCount(const char* call) {
     return Guarded(call, 0, [] { return static_cast<int32_t>(EngineContext()->hierarchyManager->roots.size()); });
 }
 
-int32_t GetTopLevelUIEntities(int32_t index) {
-    constexpr const char* call = "BK.BraskBehaviour::GetTopLevelUIEntities";
+int32_t GetTopLevelUIEntities(const char* call, int32_t index) {
     return Guarded(call, -1, [&] {
         const std::vector<BKCS::Entity>& roots = EngineContext()->hierarchyManager->roots;
         if (index < 0 || static_cast<std::size_t>(index) >= roots.size())

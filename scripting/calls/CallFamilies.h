@@ -1,25 +1,32 @@
-// The families of internal calls, one file of bodies and one of rows (<Family>.def) each; every
-// function appends the entries of its rows. Depends on scripting/calls/CallRows.h.
+// The families of internal calls: the one list of them, and each family's Add function, which
+// appends the entries of its rows. A family <F> is a file of bodies (<F>Calls.cpp) and one of rows
+// (<F>Calls.def). The registration (scripting/InternalCalls.cpp) walks the list; so does
+// tools/make_script_api, in whose build the list is also read as text (tools/CMakeLists.txt), so
+// keep one FAMILY(<F>) per line. Depends on nothing, so that the tool can include it.
 #pragma once
 
 #include <vector>
 
-#include "scripting/calls/CallRows.h"
+// In the order the rows are read: a class whose rows continue in a later family (BK.BKMath) has
+// them in this order in its C# file.
+// clang-format off
+#define BK_CALL_FAMILIES(FAMILY)                                                                                   \
+    FAMILY(Behaviour)         /* BK.BraskBehaviour: globals, script flags, components, entities */                 \
+    FAMILY(WindowInput)       /* BK.Window, BK.Input, BK.Scene, BK.Video */                                        \
+    FAMILY(Rendering)         /* BK.Renderer, BK.ParticleEmitter, BK.Light */                                      \
+    FAMILY(PhysicsAudio)      /* BK.Physics, BK.Audio */                                                           \
+    FAMILY(Math)              /* BK.BKMath's pure functions */                                                     \
+    FAMILY(TimeTransformMath) /* BK.TimeManager, BK.Transform, BK.BKMath's engine reads */                         \
+    FAMILY(Widget)            /* BK.UITransform, BK.UIImage, BK.UIButton, BK.UIText, BK.UICheckbox, BK.UISlider */ \
+    FAMILY(WidgetWorld)       /* BK.Camera, BK.Sprite, BK.TrailRenderer, BK.GraphicsSettings */
+// clang-format on
 
 namespace BK::Scripting::Calls {
 
-// BK.BraskBehaviour: global variables, script flags, components, entities, prefabs, hierarchy.
-void AddBehaviourCalls(std::vector<InternalCall>& table);
-// BK.Window, BK.Input, BK.Scene, BK.Video.
-void AddWindowInputCalls(std::vector<InternalCall>& table);
-// BK.Renderer, BK.ParticleEmitter, BK.Light.
-void AddRenderingCalls(std::vector<InternalCall>& table);
-// BK.Physics, BK.Audio.
-void AddPhysicsAudioCalls(std::vector<InternalCall>& table);
-// BK.TimeManager, BK.Transform, BK.BKMath.
-void AddTimeTransformMathCalls(std::vector<InternalCall>& table);
-// BK.UITransform, BK.UIImage, BK.UIText, BK.UIButton, BK.UICheckbox, BK.UISlider, BK.Camera,
-// BK.Sprite, BK.TrailRenderer, BK.GraphicsSettings.
-void AddWidgetCalls(std::vector<InternalCall>& table);
+struct InternalCall;
+
+#define BK_DECLARE_FAMILY(Family) void Add##Family##Calls(std::vector<InternalCall>& table);
+BK_CALL_FAMILIES(BK_DECLARE_FAMILY)
+#undef BK_DECLARE_FAMILY
 
 }  // namespace BK::Scripting::Calls

@@ -11,7 +11,8 @@
 //   BK_NOTE("line", ...)                   a comment directly over the next call
 //   BK_CALL(Class, Method, Returns, (Type name, ...))
 //       "BK.<Class>::<Method>", the function Calls::<Class>::<Method>; in C#
-//       `Returns Method(Type name, ...)`
+//       `Returns Method(Type name, ...)`. A function whose first parameter is `const char* call`
+//       is given the call's name there (for its messages); the C# parameters are the rest
 //   BK_FIELD(Class, Field, Type name, &Component::member)
 //       "BK.<Class>::Get<Field>", `Type Get<Field>(int entity)`, and "BK.<Class>::Set<Field>",
 //       `void Set<Field>(int entity, Type name)`, over that field of the entity's component; a bad
@@ -28,9 +29,9 @@
 //
 // The C# types of a row are checked against its function's (or field's) C++ types when the family
 // compiles: a row that does not match fails the build with the call's name. Adding a call is its
-// body in the family's .cpp and one row in its .def; a new family's .def is also included by
-// tools/make_script_api, which spells the fixed parts of the field, setting and component rows
-// as the templates below take them.
+// body in the family's .cpp and one row in its .def; a new family is also one line of the list in
+// scripting/calls/CallFamilies.h. tools/make_script_api spells the fixed parts of the field,
+// setting and component rows as the templates below take them.
 // Depends on scripting/calls/CallSupport.h.
 #pragma once
 
@@ -128,6 +129,10 @@ struct Signature<R (*)(Parameters...)> {
 template <class R, class... Parameters>
 struct Signature<R (*)(Parameters...) noexcept> : Signature<R (*)(Parameters...)> {};
 
+// A body's leading call name is the wrapper's (Registered below), not the script's.
+template <class R, class... Parameters>
+struct Signature<R (*)(const char*, Parameters...)> : Signature<R (*)(Parameters...)> {};
+
 template <class Function>
 constexpr bool Declares(std::string_view returns, std::string_view parameters) {
     return Signature<Function>::Spelled(returns, parameters);
@@ -150,6 +155,24 @@ const std::string& CallName() {
 template <class Function>
 InternalCall Entry(const std::string& name, Function function) {
     return {name, reinterpret_cast<const void*>(function)};
+}
+
+// A body that names its call in messages takes the name first: the function the runtime calls
+// passes it on, so that the row is the only place the name is spelled. Any other body is
+// registered itself.
+template <Name Call, auto Body, class R, class... Parameters>
+R Named(Parameters... arguments) {
+    return Body(Call.chars, arguments...);
+}
+
+template <Name Call, auto Body, class R, class... Parameters>
+constexpr auto Registered(R (*)(const char*, Parameters...)) {
+    return &Named<Call, Body, R, Parameters...>;
+}
+
+template <Name Call, auto Body, class R, class... Parameters>
+constexpr auto Registered(R (*)(Parameters...)) {
+    return Body;
 }
 
 // [SECTION] Fields and settings --------------------------------------------------------------
@@ -312,7 +335,9 @@ void AddAccessors(std::vector<InternalCall>& table) {
 #define BK_CALL(Class, Method, Returns, Parameters)                                                        \
     static_assert(::BK::Scripting::Calls::Rows::Declares<decltype(&Class::Method)>(#Returns, #Parameters), \
                   "BK." #Class "::" #Method ": the C# declaration does not match the function");           \
-    table.push_back(::BK::Scripting::Calls::Rows::Entry("BK." #Class "::" #Method, &Class::Method));
+    table.push_back(::BK::Scripting::Calls::Rows::Entry(                                                   \
+        "BK." #Class "::" #Method,                                                                         \
+        ::BK::Scripting::Calls::Rows::Registered<"BK." #Class "::" #Method, &Class::Method>(&Class::Method)));
 
 #define BK_FIELD_ROW(Class, Field, Value, Member, Style, ...)                                             \
     static_assert(::BK::Scripting::Calls::Rows::Spells<::BK::Scripting::Calls::Rows::CrossingOf<Member>>( \

@@ -4,17 +4,18 @@
 //
 // Sections: vectors and scalars, random numbers, matrices, quaternions; the rows are in
 // MathCalls.def.
-#include "scripting/calls/MathCalls.h"
-
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "components/ParticleEmitterComponent.h"
 #include "core/MathHelpers.h"
 #include "engine/EngineCalls.h"
+#include "scripting/calls/CallFamilies.h"
+#include "scripting/calls/CallRows.h"
 
 namespace BK::Scripting::Calls {
 
@@ -127,18 +128,18 @@ float clampFloat(float value, float minimum, float maximum) noexcept {
 // [SECTION] Random numbers
 
 // The engine's one generator, shared with the particle spawns.
-float RandomRangeFloat(float minimum, float maximum) noexcept {
-    return Guarded("BK.BKMath::RandomRangeFloat", minimum, [&] {
+float RandomRangeFloat(const char* call, float minimum, float maximum) noexcept {
+    return Guarded(call, minimum, [&] {
         const float range[2] = {minimum, maximum};
         return Component::RandomRange(range);
     });
 }
 
 // Both ends included; a fresh Mersenne twister from the system's random source on every call.
-int32_t RandomRangeInt(int32_t minimum, int32_t maximum) noexcept {
+int32_t RandomRangeInt(const char* call, int32_t minimum, int32_t maximum) noexcept {
     if (minimum >= maximum)
         return minimum;
-    return Guarded("BK.BKMath::RandomRangeInt", minimum, [&] {
+    return Guarded(call, minimum, [&] {
         std::random_device device;
         std::mt19937 generator(device());
         return std::uniform_int_distribution<int32_t>(minimum, maximum)(generator);

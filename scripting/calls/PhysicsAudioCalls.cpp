@@ -28,6 +28,7 @@
 #include "platform/Log.h"
 #include "platform/physics/PxPhysicsAPI.h"
 #include "scripting/calls/CallFamilies.h"
+#include "scripting/calls/CallRows.h"
 
 namespace BK::Scripting::Calls {
 
@@ -98,25 +99,25 @@ physx::PxRigidDynamic* KinematicActor(const PhysicsComponent& component, int32_t
 
 namespace Physics {
 
-void AddForceOneShot(int32_t id, Vector3 force) {
-    Guarded("BK.Physics::AddForceOneShot", [&] {
-        physx::PxRigidBody* body = ActedOn(id, "BK.Physics::AddForceOneShot");
+void AddForceOneShot(const char* call, int32_t id, Vector3 force) {
+    Guarded(call, [&] {
+        physx::PxRigidBody* body = ActedOn(id, call);
         if (body && !TimeStopped())
             body->addForce(ToPx(force), physx::PxForceMode::eFORCE, true);
     });
 }
 
-void AddRotationalForceOneShot(int32_t id, Vector3 torque) {
-    Guarded("BK.Physics::AddRotationalForceOneShot", [&] {
-        physx::PxRigidBody* body = ActedOn(id, "BK.Physics::AddRotationalForceOneShot");
+void AddRotationalForceOneShot(const char* call, int32_t id, Vector3 torque) {
+    Guarded(call, [&] {
+        physx::PxRigidBody* body = ActedOn(id, call);
         if (body && !TimeStopped())
             body->addTorque(ToPx(torque), physx::PxForceMode::eFORCE, true);
     });
 }
 
-void AddRotationalForce(int32_t id, Vector3 torque) {
-    Guarded("BK.Physics::AddRotationalForce", [&] {
-        physx::PxRigidBody* body = ActedOn(id, "BK.Physics::AddRotationalForce");
+void AddRotationalForce(const char* call, int32_t id, Vector3 torque) {
+    Guarded(call, [&] {
+        physx::PxRigidBody* body = ActedOn(id, call);
         if (body && !TimeStopped())
             body->addTorque(ToPx(torque), physx::PxForceMode::eFORCE, true);
     });
@@ -124,51 +125,51 @@ void AddRotationalForce(int32_t id, Vector3 torque) {
 
 // The layer applies impulses at once, so the accumulated force (or torque) is all there is to
 // clear.
-void ClearForce(int32_t id) {
-    Guarded("BK.Physics::ClearForce", [&] {
-        if (physx::PxRigidBody* body = ActedOn(id, "BK.Physics::ClearForce"))
+void ClearForce(const char* call, int32_t id) {
+    Guarded(call, [&] {
+        if (physx::PxRigidBody* body = ActedOn(id, call))
             body->clearForce();
     });
 }
 
-void ClearTorque(int32_t id) {
-    Guarded("BK.Physics::ClearTorque", [&] {
-        if (physx::PxRigidBody* body = ActedOn(id, "BK.Physics::ClearTorque"))
+void ClearTorque(const char* call, int32_t id) {
+    Guarded(call, [&] {
+        if (physx::PxRigidBody* body = ActedOn(id, call))
             body->clearTorque();
     });
 }
 
-float GetLinearDampener(int32_t id) {
-    return Guarded("BK.Physics::GetLinearDampener", 0.0f, [&] {
-        physx::PxRigidBody* body = ActedOn(id, "BK.Physics::GetLinearDampener");
+float GetLinearDampener(const char* call, int32_t id) {
+    return Guarded(call, 0.0f, [&] {
+        physx::PxRigidBody* body = ActedOn(id, call);
         return body ? body->getLinearDamping() : 0.0f;
     });
 }
 
-void SetLinearDampener(int32_t id, float damping) {
-    Guarded("BK.Physics::SetLinearDampener", [&] {
-        if (physx::PxRigidBody* body = ActedOn(id, "BK.Physics::SetLinearDampener"))
+void SetLinearDampener(const char* call, int32_t id, float damping) {
+    Guarded(call, [&] {
+        if (physx::PxRigidBody* body = ActedOn(id, call))
             body->setLinearDamping(damping);
     });
 }
 
-float GetAngularDampener(int32_t id) {
-    return Guarded("BK.Physics::GetAngularDampener", 0.0f, [&] {
-        physx::PxRigidBody* body = ActedOn(id, "BK.Physics::GetAngularDampener");
+float GetAngularDampener(const char* call, int32_t id) {
+    return Guarded(call, 0.0f, [&] {
+        physx::PxRigidBody* body = ActedOn(id, call);
         return body ? body->getAngularDamping() : 0.0f;
     });
 }
 
-void SetAngularDampener(int32_t id, float damping) {
-    Guarded("BK.Physics::SetAngularDampener", [&] {
-        if (physx::PxRigidBody* body = ActedOn(id, "BK.Physics::SetAngularDampener"))
+void SetAngularDampener(const char* call, int32_t id, float damping) {
+    Guarded(call, [&] {
+        if (physx::PxRigidBody* body = ActedOn(id, call))
             body->setAngularDamping(damping);
     });
 }
 
-Vector3 GetVelocity(int32_t id) {
-    return Guarded("BK.Physics::GetVelocity", Vector3(0.0f), [&] {
-        PhysicsComponent* component = Find<PhysicsComponent>(id, "BK.Physics::GetVelocity");
+Vector3 GetVelocity(const char* call, int32_t id) {
+    return Guarded(call, Vector3(0.0f), [&] {
+        PhysicsComponent* component = Find<PhysicsComponent>(id, call);
         if (!component || component->colType == Static)
             return Vector3(0.0f);
         physx::PxRigidBody* body = RigidBody(*component);
@@ -176,9 +177,9 @@ Vector3 GetVelocity(int32_t id) {
     });
 }
 
-void SetVelocity(int32_t id, Vector3 velocity) {
-    Guarded("BK.Physics::SetVelocity", [&] {
-        PhysicsComponent* component = Find<PhysicsComponent>(id, "BK.Physics::SetVelocity");
+void SetVelocity(const char* call, int32_t id, Vector3 velocity) {
+    Guarded(call, [&] {
+        PhysicsComponent* component = Find<PhysicsComponent>(id, call);
         if (!component || !component->actor)
             return;
         if (component->colType == Dynamic || component->colType == Static) {
@@ -186,7 +187,7 @@ void SetVelocity(int32_t id, Vector3 velocity) {
                 body->setLinearVelocity(ToPx(velocity), true);
         } else if (component->colType == Kinematic) {
             // One scaled fixed step of travel towards a target; the rotation stays.
-            physx::PxRigidDynamic* body = KinematicActor(*component, id, "BK.Physics::SetVelocity");
+            physx::PxRigidDynamic* body = KinematicActor(*component, id, call);
             if (!body)
                 return;
             physx::PxTransform pose = body->getGlobalPose();
@@ -198,28 +199,28 @@ void SetVelocity(int32_t id, Vector3 velocity) {
     });
 }
 
-float GetMass(int32_t id) {
-    return Guarded("BK.Physics::GetMass", 0.0f, [&] {
-        physx::PxRigidBody* body = ActedOn(id, "BK.Physics::GetMass");
+float GetMass(const char* call, int32_t id) {
+    return Guarded(call, 0.0f, [&] {
+        physx::PxRigidBody* body = ActedOn(id, call);
         return body ? body->getMass() : 0.0f;
     });
 }
 
 // Only the body changes: the component's mass (what is saved) stays.
-void SetMass(int32_t id, float mass) {
-    Guarded("BK.Physics::SetMass", [&] {
-        if (physx::PxRigidBody* body = ActedOn(id, "BK.Physics::SetMass"))
+void SetMass(const char* call, int32_t id, float mass) {
+    Guarded(call, [&] {
+        if (physx::PxRigidBody* body = ActedOn(id, call))
             physx::PxRigidBodyExt::setMassAndUpdateInertia(*body, mass, nullptr, false);
     });
 }
 
 // The given transform composed with the current pose: the body turns about the world origin.
-void MoveKinematic(int32_t id, Vector3 translation, Quaternion rotation) {
-    Guarded("BK.Physics::MoveKinematic", [&] {
-        PhysicsComponent* component = Find<PhysicsComponent>(id, "BK.Physics::MoveKinematic");
+void MoveKinematic(const char* call, int32_t id, Vector3 translation, Quaternion rotation) {
+    Guarded(call, [&] {
+        PhysicsComponent* component = Find<PhysicsComponent>(id, call);
         if (!component || !component->actor || component->colType != Kinematic)
             return;
-        physx::PxRigidDynamic* body = KinematicActor(*component, id, "BK.Physics::MoveKinematic");
+        physx::PxRigidDynamic* body = KinematicActor(*component, id, call);
         if (!body)
             return;
         const physx::PxTransform given(ToPx(translation),
@@ -228,19 +229,19 @@ void MoveKinematic(int32_t id, Vector3 translation, Quaternion rotation) {
     });
 }
 
-int32_t GetPhysicsState(int32_t id) {
-    return Guarded("BK.Physics::GetPhysicsState", NoBody, [&] {
+int32_t GetPhysicsState(const char* call, int32_t id) {
+    return Guarded(call, NoBody, [&] {
         // No component is an answer (NONE), not a fault.
-        if (!Alive(id, "BK.Physics::GetPhysicsState"))
+        if (!Alive(id, call))
             return NoBody;
         const auto [component, found] = CallWorld()->TryGetComponent<PhysicsComponent>(ToEntity(id));
         return found ? static_cast<int32_t>(component->colType) : NoBody;
     });
 }
 
-ContactPoint GetContactPoint(int32_t id, int32_t index) {
-    return Guarded("BK.Physics::GetContactPoint", ContactPoint{}, [&] {
-        PhysicsComponent* component = Find<PhysicsComponent>(id, "BK.Physics::GetContactPoint");
+ContactPoint GetContactPoint(const char* call, int32_t id, int32_t index) {
+    return Guarded(call, ContactPoint{}, [&] {
+        PhysicsComponent* component = Find<PhysicsComponent>(id, call);
         if (!component)
             return ContactPoint{};
         // The list is set only while the entity's scripts hear of a collision.
@@ -360,23 +361,23 @@ constexpr int32_t NoParameter = 4;
 
 namespace Audio {
 
-void PlayClip(int32_t id, MonoString* clipName, int32_t settingType) {
-    Guarded("BK.Audio::PlayClip", [&] {
-        if (AudioEmitterComponent* emitter = Find<AudioEmitterComponent>(id, "BK.Audio::PlayClip"))
-            RequestPlay(*emitter, Utf8(clipName), settingType, Once, "BK.Audio::PlayClip");
+void PlayClip(const char* call, int32_t id, MonoString* clipName, int32_t settingType) {
+    Guarded(call, [&] {
+        if (AudioEmitterComponent* emitter = Find<AudioEmitterComponent>(id, call))
+            RequestPlay(*emitter, Utf8(clipName), settingType, Once, call);
     });
 }
 
-void PlayMusic(int32_t id, MonoString* clipName, int32_t settingType) {
-    Guarded("BK.Audio::PlayMusic", [&] {
-        if (AudioEmitterComponent* emitter = Find<AudioEmitterComponent>(id, "BK.Audio::PlayMusic"))
-            RequestPlay(*emitter, Utf8(clipName), settingType, Looping, "BK.Audio::PlayMusic");
+void PlayMusic(const char* call, int32_t id, MonoString* clipName, int32_t settingType) {
+    Guarded(call, [&] {
+        if (AudioEmitterComponent* emitter = Find<AudioEmitterComponent>(id, call))
+            RequestPlay(*emitter, Utf8(clipName), settingType, Looping, call);
     });
 }
 
-void PauseClip(int32_t id, MonoString* clipName, Bool paused) {
-    Guarded("BK.Audio::PauseClip", [&] {
-        AudioEmitterComponent* emitter = Find<AudioEmitterComponent>(id, "BK.Audio::PauseClip");
+void PauseClip(const char* call, int32_t id, MonoString* clipName, Bool paused) {
+    Guarded(call, [&] {
+        AudioEmitterComponent* emitter = Find<AudioEmitterComponent>(id, call);
         if (!emitter)
             return;
         if (FMOD::Channel* channel = MatchChannel(*emitter, Utf8(clipName).Text(), NameMatch::Exact))
@@ -385,18 +386,18 @@ void PauseClip(int32_t id, MonoString* clipName, Bool paused) {
 }
 
 // The clip name is not used: every channel of the emitter pauses or resumes.
-void PauseAllClips(int32_t id, MonoString*, Bool paused) {
-    Guarded("BK.Audio::PauseAllClips", [&] {
-        if (AudioEmitterComponent* emitter = Find<AudioEmitterComponent>(id, "BK.Audio::PauseAllClips")) {
+void PauseAllClips(const char* call, int32_t id, MonoString*, Bool paused) {
+    Guarded(call, [&] {
+        if (AudioEmitterComponent* emitter = Find<AudioEmitterComponent>(id, call)) {
             for (FMOD::Channel* channel : Channels(*emitter))
                 channel->setPaused(paused != 0);
         }
     });
 }
 
-void StopClip(int32_t id, MonoString* clipName) {
-    Guarded("BK.Audio::StopClip", [&] {
-        AudioEmitterComponent* emitter = Find<AudioEmitterComponent>(id, "BK.Audio::StopClip");
+void StopClip(const char* call, int32_t id, MonoString* clipName) {
+    Guarded(call, [&] {
+        AudioEmitterComponent* emitter = Find<AudioEmitterComponent>(id, call);
         if (!emitter)
             return;
         if (FMOD::Channel* channel = MatchChannel(*emitter, Utf8(clipName).Text(), NameMatch::Prefix))
@@ -404,18 +405,18 @@ void StopClip(int32_t id, MonoString* clipName) {
     });
 }
 
-void StopAllClips(int32_t id) {
-    Guarded("BK.Audio::StopAllClips", [&] {
-        if (AudioEmitterComponent* emitter = Find<AudioEmitterComponent>(id, "BK.Audio::StopAllClips")) {
+void StopAllClips(const char* call, int32_t id) {
+    Guarded(call, [&] {
+        if (AudioEmitterComponent* emitter = Find<AudioEmitterComponent>(id, call)) {
             for (FMOD::Channel* channel : Channels(*emitter))
                 channel->stop();
         }
     });
 }
 
-Bool IsClipPlaying(int32_t id, MonoString* clipName) {
-    return Guarded("BK.Audio::IsClipPlaying", Bool(0), [&] {
-        AudioEmitterComponent* emitter = Find<AudioEmitterComponent>(id, "BK.Audio::IsClipPlaying");
+Bool IsClipPlaying(const char* call, int32_t id, MonoString* clipName) {
+    return Guarded(call, Bool(0), [&] {
+        AudioEmitterComponent* emitter = Find<AudioEmitterComponent>(id, call);
         FMOD::Channel* channel = emitter ? MatchChannel(*emitter, Utf8(clipName).Text(), NameMatch::Prefix) : nullptr;
         bool playing = false;
         if (channel)
@@ -424,9 +425,9 @@ Bool IsClipPlaying(int32_t id, MonoString* clipName) {
     });
 }
 
-Bool IsAnyClipPlaying(int32_t id) {
-    return Guarded("BK.Audio::IsAnyClipPlaying", Bool(0), [&] {
-        AudioEmitterComponent* emitter = Find<AudioEmitterComponent>(id, "BK.Audio::IsAnyClipPlaying");
+Bool IsAnyClipPlaying(const char* call, int32_t id) {
+    return Guarded(call, Bool(0), [&] {
+        AudioEmitterComponent* emitter = Find<AudioEmitterComponent>(id, call);
         if (!emitter)
             return ToBool(false);
         for (FMOD::Channel* channel : Channels(*emitter)) {
@@ -438,9 +439,9 @@ Bool IsAnyClipPlaying(int32_t id) {
     });
 }
 
-int32_t GetClipLength(int32_t id, MonoString* clipName) {
-    return Guarded("BK.Audio::GetClipLength", int32_t(0), [&] {
-        AudioEmitterComponent* emitter = Find<AudioEmitterComponent>(id, "BK.Audio::GetClipLength");
+int32_t GetClipLength(const char* call, int32_t id, MonoString* clipName) {
+    return Guarded(call, int32_t(0), [&] {
+        AudioEmitterComponent* emitter = Find<AudioEmitterComponent>(id, call);
         FMOD::Channel* channel = emitter ? MatchChannel(*emitter, Utf8(clipName).Text(), NameMatch::Prefix) : nullptr;
         FMOD::Sound* sound = nullptr;
         if (!channel || channel->getCurrentSound(&sound) != FMOD_OK || !sound)
@@ -453,10 +454,9 @@ int32_t GetClipLength(int32_t id, MonoString* clipName) {
 
 // The to clip starts silent beside the playing from clip; the audio system ramps both and stops
 // the from clip when the duration has passed.
-void CrossfadePlayClip(int32_t id, MonoString* fromClip, MonoString* toClip, float duration, float targetVolume,
-                       int32_t settingType) {
-    Guarded("BK.Audio::CrossfadePlayClip", [&] {
-        const char* const call = "BK.Audio::CrossfadePlayClip";
+void CrossfadePlayClip(const char* call, int32_t id, MonoString* fromClip, MonoString* toClip, float duration,
+                       float targetVolume, int32_t settingType) {
+    Guarded(call, [&] {
         AudioEmitterComponent* emitter = Find<AudioEmitterComponent>(id, call);
         if (!emitter)
             return;
@@ -490,8 +490,8 @@ void CrossfadePlayClip(int32_t id, MonoString* fromClip, MonoString* toClip, flo
     });
 }
 
-float GetAudioSettingValue(int32_t type) {
-    return Guarded("BK.Audio::GetAudioSettingValue", -1.0f, [&] {
+float GetAudioSettingValue(const char* call, int32_t type) {
+    return Guarded(call, -1.0f, [&] {
         System::AudioSystem* audio = Sound();
         float* volume = audio ? SettingVolume(*audio, type) : nullptr;
         if (!volume) {
@@ -502,16 +502,16 @@ float GetAudioSettingValue(int32_t type) {
     });
 }
 
-void SetAudioSettingValue(int32_t type, float value) {
-    Guarded("BK.Audio::SetAudioSettingValue", [&] {
+void SetAudioSettingValue(const char* call, int32_t type, float value) {
+    Guarded(call, [&] {
         System::AudioSystem* audio = Sound();
         if (float* volume = audio ? SettingVolume(*audio, type) : nullptr)
             *volume = value;
     });
 }
 
-Bool GetDSPBool(MonoString* profileName, int32_t type, int32_t index) {
-    return Guarded("BK.Audio::GetDSPBool", Bool(0), [&] {
+Bool GetDSPBool(const char* call, MonoString* profileName, int32_t type, int32_t index) {
+    return Guarded(call, Bool(0), [&] {
         bool value = false;
         if (FMOD::DSP* dsp = FindDSP(profileName, type))
             dsp->getParameterBool(index, &value, nullptr, 0);
@@ -519,15 +519,15 @@ Bool GetDSPBool(MonoString* profileName, int32_t type, int32_t index) {
     });
 }
 
-void SetDSPBool(MonoString* profileName, int32_t type, int32_t index, Bool value) {
-    Guarded("BK.Audio::SetDSPBool", [&] {
+void SetDSPBool(const char* call, MonoString* profileName, int32_t type, int32_t index, Bool value) {
+    Guarded(call, [&] {
         if (FMOD::DSP* dsp = FindDSP(profileName, type))
             dsp->setParameterBool(index, value != 0);
     });
 }
 
-int32_t GetDSPInt(MonoString* profileName, int32_t type, int32_t index) {
-    return Guarded("BK.Audio::GetDSPInt", int32_t(0), [&] {
+int32_t GetDSPInt(const char* call, MonoString* profileName, int32_t type, int32_t index) {
+    return Guarded(call, int32_t(0), [&] {
         int value = 0;
         if (FMOD::DSP* dsp = FindDSP(profileName, type))
             dsp->getParameterInt(index, &value, nullptr, 0);
@@ -535,15 +535,15 @@ int32_t GetDSPInt(MonoString* profileName, int32_t type, int32_t index) {
     });
 }
 
-void SetDSPInt(MonoString* profileName, int32_t type, int32_t index, int32_t value) {
-    Guarded("BK.Audio::SetDSPInt", [&] {
+void SetDSPInt(const char* call, MonoString* profileName, int32_t type, int32_t index, int32_t value) {
+    Guarded(call, [&] {
         if (FMOD::DSP* dsp = FindDSP(profileName, type))
             dsp->setParameterInt(index, value);
     });
 }
 
-float GetDSPFloat(MonoString* profileName, int32_t type, int32_t index) {
-    return Guarded("BK.Audio::GetDSPFloat", 0.0f, [&] {
+float GetDSPFloat(const char* call, MonoString* profileName, int32_t type, int32_t index) {
+    return Guarded(call, 0.0f, [&] {
         float value = 0.0f;
         if (FMOD::DSP* dsp = FindDSP(profileName, type))
             dsp->getParameterFloat(index, &value, nullptr, 0);
@@ -551,15 +551,15 @@ float GetDSPFloat(MonoString* profileName, int32_t type, int32_t index) {
     });
 }
 
-void SetDSPFloat(MonoString* profileName, int32_t type, int32_t index, float value) {
-    Guarded("BK.Audio::SetDSPFloat", [&] {
+void SetDSPFloat(const char* call, MonoString* profileName, int32_t type, int32_t index, float value) {
+    Guarded(call, [&] {
         if (FMOD::DSP* dsp = FindDSP(profileName, type))
             dsp->setParameterFloat(index, value);
     });
 }
 
-int32_t GetDSPParamType(MonoString* profileName, int32_t type, int32_t index) {
-    return Guarded("BK.Audio::GetDSPParamType", NoParameter, [&] {
+int32_t GetDSPParamType(const char* call, MonoString* profileName, int32_t type, int32_t index) {
+    return Guarded(call, NoParameter, [&] {
         FMOD::DSP* dsp = FindDSP(profileName, type);
         if (!dsp || index < 0)
             return NoParameter;
@@ -570,8 +570,8 @@ int32_t GetDSPParamType(MonoString* profileName, int32_t type, int32_t index) {
     });
 }
 
-MonoString* GetClipDSPProfileName(MonoString* clipName) {
-    return Guarded("BK.Audio::GetClipDSPProfileName", static_cast<MonoString*>(nullptr), [&] {
+MonoString* GetClipDSPProfileName(const char* call, MonoString* clipName) {
+    return Guarded(call, static_cast<MonoString*>(nullptr), [&] {
         const Utf8 name(clipName);
         System::AudioSystem* audio = Sound();
         const System::AudioClipRecord* record = audio && !name.Null() ? audio->FindClip(name.Text()) : nullptr;

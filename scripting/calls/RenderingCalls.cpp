@@ -15,6 +15,7 @@
 #include "components/RendererComponent.h"
 #include "engine/GameWindow.h"
 #include "scripting/calls/CallFamilies.h"
+#include "scripting/calls/CallRows.h"
 
 namespace BK::Scripting::Calls {
 
@@ -133,38 +134,37 @@ void SetAsset(int32_t id, Loaded* Component::*member, MonoString* path, Loaded* 
 
 namespace Renderer {
 
-void SetTint(int32_t id, Colour color) {
-    SetField(id, &RendererComponent::color, color, "BK.Renderer::SetTint");
+void SetTint(const char* call, int32_t id, Colour color) {
+    SetField(id, &RendererComponent::color, color, call);
 }
 
-void SetMesh(int32_t id, MonoString* path) {
-    SetAsset(id, &RendererComponent::mesh, path, LoadModel, "BK.Renderer::SetMesh");
+void SetMesh(const char* call, int32_t id, MonoString* path) {
+    SetAsset(id, &RendererComponent::mesh, path, LoadModel, call);
 }
 
-void SetAlbedoMap(int32_t id, MonoString* path) {
-    SetAsset(id, &RendererComponent::albedoMap, path, LoadTexture, "BK.Renderer::SetAlbedoMap");
+void SetAlbedoMap(const char* call, int32_t id, MonoString* path) {
+    SetAsset(id, &RendererComponent::albedoMap, path, LoadTexture, call);
 }
 
-void SetNormalMap(int32_t id, MonoString* path) {
-    SetAsset(id, &RendererComponent::normalMap, path, LoadTexture, "BK.Renderer::SetNormalMap");
+void SetNormalMap(const char* call, int32_t id, MonoString* path) {
+    SetAsset(id, &RendererComponent::normalMap, path, LoadTexture, call);
 }
 
-void SetMRAMap(int32_t id, MonoString* path) {
-    SetAsset(id, &RendererComponent::mraMap, path, LoadTexture, "BK.Renderer::SetMRAMap");
+void SetMRAMap(const char* call, int32_t id, MonoString* path) {
+    SetAsset(id, &RendererComponent::mraMap, path, LoadTexture, call);
 }
 
-void SetEmissiveMap(int32_t id, MonoString* path) {
-    SetAsset(id, &RendererComponent::emissiveMap, path, LoadTexture, "BK.Renderer::SetEmissiveMap");
+void SetEmissiveMap(const char* call, int32_t id, MonoString* path) {
+    SetAsset(id, &RendererComponent::emissiveMap, path, LoadTexture, call);
 }
 
-void SetEmissiveIntensity(int32_t id, float intensity) {
-    SetField(id, &RendererComponent::emissiveIntensity, intensity, "BK.Renderer::SetEmissiveIntensity");
+void SetEmissiveIntensity(const char* call, int32_t id, float intensity) {
+    SetField(id, &RendererComponent::emissiveIntensity, intensity, call);
 }
 
 // An entity without the component is no error here: its answer is the unit cube's half size,
 // quietly. A component without a mesh has none.
-Vector3 GetRendererHalfExtents(int32_t id) {
-    constexpr const char* call = "BK.Renderer::GetRendererHalfExtents";
+Vector3 GetRendererHalfExtents(const char* call, int32_t id) {
     const Vector3 unitCube(0.5f);
     return Guarded(call, unitCube, [&] {
         if (!Alive(id, call))
@@ -184,16 +184,15 @@ Vector3 GetRendererHalfExtents(int32_t id) {
 namespace ParticleEmitter {
 
 // Spawning stops and starts; particles already alive live on.
-void Play(int32_t id) {
-    SetField(id, &ParticleEmitterComponent::playing, Bool{1}, "BK.ParticleEmitter::Play");
+void Play(const char* call, int32_t id) {
+    SetField(id, &ParticleEmitterComponent::playing, Bool{1}, call);
 }
 
-void Stop(int32_t id) {
-    SetField(id, &ParticleEmitterComponent::playing, Bool{0}, "BK.ParticleEmitter::Stop");
+void Stop(const char* call, int32_t id) {
+    SetField(id, &ParticleEmitterComponent::playing, Bool{0}, call);
 }
 
-void SetXYFrames(int32_t id, int32_t x, int32_t y) {
-    constexpr const char* call = "BK.ParticleEmitter::SetXYFrames";
+void SetXYFrames(const char* call, int32_t id, int32_t x, int32_t y) {
     Guarded(call, [&] {
         if (ParticleEmitterComponent* emitter = Find<ParticleEmitterComponent>(id, call)) {
             emitter->xFrames = x;
@@ -202,8 +201,8 @@ void SetXYFrames(int32_t id, int32_t x, int32_t y) {
     });
 }
 
-void SetTexture(int32_t id, MonoString* path) {
-    SetAsset(id, &ParticleEmitterComponent::texture, path, LoadTexture, "BK.ParticleEmitter::SetTexture");
+void SetTexture(const char* call, int32_t id, MonoString* path) {
+    SetAsset(id, &ParticleEmitterComponent::texture, path, LoadTexture, call);
 }
 
 }  // namespace ParticleEmitter
@@ -213,20 +212,20 @@ void SetTexture(int32_t id, MonoString* path) {
 
 namespace Light {
 
-void SetColor(int32_t id, Colour color) {
-    SetField(id, &LightComponent::color, color, "BK.Light::SetColor");
+void SetColor(const char* call, int32_t id, Colour color) {
+    SetField(id, &LightComponent::color, color, call);
 }
 
-void SetIntensity(int32_t id, float intensity) {
-    SetField(id, &LightComponent::intensity, intensity, "BK.Light::SetIntensity");
+void SetIntensity(const char* call, int32_t id, float intensity) {
+    SetField(id, &LightComponent::intensity, intensity, call);
 }
 
-Colour GetColor(int32_t id) {
-    return GetField(id, &LightComponent::color, "BK.Light::GetColor");
+Colour GetColor(const char* call, int32_t id) {
+    return GetField(id, &LightComponent::color, call);
 }
 
-float GetIntensity(int32_t id) {
-    return GetField(id, &LightComponent::intensity, "BK.Light::GetIntensity");
+float GetIntensity(const char* call, int32_t id) {
+    return GetField(id, &LightComponent::intensity, call);
 }
 
 }  // namespace Light

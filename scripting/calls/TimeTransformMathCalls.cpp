@@ -25,7 +25,7 @@
 #include "physics/PhysicsSystem.h"
 #include "scripting/MonoSystem.h"
 #include "scripting/calls/CallFamilies.h"
-#include "scripting/calls/MathCalls.h"
+#include "scripting/calls/CallRows.h"
 
 namespace BK::Scripting::Calls {
 
@@ -72,10 +72,10 @@ float GetUnscaledDeltaTime() {
 }
 
 // Any finite scale, negative and zero included; NaN or an infinity would reach every step.
-void SetTimeScale(float scale) {
+void SetTimeScale(const char* call, float scale) {
     Manager::TimeManager* time = Time();
     if (!std::isfinite(scale)) {
-        Report("BK.TimeManager::SetTimeScale", "the time scale must be a finite number");
+        Report(call, "the time scale must be a finite number");
         return;
     }
     if (time)
@@ -126,39 +126,35 @@ void DecomposeWorld(const TransformComponent& transform, Math::Mat3& rotation, V
 
 }  // namespace
 
-Vector3 GetLocalPosition(int32_t entity) {
-    return Get("BK.Transform::GetLocalPosition", entity, Vector3(0.0f),
-               [](const TransformComponent& t) { return t.position; });
+Vector3 GetLocalPosition(const char* call, int32_t entity) {
+    return Get(call, entity, Vector3(0.0f), [](const TransformComponent& t) { return t.position; });
 }
 
-Vector3 GetGlobalPosition(int32_t entity) {
-    return Get("BK.Transform::GetGlobalPosition", entity, Vector3(0.0f),
-               [](const TransformComponent& t) { return Vector3(t.worldMatrix[3]); });
+Vector3 GetGlobalPosition(const char* call, int32_t entity) {
+    return Get(call, entity, Vector3(0.0f), [](const TransformComponent& t) { return Vector3(t.worldMatrix[3]); });
 }
 
 // The neutral rotation is the identity, so that a script multiplying with it keeps its value.
-Quaternion GetLocalRotation(int32_t entity) {
-    return Get("BK.Transform::GetLocalRotation", entity, Quaternion(1.0f, 0.0f, 0.0f, 0.0f),
+Quaternion GetLocalRotation(const char* call, int32_t entity) {
+    return Get(call, entity, Quaternion(1.0f, 0.0f, 0.0f, 0.0f),
                [](const TransformComponent& t) { return t.rotation; });
 }
 
-Quaternion GetGlobalRotation(int32_t entity) {
-    return Get("BK.Transform::GetGlobalRotation", entity, Quaternion(1.0f, 0.0f, 0.0f, 0.0f),
-               [](const TransformComponent& t) {
-                   Math::Mat3 rotation;
-                   Vector3 scale;
-                   DecomposeWorld(t, rotation, scale);
-                   return glm::quat_cast(rotation);
-               });
+Quaternion GetGlobalRotation(const char* call, int32_t entity) {
+    return Get(call, entity, Quaternion(1.0f, 0.0f, 0.0f, 0.0f), [](const TransformComponent& t) {
+        Math::Mat3 rotation;
+        Vector3 scale;
+        DecomposeWorld(t, rotation, scale);
+        return glm::quat_cast(rotation);
+    });
 }
 
-Vector3 GetLocalScale(int32_t entity) {
-    return Get("BK.Transform::GetLocalScale", entity, Vector3(0.0f),
-               [](const TransformComponent& t) { return t.scale; });
+Vector3 GetLocalScale(const char* call, int32_t entity) {
+    return Get(call, entity, Vector3(0.0f), [](const TransformComponent& t) { return t.scale; });
 }
 
-Vector3 GetGlobalScale(int32_t entity) {
-    return Get("BK.Transform::GetGlobalScale", entity, Vector3(0.0f), [](const TransformComponent& t) {
+Vector3 GetGlobalScale(const char* call, int32_t entity) {
+    return Get(call, entity, Vector3(0.0f), [](const TransformComponent& t) {
         Math::Mat3 rotation;
         Vector3 scale;
         DecomposeWorld(t, rotation, scale);
@@ -166,17 +162,17 @@ Vector3 GetGlobalScale(int32_t entity) {
     });
 }
 
-void SetPosition(int32_t entity, Vector3 position) {
-    Set("BK.Transform::SetPosition", entity, [&](TransformComponent& t) { t.position = position; });
+void SetPosition(const char* call, int32_t entity, Vector3 position) {
+    Set(call, entity, [&](TransformComponent& t) { t.position = position; });
 }
 
 // Stored as given, not normalised.
-void SetRotation(int32_t entity, Quaternion rotation) {
-    Set("BK.Transform::SetRotation", entity, [&](TransformComponent& t) { t.rotation = rotation; });
+void SetRotation(const char* call, int32_t entity, Quaternion rotation) {
+    Set(call, entity, [&](TransformComponent& t) { t.rotation = rotation; });
 }
 
-void SetScale(int32_t entity, Vector3 scale) {
-    Set("BK.Transform::SetScale", entity, [&](TransformComponent& t) { t.scale = scale; });
+void SetScale(const char* call, int32_t entity, Vector3 scale) {
+    Set(call, entity, [&](TransformComponent& t) { t.scale = scale; });
 }
 
 }  // namespace Transform
@@ -204,36 +200,35 @@ Vector3 Column(const char* call, int32_t id, int column, bool world) noexcept {
 }  // namespace
 
 // By the entity's own rotation only; its parents' are not applied.
-Vector3 TransformDirection(int32_t entity, Vector3 direction) {
-    constexpr const char* call = "BK.BKMath::TransformDirection";
+Vector3 TransformDirection(const char* call, int32_t entity, Vector3 direction) {
     return Guarded(call, Vector3(0.0f), [&] {
         const TransformComponent* transform = Find<TransformComponent>(entity, call);
         return transform ? Math::Mat3(glm::mat4_cast(transform->rotation)) * direction : Vector3(0.0f);
     });
 }
 
-Vector3 GetSide(int32_t entity) {
-    return Column("BK.BKMath::GetSide", entity, 0, true);
+Vector3 GetSide(const char* call, int32_t entity) {
+    return Column(call, entity, 0, true);
 }
 
-Vector3 GetUp(int32_t entity) {
-    return Column("BK.BKMath::GetUp", entity, 1, true);
+Vector3 GetUp(const char* call, int32_t entity) {
+    return Column(call, entity, 1, true);
 }
 
-Vector3 GetForward(int32_t entity) {
-    return Column("BK.BKMath::GetForward", entity, 2, true);
+Vector3 GetForward(const char* call, int32_t entity) {
+    return Column(call, entity, 2, true);
 }
 
-Vector3 GetLocalSide(int32_t entity) {
-    return Column("BK.BKMath::GetLocalSide", entity, 0, false);
+Vector3 GetLocalSide(const char* call, int32_t entity) {
+    return Column(call, entity, 0, false);
 }
 
-Vector3 GetLocalUp(int32_t entity) {
-    return Column("BK.BKMath::GetLocalUp", entity, 1, false);
+Vector3 GetLocalUp(const char* call, int32_t entity) {
+    return Column(call, entity, 1, false);
 }
 
-Vector3 GetLocalForward(int32_t entity) {
-    return Column("BK.BKMath::GetLocalForward", entity, 2, false);
+Vector3 GetLocalForward(const char* call, int32_t entity) {
+    return Column(call, entity, 2, false);
 }
 
 // [SECTION] Casts
@@ -311,8 +306,7 @@ MonoArray* HitArray(const char* call, const std::vector<Hit>& hits) {
 }  // namespace
 
 // The direction is passed on as it is: a unit direction gives distances in world units.
-MonoArray* RayCastShoot(Vector3 origin, Vector3 direction, float maxDistance, int32_t maxHits) {
-    constexpr const char* call = "BK.BKMath::RayCastShoot";
+MonoArray* RayCastShoot(const char* call, Vector3 origin, Vector3 direction, float maxDistance, int32_t maxHits) {
     return Guarded(call, static_cast<MonoArray*>(nullptr), [&]() -> MonoArray* {
         System::PhysicsSystem* physics = Physics();
         if (!physics || !UsableDirection(call, direction) ||
@@ -322,8 +316,7 @@ MonoArray* RayCastShoot(Vector3 origin, Vector3 direction, float maxDistance, in
     });
 }
 
-MonoArray* SphereCast(Vector3 origin, float radius, Vector3 direction, float maxDistance, int32_t) {
-    constexpr const char* call = "BK.BKMath::SphereCast";
+MonoArray* SphereCast(const char* call, Vector3 origin, float radius, Vector3 direction, float maxDistance, int32_t) {
     return Guarded(call, static_cast<MonoArray*>(nullptr), [&]() -> MonoArray* {
         System::PhysicsSystem* physics = Physics();
         if (!physics || !UsableDirection(call, direction) ||
@@ -333,9 +326,8 @@ MonoArray* SphereCast(Vector3 origin, float radius, Vector3 direction, float max
     });
 }
 
-MonoArray* BoxCast(Vector3 centre, Quaternion rotation, Vector3 halfExtents, Vector3 direction, float maxDistance,
-                   int32_t) {
-    constexpr const char* call = "BK.BKMath::BoxCast";
+MonoArray* BoxCast(const char* call, Vector3 centre, Quaternion rotation, Vector3 halfExtents, Vector3 direction,
+                   float maxDistance, int32_t) {
     return Guarded(call, static_cast<MonoArray*>(nullptr), [&]() -> MonoArray* {
         System::PhysicsSystem* physics = Physics();
         if (!physics || !UsableDirection(call, direction) ||
@@ -358,7 +350,6 @@ MonoArray* BoxCast(Vector3 centre, Quaternion rotation, Vector3 halfExtents, Vec
 
 void AddTimeTransformMathCalls(std::vector<InternalCall>& table) {
 #include "scripting/calls/TimeTransformMathCalls.def"
-    AddMathCalls(table);
 }
 
 }  // namespace BK::Scripting::Calls

@@ -56,8 +56,7 @@ Asset::Sprite* Widget::LoadSprite(MonoString* path, const char* call, std::strin
 
 namespace UIImage {
 
-void SetImage(int32_t id, MonoString* path) {
-    constexpr const char* call = "BK.UIImage::SetImage";
+void SetImage(const char* call, int32_t id, MonoString* path) {
     Guarded(call, [&] {
         auto* image = Find<UIImageComponent>(id, call);
         std::string text;
@@ -122,53 +121,50 @@ MonoString* SpritePath(int32_t id, SpriteSlot spriteSlot, const char* call) {
 
 }  // namespace
 
-Bool IsIdle(int32_t id) {
-    return InState(id, 0, "BK.UIButton::IsIdle");
+Bool IsIdle(const char* call, int32_t id) {
+    return InState(id, 0, call);
 }
-Bool IsHovering(int32_t id) {
-    return InState(id, 1, "BK.UIButton::IsHovering");
+Bool IsHovering(const char* call, int32_t id) {
+    return InState(id, 1, call);
 }
-Bool IsClicked(int32_t id) {
-    return InState(id, 2, "BK.UIButton::IsClicked");
+Bool IsClicked(const char* call, int32_t id) {
+    return InState(id, 2, call);
 }
-Bool IsReleased(int32_t id) {
-    return InState(id, 3, "BK.UIButton::IsReleased");
-}
-
-void SetIdle(int32_t id) {
-    ChangeState(id, &System::UIButtonSystem::SetIdle, "BK.UIButton::SetIdle");
-}
-void SetHovering(int32_t id) {
-    ChangeState(id, &System::UIButtonSystem::SetHovering, "BK.UIButton::SetHovering");
-}
-void SetClicked(int32_t id) {
-    ChangeState(id, &System::UIButtonSystem::SetClicked, "BK.UIButton::SetClicked");
-}
-void SetReleased(int32_t id) {
-    ChangeState(id, &System::UIButtonSystem::SetReleased, "BK.UIButton::SetReleased");
+Bool IsReleased(const char* call, int32_t id) {
+    return InState(id, 3, call);
 }
 
-void SetIdleSprite(int32_t id, MonoString* path) {
-    SetSprite(id, path, &UIButtonComponent::idleSpritePath, &UIButtonComponent::idleSprite,
-              "BK.UIButton::SetIdleSprite");
+void SetIdle(const char* call, int32_t id) {
+    ChangeState(id, &System::UIButtonSystem::SetIdle, call);
 }
-void SetHoverSprite(int32_t id, MonoString* path) {
-    SetSprite(id, path, &UIButtonComponent::hoverSpritePath, &UIButtonComponent::hoverSprite,
-              "BK.UIButton::SetHoverSprite");
+void SetHovering(const char* call, int32_t id) {
+    ChangeState(id, &System::UIButtonSystem::SetHovering, call);
 }
-void SetClickedSprite(int32_t id, MonoString* path) {
-    SetSprite(id, path, &UIButtonComponent::clickedSpritePath, &UIButtonComponent::clickedSprite,
-              "BK.UIButton::SetClickedSprite");
+void SetClicked(const char* call, int32_t id) {
+    ChangeState(id, &System::UIButtonSystem::SetClicked, call);
+}
+void SetReleased(const char* call, int32_t id) {
+    ChangeState(id, &System::UIButtonSystem::SetReleased, call);
 }
 
-MonoString* GetIdleSprite(int32_t id) {
-    return SpritePath(id, &UIButtonComponent::idleSprite, "BK.UIButton::GetIdleSprite");
+void SetIdleSprite(const char* call, int32_t id, MonoString* path) {
+    SetSprite(id, path, &UIButtonComponent::idleSpritePath, &UIButtonComponent::idleSprite, call);
 }
-MonoString* GetHoverSprite(int32_t id) {
-    return SpritePath(id, &UIButtonComponent::hoverSprite, "BK.UIButton::GetHoverSprite");
+void SetHoverSprite(const char* call, int32_t id, MonoString* path) {
+    SetSprite(id, path, &UIButtonComponent::hoverSpritePath, &UIButtonComponent::hoverSprite, call);
 }
-MonoString* GetClickedSprite(int32_t id) {
-    return SpritePath(id, &UIButtonComponent::clickedSprite, "BK.UIButton::GetClickedSprite");
+void SetClickedSprite(const char* call, int32_t id, MonoString* path) {
+    SetSprite(id, path, &UIButtonComponent::clickedSpritePath, &UIButtonComponent::clickedSprite, call);
+}
+
+MonoString* GetIdleSprite(const char* call, int32_t id) {
+    return SpritePath(id, &UIButtonComponent::idleSprite, call);
+}
+MonoString* GetHoverSprite(const char* call, int32_t id) {
+    return SpritePath(id, &UIButtonComponent::hoverSprite, call);
+}
+MonoString* GetClickedSprite(const char* call, int32_t id) {
+    return SpritePath(id, &UIButtonComponent::clickedSprite, call);
 }
 
 }  // namespace UIButton
@@ -177,8 +173,7 @@ MonoString* GetClickedSprite(int32_t id) {
 
 namespace UIText {
 
-void SetText(int32_t id, MonoString* text) {
-    constexpr const char* call = "BK.UIText::SetText";
+void SetText(const char* call, int32_t id, MonoString* text) {
     Guarded(call, [&] {
         auto* component = Reach<UITextComponent>(id, call, Lookup::Guarded);
         if (!component)
@@ -194,8 +189,7 @@ void SetText(int32_t id, MonoString* text) {
 
 // The text renderer names the font and loads it; a font it cannot open leaves an empty entry
 // behind, and the text keeps the font it had.
-void SetFont(int32_t id, MonoString* font) {
-    constexpr const char* call = "BK.UIText::SetFont";
+void SetFont(const char* call, int32_t id, MonoString* font) {
     Guarded(call, [&] {
         auto* component = Reach<UITextComponent>(id, call, Lookup::Guarded);
         if (!component)
@@ -222,24 +216,21 @@ void SetFont(int32_t id, MonoString* font) {
     });
 }
 
-void SetColor(int32_t id, Colour color) {
-    constexpr const char* call = "BK.UIText::SetColor";
+void SetColor(const char* call, int32_t id, Colour color) {
     Guarded(call, [&] {
         if (auto* component = Reach<UITextComponent>(id, call, Lookup::Guarded))
             component->text_color = color;
     });
 }
 
-void SetOutlineColor(int32_t id, Colour color) {
-    constexpr const char* call = "BK.UIText::SetOutlineColor";
+void SetOutlineColor(const char* call, int32_t id, Colour color) {
     Guarded(call, [&] {
         if (auto* component = Reach<UITextComponent>(id, call, Lookup::Guarded))
             component->outline_color = color;
     });
 }
 
-void SetAlpha(int32_t id, float alpha) {
-    constexpr const char* call = "BK.UIText::SetAlpha";
+void SetAlpha(const char* call, int32_t id, float alpha) {
     Guarded(call, [&] {
         if (auto* component = Reach<UITextComponent>(id, call, Lookup::Guarded))
             component->text_color.alpha = component->outline_color.alpha = Widget::Fraction(alpha);
@@ -252,8 +243,7 @@ void SetAlpha(int32_t id, float alpha) {
 
 namespace UICheckbox {
 
-Bool GetChecked(int32_t id) {
-    constexpr const char* call = "BK.UICheckbox::GetChecked";
+Bool GetChecked(const char* call, int32_t id) {
     return Guarded(call, Bool{0}, [&] {
         const auto* box = Reach<UICheckboxComponent>(id, call, Lookup::Guarded);
         return ToBool(box && box->checked);
@@ -261,8 +251,7 @@ Bool GetChecked(int32_t id) {
 }
 
 // The hover variants of the state are dropped; the checkbox system shows the new state's sprite.
-void SetChecked(int32_t id, Bool checked) {
-    constexpr const char* call = "BK.UICheckbox::SetChecked";
+void SetChecked(const char* call, int32_t id, Bool checked) {
     Guarded(call, [&] {
         auto* box = Reach<UICheckboxComponent>(id, call, Lookup::Guarded);
         if (!box)
@@ -277,8 +266,7 @@ void SetChecked(int32_t id, Bool checked) {
 
 namespace UISlider {
 
-float GetPercent(int32_t id) {
-    constexpr const char* call = "BK.UISlider::GetPercent";
+float GetPercent(const char* call, int32_t id) {
     return Guarded(call, 0.0f, [&] {
         const auto* slider = Reach<UISliderComponent>(id, call, Lookup::Guarded);
         return slider ? slider->percentage : 0.0f;
@@ -286,8 +274,7 @@ float GetPercent(int32_t id) {
 }
 
 // The slider system places the thumb at the new value on its next update.
-void SetPercent(int32_t id, float percent) {
-    constexpr const char* call = "BK.UISlider::SetPercent";
+void SetPercent(const char* call, int32_t id, float percent) {
     Guarded(call, [&] {
         auto* slider = Reach<UISliderComponent>(id, call, Lookup::Guarded);
         if (!slider)
@@ -303,7 +290,6 @@ void SetPercent(int32_t id, float percent) {
 
 void AddWidgetCalls(std::vector<InternalCall>& table) {
 #include "scripting/calls/WidgetCalls.def"
-    Widget::AddWidgetWorldCalls(table);
 }
 
 }  // namespace BK::Scripting::Calls

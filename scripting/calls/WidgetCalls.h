@@ -1,12 +1,11 @@
-// What the two files of the widget family share: the fraction rule of the UI setters and the
-// sprite loading of the image setters, and the registration of the world half
-// (WidgetWorldCalls.cpp). Depends on scripting/calls/CallRows.h and assets/Sprite.h.
+// What the two widget families (WidgetCalls.cpp, WidgetWorldCalls.cpp) share: the fraction rule
+// of the UI setters and the sprite loading of the image setters. Depends on
+// scripting/calls/CallRows.h and assets/Sprite.h.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <vector>
 
 #include "assets/Sprite.h"
 #include "scripting/calls/CallRows.h"
@@ -23,8 +22,5 @@ inline float Fraction(float value) {
 // message naming the call, when the path is null or the image did not load (the asset manager
 // then holds a stand-in), so that the caller keeps the image it had.
 Asset::Sprite* LoadSprite(MonoString* path, const char* call, std::string& text);
-
-// BK.Camera, BK.Sprite, BK.TrailRenderer, BK.GraphicsSettings (WidgetWorldCalls.cpp).
-void AddWidgetWorldCalls(std::vector<InternalCall>& table);
 
 }  // namespace BK::Scripting::Calls::Widget

@@ -7,6 +7,7 @@
 #include "engine/GameWindow.h"
 #include "rendering/FBOManager.h"
 #include "rendering/RendererSystem.h"
+#include "scripting/calls/CallFamilies.h"
 #include "scripting/calls/WidgetCalls.h"
 
 namespace BK::Scripting::Calls {
@@ -17,8 +18,7 @@ using Component::TrailRendererComponent;
 
 namespace Sprite {
 
-void SetSprite(int32_t id, MonoString* path) {
-    constexpr const char* call = "BK.Sprite::SetSprite";
+void SetSprite(const char* call, int32_t id, MonoString* path) {
     Guarded(call, [&] {
         auto* component = Find<SpriteComponent>(id, call);
         std::string text;
@@ -31,16 +31,14 @@ void SetSprite(int32_t id, MonoString* path) {
 }
 
 // The image's own size: the sheet's frames do not divide it.
-int32_t GetWidth(int32_t id) {
-    constexpr const char* call = "BK.Sprite::GetWidth";
+int32_t GetWidth(const char* call, int32_t id) {
     return Guarded(call, 0, [&] {
         const auto* component = Find<SpriteComponent>(id, call);
         return component && component->sprite ? component->sprite->width : 0;
     });
 }
 
-int32_t GetHeight(int32_t id) {
-    constexpr const char* call = "BK.Sprite::GetHeight";
+int32_t GetHeight(const char* call, int32_t id) {
     return Guarded(call, 0, [&] {
         const auto* component = Find<SpriteComponent>(id, call);
         return component && component->sprite ? component->sprite->height : 0;
@@ -71,7 +69,7 @@ Manager::FBOManager* PostProcessing(const char* call) {
 
 // The rows of WidgetWorldCalls.def; the graphics settings are members of what Sky and
 // PostProcessing return.
-void Widget::AddWidgetWorldCalls(std::vector<InternalCall>& table) {
+void AddWidgetWorldCalls(std::vector<InternalCall>& table) {
 #include "scripting/calls/WidgetWorldCalls.def"
 }
 

@@ -12,6 +12,7 @@
 #include "platform/Window.h"
 #include "scripting/MonoSystem.h"
 #include "scripting/calls/CallFamilies.h"
+#include "scripting/calls/CallRows.h"
 
 namespace BK::Scripting::Calls {
 
@@ -19,22 +20,22 @@ using Component::VideoRendererComponent;
 
 namespace Window {
 
-void SetFullscreen() {
-    Guarded("BK.Window::SetFullscreen", [] { EngineContext()->SetFullscreen(); });
+void SetFullscreen(const char* call) {
+    Guarded(call, [] { EngineContext()->SetFullscreen(); });
 }
 
-void SetWindowed() {
-    Guarded("BK.Window::SetWindowed", [] { EngineContext()->SetWindowed(); });
+void SetWindowed(const char* call) {
+    Guarded(call, [] { EngineContext()->SetWindowed(); });
 }
 
-Bool GetFullscreen() {
-    return Guarded("BK.Window::GetFullscreen", Bool{0}, [] { return ToBool(EngineContext()->fullscreen); });
+Bool GetFullscreen(const char* call) {
+    return Guarded(call, Bool{0}, [] { return ToBool(EngineContext()->fullscreen); });
 }
 
 // The close message goes through the window procedure at once, as a sent message would: the
 // running flag clears and the frame loop ends after the current frame.
-void Close() {
-    Guarded("BK.Window::Close", [] {
+void Close(const char* call) {
+    Guarded(call, [] {
         ::Platform::WindowEvent close;
         close.type = ::Platform::WindowEventType::Close;
         EngineContext()->WndProc(close);
@@ -49,44 +50,44 @@ using Engine::Calls::GetWindowWidth;
 
 namespace Input {
 
-Bool GetKeyDown(int32_t key) {
-    return Guarded("BK.Input::GetKeyDown", Bool{0}, [key] {
+Bool GetKeyDown(const char* call, int32_t key) {
+    return Guarded(call, Bool{0}, [key] {
         System::MonoSystem* host = System::MonoSystem::Current();
         return ToBool(host && host->GetKeyDown(key));
     });
 }
 
-Bool GetKeyTriggered(int32_t key) {
-    return Guarded("BK.Input::GetKeyTriggered", Bool{0}, [key] {
+Bool GetKeyTriggered(const char* call, int32_t key) {
+    return Guarded(call, Bool{0}, [key] {
         System::MonoSystem* host = System::MonoSystem::Current();
         return ToBool(host && host->GetKeyTriggered(key));
     });
 }
 
-Bool GetKeyUp(int32_t key) {
-    return Guarded("BK.Input::GetKeyUp", Bool{0}, [key] {
+Bool GetKeyUp(const char* call, int32_t key) {
+    return Guarded(call, Bool{0}, [key] {
         System::MonoSystem* host = System::MonoSystem::Current();
         return ToBool(host && host->GetKeyUp(key));
     });
 }
 
-Bool GetKeyReleased(int32_t key) {
-    return Guarded("BK.Input::GetKeyReleased", Bool{0}, [key] {
+Bool GetKeyReleased(const char* call, int32_t key) {
+    return Guarded(call, Bool{0}, [key] {
         System::MonoSystem* host = System::MonoSystem::Current();
         return ToBool(host && host->GetKeyReleased(key));
     });
 }
 
-Bool IsControllerConnected() {
-    return Guarded("BK.Input::IsControllerConnected", Bool{0}, [] {
+Bool IsControllerConnected(const char* call) {
+    return Guarded(call, Bool{0}, [] {
         const Manager::InputManager* input = EngineContext()->inputManager.get();
         return ToBool(input && input->gamepadConnected);
     });
 }
 
 // Each speed keeps its low 16 bits, as the platform's motor fields do.
-void SetJoypadVibration(int32_t left, int32_t right) {
-    Guarded("BK.Input::SetJoypadVibration", [left, right] {
+void SetJoypadVibration(const char* call, int32_t left, int32_t right) {
+    Guarded(call, [left, right] {
         ::Platform::Input::Vibration vibration;
         vibration.leftMotorSpeed = static_cast<uint16_t>(left);
         vibration.rightMotorSpeed = static_cast<uint16_t>(right);
@@ -94,8 +95,8 @@ void SetJoypadVibration(int32_t left, int32_t right) {
     });
 }
 
-void SetMousePos(int32_t x, int32_t y) {
-    Guarded("BK.Input::SetMousePos", [x, y] {
+void SetMousePos(const char* call, int32_t x, int32_t y) {
+    Guarded(call, [x, y] {
         ::Platform::Window& window = EngineContext()->GetPlatformWindow();
         int32_t screenX = x;
         int32_t screenY = y;
@@ -104,8 +105,8 @@ void SetMousePos(int32_t x, int32_t y) {
     });
 }
 
-void SetMousePosToCenter() {
-    Guarded("BK.Input::SetMousePosToCenter", [] {
+void SetMousePosToCenter(const char* call) {
+    Guarded(call, [] {
         Engine::GameWindow* engine = EngineContext();
         int32_t x = engine->clientWidth / 2;
         int32_t y = engine->clientHeight / 2;
@@ -115,12 +116,12 @@ void SetMousePosToCenter() {
 }
 
 // The engine's hidden flag guards the platform's show and hide, so repeated calls change nothing.
-void EnableCursor() {
-    Guarded("BK.Input::EnableCursor", [] { EngineContext()->SetCursorHidden(false); });
+void EnableCursor(const char* call) {
+    Guarded(call, [] { EngineContext()->SetCursorHidden(false); });
 }
 
-void DisableCursor() {
-    Guarded("BK.Input::DisableCursor", [] { EngineContext()->SetCursorHidden(true); });
+void DisableCursor(const char* call) {
+    Guarded(call, [] { EngineContext()->SetCursorHidden(true); });
 }
 
 using Engine::Calls::GetMouseInWorld;
@@ -132,11 +133,11 @@ namespace Scene {
 
 // Only a request: the scene manager records it and the frame loop changes the scene at the end of
 // the frame (an unknown scene is reported there and the current one stays).
-void ChangeScene(MonoString* name) {
-    Guarded("BK.Scene::ChangeScene", [name] {
+void ChangeScene(const char* call, MonoString* name) {
+    Guarded(call, [call, name] {
         const Utf8 text(name);
         if (text.Null()) {
-            Report("BK.Scene::ChangeScene", "the scene name is null; the scene stays");
+            Report(call, "the scene name is null; the scene stays");
             return;
         }
         SceneChangeEvent event;
@@ -149,56 +150,56 @@ void ChangeScene(MonoString* name) {
 
 namespace Video {
 
-void PlayVideo(int32_t id) {
-    Guarded("BK.Video::PlayVideo", [id] {
-        if (auto* video = Find<VideoRendererComponent>(id, "BK.Video::PlayVideo"))
+void PlayVideo(const char* call, int32_t id) {
+    Guarded(call, [call, id] {
+        if (auto* video = Find<VideoRendererComponent>(id, call))
             video->play = true;
     });
 }
 
-void StopVideo(int32_t id) {
-    Guarded("BK.Video::StopVideo", [id] {
-        if (auto* video = Find<VideoRendererComponent>(id, "BK.Video::StopVideo"))
+void StopVideo(const char* call, int32_t id) {
+    Guarded(call, [call, id] {
+        if (auto* video = Find<VideoRendererComponent>(id, call))
             video->play = false;
     });
 }
 
-Bool IsVideoStarted(int32_t id) {
-    return Guarded("BK.Video::IsVideoStarted", Bool{0}, [id] {
-        const auto* video = Find<VideoRendererComponent>(id, "BK.Video::IsVideoStarted");
+Bool IsVideoStarted(const char* call, int32_t id) {
+    return Guarded(call, Bool{0}, [call, id] {
+        const auto* video = Find<VideoRendererComponent>(id, call);
         return ToBool(video && video->play);
     });
 }
 
-Bool IsVideoStopped(int32_t id) {
-    return Guarded("BK.Video::IsVideoStopped", Bool{1}, [id] {
-        const auto* video = Find<VideoRendererComponent>(id, "BK.Video::IsVideoStopped");
+Bool IsVideoStopped(const char* call, int32_t id) {
+    return Guarded(call, Bool{1}, [call, id] {
+        const auto* video = Find<VideoRendererComponent>(id, call);
         return ToBool(!video || !video->play);
     });
 }
 
-void SetLoop(int32_t id, Bool loop) {
-    Guarded("BK.Video::SetLoop", [id, loop] {
-        if (auto* video = Find<VideoRendererComponent>(id, "BK.Video::SetLoop"))
+void SetLoop(const char* call, int32_t id, Bool loop) {
+    Guarded(call, [call, id, loop] {
+        if (auto* video = Find<VideoRendererComponent>(id, call))
             video->loop = loop != 0;
     });
 }
 
-Bool GetLoop(int32_t id) {
-    return Guarded("BK.Video::GetLoop", Bool{0}, [id] {
-        const auto* video = Find<VideoRendererComponent>(id, "BK.Video::GetLoop");
+Bool GetLoop(const char* call, int32_t id) {
+    return Guarded(call, Bool{0}, [call, id] {
+        const auto* video = Find<VideoRendererComponent>(id, call);
         return ToBool(video && video->loop);
     });
 }
 
-void SetVideo(int32_t id, MonoString* path) {
-    Guarded("BK.Video::SetVideo", [id, path] {
+void SetVideo(const char* call, int32_t id, MonoString* path) {
+    Guarded(call, [call, id, path] {
         const Utf8 text(path);
         if (text.Null()) {
-            Report("BK.Video::SetVideo", "the path is null; the video stays");
+            Report(call, "the path is null; the video stays");
             return;
         }
-        if (auto* video = Find<VideoRendererComponent>(id, "BK.Video::SetVideo"))
+        if (auto* video = Find<VideoRendererComponent>(id, call))
             video->SetVideo(text.Text());
     });
 }

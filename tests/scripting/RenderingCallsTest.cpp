@@ -31,6 +31,7 @@
 #include "rendering/LightingSystem.h"
 #include "rendering/RendererSystem.h"
 #include "scripting/calls/CallFamilies.h"
+#include "scripting/calls/CallSupport.h"
 #include "serialization/Serializer.h"
 
 namespace {
