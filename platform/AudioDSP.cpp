@@ -343,97 +343,140 @@ float FMOD::DSP::Impl::ShelfGain() const {
     return std::clamp((250.0f / cutoff) * (250.0f / cutoff), 0.0001f, 1.0f);
 }
 
+namespace {
+
+using Platform::AudioDetail::Clamp01;
+using Platform::AudioDetail::DecibelsToGain;
+using Values = std::vector<float>;
+
+// The slot's gain (wet) and the direct signal's (dry) that an effect asks for; by default the
+// effect replaces the signal.
+struct EffectMix {
+    float wet = 1.0f;
+    float dry = 0.0f;
+};
+
+EffectMix Echo(ALuint effect, const Values& v) {
+    alEffecti(effect, AL_EFFECT_TYPE, AL_EFFECT_ECHO);
+    alEffectf(effect, AL_ECHO_DELAY, std::clamp(v[0] / 1000.0f, 0.0f, AL_ECHO_MAX_DELAY));
+    alEffectf(effect, AL_ECHO_LRDELAY, std::clamp(v[0] / 1000.0f, 0.0f, AL_ECHO_MAX_LRDELAY));
+    alEffectf(effect, AL_ECHO_FEEDBACK, std::clamp(v[1] / 100.0f, 0.0f, AL_ECHO_MAX_FEEDBACK));
+    return {DecibelsToGain(v[3]), DecibelsToGain(v[2])};
+}
+
+EffectMix ItEcho(ALuint effect, const Values& v) {
+    alEffecti(effect, AL_EFFECT_TYPE, AL_EFFECT_ECHO);
+    alEffectf(effect, AL_ECHO_DELAY, std::clamp(v[2] / 1000.0f, 0.0f, AL_ECHO_MAX_DELAY));
+    alEffectf(effect, AL_ECHO_FEEDBACK, std::clamp(v[1] / 100.0f, 0.0f, AL_ECHO_MAX_FEEDBACK));
+    const float wet = Clamp01(v[0] / 100.0f);
+    return {wet, 1.0f - wet};
+}
+
+EffectMix Distortion(ALuint effect, const Values& v) {
+    alEffecti(effect, AL_EFFECT_TYPE, AL_EFFECT_DISTORTION);
+    alEffectf(effect, AL_DISTORTION_EDGE, Clamp01(v[0]));
+    return {};
+}
+
+EffectMix Chorus(ALuint effect, const Values& v) {
+    alEffecti(effect, AL_EFFECT_TYPE, AL_EFFECT_CHORUS);
+    alEffectf(effect, AL_CHORUS_RATE, std::clamp(v[1], 0.0f, AL_CHORUS_MAX_RATE));
+    alEffectf(effect, AL_CHORUS_DEPTH, Clamp01(v[2] / 100.0f));
+    const float wet = Clamp01(v[0] / 100.0f);
+    return {wet, 1.0f - wet};
+}
+
+EffectMix Flange(ALuint effect, const Values& v) {
+    alEffecti(effect, AL_EFFECT_TYPE, AL_EFFECT_FLANGER);
+    alEffectf(effect, AL_FLANGER_DEPTH, Clamp01(v[1]));
+    alEffectf(effect, AL_FLANGER_RATE, std::clamp(v[2], 0.0f, AL_FLANGER_MAX_RATE));
+    const float wet = Clamp01(v[0] / 100.0f);
+    return {wet, 1.0f - wet};
+}
+
+EffectMix SfxReverb(ALuint effect, const Values& v) {
+    alEffecti(effect, AL_EFFECT_TYPE, AL_EFFECT_REVERB);
+    alEffectf(effect, AL_REVERB_DECAY_TIME,
+              std::clamp(v[0] / 1000.0f, AL_REVERB_MIN_DECAY_TIME, AL_REVERB_MAX_DECAY_TIME));
+    alEffectf(effect, AL_REVERB_REFLECTIONS_DELAY, std::clamp(v[1] / 1000.0f, 0.0f, 0.3f));
+    alEffectf(effect, AL_REVERB_LATE_REVERB_DELAY, std::clamp(v[2] / 1000.0f, 0.0f, 0.1f));
+    alEffectf(effect, AL_REVERB_DECAY_HFRATIO, std::clamp(v[4] / 100.0f, 0.1f, 2.0f));
+    alEffectf(effect, AL_REVERB_DIFFUSION, Clamp01(v[5] / 100.0f));
+    alEffectf(effect, AL_REVERB_DENSITY, Clamp01(v[6] / 100.0f));
+    return {DecibelsToGain(v[11]), DecibelsToGain(v[12])};
+}
+
+EffectMix PitchShift(ALuint effect, const Values& v) {
+    alEffecti(effect, AL_EFFECT_TYPE, AL_EFFECT_PITCH_SHIFTER);
+    const float semitones = 12.0f * std::log2(std::clamp(v[0], 0.5f, 2.0f));
+    alEffecti(effect, AL_PITCH_SHIFTER_COARSE_TUNE, static_cast<int>(std::lround(semitones)));
+    return {};
+}
+
+// EFX's compressor is an on/off automatic gain control.
+EffectMix Compressor(ALuint effect, const Values& v) {
+    alEffecti(effect, AL_EFFECT_TYPE, AL_EFFECT_COMPRESSOR);
+    alEffecti(effect, AL_COMPRESSOR_ONOFF, v[0] < 0.0f ? AL_TRUE : AL_FALSE);
+    return {DecibelsToGain(v[4]), 0.0f};
+}
+
+EffectMix ParamEq(ALuint effect, const Values& v) {
+    alEffecti(effect, AL_EFFECT_TYPE, AL_EFFECT_EQUALIZER);
+    alEffectf(effect, AL_EQUALIZER_MID1_CENTER,
+              std::clamp(v[0], AL_EQUALIZER_MIN_MID1_CENTER, AL_EQUALIZER_MAX_MID1_CENTER));
+    alEffectf(effect, AL_EQUALIZER_MID1_WIDTH,
+              std::clamp(v[1], AL_EQUALIZER_MIN_MID1_WIDTH, AL_EQUALIZER_MAX_MID1_WIDTH));
+    alEffectf(effect, AL_EQUALIZER_MID1_GAIN,
+              std::clamp(DecibelsToGain(v[2]), AL_EQUALIZER_MIN_MID1_GAIN, AL_EQUALIZER_MAX_MID1_GAIN));
+    return {};
+}
+
+EffectMix ThreeEq(ALuint effect, const Values& v) {
+    alEffecti(effect, AL_EFFECT_TYPE, AL_EFFECT_EQUALIZER);
+    alEffectf(effect, AL_EQUALIZER_LOW_GAIN,
+              std::clamp(DecibelsToGain(v[0]), AL_EQUALIZER_MIN_LOW_GAIN, AL_EQUALIZER_MAX_LOW_GAIN));
+    alEffectf(effect, AL_EQUALIZER_MID1_GAIN,
+              std::clamp(DecibelsToGain(v[1]), AL_EQUALIZER_MIN_MID1_GAIN, AL_EQUALIZER_MAX_MID1_GAIN));
+    alEffectf(effect, AL_EQUALIZER_HIGH_GAIN,
+              std::clamp(DecibelsToGain(v[2]), AL_EQUALIZER_MIN_HIGH_GAIN, AL_EQUALIZER_MAX_HIGH_GAIN));
+    alEffectf(effect, AL_EQUALIZER_LOW_CUTOFF,
+              std::clamp(v[3], AL_EQUALIZER_MIN_LOW_CUTOFF, AL_EQUALIZER_MAX_LOW_CUTOFF));
+    alEffectf(effect, AL_EQUALIZER_HIGH_CUTOFF,
+              std::clamp(v[4], AL_EQUALIZER_MIN_HIGH_CUTOFF, AL_EQUALIZER_MAX_HIGH_CUTOFF));
+    return {};
+}
+
+// The DSP types that drive an EFX effect, each with how its parameters set it up.
+struct EffectRow {
+    FMOD_DSP_TYPE type;
+    EffectMix (*setUp)(ALuint effect, const Values& values);
+};
+constexpr EffectRow effectRows[] = {
+    {FMOD_DSP_TYPE_ECHO, Echo},
+    {FMOD_DSP_TYPE_ITECHO, ItEcho},
+    {FMOD_DSP_TYPE_DISTORTION, Distortion},
+    {FMOD_DSP_TYPE_CHORUS, Chorus},
+    {FMOD_DSP_TYPE_FLANGE, Flange},
+    {FMOD_DSP_TYPE_SFXREVERB, SfxReverb},
+    {FMOD_DSP_TYPE_PITCHSHIFT, PitchShift},
+    {FMOD_DSP_TYPE_COMPRESSOR, Compressor},
+    {FMOD_DSP_TYPE_PARAMEQ, ParamEq},
+    {FMOD_DSP_TYPE_THREE_EQ, ThreeEq},
+};
+
+}  // namespace
+
 void FMOD::DSP::Impl::UpdateEffect() {
     if (route != Platform::AudioDetail::DSPRoute::Effect || !effect)
         return;
-    using Platform::AudioDetail::Clamp01;
-    using Platform::AudioDetail::DecibelsToGain;
-    const std::vector<float>& v = values;
-    float wet = 1.0f;
-    dryGain = 0.0f;  // effects that replace the signal
-    switch (type) {
-        case FMOD_DSP_TYPE_ECHO:
-            alEffecti(effect, AL_EFFECT_TYPE, AL_EFFECT_ECHO);
-            alEffectf(effect, AL_ECHO_DELAY, std::clamp(v[0] / 1000.0f, 0.0f, AL_ECHO_MAX_DELAY));
-            alEffectf(effect, AL_ECHO_LRDELAY, std::clamp(v[0] / 1000.0f, 0.0f, AL_ECHO_MAX_LRDELAY));
-            alEffectf(effect, AL_ECHO_FEEDBACK, std::clamp(v[1] / 100.0f, 0.0f, AL_ECHO_MAX_FEEDBACK));
-            dryGain = DecibelsToGain(v[2]);
-            wet = DecibelsToGain(v[3]);
-            break;
-        case FMOD_DSP_TYPE_ITECHO:
-            alEffecti(effect, AL_EFFECT_TYPE, AL_EFFECT_ECHO);
-            alEffectf(effect, AL_ECHO_DELAY, std::clamp(v[2] / 1000.0f, 0.0f, AL_ECHO_MAX_DELAY));
-            alEffectf(effect, AL_ECHO_FEEDBACK, std::clamp(v[1] / 100.0f, 0.0f, AL_ECHO_MAX_FEEDBACK));
-            wet = Clamp01(v[0] / 100.0f);
-            dryGain = 1.0f - wet;
-            break;
-        case FMOD_DSP_TYPE_DISTORTION:
-            alEffecti(effect, AL_EFFECT_TYPE, AL_EFFECT_DISTORTION);
-            alEffectf(effect, AL_DISTORTION_EDGE, Clamp01(v[0]));
-            break;
-        case FMOD_DSP_TYPE_CHORUS:
-            alEffecti(effect, AL_EFFECT_TYPE, AL_EFFECT_CHORUS);
-            alEffectf(effect, AL_CHORUS_RATE, std::clamp(v[1], 0.0f, AL_CHORUS_MAX_RATE));
-            alEffectf(effect, AL_CHORUS_DEPTH, Clamp01(v[2] / 100.0f));
-            wet = Clamp01(v[0] / 100.0f);
-            dryGain = 1.0f - wet;
-            break;
-        case FMOD_DSP_TYPE_FLANGE:
-            alEffecti(effect, AL_EFFECT_TYPE, AL_EFFECT_FLANGER);
-            alEffectf(effect, AL_FLANGER_DEPTH, Clamp01(v[1]));
-            alEffectf(effect, AL_FLANGER_RATE, std::clamp(v[2], 0.0f, AL_FLANGER_MAX_RATE));
-            wet = Clamp01(v[0] / 100.0f);
-            dryGain = 1.0f - wet;
-            break;
-        case FMOD_DSP_TYPE_SFXREVERB:
-            alEffecti(effect, AL_EFFECT_TYPE, AL_EFFECT_REVERB);
-            alEffectf(effect, AL_REVERB_DECAY_TIME,
-                      std::clamp(v[0] / 1000.0f, AL_REVERB_MIN_DECAY_TIME, AL_REVERB_MAX_DECAY_TIME));
-            alEffectf(effect, AL_REVERB_REFLECTIONS_DELAY, std::clamp(v[1] / 1000.0f, 0.0f, 0.3f));
-            alEffectf(effect, AL_REVERB_LATE_REVERB_DELAY, std::clamp(v[2] / 1000.0f, 0.0f, 0.1f));
-            alEffectf(effect, AL_REVERB_DECAY_HFRATIO, std::clamp(v[4] / 100.0f, 0.1f, 2.0f));
-            alEffectf(effect, AL_REVERB_DIFFUSION, Clamp01(v[5] / 100.0f));
-            alEffectf(effect, AL_REVERB_DENSITY, Clamp01(v[6] / 100.0f));
-            wet = DecibelsToGain(v[11]);
-            dryGain = DecibelsToGain(v[12]);
-            break;
-        case FMOD_DSP_TYPE_PITCHSHIFT: {
-            alEffecti(effect, AL_EFFECT_TYPE, AL_EFFECT_PITCH_SHIFTER);
-            const float semitones = 12.0f * std::log2(std::clamp(v[0], 0.5f, 2.0f));
-            alEffecti(effect, AL_PITCH_SHIFTER_COARSE_TUNE, static_cast<int>(std::lround(semitones)));
+    EffectMix mix;
+    for (const EffectRow& row : effectRows) {
+        if (row.type == type) {
+            mix = row.setUp(effect, values);
             break;
         }
-        case FMOD_DSP_TYPE_COMPRESSOR:
-            // EFX's compressor is an on/off automatic gain control.
-            alEffecti(effect, AL_EFFECT_TYPE, AL_EFFECT_COMPRESSOR);
-            alEffecti(effect, AL_COMPRESSOR_ONOFF, v[0] < 0.0f ? AL_TRUE : AL_FALSE);
-            wet = DecibelsToGain(v[4]);
-            break;
-        case FMOD_DSP_TYPE_PARAMEQ:
-            alEffecti(effect, AL_EFFECT_TYPE, AL_EFFECT_EQUALIZER);
-            alEffectf(effect, AL_EQUALIZER_MID1_CENTER,
-                      std::clamp(v[0], AL_EQUALIZER_MIN_MID1_CENTER, AL_EQUALIZER_MAX_MID1_CENTER));
-            alEffectf(effect, AL_EQUALIZER_MID1_WIDTH,
-                      std::clamp(v[1], AL_EQUALIZER_MIN_MID1_WIDTH, AL_EQUALIZER_MAX_MID1_WIDTH));
-            alEffectf(effect, AL_EQUALIZER_MID1_GAIN,
-                      std::clamp(DecibelsToGain(v[2]), AL_EQUALIZER_MIN_MID1_GAIN, AL_EQUALIZER_MAX_MID1_GAIN));
-            break;
-        case FMOD_DSP_TYPE_THREE_EQ:
-            alEffecti(effect, AL_EFFECT_TYPE, AL_EFFECT_EQUALIZER);
-            alEffectf(effect, AL_EQUALIZER_LOW_GAIN,
-                      std::clamp(DecibelsToGain(v[0]), AL_EQUALIZER_MIN_LOW_GAIN, AL_EQUALIZER_MAX_LOW_GAIN));
-            alEffectf(effect, AL_EQUALIZER_MID1_GAIN,
-                      std::clamp(DecibelsToGain(v[1]), AL_EQUALIZER_MIN_MID1_GAIN, AL_EQUALIZER_MAX_MID1_GAIN));
-            alEffectf(effect, AL_EQUALIZER_HIGH_GAIN,
-                      std::clamp(DecibelsToGain(v[2]), AL_EQUALIZER_MIN_HIGH_GAIN, AL_EQUALIZER_MAX_HIGH_GAIN));
-            alEffectf(effect, AL_EQUALIZER_LOW_CUTOFF,
-                      std::clamp(v[3], AL_EQUALIZER_MIN_LOW_CUTOFF, AL_EQUALIZER_MAX_LOW_CUTOFF));
-            alEffectf(effect, AL_EQUALIZER_HIGH_CUTOFF,
-                      std::clamp(v[4], AL_EQUALIZER_MIN_HIGH_CUTOFF, AL_EQUALIZER_MAX_HIGH_CUTOFF));
-            break;
-        default:
-            break;
     }
+    dryGain = mix.dry;
     alAuxiliaryEffectSloti(slot, AL_EFFECTSLOT_EFFECT, static_cast<ALint>(effect));
-    alAuxiliaryEffectSlotf(slot, AL_EFFECTSLOT_GAIN, Clamp01(wet));
+    alAuxiliaryEffectSlotf(slot, AL_EFFECTSLOT_GAIN, Clamp01(mix.wet));
 }

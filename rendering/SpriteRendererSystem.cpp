@@ -33,6 +33,79 @@ namespace {
 constexpr const char* VertexPath = "Resources\\Shaders\\worldSprite.vert";
 constexpr const char* FragmentPath = "Resources\\Shaders\\worldSprite.frag";
 
+// Lower layers first; each layer is read once rather than at every comparison.
+std::vector<std::pair<int, Entity>> ByLayer(BKCS::World& world, const BKCS::EntitySet& entities) {
+    std::vector<std::pair<int, Entity>> order;
+    order.reserve(entities.size());
+    world.View<SpriteComponent>(entities).Each(
+        [&order](Entity entity, const SpriteComponent& sprite) { order.emplace_back(sprite.layer, entity); });
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return order;
+}
+
+// The sprite shader's per-draw uniforms, looked up once per frame.
+struct SpriteUniforms {
+    explicit SpriteUniforms(const Asset::ShaderProgram* program)
+        : imageSize(UniformLocation(program, "uImageSize")),
+          localOffset(UniformLocation(program, "uLocalOffset")),
+          localScale(UniformLocation(program, "uLocalScale")),
+          position(UniformLocation(program, "uPosition")),
+          scale(UniformLocation(program, "uScale")),
+          angle(UniformLocation(program, "uAngle")),
+          tint(UniformLocation(program, "uTint")),
+          fixedSize(UniformLocation(program, "uFixedSize")),
+          xFrames(UniformLocation(program, "uXFrames")),
+          yFrames(UniformLocation(program, "uYFrames")),
+          uv(UniformLocation(program, "uUV")),
+          additive(UniformLocation(program, "uAdditiveBlend")) {}
+    GLint imageSize, localOffset, localScale, position, scale, angle, tint, fixedSize, xFrames, yFrames, uv, additive;
+};
+
+// State that stays from one sprite to the next is not set again: per-draw calls are what
+// thousands of sprites cost.
+struct DrawState {
+    int blend = -1;
+    uint32_t boundTexture = ~0u;
+};
+
+// One sprite's uniforms, blend and texture, then the quad mesh's draw, with its vertex array
+// bound once for all sprites.
+inline void DrawSprite(const SpriteUniforms& u, DrawState& state, const SpriteComponent& sprite,
+                       const Math::Mat4& worldMatrix, GLsizei indexCount) {
+    Math::Vec3 translation, scale;
+    Math::Mat3 rotation;
+    Math::DecomposeTransform(worldMatrix, translation, rotation, scale);
+    const float roll = glm::eulerAngles(glm::quat_cast(rotation)).z;
+
+    // A sheet of no columns has no layout: it is read as one column.
+    const int columns = std::max(sprite.xFrames, 1);
+    const int frame = std::max(sprite.currentFrame, 0);
+    const float width = sprite.sprite ? static_cast<float>(sprite.sprite->width) : 0.0f;
+    const float height = sprite.sprite ? static_cast<float>(sprite.sprite->height) : 0.0f;
+    glUniform2f(u.imageSize, width, height);
+    glUniform3f(u.localOffset, sprite.localOffset.x, sprite.localOffset.y, sprite.localOffset.z);
+    glUniform3f(u.localScale, sprite.localScale.x, sprite.localScale.y, sprite.localScale.z);
+    glUniform3f(u.position, translation.x, translation.y, translation.z);
+    glUniform2f(u.scale, scale.x, scale.y);
+    glUniform1f(u.angle, roll);
+    SetColor(u.tint, sprite.color);
+    glUniform1i(u.fixedSize, sprite.fixedSize ? 1 : 0);
+    glUniform1f(u.xFrames, static_cast<float>(sprite.xFrames));
+    glUniform1f(u.yFrames, static_cast<float>(sprite.yFrames));
+    glUniform2f(u.uv, static_cast<float>(frame % columns), static_cast<float>(frame / columns));
+    glUniform1i(u.additive, sprite.additiveBlend ? 1 : 0);
+    if (state.blend != (sprite.additiveBlend ? 1 : 0)) {
+        state.blend = sprite.additiveBlend ? 1 : 0;
+        glBlendFunc(GL_SRC_ALPHA, sprite.additiveBlend ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    }
+    const uint32_t texture = sprite.sprite ? sprite.sprite->id : 0;
+    if (texture != state.boundTexture) {
+        state.boundTexture = texture;
+        glBindTexture(GL_TEXTURE_2D, texture);
+    }
+    glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
+}
+
 }  // namespace
 
 SpriteRendererSystem::~SpriteRendererSystem() {
@@ -84,6 +157,7 @@ void SpriteRendererSystem::Animate(SpriteComponent& sprite, float deltaTime) {
     Rendering::AdvanceSheet(sprite, deltaTime);
 }
 
+// The sprites in layer order, over the scene without depth test.
 void SpriteRendererSystem::Update(float deltaTime) {
     Manager::FBOManager* fbo = Manager::FBOManager::Current();
     Framebuffer<1>* scene = fbo ? fbo->GetFramebuffer(0) : nullptr;
@@ -100,73 +174,19 @@ void SpriteRendererSystem::Update(float deltaTime) {
     glEnable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
 
-    // Lower layers first; each layer is read once rather than at every comparison.
-    std::vector<std::pair<int, Entity>> order;
-    order.reserve(mEntities.size());
-    mWorld->View<SpriteComponent>(mEntities).Each(
-        [&order](Entity entity, const SpriteComponent& sprite) { order.emplace_back(sprite.layer, entity); });
-    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-
-    const GLint imageSize = UniformLocation(program, "uImageSize");
-    const GLint localOffset = UniformLocation(program, "uLocalOffset");
-    const GLint localScale = UniformLocation(program, "uLocalScale");
-    const GLint position = UniformLocation(program, "uPosition");
-    const GLint scaleLocation = UniformLocation(program, "uScale");
-    const GLint angle = UniformLocation(program, "uAngle");
-    const GLint tint = UniformLocation(program, "uTint");
-    const GLint fixedSize = UniformLocation(program, "uFixedSize");
-    const GLint xFrames = UniformLocation(program, "uXFrames");
-    const GLint yFrames = UniformLocation(program, "uYFrames");
-    const GLint uv = UniformLocation(program, "uUV");
-    const GLint additive = UniformLocation(program, "uAdditiveBlend");
+    const std::vector<std::pair<int, Entity>> order = ByLayer(*mWorld, mEntities);
+    const SpriteUniforms uniforms(program);
     glActiveTexture(GL_TEXTURE0);
-    // State that stays from one sprite to the next is not set again: per-draw calls are what
-    // thousands of sprites cost.
-    int blend = -1;
-    uint32_t boundTexture = ~0u;
+    DrawState state;
     glBindVertexArray(quadMesh->vao);
     const GLsizei indexCount = static_cast<GLsizei>(quadMesh->indices.size());
-
     for (const auto& [layer, entity] : order) {
         if (!mWorld->Entities().IsActive(entity))
             continue;
         SpriteComponent& sprite = mWorld->GetComponent<SpriteComponent>(entity);
         Animate(sprite, deltaTime);
-
-        Math::Vec3 translation, scale;
-        Math::Mat3 rotation;
-        Math::DecomposeTransform(mWorld->GetComponent<Component::TransformComponent>(entity).worldMatrix, translation,
-                                 rotation, scale);
-        const float roll = glm::eulerAngles(glm::quat_cast(rotation)).z;
-
-        // A sheet of no columns has no layout: it is read as one column.
-        const int columns = std::max(sprite.xFrames, 1);
-        const int frame = std::max(sprite.currentFrame, 0);
-        const float width = sprite.sprite ? static_cast<float>(sprite.sprite->width) : 0.0f;
-        const float height = sprite.sprite ? static_cast<float>(sprite.sprite->height) : 0.0f;
-        glUniform2f(imageSize, width, height);
-        glUniform3f(localOffset, sprite.localOffset.x, sprite.localOffset.y, sprite.localOffset.z);
-        glUniform3f(localScale, sprite.localScale.x, sprite.localScale.y, sprite.localScale.z);
-        glUniform3f(position, translation.x, translation.y, translation.z);
-        glUniform2f(scaleLocation, scale.x, scale.y);
-        glUniform1f(angle, roll);
-        SetColor(tint, sprite.color);
-        glUniform1i(fixedSize, sprite.fixedSize ? 1 : 0);
-        glUniform1f(xFrames, static_cast<float>(sprite.xFrames));
-        glUniform1f(yFrames, static_cast<float>(sprite.yFrames));
-        glUniform2f(uv, static_cast<float>(frame % columns), static_cast<float>(frame / columns));
-        glUniform1i(additive, sprite.additiveBlend ? 1 : 0);
-        if (blend != (sprite.additiveBlend ? 1 : 0)) {
-            blend = sprite.additiveBlend ? 1 : 0;
-            glBlendFunc(GL_SRC_ALPHA, sprite.additiveBlend ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-        }
-        const uint32_t texture = sprite.sprite ? sprite.sprite->id : 0;
-        if (texture != boundTexture) {
-            boundTexture = texture;
-            glBindTexture(GL_TEXTURE_2D, texture);
-        }
-        // The quad mesh's draw, with its vertex array bound once for all sprites.
-        glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
+        DrawSprite(uniforms, state, sprite, mWorld->GetComponent<Component::TransformComponent>(entity).worldMatrix,
+                   indexCount);
     }
     glBindVertexArray(0);
 

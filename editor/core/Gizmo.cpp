@@ -246,6 +246,93 @@ void Draw(const Math::Mat4& viewProjection, int operation, const Math::Vec3& ori
     drawList->PopClipRect();
 }
 
+// The handles' axes: the world's, or the entity's own in local mode. Scaling always follows the
+// entity's own axes.
+void GizmoAxes(const Math::Mat4& matrix, int operation, int mode, Math::Vec3 axes[3]) {
+    axes[0] = {1, 0, 0};
+    axes[1] = {0, 1, 0};
+    axes[2] = {0, 0, 1};
+    if (mode != Local && operation != Scale)
+        return;
+    for (int axis = 0; axis < 3; ++axis) {
+        const Math::Vec3 column(matrix[axis]);
+        if (glm::length(column) > 1e-6f)
+            axes[axis] = glm::normalize(column);
+    }
+}
+
+// Takes hold of the handle under the cursor: the drag measures from here.
+void BeginDrag(State& s, const Math::Mat4& viewProjection, int operation, const Math::Mat4& matrix,
+               const Math::Vec3 axes[3], float length) {
+    const Math::Vec3 origin(matrix[3]);
+    s.active = s.hovered;
+    s.activeOperation = operation;
+    s.start = matrix;
+    s.length = length;
+    s.startMouse = ImGui::GetIO().MousePos;
+    std::copy(axes, axes + 3, s.axes);
+    const Ray ray = RayUnderCursor(viewProjection);
+    const int axis = AxisOf(s.active);
+    if (operation == Rotate || IsPlane(s.active)) {
+        HitPlane(ray, origin, axes[axis], s.startPoint);
+    } else if (axis >= 0) {
+        s.startAlong = AlongAxis(ray, origin, axes[axis]);
+    }
+}
+
+Math::Mat4 Translated(const State& s, const Ray& ray, int axis) {
+    const Math::Vec3 startOrigin(s.start[3]);
+    Math::Vec3 offset(0.0f);
+    Math::Vec3 hit;
+    if (IsPlane(s.active)) {
+        if (HitPlane(ray, startOrigin, s.axes[axis], hit))
+            offset = hit - s.startPoint;
+    } else {
+        offset = s.axes[axis] * (AlongAxis(ray, startOrigin, s.axes[axis]) - s.startAlong);
+    }
+    Math::Mat4 result = s.start;
+    result[3] = s.start[3] + Math::Vec4(offset, 0.0f);
+    return result;
+}
+
+// About the axis through the start position, by the angle the cursor swept round it.
+Math::Mat4 Rotated(const State& s, const Ray& ray, int axis) {
+    const Math::Vec3 startOrigin(s.start[3]);
+    Math::Vec3 hit;
+    if (!HitPlane(ray, startOrigin, s.axes[axis], hit))
+        return s.start;
+    const Math::Vec3 from = s.startPoint - startOrigin, to = hit - startOrigin;
+    if (!(glm::length(from) > 1e-6f && glm::length(to) > 1e-6f))
+        return s.start;
+    const Math::Vec3 a = glm::normalize(from), b = glm::normalize(to);
+    const float angle = std::atan2(glm::dot(glm::cross(a, b), s.axes[axis]), glm::dot(a, b));
+    return glm::translate(Math::Mat4(1.0f), startOrigin) * glm::rotate(Math::Mat4(1.0f), angle, s.axes[axis]) *
+           glm::translate(Math::Mat4(1.0f), -startOrigin) * s.start;
+}
+
+// The centre scales all axes by the cursor's horizontal travel; an axis by the ratio along it.
+Math::Mat4 Scaled(const State& s, const Ray& ray, int axis) {
+    const Math::Vec3 startOrigin(s.start[3]);
+    Math::Vec3 factors(1.0f);
+    if (s.active == Handle::Centre) {
+        factors = Math::Vec3(std::max(0.001f, 1.0f + (ImGui::GetIO().MousePos.x - s.startMouse.x) / 100.0f));
+    } else if (std::fabs(s.startAlong) > 1e-6f) {
+        factors[axis] = AlongAxis(ray, startOrigin, s.axes[axis]) / s.startAlong;
+    }
+    return s.start * glm::scale(Math::Mat4(1.0f), factors);
+}
+
+// The matrix the held handle makes of the start matrix, the cursor being where it is now.
+Math::Mat4 Dragged(const State& s, const Math::Mat4& viewProjection, int operation) {
+    const Ray ray = RayUnderCursor(viewProjection);
+    const int axis = AxisOf(s.active);
+    if (operation == Translate)
+        return Translated(s, ray, axis);
+    if (operation == Rotate)
+        return Rotated(s, ray, axis);
+    return Scaled(s, ray, axis);
+}
+
 }  // namespace
 
 void BeginFrame() {
@@ -303,74 +390,20 @@ bool Manipulate(const Math::Mat4& view, const Math::Mat4& projection, int operat
     }
     // The arrows keep their size on screen: a share of the view's height at the gizmo's depth.
     const float length = SizeShare * 2.0f * clip.w / std::fabs(projection[1][1]);
-    // Scaling always follows the entity's own axes.
-    Math::Vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    if (mode == Local || operation == Scale) {
-        for (int axis = 0; axis < 3; ++axis) {
-            const Math::Vec3 column(matrix[axis]);
-            if (glm::length(column) > 1e-6f)
-                axes[axis] = glm::normalize(column);
-        }
-    }
+    Math::Vec3 axes[3];
+    GizmoAxes(matrix, operation, mode, axes);
 
     const ImGuiIO& io = ImGui::GetIO();
     bool changed = false;
     if (s.active == Handle::None) {
         // A handle under a window in front of the view (or under an open popup) is not hovered.
         s.hovered = s.viewHovered ? FindHovered(viewProjection, operation, origin, axes, length) : Handle::None;
-        if (s.hovered != Handle::None && io.MouseClicked[0]) {
-            s.active = s.hovered;
-            s.activeOperation = operation;
-            s.start = matrix;
-            s.length = length;
-            s.startMouse = io.MousePos;
-            std::copy(axes, axes + 3, s.axes);
-            const Ray ray = RayUnderCursor(viewProjection);
-            const int axis = AxisOf(s.active);
-            if (operation == Rotate || IsPlane(s.active)) {
-                HitPlane(ray, origin, axes[axis], s.startPoint);
-            } else if (axis >= 0) {
-                s.startAlong = AlongAxis(ray, origin, axes[axis]);
-            }
-        }
+        if (s.hovered != Handle::None && io.MouseClicked[0])
+            BeginDrag(s, viewProjection, operation, matrix, axes, length);
     } else if (!io.MouseDown[0] || s.activeOperation != operation) {
         s.active = Handle::None;
     } else {
-        const Ray ray = RayUnderCursor(viewProjection);
-        const Math::Vec3 startOrigin(s.start[3]);
-        const int axis = AxisOf(s.active);
-        Math::Mat4 result = s.start;
-        if (operation == Translate) {
-            Math::Vec3 offset(0.0f);
-            Math::Vec3 hit;
-            if (IsPlane(s.active)) {
-                if (HitPlane(ray, startOrigin, s.axes[axis], hit))
-                    offset = hit - s.startPoint;
-            } else {
-                offset = s.axes[axis] * (AlongAxis(ray, startOrigin, s.axes[axis]) - s.startAlong);
-            }
-            result[3] = s.start[3] + Math::Vec4(offset, 0.0f);
-        } else if (operation == Rotate) {
-            Math::Vec3 hit;
-            if (HitPlane(ray, startOrigin, s.axes[axis], hit)) {
-                const Math::Vec3 from = s.startPoint - startOrigin, to = hit - startOrigin;
-                if (glm::length(from) > 1e-6f && glm::length(to) > 1e-6f) {
-                    const Math::Vec3 a = glm::normalize(from), b = glm::normalize(to);
-                    const float angle = std::atan2(glm::dot(glm::cross(a, b), s.axes[axis]), glm::dot(a, b));
-                    result = glm::translate(Math::Mat4(1.0f), startOrigin) *
-                             glm::rotate(Math::Mat4(1.0f), angle, s.axes[axis]) *
-                             glm::translate(Math::Mat4(1.0f), -startOrigin) * s.start;
-                }
-            }
-        } else {
-            Math::Vec3 factors(1.0f);
-            if (s.active == Handle::Centre) {
-                factors = Math::Vec3(std::max(0.001f, 1.0f + (io.MousePos.x - s.startMouse.x) / 100.0f));
-            } else if (std::fabs(s.startAlong) > 1e-6f) {
-                factors[axis] = AlongAxis(ray, startOrigin, s.axes[axis]) / s.startAlong;
-            }
-            result = s.start * glm::scale(Math::Mat4(1.0f), factors);
-        }
+        const Math::Mat4 result = Dragged(s, viewProjection, operation);
         changed = result != matrix;
         matrix = result;
     }

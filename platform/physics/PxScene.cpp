@@ -375,120 +375,162 @@ void SceneState::EraseTouch(size_t index) {
     touches.pop_back();
 }
 
-void SceneState::GatherTouches() {
-    // Records touched in this step get this step's stamp; the others were lost.
-    ++stamp;
-    touchedNow.clear();
-    pendingPoints.clear();
-    pendingManifolds.clear();
-    pointsInManifolds = false;
+namespace {
+
+// Records touched in this step get this step's stamp; the others were lost. Returns the number
+// of manifolds, each with its slot.
+int BeginGathering(SceneState& s) {
+    ++s.stamp;
+    s.touchedNow.clear();
+    s.pendingPoints.clear();
+    s.pendingManifolds.clear();
+    s.pointsInManifolds = false;
     // Without a callback that wants them, contact pairs are only followed, not reported.
-    contactsWanted = callback && callback->wantsContactReports();
-    const int manifolds = dispatcher.getNumManifolds();
-    if (slotsMembership != membership) {
-        slotRecords.assign(static_cast<size_t>(manifolds), 0);
-        slotsMembership = membership;
+    s.contactsWanted = s.callback && s.callback->wantsContactReports();
+    const int manifolds = s.dispatcher.getNumManifolds();
+    if (s.slotsMembership != s.membership) {
+        s.slotRecords.assign(static_cast<size_t>(manifolds), 0);
+        s.slotsMembership = s.membership;
     } else {
-        slotRecords.resize(static_cast<size_t>(manifolds), 0);
+        s.slotRecords.resize(static_cast<size_t>(manifolds), 0);
     }
+    return manifolds;
+}
+
+// Stamps the record of each touching manifold and queues the manifolds whose points a contact
+// report reads. Returns whether a trigger pair touched.
+bool StampTouches(SceneState& s, int manifolds) {
     bool triggersTouched = false;
     for (int m = 0; m < manifolds; ++m) {
-        const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+        const btPersistentManifold* manifold = s.dispatcher.getManifoldByIndexInternal(m);
         const int count = manifold->getNumContacts();
         if (count == 0)
             continue;
         bool added = false;
-        TouchRecord* found = LookUpTouch(*manifold, m, added);
+        TouchRecord* found = s.LookUpTouch(*manifold, m, added);
         if (!found || (found->trigger && !Overlapping(*manifold)))
             continue;
         TouchRecord& record = *found;
         triggersTouched |= record.trigger;
-        if (record.stamp != stamp) {
-            record.persists = !added && record.stamp == stamp - 1;
-            record.stamp = stamp;
-            record.manifoldFirst = static_cast<uint32_t>(pendingManifolds.size());
+        if (record.stamp != s.stamp) {
+            record.persists = !added && record.stamp == s.stamp - 1;
+            record.stamp = s.stamp;
+            record.manifoldFirst = static_cast<uint32_t>(s.pendingManifolds.size());
             record.manifoldCount = 0;
             record.pointCount = 0;
-            touchedNow.push_back(static_cast<size_t>(&record - touches.data()));
+            s.touchedNow.push_back(static_cast<size_t>(&record - s.touches.data()));
         }
-        if (record.trigger || !contactsWanted || !(record.pairFlags & PxPairFlag::eNOTIFY_CONTACT_POINTS))
+        if (record.trigger || !s.contactsWanted || !(record.pairFlags & PxPairFlag::eNOTIFY_CONTACT_POINTS))
             continue;
-        if (record.manifoldFirst + record.manifoldCount != pendingManifolds.size()) {
+        if (record.manifoldFirst + record.manifoldCount != s.pendingManifolds.size()) {
             // A second manifold of the pair after other pairs' manifolds: its first ones move up.
-            pendingManifolds.reserve(pendingManifolds.size() + record.manifoldCount + 1);
+            s.pendingManifolds.reserve(s.pendingManifolds.size() + record.manifoldCount + 1);
             const size_t from = record.manifoldFirst;
-            record.manifoldFirst = static_cast<uint32_t>(pendingManifolds.size());
+            record.manifoldFirst = static_cast<uint32_t>(s.pendingManifolds.size());
             for (size_t i = 0; i < record.manifoldCount; ++i)
-                pendingManifolds.push_back(pendingManifolds[from + i]);
+                s.pendingManifolds.push_back(s.pendingManifolds[from + i]);
         }
         // The points are read from the manifold when a callback extracts them.
-        pendingManifolds.push_back(manifold);
+        s.pendingManifolds.push_back(manifold);
         ++record.manifoldCount;
         record.pointCount += static_cast<uint32_t>(count);
     }
+    return triggersTouched;
+}
+
+void ReportTrigger(SceneState& s, const TouchRecord& record, PxPairFlag::Enum status) {
+    if (status == PxPairFlag::eNOTIFY_TOUCH_PERSISTS)
+        return;
+    PxTriggerPair pair;
+    pair.triggerShape = record.shapes[0];
+    pair.triggerActor = record.actors[0];
+    pair.otherShape = record.shapes[1];
+    pair.otherActor = record.actors[1];
+    pair.status = status;
+    s.pendingTriggers.push_back(pair);
+}
+
+// Sets `regroup` when the pair joins a report whose pairs are not the last ones.
+void ReportContact(SceneState& s, const TouchRecord& record, PxPairFlag::Enum status, bool& regroup) {
+    // Shape pairs of one actor pair share a header. Two actors of one shape each have no other
+    // shape pair, so they need no look-up.
+    size_t slot = s.pendingContacts.size();
+    bool added = true;
+    // A record looked up in this step knows its actors' shape counts (shapes change only out of
+    // the world, and the lookup after that reads them again).
+    const bool singleShapes = record.stamp == s.stamp
+                                  ? record.singleShapes
+                                  : record.actors[0]->getNbShapes() == 1 && record.actors[1]->getNbShapes() == 1;
+    if (!singleShapes) {
+        const auto [entry, inserted] =
+            s.reportOfActors.try_emplace(PairKey{record.actors[0], record.actors[1]}, s.pendingContacts.size());
+        slot = entry->second;
+        added = inserted;
+    }
+    if (added) {
+        ContactReport& contact = s.pendingContacts.emplace_back();
+        contact.header.actors[0] = record.actors[0];
+        contact.header.actors[1] = record.actors[1];
+        contact.first = s.pendingPairs.size();
+    } else {
+        regroup = true;
+    }
+    PxContactPair& pair = s.pendingPairs.emplace_back();
+    pair.shapes[0] = record.shapes[0];
+    pair.shapes[1] = record.shapes[1];
+    pair.events = status;
+    const bool lost = status == PxPairFlag::eNOTIFY_TOUCH_LOST;
+    pair.contactCount = lost ? 0 : static_cast<PxU8>(std::min<uint32_t>(record.pointCount, 255));
+    if (pair.contactCount > 0) {
+        pair.manifolds = s.pendingManifolds.data() + record.manifoldFirst;
+        pair.manifoldCount = record.manifoldCount;
+        s.pointsInManifolds = true;
+    }
+    s.pairReports.push_back(slot);
+    ++s.pendingContacts[slot].count;
+}
+
+void Report(SceneState& s, const TouchRecord& record, PxPairFlag::Enum status, bool& regroup) {
+    if (!(record.pairFlags & status) || (!record.trigger && !s.contactsWanted))
+        return;
+    if (record.trigger)
+        ReportTrigger(s, record, status);
+    else
+        ReportContact(s, record, status, regroup);
+}
+
+// Each report's pairs side by side, in the order they came.
+void GroupPairsByReport(SceneState& s) {
+    size_t next = 0;
+    for (ContactReport& contact : s.pendingContacts) {
+        contact.first = next;
+        next += contact.count;
+        contact.count = 0;
+    }
+    s.regrouped.resize(s.pendingPairs.size());
+    for (size_t i = 0; i < s.pendingPairs.size(); ++i) {
+        ContactReport& contact = s.pendingContacts[s.pairReports[i]];
+        s.regrouped[contact.first + contact.count++] = s.pendingPairs[i];
+    }
+    s.pendingPairs.swap(s.regrouped);
+}
+
+}  // namespace
+
+void SceneState::GatherTouches() {
+    const bool triggersTouched = StampTouches(*this, BeginGathering(*this));
 
     // Found and persists in Bullet's pair order, then lost. The manifolds are final now.
     reportOfActors.clear();
     pendingPairs.clear();
     pairReports.clear();
     bool regroup = false;
-    auto report = [this, &regroup](const TouchRecord& record, PxPairFlag::Enum status) {
-        if (!(record.pairFlags & status) || (!record.trigger && !contactsWanted))
-            return;
-        if (record.trigger) {
-            if (status == PxPairFlag::eNOTIFY_TOUCH_PERSISTS)
-                return;
-            PxTriggerPair pair;
-            pair.triggerShape = record.shapes[0];
-            pair.triggerActor = record.actors[0];
-            pair.otherShape = record.shapes[1];
-            pair.otherActor = record.actors[1];
-            pair.status = status;
-            pendingTriggers.push_back(pair);
-            return;
-        }
-        // Shape pairs of one actor pair share a header. Two actors of one shape each have no
-        // other shape pair, so they need no look-up.
-        size_t slot = pendingContacts.size();
-        bool added = true;
-        // A record looked up in this step knows its actors' shape counts (shapes change only out
-        // of the world, and the lookup after that reads them again).
-        const bool singleShapes = record.stamp == stamp
-                                      ? record.singleShapes
-                                      : record.actors[0]->getNbShapes() == 1 && record.actors[1]->getNbShapes() == 1;
-        if (!singleShapes) {
-            const auto [entry, inserted] =
-                reportOfActors.try_emplace(PairKey{record.actors[0], record.actors[1]}, pendingContacts.size());
-            slot = entry->second;
-            added = inserted;
-        }
-        if (added) {
-            ContactReport& contact = pendingContacts.emplace_back();
-            contact.header.actors[0] = record.actors[0];
-            contact.header.actors[1] = record.actors[1];
-            contact.first = pendingPairs.size();
-        } else {
-            regroup = true;  // this pair joins a report whose pairs are not the last ones
-        }
-        PxContactPair& pair = pendingPairs.emplace_back();
-        pair.shapes[0] = record.shapes[0];
-        pair.shapes[1] = record.shapes[1];
-        pair.events = status;
-        const bool lost = status == PxPairFlag::eNOTIFY_TOUCH_LOST;
-        pair.contactCount = lost ? 0 : static_cast<PxU8>(std::min<uint32_t>(record.pointCount, 255));
-        if (pair.contactCount > 0) {
-            pair.manifolds = pendingManifolds.data() + record.manifoldFirst;
-            pair.manifoldCount = record.manifoldCount;
-            pointsInManifolds = true;
-        }
-        pairReports.push_back(slot);
-        ++pendingContacts[slot].count;
-    };
     // Without contact reports only trigger pairs report their touches.
     if (contactsWanted || triggersTouched) {
         for (size_t index : touchedNow) {
             const TouchRecord& record = touches[index];
-            report(record, record.persists ? PxPairFlag::eNOTIFY_TOUCH_PERSISTS : PxPairFlag::eNOTIFY_TOUCH_FOUND);
+            Report(*this, record,
+                   record.persists ? PxPairFlag::eNOTIFY_TOUCH_PERSISTS : PxPairFlag::eNOTIFY_TOUCH_FOUND, regroup);
         }
     }
     // When every remembered pair touched again nothing was lost: no scan.
@@ -498,25 +540,12 @@ void SceneState::GatherTouches() {
                 ++i;
                 continue;
             }
-            report(touches[i], PxPairFlag::eNOTIFY_TOUCH_LOST);
+            Report(*this, touches[i], PxPairFlag::eNOTIFY_TOUCH_LOST, regroup);
             EraseTouch(i);  // the last record moves here and is looked at next
         }
     }
-    if (!regroup)
-        return;
-    // Each report's pairs side by side, in the order they came.
-    size_t next = 0;
-    for (ContactReport& contact : pendingContacts) {
-        contact.first = next;
-        next += contact.count;
-        contact.count = 0;
-    }
-    regrouped.resize(pendingPairs.size());
-    for (size_t i = 0; i < pendingPairs.size(); ++i) {
-        ContactReport& contact = pendingContacts[pairReports[i]];
-        regrouped[contact.first + contact.count++] = pendingPairs[i];
-    }
-    pendingPairs.swap(regrouped);
+    if (regroup)
+        GroupPairsByReport(*this);
 }
 
 // [SECTION] Delivery ------------------------------------------------------------------------------

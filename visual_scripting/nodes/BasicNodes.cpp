@@ -134,143 +134,98 @@ void RegisterLong(Manager::BlackboardManager& manager, const std::string& name, 
     }
 }
 
+// A column of the table: a value type and its word in the kind names. A Long column runs the
+// Int body.
+template <class T, bool IsLong = false>
+struct Type {
+    const char* word;
+};
+constexpr Type<int> Int{"Int"};
+constexpr Type<float> Float{"Float"};
+constexpr Type<double> Double{"Double"};
+constexpr Type<int, true> Long{"Long"};
+constexpr Type<bool> Bool{"Bool"};
+constexpr Type<Math::Mat2> Mat2{"Mat2"};
+constexpr Type<Math::Mat3> Mat3{"Mat3"};
+constexpr Type<Math::Mat4> Mat4{"Mat4"};
+constexpr Type<Math::Vec2> Vec2{"Vec2"};
+constexpr Type<Math::Vec3> Vec3{"Vec3"};
+constexpr Type<Math::Vec4> Vec4{"Vec4"};
+
+// The body template of an operation, instantiated for a column's type.
+#define BK_BODY(Template) []<class T, bool IsLong>(Type<T, IsLong>) { return &Template<T>; }
+
+// One kind per column, in the order given: the column's word in place of "{}" in the pattern.
+template <class Body, class... T, bool... IsLong>
+void RegisterFamily(Manager::BlackboardManager& manager, std::string_view pattern, int32_t subcategory, Body body,
+                    Type<T, IsLong>... columns) {
+    auto one = [&]<class U, bool UIsLong>(Type<U, UIsLong> column) {
+        std::string name(pattern);
+        name.replace(name.find("{}"), 2, column.word);
+        if constexpr (UIsLong)
+            RegisterLong(manager, name, body(column), subcategory);
+        else
+            manager.RegisterFunctionNode(name, body(column), CategoryBasic, subcategory);
+    };
+    (one(columns), ...);
+}
+
 }  // namespace
 
+// Rows in palette order: the order of registration gives the prototypes their ids.
 void RegisterBasicNodes(Manager::BlackboardManager& manager) {
     auto row = [&](const std::string& name, auto body, int32_t subcategory) {
         manager.RegisterFunctionNode(name, body, CategoryBasic, subcategory);
     };
-    auto longRow = [&](const std::string& name, auto body, int32_t subcategory) {
-        RegisterLong(manager, name, body, subcategory);
+    auto family = [&](std::string_view pattern, int32_t subcategory, auto body, auto... columns) {
+        RegisterFamily(manager, pattern, subcategory, body, columns...);
     };
     manager.RegisterFunctionNode("Branch", &Branch, CategoryOthers, SubOthers);
 
-    row("Set Int", &Set<int>, SubSet);
-    row("Set Float", &Set<float>, SubSet);
-    row("Set Double", &Set<double>, SubSet);
-    longRow("Set Long", &Set<int>, SubSet);
-    row("Set Bool", &Set<bool>, SubSet);
-    row("SetByRef Int", &SetByRef<int>, SubSet);
-    row("SetByRef Float", &SetByRef<float>, SubSet);
-    row("SetByRef Double", &SetByRef<double>, SubSet);
-    row("SetByRef Bool", &SetByRef<bool>, SubSet);
+    family("Set {}", SubSet, BK_BODY(Set), Int, Float, Double, Long, Bool);
+    family("SetByRef {}", SubSet, BK_BODY(SetByRef), Int, Float, Double, Bool);
 
-    row("Addition Int", &Add<int>, SubAdd);
-    row("Addition Float", &Add<float>, SubAdd);
-    row("Addition Double", &Add<double>, SubAdd);
-    longRow("Addition Long", &Add<int>, SubAdd);
-    row("+= Int", &AddAssign<int>, SubAdd);
-    row("+= Float", &AddAssign<float>, SubAdd);
-    row("+= Double", &AddAssign<double>, SubAdd);
-    longRow("+= Long", &AddAssign<int>, SubAdd);
-    row("Increment Int", &Increment<int>, SubAdd);
-    row("Increment Float", &Increment<float>, SubAdd);
-    row("Increment Double", &Increment<double>, SubAdd);
-    longRow("Increment Long", &Increment<int>, SubAdd);
-    row("Increment Int Ref", &IncrementRef<int>, SubAdd);
-    row("Increment Float Ref", &IncrementRef<float>, SubAdd);
-    row("Increment Double Ref", &IncrementRef<double>, SubAdd);
-    longRow("Increment Long Ref", &IncrementRef<int>, SubAdd);
+    family("Addition {}", SubAdd, BK_BODY(Add), Int, Float, Double, Long);
+    family("+= {}", SubAdd, BK_BODY(AddAssign), Int, Float, Double, Long);
+    family("Increment {}", SubAdd, BK_BODY(Increment), Int, Float, Double, Long);
+    family("Increment {} Ref", SubAdd, BK_BODY(IncrementRef), Int, Float, Double, Long);
 
-    row("Subtract Int", &Subtract<int>, SubSub);
-    row("Subtract Float", &Subtract<float>, SubSub);
-    row("Subtract Double", &Subtract<double>, SubSub);
-    longRow("Subtract Long", &Subtract<int>, SubSub);
-    row("Decrement Int", &Decrement<int>, SubSub);
-    row("Decrement Float", &Decrement<float>, SubSub);
-    row("Decrement Double", &Decrement<double>, SubSub);
-    longRow("Decrement Long", &Decrement<int>, SubSub);
-    row("Decrement Int Ref", &DecrementRef<int>, SubSub);
-    row("Decrement Float Ref", &DecrementRef<float>, SubSub);
-    row("Decrement Double Ref", &DecrementRef<double>, SubSub);
-    longRow("Decrement Long Ref", &DecrementRef<int>, SubSub);
+    family("Subtract {}", SubSub, BK_BODY(Subtract), Int, Float, Double, Long);
+    family("Decrement {}", SubSub, BK_BODY(Decrement), Int, Float, Double, Long);
+    family("Decrement {} Ref", SubSub, BK_BODY(DecrementRef), Int, Float, Double, Long);
 
-    row("Multiply Int", &Multiply<int>, SubMul);
-    row("Multiply Float", &Multiply<float>, SubMul);
-    row("Multiply Double", &Multiply<double>, SubMul);
-    longRow("Multiply Long", &Multiply<int>, SubMul);
+    family("Multiply {}", SubMul, BK_BODY(Multiply), Int, Float, Double, Long);
+    family("Divide {}", SubDiv, BK_BODY(Divide), Int, Float, Double, Long);
 
-    row("Divide Int", &Divide<int>, SubDiv);
-    row("Divide Float", &Divide<float>, SubDiv);
-    row("Divide Double", &Divide<double>, SubDiv);
-    longRow("Divide Long", &Divide<int>, SubDiv);
+    family("== {}", SubComp, BK_BODY(Equal), Int, Float, Double, Long, Bool);
+    family("!= {}", SubComp, BK_BODY(NotEqual), Int, Float, Double, Long, Bool);
+    family("< {}", SubComp, BK_BODY(Less), Int, Float, Double, Long);
+    family("<= {}", SubComp, BK_BODY(LessEqual), Int, Float, Double, Long);
+    family("> {}", SubComp, BK_BODY(Greater), Int, Float, Double, Long);
+    family(">= {}", SubComp, BK_BODY(GreaterEqual), Int, Float, Double, Long);
 
-    row("== Int", &Equal<int>, SubComp);
-    row("== Float", &Equal<float>, SubComp);
-    row("== Double", &Equal<double>, SubComp);
-    longRow("== Long", &Equal<int>, SubComp);
-    row("== Bool", &Equal<bool>, SubComp);
-    row("!= Int", &NotEqual<int>, SubComp);
-    row("!= Float", &NotEqual<float>, SubComp);
-    row("!= Double", &NotEqual<double>, SubComp);
-    longRow("!= Long", &NotEqual<int>, SubComp);
-    row("!= Bool", &NotEqual<bool>, SubComp);
-    row("< Int", &Less<int>, SubComp);
-    row("< Float", &Less<float>, SubComp);
-    row("< Double", &Less<double>, SubComp);
-    longRow("< Long", &Less<int>, SubComp);
-    row("<= Int", &LessEqual<int>, SubComp);
-    row("<= Float", &LessEqual<float>, SubComp);
-    row("<= Double", &LessEqual<double>, SubComp);
-    longRow("<= Long", &LessEqual<int>, SubComp);
-    row("> Int", &Greater<int>, SubComp);
-    row("> Float", &Greater<float>, SubComp);
-    row("> Double", &Greater<double>, SubComp);
-    longRow("> Long", &Greater<int>, SubComp);
-    row(">= Int", &GreaterEqual<int>, SubComp);
-    row(">= Float", &GreaterEqual<float>, SubComp);
-    row(">= Double", &GreaterEqual<double>, SubComp);
-    longRow(">= Long", &GreaterEqual<int>, SubComp);
-
-    row("Is Valid Int", &IsValid<int>, SubValidity);
-    row("Is Valid Float", &IsValid<float>, SubValidity);
-    row("Is Valid Double", &IsValid<double>, SubValidity);
-    row("Is Valid Bool", &IsValid<bool>, SubValidity);
-    row("Is Valid Mat2", &IsValid<Math::Mat2>, SubValidity);
-    row("Is Valid Mat3", &IsValid<Math::Mat3>, SubValidity);
-    row("Is Valid Mat4", &IsValid<Math::Mat4>, SubValidity);
-    row("Is Valid Vec2", &IsValid<Math::Vec2>, SubValidity);
-    row("Is Valid Vec3", &IsValid<Math::Vec3>, SubValidity);
-    row("Is Valid Vec4", &IsValid<Math::Vec4>, SubValidity);
-    row("Is Valid Ref TransformComponent", &IsValidRef<Component::TransformComponent>, SubValidity);
-    row("Is Valid Ref ObjectComponent", &IsValidRef<Component::ObjectComponent>, SubValidity);
-    row("Is Valid Ref CameraComponent", &IsValidRef<Component::CameraComponent>, SubValidity);
-    row("Is Valid Ref RendererComponent", &IsValidRef<Component::RendererComponent>, SubValidity);
-    row("Is Valid Ref CameraControllerComponent", &IsValidRef<Component::CameraControllerComponent>, SubValidity);
-    row("Is Valid Ref PhysicsComponent", &IsValidRef<Component::PhysicsComponent>, SubValidity);
-    row("Is Valid Ref AudioEmitterComponent", &IsValidRef<Component::AudioEmitterComponent>, SubValidity);
-    row("Is Valid RefRef Int", &IsValidRef<int>, SubValidity);
-    row("Is Valid RefRef Float", &IsValidRef<float>, SubValidity);
-    row("Is Valid Ref Double", &IsValidRef<double>, SubValidity);
-    row("Is Valid Ref Bool", &IsValidRef<bool>, SubValidity);
-    row("Is Valid Ref Mat2", &IsValidRef<Math::Mat2>, SubValidity);
-    row("Is Valid Ref Mat3", &IsValidRef<Math::Mat3>, SubValidity);
-    row("Is Valid Ref Mat4", &IsValidRef<Math::Mat4>, SubValidity);
-    row("Is Valid Ref Vec2", &IsValidRef<Math::Vec2>, SubValidity);
-    row("Is Valid Ref Vec3", &IsValidRef<Math::Vec3>, SubValidity);
-    row("Is Valid Ref Vec4", &IsValidRef<Math::Vec4>, SubValidity);
+    family("Is Valid {}", SubValidity, BK_BODY(IsValid), Int, Float, Double, Bool, Mat2, Mat3, Mat4, Vec2, Vec3, Vec4);
+    family("Is Valid Ref {}", SubValidity, BK_BODY(IsValidRef),
+           Type<Component::TransformComponent>{"TransformComponent"},
+           Type<Component::ObjectComponent>{"ObjectComponent"}, Type<Component::CameraComponent>{"CameraComponent"},
+           Type<Component::RendererComponent>{"RendererComponent"},
+           Type<Component::CameraControllerComponent>{"CameraControllerComponent"},
+           Type<Component::PhysicsComponent>{"PhysicsComponent"},
+           Type<Component::AudioEmitterComponent>{"AudioEmitterComponent"});
+    // "RefRef" for two of the value types: boards store these names.
+    family("Is Valid RefRef {}", SubValidity, BK_BODY(IsValidRef), Int, Float);
+    family("Is Valid Ref {}", SubValidity, BK_BODY(IsValidRef), Double, Bool, Mat2, Mat3, Mat4, Vec2, Vec3, Vec4);
 
     row("Lerp Float", &LerpFloat, SubOthers);
-    row("Floor Float", &Floor<float>, SubOthers);
-    row("Floor Double", &Floor<double>, SubOthers);
+    family("Floor {}", SubOthers, BK_BODY(Floor), Float, Double);
     row("Transform Forward", &TransformAxis<0>, SubOthers);
     row("Transform Up", &TransformAxis<1>, SubOthers);
     row("Ceil Float", &CeilFloat, SubOthers);
-    row("Negate Int", &Negate<int>, SubOthers);
-    row("Negate Float", &Negate<float>, SubOthers);
-    row("Negate Double", &Negate<double>, SubOthers);
-    longRow("Negate Long", &Negate<int>, SubOthers);
-    row("Not Int", &Not<int>, SubOthers);
-    row("Not Float", &Not<float>, SubOthers);
-    row("Not Double", &Not<double>, SubOthers);
-    row("Not Bool", &Not<bool>, SubOthers);
-    longRow("Not Long", &Not<int>, SubOthers);
-    row("Debug Int", &Debug<int>, SubOthers);
-    row("Debug float", &Debug<float>, SubOthers);
-    row("Debug double", &Debug<double>, SubOthers);
-    longRow("Debug long", &Debug<int>, SubOthers);
-    row("Debug bool", &Debug<bool>, SubOthers);
-    row("Debug std::string", &Debug<std::string>, SubOthers);
+    family("Negate {}", SubOthers, BK_BODY(Negate), Int, Float, Double, Long);
+    family("Not {}", SubOthers, BK_BODY(Not), Int, Float, Double, Bool, Long);
+    // Lower-case words after "Debug Int", as boards store them.
+    family("Debug {}", SubOthers, BK_BODY(Debug), Int, Type<float>{"float"}, Type<double>{"double"},
+           Type<int, true>{"long"}, Type<bool>{"bool"}, Type<std::string>{"std::string"});
     row("Random Int", &RandomInt, SubOthers);
     row("Random Float", &RandomFloat, SubOthers);
     row("Random Double", &RandomDouble, SubOthers);
@@ -281,5 +236,7 @@ void RegisterBasicNodes(Manager::BlackboardManager& manager) {
     row("Round Float", &RoundFloat, SubOthers);
     row("Abs Float", &AbsFloat, SubOthers);
 }
+
+#undef BK_BODY
 
 }  // namespace BK::VisualScripting::Nodes
