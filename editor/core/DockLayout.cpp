@@ -51,22 +51,24 @@ struct DefaultPane {
 // start) are tabs beside the game view and the side panels, each in a pane of its own, so that
 // all of them show when it opens.
 const std::vector<DefaultPane>& DefaultPanes() {
+    using namespace Windows;
     static const std::vector<DefaultPane> panes = {
-        {DockRegion::Left, 1.0f, {"SceneEditor"}},
-        {DockRegion::Left, 1.2f, {"EditorSceneManager"}},
-        {DockRegion::Left, 7.0f, {"Hierarchy", "Blackboard Data"}},
-        {DockRegion::Centre, 1.0f, {"GameWindow", "BlackboardEditor"}},
-        {DockRegion::Right, 2.0f, {"Inspector", "Function Search"}},
-        {DockRegion::Right, 1.0f, {"Profiler", "Data Inspector"}},
-        {DockRegion::Bottom, 1.0f, {"AssetsWindow", "Node List"}},
-        {DockRegion::Bottom, 1.0f, {"GraphicsSettingsWindow", "Method Viewer"}},
-        {DockRegion::Bottom, 1.0f, {"Logger"}},
+        {DockRegion::Left, 1.0f, {SceneEditor.name}},
+        {DockRegion::Left, 1.2f, {EditorSceneManager.name}},
+        {DockRegion::Left, 7.0f, {Hierarchy.name, BlackboardData.name}},
+        {DockRegion::Centre, 1.0f, {GameWindow.name, BlackboardEditor.name}},
+        {DockRegion::Right, 2.0f, {Inspector.name, FunctionSearch.name}},
+        {DockRegion::Right, 1.0f, {Profiler.name, DataInspector.name}},
+        {DockRegion::Bottom, 1.0f, {AssetsWindow.name, NodeList.name}},
+        {DockRegion::Bottom, 1.0f, {GraphicsSettingsWindow.name, MethodViewer.name}},
+        {DockRegion::Bottom, 1.0f, {Logger.name}},
     };
     return panes;
 }
 
 const std::vector<const char*>& DefaultFloating() {
-    static const std::vector<const char*> floating = {"StyleEditor", "GlobalVarWindow", "EditorTestUnit"};
+    static const std::vector<const char*> floating = {Windows::StyleEditor.name, Windows::GlobalVarWindow.name,
+                                                      Windows::EditorTestUnit.name};
     return floating;
 }
 
@@ -149,26 +151,7 @@ bool Splitter(ImGuiID id, const ImRect& box, ImGuiAxis axis, float& first, float
 // [SECTION] Window table and default arrangement
 
 const std::vector<DockUnit>& DockLayout::Units() {
-    static const std::vector<DockUnit> units = {
-        {"Profiler", "Profiler", "Profiler", nullptr},
-        {"SceneEditor", "SceneEditor", "SceneEditor", nullptr},
-        {"StyleEditor", "StyleEditor", "StyleEditor", nullptr},
-        {"AssetsWindow", "AssetsWindow", "File Browser", nullptr},
-        {"BlackboardEditor", "BlackboardEditor", "BlackboardEditor", nullptr},
-        {"EditorSceneManager", "EditorSceneManager", "EditorSceneManager", nullptr},
-        {"Logger", "Logger", "Logger", nullptr},
-        {"GameWindow", "GameWindow", "Editor Game Window", nullptr},
-        {"GraphicsSettingsWindow", "GraphicsSettingsWindow", "Graphics Settings", nullptr},
-        {"GlobalVarWindow", "GlobalVarWindow", "GlobalVarWindow", nullptr},
-        {"Hierarchy", "Hierarchy", "Hierarchy", "UIHierarchy"},
-        {"EditorTestUnit", "EditorTestUnit", "EditorTestUnit", nullptr},
-        {"Inspector", "Inspector", "Inspector", nullptr},
-        {"Blackboard Data", "BlackboardEditor", "Blackboard Data", nullptr},
-        {"Data Inspector", "BlackboardEditor", "Data Inspector", nullptr},
-        {"Function Search", "BlackboardEditor", "Function Search", nullptr},
-        {"Node List", "BlackboardEditor", "Node List", nullptr},
-        {"Method Viewer", "BlackboardEditor", "Method Viewer", nullptr},
-    };
+    static const std::vector<DockUnit> units(Windows::All.begin(), Windows::All.end());
     return units;
 }
 

@@ -24,6 +24,8 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/core/WindowTable.h"
+
 namespace BK::Editor {
 
 // Windows and tables whose settings are read from the settings file, at most.
@@ -41,15 +43,6 @@ std::string SettingsToRead(std::string_view text, bool& leftOut);
 bool LoadSettings(std::string_view text);
 
 enum class DockRegion { Left, Centre, Right, Bottom };
-
-// A window the layout places. Most are the one window of an editor window; the hierarchy's two
-// windows share one place and move as one; each panel of the graph editor is one of its own.
-struct DockUnit {
-    const char* name;       // its key in imgui.ini; an editor window's main window has its GetName
-    const char* owner;      // GetName of the editor window that draws it: open while that one is
-    const char* title;      // its Dear ImGui window, whose title bar drags it; also its tab's label
-    const char* companion;  // a second window in its place (null for none), which drags it too
-};
 
 // Windows sharing one place in a region.
 struct DockPane {

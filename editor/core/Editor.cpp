@@ -436,7 +436,7 @@ bool Editor::OnRedoKey() {
 
 bool Editor::OnToggleBlackboardEditorKey() {
     for (auto& window : windows) {
-        if (window->GetName() == "BlackboardEditor")
+        if (window->GetName() == Windows::BlackboardEditor.name)
             window->open = !window->open;
     }
     return false;

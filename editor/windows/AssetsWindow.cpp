@@ -65,7 +65,7 @@ void AssetsWindow::Update(std::shared_ptr<BKCS::World>&) {
     // A size the dock layout has set for this frame stays.
     if (!(ImGui::GetCurrentContext()->NextWindowData.Flags & ImGuiNextWindowDataFlags_HasSize))
         ImGui::SetNextWindowSize(ImVec2(650.0f, 0.0f), ImGuiCond_FirstUseEver);
-    if (ImGui::Begin("File Browser", &open, 0)) {
+    if (ImGui::Begin(Windows::AssetsWindow.title, &open, 0)) {
         const float width = ImGui::GetWindowContentRegionMax().x - ImGui::GetWindowContentRegionMin().x;
         const float height = ImGui::GetWindowHeight();
         Manager::FileManager* files = Files();

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "editor/core/ImGuiWindows.h"
+#include "editor/core/WindowTable.h"
 
 namespace BK::Asset {
 class Texture;
@@ -31,7 +32,7 @@ public:
     explicit AssetsWindow(std::string rootFolder);
 
     void Update(std::shared_ptr<BKCS::World>& world) override;
-    std::string GetName() const override { return "AssetsWindow"; }
+    std::string GetName() const override { return Windows::AssetsWindow.name; }
 
     // The "Copy File" button and the dialog that asks for the file to copy in.
     void CopyFileButton();

@@ -117,8 +117,8 @@ bool BlackboardEditor::BeginPanel(const char* title, bool* panelOpen, ImVec2 pos
 void BlackboardEditor::Update(std::shared_ptr<BKCS::World>&) {
     Nodes::SetCurrentContext(canvas_);
     // Docked, the canvas can be behind another tab while its panels show.
-    const bool canvasShown =
-        BeginPanel("BlackboardEditor", &open, ImVec2(320.0f, 40.0f), ImVec2(670.0f, 660.0f), ImGuiWindowFlags_MenuBar);
+    const bool canvasShown = BeginPanel(Windows::BlackboardEditor.title, &open, ImVec2(320.0f, 40.0f),
+                                        ImVec2(670.0f, 660.0f), ImGuiWindowFlags_MenuBar);
     if (canvasShown && ImGui::BeginMenuBar()) {
         if (ImGui::BeginMenu("Windows")) {
             if (ImGui::MenuItem("Show Data Window"))
@@ -143,7 +143,7 @@ void BlackboardEditor::Update(std::shared_ptr<BKCS::World>&) {
             ImGui::End();
         }
         // The board list stays, so that another board can be chosen.
-        if (manager && BeginPanel("Blackboard Data", &dataWindowOpen, DataPosition, DataSize)) {
+        if (manager && BeginPanel(Windows::BlackboardData.title, &dataWindowOpen, DataPosition, DataSize)) {
             DrawBoardList("");
             ImGui::End();
         }
@@ -152,7 +152,7 @@ void BlackboardEditor::Update(std::shared_ptr<BKCS::World>&) {
 
     reportedMissing_ = false;
 
-    if (BeginPanel("Blackboard Data", &dataWindowOpen, DataPosition, DataSize)) {
+    if (BeginPanel(Windows::BlackboardData.title, &dataWindowOpen, DataPosition, DataSize)) {
         DrawBoardSection(*board);
         DrawFileSection(*board);
         ImGui::Separator();
@@ -165,7 +165,7 @@ void BlackboardEditor::Update(std::shared_ptr<BKCS::World>&) {
         ImGui::End();
     }
 
-    if (BeginPanel("Data Inspector", &dataInspectorOpen, ImVec2(320.0f, 560.0f), ImVec2(330.0f, 150.0f))) {
+    if (BeginPanel(Windows::DataInspector.title, &dataInspectorOpen, ImVec2(320.0f, 560.0f), ImVec2(330.0f, 150.0f))) {
         if (selectedVariable) {
             if (ImGui::Button("Clear Selected"))
                 selectedVariable.reset();
@@ -852,7 +852,7 @@ const char* BlackboardEditor::EventSubgroupLabel(int subgroup) {
 
 void BlackboardEditor::DrawFunctionSearch() {
     const Manager::BlackboardManager& manager = *Boards();
-    if (!BeginPanel("Function Search", &functionSearchOpen, ImVec2(10.0f, 530.0f), ImVec2(300.0f, 180.0f)))
+    if (!BeginPanel(Windows::FunctionSearch.title, &functionSearchOpen, ImVec2(10.0f, 530.0f), ImVec2(300.0f, 180.0f)))
         return;
     ImGui::InputText("Function Name", searchText, sizeof(searchText));
     ItemRegistry::Record("Function Name");
@@ -879,7 +879,7 @@ void BlackboardEditor::DrawFunctionSearch() {
 }
 
 void BlackboardEditor::DrawNodeList(Blackboard& board) {
-    if (!BeginPanel("Node List", &nodeListOpen, ImVec2(1000.0f, 40.0f), ImVec2(270.0f, 250.0f)))
+    if (!BeginPanel(Windows::NodeList.title, &nodeListOpen, ImVec2(1000.0f, 40.0f), ImVec2(270.0f, 250.0f)))
         return;
     int chosen = -1;
     static constexpr std::pair<const char*, BK::NodeKind> sections[] = {
@@ -1074,7 +1074,7 @@ void BlackboardEditor::RemoveMethodInput(const std::string& method, size_t index
 
 void BlackboardEditor::DrawMethodViewer() {
     Manager::BlackboardManager& manager = *Boards();
-    if (!BeginPanel("Method Viewer", &methodViewerOpen, ImVec2(1000.0f, 300.0f), ImVec2(270.0f, 410.0f)))
+    if (!BeginPanel(Windows::MethodViewer.title, &methodViewerOpen, ImVec2(1000.0f, 300.0f), ImVec2(270.0f, 410.0f)))
         return;
     ImGui::Text("Create New Method");
     ImGui::InputText("Method Name", &methodName);

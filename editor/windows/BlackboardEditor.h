@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "editor/core/ImGuiWindows.h"
+#include "editor/core/WindowTable.h"
 #include "editor/nodes/NodeCanvas.h"
 
 namespace BK {
@@ -55,7 +56,7 @@ public:
     ~BlackboardEditor() override;
 
     void Update(std::shared_ptr<BKCS::World>& world) override;
-    std::string GetName() const override { return "BlackboardEditor"; }
+    std::string GetName() const override { return Windows::BlackboardEditor.name; }
 
     // Replaces the canvas context by a fresh one and reads the current board's layout file into
     // it (a missing file leaves it empty).

@@ -104,7 +104,7 @@ void GameWindow::Hide() {
 }
 
 void GameWindow::Update(std::shared_ptr<BKCS::World>& world) {
-    ImGui::Begin("Editor Game Window");
+    ImGui::Begin(Windows::GameWindow.title);
     ImGui::BeginChild("Render", ImVec2(0.0f, 0.0f), false, 0);
     ItemRegistry::Record("Render");
     const ImVec2 region = ImGui::GetWindowPos();

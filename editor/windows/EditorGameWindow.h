@@ -8,6 +8,7 @@
 #include "core/MathTypes.h"
 #include "ecs/Entity.h"
 #include "editor/core/ImGuiWindows.h"
+#include "editor/core/WindowTable.h"
 
 namespace BK::Editor {
 
@@ -29,7 +30,7 @@ public:
     void Hide();
 
     void Update(std::shared_ptr<BKCS::World>& world) override;
-    std::string GetName() const override { return "GameWindow"; }
+    std::string GetName() const override { return Windows::GameWindow.name; }
 
 private:
     // Selects what the ray through that point of the picture (normalised device coordinates) meets.

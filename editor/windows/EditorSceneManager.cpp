@@ -87,7 +87,7 @@ bool EditorSceneManager::CheckPath(const std::string& path) {
 
 void EditorSceneManager::Update(std::shared_ptr<BKCS::World>& world) {
     using namespace EditorWidgets;
-    ImGui::Begin("EditorSceneManager", &open, 0);
+    ImGui::Begin(Windows::EditorSceneManager.title, &open, 0);
     Layout(EndRow);
 
     Manager::SceneManager* scenes = Scenes();

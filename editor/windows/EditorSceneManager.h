@@ -9,6 +9,7 @@
 #include <string>
 
 #include "editor/core/ImGuiWindows.h"
+#include "editor/core/WindowTable.h"
 
 struct ImGuiPayload;
 
@@ -28,7 +29,7 @@ public:
     EditorSceneManager(bool open, Editor& editor);
 
     void Update(std::shared_ptr<BKCS::World>& world) override;
-    std::string GetName() const override { return "EditorSceneManager"; }
+    std::string GetName() const override { return Windows::EditorSceneManager.name; }
 
     // The "FileName" field over text; true in the frame the field is left.
     bool InputTextDrop(const std::string& label, std::string& text);

@@ -25,7 +25,7 @@ EditorTestUnit::EditorTestUnit(bool open) : ImGuiWindows(open) {
 
 void EditorTestUnit::Update(std::shared_ptr<BKCS::World>&) {
     using namespace EditorWidgets;
-    ImGui::Begin("EditorTestUnit", &open, 0);
+    ImGui::Begin(Windows::EditorTestUnit.title, &open, 0);
     Layout(EndRow);
     InputText("Text", text.data(), 256, ImGuiInputTextFlags_EnterReturnsTrue);
     Combo("Staff", &staffIndex, Staff, 10);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "editor/core/ImGuiWindows.h"
+#include "editor/core/WindowTable.h"
 
 namespace BK::Editor {
 
@@ -11,7 +12,7 @@ public:
     explicit EditorTestUnit(bool open);
 
     void Update(std::shared_ptr<BKCS::World>& world) override;
-    std::string GetName() const override { return "EditorTestUnit"; }
+    std::string GetName() const override { return Windows::EditorTestUnit.name; }
 };
 
 }  // namespace BK::Editor

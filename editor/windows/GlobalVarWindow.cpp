@@ -71,7 +71,7 @@ void GlobalVarWindow::Update(std::shared_ptr<BKCS::World>&) {
     // for this frame stays.
     if (!(ImGui::GetCurrentContext()->NextWindowData.Flags & ImGuiNextWindowDataFlags_HasSize))
         ImGui::SetNextWindowSize(ImVec2(FirstWidth, FirstHeight), ImGuiCond_FirstUseEver);
-    ImGui::Begin("GlobalVarWindow", &open, 0);
+    ImGui::Begin(Windows::GlobalVarWindow.title, &open, 0);
     fieldCounter_ = 0;
     const auto& pointer = Engine::GameWindow::Instance()->globalVariableManager;
     if (!pointer) {

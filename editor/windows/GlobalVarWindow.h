@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "editor/core/ImGuiWindows.h"
+#include "editor/core/WindowTable.h"
 
 namespace BK::Manager {
 class GlobalVariableManager;
@@ -21,7 +22,7 @@ public:
     GlobalVarWindow(bool open, Editor& editor);
 
     void Update(std::shared_ptr<BKCS::World>& world) override;
-    std::string GetName() const override { return "GlobalVarWindow"; }
+    std::string GetName() const override { return Windows::GlobalVarWindow.name; }
 
     // The type the "Add" button gives a new variable (an index of GlobalVariableTypeNames).
     static int32_t& NewVariableType();

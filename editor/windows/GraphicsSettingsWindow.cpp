@@ -36,7 +36,7 @@ bool DragFloat(const char* label, float* value, float speed) {
 
 void GraphicsSettingsWindow::Update(std::shared_ptr<BKCS::World>& world) {
     // Long sky paths scroll across.
-    ImGui::Begin("Graphics Settings", &open, ImGuiWindowFlags_HorizontalScrollbar);
+    ImGui::Begin(Windows::GraphicsSettingsWindow.title, &open, ImGuiWindowFlags_HorizontalScrollbar);
     if (world) {
         DrawSkybox(*world);
         ImGui::Separator();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "editor/core/ImGuiWindows.h"
+#include "editor/core/WindowTable.h"
 
 namespace BK::Editor {
 
@@ -14,7 +15,7 @@ public:
     explicit GraphicsSettingsWindow(bool open) : ImGuiWindows(open) {}
 
     void Update(std::shared_ptr<BKCS::World>& world) override;
-    std::string GetName() const override { return "GraphicsSettingsWindow"; }
+    std::string GetName() const override { return Windows::GraphicsSettingsWindow.name; }
 
     void DrawSkybox(BKCS::World& world);
     void DrawFog(BKCS::World& world);

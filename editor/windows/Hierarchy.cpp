@@ -198,7 +198,8 @@ void Hierarchy::Update(std::shared_ptr<BKCS::World>& world) {
 }
 
 void Hierarchy::DrawWindow(BKCS::World& world, bool uiWindow, bool& created) {
-    ImGui::Begin(uiWindow ? "UIHierarchy" : "Hierarchy", uiWindow ? &uiOpen_ : &sceneOpen_, 0);
+    ImGui::Begin(uiWindow ? Windows::Hierarchy.companion : Windows::Hierarchy.title, uiWindow ? &uiOpen_ : &sceneOpen_,
+                 0);
     if (EditorWidgets::Button(uiWindow ? "New UI Entity" : "New Entity", "Create", EditorWidgets::EndRow)) {
         const Entity entity = uiWindow ? CreateNewUIObject(world) : CreateNewObject(world);
         if (entity != NoEntity) {

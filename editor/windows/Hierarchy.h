@@ -13,6 +13,7 @@
 
 #include "ecs/Entity.h"
 #include "editor/core/ImGuiWindows.h"
+#include "editor/core/WindowTable.h"
 
 namespace BK::Editor {
 
@@ -23,7 +24,7 @@ public:
     Hierarchy(bool open, Editor& editor) : ImGuiWindows(open), editor_(editor) {}
 
     void Update(std::shared_ptr<BKCS::World>& world) override;
-    std::string GetName() const override { return "Hierarchy"; }
+    std::string GetName() const override { return Windows::Hierarchy.name; }
 
     // The new entity of the "Hierarchy" window's Create button.
     static Entity CreateNewObject(BKCS::World& world);

@@ -127,7 +127,7 @@ bool Inspector::RegisterTag(BKCS::World& world, const std::string& name) {
 // [SECTION] One frame
 
 void Inspector::Update(std::shared_ptr<BKCS::World>& worldPointer) {
-    ImGui::Begin("Inspector", &open, 0);
+    ImGui::Begin(Windows::Inspector.title, &open, 0);
     EditorWidgets::Layout(EditorWidgets::EndRow);
     currentEntity = editor_.selectedEntity;
     frameWorld_ = worldPointer.get();

@@ -18,6 +18,7 @@
 
 #include "ecs/Entity.h"
 #include "editor/core/ImGuiWindows.h"
+#include "editor/core/WindowTable.h"
 
 struct ImGuiPayload;
 
@@ -91,7 +92,7 @@ public:
     ~Inspector() override;
 
     void Update(std::shared_ptr<BKCS::World>& world) override;
-    std::string GetName() const override { return "Inspector"; }
+    std::string GetName() const override { return Windows::Inspector.name; }
 
     void DrawTagPanel(BKCS::World& world);
     void DrawObjectPanel(BKCS::World& world);

@@ -92,7 +92,7 @@ void Logger::SplitIntoLines() {
 
 void Logger::Draw() {
     // Lines longer than the window are read by scrolling across.
-    ImGui::Begin("Logger", nullptr, ImGuiWindowFlags_HorizontalScrollbar);
+    ImGui::Begin(Windows::Logger.title, nullptr, ImGuiWindowFlags_HorizontalScrollbar);
     if (ImGui::Button("Clear"))
         Clear();
     ItemRegistry::Record("Clear");

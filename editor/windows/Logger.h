@@ -15,6 +15,7 @@
 
 #include "core/Logger.h"
 #include "editor/core/ImGuiWindows.h"
+#include "editor/core/WindowTable.h"
 #include "platform/Log.h"
 
 struct LogMessage;
@@ -41,7 +42,7 @@ public:
     bool OnLogMessage(const LogMessage* event);
 
     void Update(std::shared_ptr<BKCS::World>& world) override;
-    std::string GetName() const override { return "Logger"; }
+    std::string GetName() const override { return Windows::Logger.name; }
 
     // The messages, newest first, and their texts joined as the window shows them.
     const std::deque<Message>& Messages() const { return messages_; }

@@ -75,7 +75,7 @@ void PopUpWindow::Update(std::shared_ptr<BKCS::World>&) {
     ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f - Width * 0.5f, display.y * 0.5f - height * 0.5f),
                             ImGuiCond_Always);
     ImGui::SetNextWindowSize(ImVec2(Width, height), ImGuiCond_Always);
-    ImGui::Begin("PopUpWindow", &open);
+    ImGui::Begin(Name, &open);
     const float width = ImGui::GetWindowWidth();
     const float font = ImGui::GetFontSize();
     ImGui::NewLine();

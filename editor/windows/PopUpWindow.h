@@ -18,8 +18,11 @@ public:
     PopUpWindow(bool open, PopUpQueue& queue);
     ~PopUpWindow() override;
 
+    // Its name and title; the dock layout does not place it.
+    static constexpr const char* Name = "PopUpWindow";
+
     void Update(std::shared_ptr<BKCS::World>& world) override;
-    std::string GetName() const override { return "PopUpWindow"; }
+    std::string GetName() const override { return Name; }
     void SetOpen(bool) override {}
 
     bool OnEscape();

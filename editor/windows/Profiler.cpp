@@ -33,7 +33,7 @@ Profiler::Profiler(bool open, const std::shared_ptr<BKCS::World>& world) : ImGui
 }
 
 void Profiler::Update(std::shared_ptr<BKCS::World>& world) {
-    ImGui::Begin("Profiler", &open);
+    ImGui::Begin(Windows::Profiler.title, &open);
     DrawSystemTimes(world);
     ImGui::End();
 }

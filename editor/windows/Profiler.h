@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor/core/ImGuiWindows.h"
+#include "editor/core/WindowTable.h"
 
 namespace BK::Editor {
 
@@ -16,7 +17,7 @@ public:
     Profiler(bool open, const std::shared_ptr<BKCS::World>& world);
 
     void Update(std::shared_ptr<BKCS::World>& world) override;
-    std::string GetName() const override { return "Profiler"; }
+    std::string GetName() const override { return Windows::Profiler.name; }
     void DrawSystemTimes(std::shared_ptr<BKCS::World>& world);
 
     // Seconds into percentages of the step (0 where the step is 0); public for the tests.

@@ -15,7 +15,7 @@
 namespace BK::Editor {
 
 void SceneEditor::Update(std::shared_ptr<BKCS::World>&) {
-    ImGui::Begin("SceneEditor", &open);
+    ImGui::Begin(Windows::SceneEditor.title, &open);
 
     if (ImGui::Button("Play")) {
         if (editor_.paused) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "editor/core/ImGuiWindows.h"
+#include "editor/core/WindowTable.h"
 
 namespace BK::Editor {
 
@@ -14,7 +15,7 @@ public:
     SceneEditor(bool open, Editor& editor) : ImGuiWindows(open), editor_(editor) {}
 
     void Update(std::shared_ptr<BKCS::World>& world) override;
-    std::string GetName() const override { return "SceneEditor"; }
+    std::string GetName() const override { return Windows::SceneEditor.name; }
     void SetOpen(bool) override {}
 
     float ShownFrameRate() const { return shownFrameRate_; }

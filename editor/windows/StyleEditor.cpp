@@ -25,7 +25,7 @@ void StyleEditor::Save() {
 }
 
 void StyleEditor::Update(std::shared_ptr<BKCS::World>&) {
-    ImGui::Begin("StyleEditor", &open);
+    ImGui::Begin(Windows::StyleEditor.title, &open);
     if (!Reference())
         Reference() = ImGui::GetStyle();
     if (ImGui::Button("Save"))

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "editor/core/ImGuiWindows.h"
+#include "editor/core/WindowTable.h"
 
 namespace BK::Editor {
 
@@ -13,7 +14,7 @@ public:
     StyleEditor(bool open, const DockLayout& dock) : ImGuiWindows(open), dock_(dock) {}
 
     void Update(std::shared_ptr<BKCS::World>& world) override;
-    std::string GetName() const override { return "StyleEditor"; }
+    std::string GetName() const override { return Windows::StyleEditor.name; }
     // The colours to the colour file, and the reference copy to the current style.
     void Save();
 
