@@ -40,6 +40,19 @@ void CounterLine(const char* caption, std::size_t value) {
     ItemRegistry::Record(text);
 }
 
+// The world's entity counters, with a warning line once they pass the limit.
+void DrawCounters(BKCS::World& world) {
+    const std::size_t live = world.LiveEntities().size();
+    const std::size_t available = world.Entities().FreeCount();
+    CounterLine("Entity count: ", live);
+    CounterLine("Available Entities: ", available);
+    if (live + available > MaxEntities) {
+        ImGui::Text("WARNING! ENTITY MAX REACHED\n");
+        ItemRegistry::Record("WARNING! ENTITY MAX REACHED");
+    }
+    CounterLine("Total Entities: ", live + available);
+}
+
 void EntityTooltip(Entity entity) {
     if (ImGui::IsItemHovered())
         ImGui::SetTooltip("Entity %llu", entity);
@@ -200,56 +213,76 @@ void Hierarchy::Update(std::shared_ptr<BKCS::World>& world) {
 void Hierarchy::DrawWindow(BKCS::World& world, bool uiWindow, bool& created) {
     ImGui::Begin(uiWindow ? Windows::Hierarchy.companion : Windows::Hierarchy.title, uiWindow ? &uiOpen_ : &sceneOpen_,
                  0);
-    if (EditorWidgets::Button(uiWindow ? "New UI Entity" : "New Entity", "Create", EditorWidgets::EndRow)) {
-        const Entity entity = uiWindow ? CreateNewUIObject(world) : CreateNewObject(world);
-        if (entity != NoEntity) {
-            editor_.selectedEntity = entity;
-            created = true;
-        }
-    }
-    auto& buffer = SearchBuffer();
-    EditorWidgets::InputText("Search", buffer.data(), static_cast<int>(buffer.size()),
-                             ImGuiInputTextFlags_EnterReturnsTrue);
-    searchText_.assign(buffer.data(), strnlen(buffer.data(), buffer.size()));
-
+    DrawCreateButton(world, uiWindow, created);
+    ReadSearchField();
     // The counters are the world's, not the window's: the scene's window alone shows them, in
     // plain lines, so that both lists keep their rows on a small screen.
-    if (!uiWindow) {
-        const std::size_t live = world.LiveEntities().size();
-        const std::size_t available = world.Entities().FreeCount();
-        CounterLine("Entity count: ", live);
-        CounterLine("Available Entities: ", available);
-        if (live + available > MaxEntities) {
-            ImGui::Text("WARNING! ENTITY MAX REACHED\n");
-            ItemRegistry::Record("WARNING! ENTITY MAX REACHED");
-        }
-        CounterLine("Total Entities: ", live + available);
-    }
+    if (!uiWindow)
+        DrawCounters(world);
     EditorWidgets::SectionSeparator();
 
     (uiWindow ? uiListTop_ : sceneListTop_) = ImGui::GetCursorScreenPos().y - ImGui::GetWindowPos().y;
     ImGui::BeginChild("EntityList", ImVec2(0.0f, 0.0f), false, 0);
     ImGui::Text(uiWindow ? "UI Entities" : "Entities");
     EditorWidgets::Layout(EditorWidgets::EndRow);
-
     Search& search = uiWindow ? uiSearch_ : search_;
     const bool rebuild = UpdateSearch(search);
+    if (searchText_.empty())
+        DrawRoots(world, uiWindow);
+    else if (rebuild)
+        CollectMatches(world, uiWindow, search);
+    DrawMatches(world, uiWindow, search);
+    if (created)
+        ImGui::SetScrollHereY(1.0f);
+    EditorWidgets::SectionSeparator();
+    ImGui::EndChild();
+
+    // A drop on the free part of the list detaches the dragged (selected) entity.
+    if (!uiWindow)
+        AcceptDetachDrop();
+    ImGui::End();
+}
+
+void Hierarchy::DrawCreateButton(BKCS::World& world, bool uiWindow, bool& created) {
+    if (!EditorWidgets::Button(uiWindow ? "New UI Entity" : "New Entity", "Create", EditorWidgets::EndRow))
+        return;
+    const Entity entity = uiWindow ? CreateNewUIObject(world) : CreateNewObject(world);
+    if (entity != NoEntity) {
+        editor_.selectedEntity = entity;
+        created = true;
+    }
+}
+
+void Hierarchy::ReadSearchField() {
+    auto& buffer = SearchBuffer();
+    EditorWidgets::InputText("Search", buffer.data(), static_cast<int>(buffer.size()),
+                             ImGuiInputTextFlags_EnterReturnsTrue);
+    searchText_.assign(buffer.data(), strnlen(buffer.data(), buffer.size()));
+}
+
+void Hierarchy::DrawRoots(BKCS::World& world, bool uiWindow) {
     for (const Entity entity : world.LiveEntities()) {
         if (world.HasComponent<Component::UITransformComponent>(entity) != uiWindow)
             continue;
-        if (searchText_.empty()) {
-            if (world.Entities().GetParent(entity) == NoEntity) {
-                dropHandled_ = false;
-                DrawEntityNode(world, entity);
-            }
-        } else if (rebuild) {
-            std::string label = NextLabel(NameOf(world, entity));
-            ToUpper(label);
-            if (label.find(searchText_) != std::string::npos)
-                search.results.push_back(entity);
+        if (world.Entities().GetParent(entity) == NoEntity) {
+            dropHandled_ = false;
+            DrawEntityNode(world, entity);
         }
     }
+}
 
+void Hierarchy::CollectMatches(BKCS::World& world, bool uiWindow, Search& search) {
+    for (const Entity entity : world.LiveEntities()) {
+        if (world.HasComponent<Component::UITransformComponent>(entity) != uiWindow)
+            continue;
+        std::string label = NextLabel(NameOf(world, entity));
+        ToUpper(label);
+        if (label.find(searchText_) != std::string::npos)
+            search.results.push_back(entity);
+    }
+}
+
+void Hierarchy::DrawMatches(BKCS::World& world, bool uiWindow, Search& search) {
     Entity chosen = NoEntity;
     for (const Entity entity : search.results) {
         // Entries whose entity went away or changed kind since the list was built are skipped.
@@ -270,23 +303,18 @@ void Hierarchy::DrawWindow(BKCS::World& world, bool uiWindow, bool& created) {
     if (chosen != NoEntity) {
         editor_.selectedEntity = chosen;
         search.results.clear();
-        buffer.fill('\0');
+        SearchBuffer().fill('\0');
     }
+}
 
-    if (created)
-        ImGui::SetScrollHereY(1.0f);
-    EditorWidgets::SectionSeparator();
-    ImGui::EndChild();
-
-    // A drop on the free part of the list detaches the dragged (selected) entity.
-    if (!uiWindow && ImGui::BeginDragDropTarget()) {
-        if (ImGui::AcceptDragDropPayload(ParentingPayload, 0) && !dropPending_) {
-            pending_ = {NoEntity, editor_.selectedEntity};
-            dropPending_ = true;
-        }
-        ImGui::EndDragDropTarget();
+void Hierarchy::AcceptDetachDrop() {
+    if (!ImGui::BeginDragDropTarget())
+        return;
+    if (ImGui::AcceptDragDropPayload(ParentingPayload, 0) && !dropPending_) {
+        pending_ = {NoEntity, editor_.selectedEntity};
+        dropPending_ = true;
     }
-    ImGui::End();
+    ImGui::EndDragDropTarget();
 }
 
 // The list's heading line and its row spacing, `rows` rows and the window's padding below them.

@@ -57,6 +57,15 @@ private:
     };
 
     void DrawWindow(BKCS::World& world, bool uiWindow, bool& created);
+    void DrawCreateButton(BKCS::World& world, bool uiWindow, bool& created);
+    void ReadSearchField();
+    // The parent-child tree of the window's kind, from its roots.
+    void DrawRoots(BKCS::World& world, bool uiWindow);
+    // Fills the results with the window's entities whose name holds the search text.
+    void CollectMatches(BKCS::World& world, bool uiWindow, Search& search);
+    // The flat list of matches; a click selects its entity and clears the search.
+    void DrawMatches(BKCS::World& world, bool uiWindow, Search& search);
+    void AcceptDetachDrop();
     // The height a window needs for its list to show that many rows below its header.
     static float RoomFor(float listTop, int rows);
     bool UpdateSearch(Search& search);
