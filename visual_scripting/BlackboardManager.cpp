@@ -16,6 +16,7 @@
 #include "serialization/Serializer.h"
 #include "visual_scripting/FunctionNodes.h"
 #include "visual_scripting/HashName.h"
+#include "visual_scripting/LinkEnds.h"
 
 namespace BK::Manager {
 
@@ -509,137 +510,26 @@ void BlackboardManager::PlaceEventNode(const std::shared_ptr<Blackboard>& board,
 
 namespace {
 
-// One end of a link, resolved from an attribute id.
-struct LinkEnd {
-    enum Kind { None, DataIn, DataOut, FlowIn, FlowOut } kind = None;
-    BBNode* node = nullptr;
-    InputPin* input = nullptr;
-    Pin* output = nullptr;
-    std::size_t flow = 0;
-    bool variable = false;
-};
-
 LinkEnd Resolve(Blackboard& board, int32_t id) {
-    LinkEnd end;
-    if (id < 0)
-        return end;
-    auto data = [&](BBNode& node) {
-        for (InputPin& pin : node.inputs) {
-            if (pin.id == id) {
-                end = {LinkEnd::DataIn, &node, &pin, nullptr, 0, false};
-                return true;
-            }
-        }
-        for (Pin& pin : node.outputs) {
-            if (pin.id == id) {
-                end = {LinkEnd::DataOut, &node, nullptr, &pin, 0, false};
-                return true;
-            }
-        }
-        return false;
-    };
-    // Function and trigger nodes: flow input = flow pin 0's id, flow output k = flow pin k's id + 1.
-    auto called = [&](BBNode& node) {
-        if (data(node))
-            return true;
-        for (std::size_t k = 0; k < node.flowPins.size(); ++k) {
-            const int32_t flowId = node.flowPins[k].id;
-            if (flowId < 0)
-                continue;
-            if (k == 0 && flowId == id) {
-                end = {LinkEnd::FlowIn, &node, nullptr, nullptr, 0, false};
-                return true;
-            }
-            if (flowId + 1 == id) {
-                end = {LinkEnd::FlowOut, &node, nullptr, nullptr, k, false};
-                return true;
-            }
-        }
-        return false;
-    };
-    // Entry nodes (event and method nodes): flow output k = flow pin k's id, no flow input.
-    auto entry = [&](BBNode& node) {
-        if (data(node))
-            return true;
-        for (std::size_t k = 0; k < node.flowPins.size(); ++k) {
-            if (node.flowPins[k].id >= 0 && node.flowPins[k].id == id) {
-                end = {LinkEnd::FlowOut, &node, nullptr, nullptr, k, false};
-                return true;
-            }
-        }
-        return false;
-    };
     // An attribute id names at most one end on the board (the IdManager hands each id out once,
     // the one after a node's flow pins too), so the walk's order does not choose.
-    for (const auto& [nodeId, boardNode] : board.nodes) {
-        BBNode& node = *boardNode.Get();
-        switch (boardNode.Kind()) {
-            case NodeKind::Variable:
-                // A canvas variable is linked through its output alone.
-                if (!node.outputs.empty() && node.outputs[0].id == id)
-                    return {LinkEnd::DataOut, &node, nullptr, &node.outputs[0], 0, true};
-                break;
-            case NodeKind::Function:
-            case NodeKind::Trigger:
-                if (called(node))
-                    return end;
-                break;
-            case NodeKind::Event:
-            case NodeKind::Method:
-                if (entry(node))
-                    return end;
-                break;
-        }
-    }
+    LinkEnd end;
+    if (id >= 0)
+        ForEachLinkEnd(board, [&](int32_t at, const LinkEnd& found) {
+            if (at != id)
+                return false;
+            end = found;
+            return true;
+        });
     return end;
 }
 
-// Every attribute id of the board with what Resolve makes of it: the same walk, each id entered
-// where Resolve would find it first.
+// Every attribute id of the board with what Resolve makes of it, where Resolve would find it first.
 void IndexAttributes(Blackboard& board, std::unordered_map<int32_t, LinkEnd>& ends) {
-    auto add = [&](int32_t id, const LinkEnd& end) {
-        if (id >= 0)
-            ends.try_emplace(id, end);
-    };
-    auto data = [&](BBNode& node) {
-        for (InputPin& pin : node.inputs)
-            add(pin.id, {LinkEnd::DataIn, &node, &pin, nullptr, 0, false});
-        for (Pin& pin : node.outputs)
-            add(pin.id, {LinkEnd::DataOut, &node, nullptr, &pin, 0, false});
-    };
-    auto called = [&](BBNode& node) {
-        data(node);
-        for (std::size_t k = 0; k < node.flowPins.size(); ++k) {
-            const int32_t flowId = node.flowPins[k].id;
-            if (flowId < 0)
-                continue;
-            if (k == 0)
-                add(flowId, {LinkEnd::FlowIn, &node, nullptr, nullptr, 0, false});
-            add(flowId + 1, {LinkEnd::FlowOut, &node, nullptr, nullptr, k, false});
-        }
-    };
-    auto entry = [&](BBNode& node) {
-        data(node);
-        for (std::size_t k = 0; k < node.flowPins.size(); ++k)
-            add(node.flowPins[k].id, {LinkEnd::FlowOut, &node, nullptr, nullptr, k, false});
-    };
-    for (const auto& [nodeId, boardNode] : board.nodes) {
-        BBNode& node = *boardNode.Get();
-        switch (boardNode.Kind()) {
-            case NodeKind::Variable:
-                if (!node.outputs.empty())
-                    add(node.outputs[0].id, {LinkEnd::DataOut, &node, nullptr, &node.outputs[0], 0, true});
-                break;
-            case NodeKind::Function:
-            case NodeKind::Trigger:
-                called(node);
-                break;
-            case NodeKind::Event:
-            case NodeKind::Method:
-                entry(node);
-                break;
-        }
-    }
+    ForEachLinkEnd(board, [&](int32_t id, const LinkEnd& end) {
+        ends.try_emplace(id, end);
+        return false;
+    });
 }
 
 bool TypesMatch(const Pin& output, const InputPin& input, bool byKind) {

@@ -14,6 +14,7 @@
 #include "serialization/Serializer.h"
 #include "visual_scripting/BlackboardManager.h"
 #include "visual_scripting/BoardArchive.h"
+#include "visual_scripting/LinkEnds.h"
 #include "visual_scripting/VariableIO.h"
 
 namespace BK {
@@ -415,8 +416,8 @@ private:
     // cleared while links are added), and a pair of shapes CreateLink once refused, since its
     // answer depends on the shapes alone otherwise.
 
-    // An attribute id as CreateLink finds it (IndexAttributes in BlackboardManager.cpp: the same
-    // walk, the first entry of an id kept), with the shape of what its checks read.
+    // An attribute id as CreateLink finds it (ForEachLinkEnd, the first end of an id kept), with
+    // the shape of what its checks read.
     struct Attribute {
         BBNode* node = nullptr;
         FlowPin* flowOutput = nullptr;  // the flow pin whose target a link through it sets
@@ -777,9 +778,6 @@ void BoardLoader::AddDataVariable(const DataVariableRecord& record) {
         VisualScripting::ReadVariableValue(*variable->value, record.type, *record.value.stored);
 }
 
-// Link kinds of a shape; flows are told apart by their kind alone.
-enum AttributeKind { DataIn, DataOut, FlowIn, FlowOut };
-
 // The fields CreateLink's checks read: the kind, the output's declared and cell types and
 // reference flag, for a canvas variable those of the instance's variable of its name (the first
 // of the name, as the link run finds it), and the input's descriptor.
@@ -813,50 +811,15 @@ void BoardLoader::IndexAttributes() {
                 runVariables.try_emplace(variable->name, variable.get());
         }
     }
-    const auto add = [&](int32_t id, BBNode& node, int kind, const Pin* output, const InputPin* input,
-                         FlowPin* flowOutput = nullptr, bool variable = false) {
-        if (id >= 0 && !attributes.contains(id))
-            attributes.emplace(id, Attribute{&node, flowOutput, ShapeOf(kind, node, output, input, variable)});
-    };
-    const auto data = [&](BBNode& node) {
-        for (InputPin& pin : node.inputs)
-            add(pin.id, node, DataIn, nullptr, &pin);
-        for (Pin& pin : node.outputs)
-            add(pin.id, node, DataOut, &pin, nullptr);
-    };
-    const auto called = [&](BBNode& node) {
-        data(node);
-        for (std::size_t k = 0; k < node.flowPins.size(); ++k) {
-            const int32_t flowId = node.flowPins[k].id;
-            if (flowId < 0)
-                continue;
-            if (k == 0)
-                add(flowId, node, FlowIn, nullptr, nullptr);
-            add(flowId + 1, node, FlowOut, nullptr, nullptr, &node.flowPins[k]);
+    // A flow end has no pin: its kind alone is its shape.
+    ForEachLinkEnd(board, [&](int32_t id, const LinkEnd& end) {
+        if (!attributes.contains(id)) {
+            FlowPin* const flowOutput = end.kind == LinkEnd::FlowOut ? &end.node->flowPins[end.flow] : nullptr;
+            attributes.emplace(
+                id, Attribute{end.node, flowOutput, ShapeOf(end.kind, *end.node, end.output, end.input, end.variable)});
         }
-    };
-    const auto entry = [&](BBNode& node) {
-        data(node);
-        for (FlowPin& flow : node.flowPins)
-            add(flow.id, node, FlowOut, nullptr, nullptr, &flow);
-    };
-    for (const auto& [nodeId, boardNode] : board.nodes) {
-        BBNode& node = *boardNode.Get();
-        switch (boardNode.Kind()) {
-            case NodeKind::Variable:
-                if (!node.outputs.empty())
-                    add(node.outputs[0].id, node, DataOut, &node.outputs[0], nullptr, nullptr, true);
-                break;
-            case NodeKind::Function:
-            case NodeKind::Trigger:
-                called(node);
-                break;
-            case NodeKind::Event:
-            case NodeKind::Method:
-                entry(node);
-                break;
-        }
-    }
+        return false;
+    });
 }
 
 BoardLoader::Candidates& BoardLoader::CandidatesOf(int64_t stored) {
