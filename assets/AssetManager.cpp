@@ -37,10 +37,10 @@ std::string Extension(const std::string& path) {
 
 // Replaces target whole (platform/AtomicFile.h); false, with the reason logged, when it is not written.
 bool WriteConverted(const std::string& nativeTarget, std::string_view bytes) {
-    if (Platform::RefusedOutside(nativeTarget, "written"))
-        return false;
     const Platform::ReplaceResult result = Platform::ReplaceFile(nativeTarget, bytes);
-    if (!result)
+    if (result.failedAt == Platform::ReplaceResult::Step::Outside)
+        Platform::ReportOutside(nativeTarget, "written");
+    else if (!result)
         Platform::Log(Platform::LogLevel::Error, "\"%s\" could not be replaced: %s.\n", nativeTarget.c_str(),
                       std::strerror(result.error));
     return static_cast<bool>(result);

@@ -71,14 +71,16 @@ std::string GameFolder() {
     return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
 }
 
-std::string ResolvedPath(const std::string& nativePath) {
+namespace {
+
+// ResolvedPath, a relative path taken from `folder` (the working directory).
+std::string ResolvedFrom(const std::string& folder, const std::string& nativePath) {
     std::string resolved;  // absolute, without a trailing '/'; empty stands for "/"
     if (nativePath.empty() || nativePath.front() != '/') {
-        resolved = GameFolder();
-        if (resolved.empty())
+        if (folder.empty())
             return {};
-        if (resolved == "/")
-            resolved.clear();
+        if (folder != "/")
+            resolved = folder;
     }
     std::vector<std::string> pending;
     PushComponents(nativePath, pending);
@@ -125,18 +127,28 @@ std::string ResolvedPath(const std::string& nativePath) {
     return resolved.empty() ? "/" : resolved;
 }
 
+}  // namespace
+
+std::string ResolvedPath(const std::string& nativePath) {
+    return ResolvedFrom(GameFolder(), nativePath);
+}
+
 bool LeavesGameFolder(const std::string& nativePath) {
     const std::string folder = GameFolder();
     if (folder.empty() || !Within(LexicalAbsolute(nativePath, folder), folder))
         return false;
-    const std::string resolved = ResolvedPath(nativePath);
+    const std::string resolved = ResolvedFrom(folder, nativePath);
     return resolved.empty() || !Within(resolved, folder);
+}
+
+void ReportOutside(const std::string& nativePath, const char* what) {
+    Log(LogLevel::Error, "\"%s\" leads outside the game folder; it is not %s.\n", nativePath.c_str(), what);
 }
 
 bool RefusedOutside(const std::string& nativePath, const char* what) {
     if (!LeavesGameFolder(nativePath))
         return false;
-    Log(LogLevel::Error, "\"%s\" leads outside the game folder; it is not %s.\n", nativePath.c_str(), what);
+    ReportOutside(nativePath, what);
     return true;
 }
 

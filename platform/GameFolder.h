@@ -20,8 +20,12 @@ std::string ResolvedPath(const std::string& nativePath);
 // leads outside it once its links are followed, or its links loop. A link that stays inside is fine.
 bool LeavesGameFolder(const std::string& nativePath);
 
-// LeavesGameFolder, with the refusal logged as one error: "\"<path>\" leads outside the game
-// folder; it is not <what>." (what: "read", "written", "removed", ...).
+// The refusal of such a path, logged as one error: "\"<path>\" leads outside the game folder; it
+// is not <what>." (what: "read", "written", "removed", ...). For callers told by a reader or
+// writer that refused it (ReadStatus::Outside, ReplaceResult::Step::Outside).
+void ReportOutside(const std::string& nativePath, const char* what);
+
+// LeavesGameFolder, with the refusal reported as ReportOutside does.
 bool RefusedOutside(const std::string& nativePath, const char* what);
 
 }  // namespace Platform

@@ -451,9 +451,8 @@ bool MonoSystem::BuildAndLoad() {
     // Mono opens the file itself: a pipe there would block it, so only a regular file is handed on.
     const bool assemblyFile = Platform::IsReadableRegularFile("Mono.dll");
     std::error_code error;
-    if (!assemblyFile && Platform::LeavesGameFolder("Mono.dll"))
-        Platform::RefusedOutside("Mono.dll", "loaded");
-    else if (!assemblyFile && std::filesystem::exists(std::filesystem::symlink_status("Mono.dll", error)))
+    if (!assemblyFile && !Platform::RefusedOutside("Mono.dll", "loaded") &&
+        std::filesystem::exists(std::filesystem::symlink_status("Mono.dll", error)))
         Platform::Log(Platform::LogLevel::Error, "Mono.dll is not a regular file; it is not loaded.\n");
     assembly = assemblyFile ? mono_domain_assembly_open(scriptDomain, "Mono.dll") : nullptr;
     if (!assembly) {

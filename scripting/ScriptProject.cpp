@@ -146,16 +146,20 @@ void ClearScriptMirror(const std::string& mirror) {
 namespace {
 
 // The bytes of a project file into the mirror's file through the whole-file writer, so a link at
-// the destination is replaced rather than written through. The source is opened without waiting,
-// so a pipe put in its place is refused. False, with `error` saying why, when it is not copied.
-bool CopyFileInto(const fs::path& from, const std::string& to, std::string& error) {
+// the destination is replaced rather than written through, and one leading out of the game folder
+// is refused. The source is opened without waiting, so a pipe put in its place is refused. A file
+// that is not copied is reported.
+void CopyFileInto(const fs::path& from, const std::string& to) {
+    const auto failed = [&](const char* reason) {
+        Platform::Log(Platform::LogLevel::Error, "%s cannot be copied to %s: %s.\n", from.c_str(), to.c_str(), reason);
+    };
     const int source = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat status {};
     if (source < 0 || ::fstat(source, &status) != 0 || !S_ISREG(status.st_mode)) {
-        error = source < 0 ? std::strerror(errno) : "not a regular file";
+        failed(source < 0 ? std::strerror(errno) : "not a regular file");
         if (source >= 0)
             ::close(source);
-        return false;
+        return;
     }
     const Platform::ReplaceResult result = Platform::ReplaceFileWith(to, [source](std::FILE* file) {
         char buffer[1 << 16];
@@ -170,9 +174,10 @@ bool CopyFileInto(const fs::path& from, const std::string& to, std::string& erro
         }
     });
     ::close(source);
-    if (!result)
-        error = std::strerror(result.error);
-    return static_cast<bool>(result);
+    if (result.failedAt == Platform::ReplaceResult::Step::Outside)
+        Platform::ReportOutside(to, "written");
+    else if (!result)
+        failed(std::strerror(result.error));
 }
 
 void CopyTree(const fs::path& from, const fs::path& to, bool top) {
@@ -184,10 +189,7 @@ void CopyTree(const fs::path& from, const fs::path& to, bool top) {
             continue;
         const fs::path destination = to / name;
         if (entry.is_regular_file(error)) {
-            std::string reason;
-            if (!Platform::RefusedOutside(destination, "written") && !CopyFileInto(entry.path(), destination, reason))
-                Platform::Log(Platform::LogLevel::Error, "%s cannot be copied to %s: %s.\n", entry.path().c_str(),
-                              destination.c_str(), reason.c_str());
+            CopyFileInto(entry.path(), destination);
         } else if (entry.is_directory(error)) {
             if (Platform::RefusedOutside(destination, "created"))
                 continue;
