@@ -1,11 +1,13 @@
 // The world-space effects' cost per frame at the default window size (1280 x 720): 5000
-// particles in 10 emitters simulated by the ParticleUpdateSystem and drawn by the
-// ParticleRenderSystem, and 5000 world sprites drawn by the SpriteRendererSystem, each beside a
-// minimal instanced GL loop that draws the same quads (same program, texture and framebuffer;
-// per-quad data uploaded once a frame, one instanced draw). Each frame ends with glFinish.
-// The sides run in turn over five rounds; prints both times per frame and the ratio of each
-// round (min / median / max). Needs an X display (Xvfb) and runs in the sample
-// game's folder for its shaders and default assets.
+// particles in 10 emitters drawn by the ParticleRenderSystem, and 5000 world sprites drawn by the
+// SpriteRendererSystem, each beside a minimal instanced GL loop that draws the same quads (same
+// program, texture and framebuffer; per-quad data uploaded once a frame, one instanced draw).
+// Each frame ends with glFinish. The particles move: before each frame of either side the
+// ParticleUpdateSystem steps them outside the timed part, and both sides gather that frame's
+// particles. A world holds at most 5000 entities, so the sprites have a world of their own in
+// which the camera carries one of them. The sides run in turn over five rounds; prints both
+// times per frame and the ratio of each round (min / median / max). Needs an X display (Xvfb)
+// and runs in the sample game's folder for its shaders and default assets.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -23,6 +25,7 @@
 #include "ecs/World.h"
 #include "events/SceneEvents.h"
 #include "gameplay/ParticleUpdateSystem.h"
+#include "rendering/CameraSystem.h"
 #include "rendering/ParticleRenderSystem.h"
 #include "rendering/SpriteRendererSystem.h"
 
@@ -37,11 +40,20 @@ constexpr int Height = 720;
 constexpr int Emitters = 10;
 constexpr int Sprites = 5000;
 
+// The particles in the bench's world (its camera and the emitters), the sprites in a second
+// world filled to the limit: 5000 entities, each a sprite, the first also the camera.
 struct Scene : GLBench {
     std::shared_ptr<BK::System::ParticleUpdateSystem> simulation;
     std::shared_ptr<BK::System::ParticleRenderSystem> particles;
+    std::shared_ptr<BKCS::World> spriteWorld;
+    std::shared_ptr<BK::System::CameraSystem> spriteCameras;
     std::shared_ptr<BK::System::SpriteRendererSystem> sprites;
 };
+
+// The sprites' grid behind the emitters, half a unit apart.
+Vec3 GridPoint(int i) {
+    return Vec3(-25.0f + 0.5f * (i % 100), -12.5f + 0.5f * (i / 100), -5.0f);
+}
 
 void Build(Scene& s) {
     BKCS::World& world = *s.world;
@@ -49,7 +61,11 @@ void Build(Scene& s) {
     s.simulation = world.AddSystem<BK::System::ParticleUpdateSystem, ObjectComponent, TransformComponent,
                                    ParticleEmitterComponent>();
     s.particles = world.AddSystem<BK::System::ParticleRenderSystem, TransformComponent, ParticleEmitterComponent>();
-    s.sprites = world.AddSystem<BK::System::SpriteRendererSystem, TransformComponent, SpriteComponent>();
+    s.spriteWorld = std::make_shared<BKCS::World>();
+    BKCS::World& spriteWorld = *s.spriteWorld;
+    RegisterAllComponents(spriteWorld);
+    s.spriteCameras = spriteWorld.AddSystem<BK::System::CameraSystem, TransformComponent, CameraComponent>();
+    s.sprites = spriteWorld.AddSystem<BK::System::SpriteRendererSystem, TransformComponent, SpriteComponent>();
     s.simulation->Init();
     s.particles->Init();
     s.sprites->Init();
@@ -79,17 +95,25 @@ void Build(Scene& s) {
     }
     EventBus::Publish(ScenePlayEvent{});
 
-    // 5000 sprites on a grid behind the emitters, a quarter unit wide each.
+    // 5000 sprites on the grid, a quarter unit wide each. The camera's sprite reaches its grid
+    // point through its offset in the view (the sprite's plane, z towards the camera).
+    const auto& lens = world.GetComponent<CameraComponent>(s.camera);
     for (int i = 0; i < Sprites; ++i) {
-        const Entity e = world.CreateEntity();
-        Component::TransformComponent transform;
-        transform.worldMatrix =
-            glm::translate(Mat4(1.0f), Vec3(-25.0f + 0.5f * (i % 100), -12.5f + 0.5f * (i / 100), -5.0f));
-        world.AddComponent(e, transform);
-        Component::SpriteComponent sprite;
+        const Entity e = spriteWorld.CreateEntity();
+        SpriteComponent sprite;
         sprite.localScale = Vec3(0.25f);
         sprite.layer = i % 4;
-        world.AddComponent(e, sprite);
+        if (i == 0) {
+            spriteWorld.AddComponent(e, world.GetComponent<TransformComponent>(s.camera));
+            spriteWorld.AddComponent(e, lens);
+            s.spriteCameras->activeCamera = e;
+            sprite.localOffset = Vec3(lens.view * BK::Math::Vec4(GridPoint(i), 1.0f));
+        } else {
+            TransformComponent transform;
+            transform.worldMatrix = glm::translate(Mat4(1.0f), GridPoint(i));
+            spriteWorld.AddComponent(e, transform);
+        }
+        spriteWorld.AddComponent(e, sprite);
     }
 }
 
@@ -136,12 +160,19 @@ struct InstancedQuads {
     }
 };
 
+// The particles' next state, before a frame of either side and outside its time.
+void Step(Scene& scene, benchmark::State& state) {
+    state.PauseTiming();
+    scene.simulation->Update(1.0f / 60.0f);
+    state.ResumeTiming();
+}
+
 void BM_EngineParticles(benchmark::State& state) {
     Scene& scene = TheScene();
     if (!scene.Ready(state))
         return;
     for (auto _ : state) {
-        scene.simulation->Update(1.0f / 60.0f);
+        Step(scene, state);
         scene.particles->Update(0.0f);
         glFinish();
     }
@@ -151,33 +182,30 @@ void BM_EngineParticles(benchmark::State& state) {
     state.counters["particles"] = static_cast<double>(live);
 }
 
-// The same 5000 quads: one instanced draw per emitter from arrays filled once.
+// The same 5000 quads: each frame the live particles gathered into arrays, one instanced draw
+// per emitter.
 void BM_InstancedParticles(benchmark::State& state) {
     Scene& scene = TheScene();
     if (!scene.Ready(state))
         return;
     struct Batch {
+        const Component::ParticleEmitterComponent* emitter = nullptr;
         std::vector<BK::Color> colors;
         std::vector<Vec3> scales, positions, frames;
         GLuint texture = 0;
     };
     std::vector<Batch> batches;
     for (const Entity e : scene.particles->mEntities) {
-        const auto& emitter = scene.world->GetComponent<Component::ParticleEmitterComponent>(e);
         Batch batch;
-        for (const uint16_t slot : emitter.liveSlots) {
-            batch.colors.push_back(emitter.colors[slot]);
-            batch.scales.push_back(emitter.scales[slot]);
-            batch.positions.push_back(emitter.positions[slot]);
-            batch.frames.push_back(Vec3(emitter.frames[slot], 0.0f));
-        }
-        batch.texture = emitter.texture ? emitter.texture->id : 0;
+        batch.emitter = &scene.world->GetComponent<Component::ParticleEmitterComponent>(e);
+        batch.texture = batch.emitter->texture ? batch.emitter->texture->id : 0;
         batches.push_back(std::move(batch));
     }
     const InstancedQuads quads(*scene.particles);
     const auto& lens = scene.world->GetComponent<Component::CameraComponent>(scene.camera);
     BK::Framebuffer<1>& target = *scene.particles->sceneFramebuffer;
     for (auto _ : state) {
+        Step(scene, state);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
@@ -186,7 +214,18 @@ void BM_InstancedParticles(benchmark::State& state) {
         glViewport(0, 0, target.width, target.height);
         quads.Begin(lens);
         glActiveTexture(GL_TEXTURE0);
-        for (const Batch& batch : batches) {
+        for (Batch& batch : batches) {
+            const Component::ParticleEmitterComponent& emitter = *batch.emitter;
+            batch.colors.clear();
+            batch.scales.clear();
+            batch.positions.clear();
+            batch.frames.clear();
+            for (const uint16_t slot : emitter.liveSlots) {
+                batch.colors.push_back(emitter.colors[slot]);
+                batch.scales.push_back(emitter.scales[slot]);
+                batch.positions.push_back(emitter.positions[slot]);
+                batch.frames.push_back(Vec3(emitter.frames[slot], emitter.rotations[slot] * 0.017453292f));
+            }
             glBindTexture(GL_TEXTURE_2D, batch.texture);
             quads.Draw(static_cast<GLsizei>(batch.positions.size()), batch.colors.data(), batch.scales.data(),
                        batch.positions.data(), batch.frames.data(), 2.0f, 2.0f);
@@ -202,11 +241,15 @@ void BM_EngineSprites(benchmark::State& state) {
     Scene& scene = TheScene();
     if (!scene.Ready(state))
         return;
+    if (scene.sprites->mEntities.size() != Sprites) {
+        state.SkipWithError("the world did not make every sprite");
+        return;
+    }
     for (auto _ : state) {
         scene.sprites->Update(1.0f / 60.0f);
         glFinish();
     }
-    state.counters["sprites"] = static_cast<double>(Sprites);
+    state.counters["sprites"] = static_cast<double>(scene.sprites->mEntities.size());
 }
 
 // The same 5000 sprite quads in one instanced draw: the default sprite is 256 pixels a side at
@@ -215,20 +258,23 @@ void BM_InstancedSprites(benchmark::State& state) {
     Scene& scene = TheScene();
     if (!scene.Ready(state))
         return;
+    BKCS::World& world = *scene.spriteWorld;
+    const auto& lens = world.GetComponent<Component::CameraComponent>(scene.spriteCameras->activeCamera);
     std::vector<BK::Color> colors;
     std::vector<Vec3> scales, positions, frames;
     GLuint texture = 0;
     for (const Entity e : scene.sprites->mEntities) {
-        const auto& sprite = scene.world->GetComponent<Component::SpriteComponent>(e);
+        const auto& sprite = world.GetComponent<Component::SpriteComponent>(e);
         const float side = sprite.sprite ? static_cast<float>(sprite.sprite->width) * 0.001f : 0.0f;
         colors.push_back(sprite.color);
         scales.push_back(Vec3(side * sprite.localScale.x, side * sprite.localScale.y, 1.0f));
-        positions.push_back(Vec3(scene.world->GetComponent<Component::TransformComponent>(e).worldMatrix[3]));
+        // The offset is in the view: the centre in the view, moved, back in the world.
+        const BK::Math::Vec4 centre = lens.view * world.GetComponent<Component::TransformComponent>(e).worldMatrix[3];
+        positions.push_back(Vec3(glm::inverse(lens.view) * (centre + BK::Math::Vec4(sprite.localOffset, 0.0f))));
         frames.push_back(Vec3(0.0f));
         texture = sprite.sprite ? sprite.sprite->id : 0;
     }
     const InstancedQuads quads(*scene.particles);
-    const auto& lens = scene.world->GetComponent<Component::CameraComponent>(scene.camera);
     BK::Framebuffer<1>& target = *scene.particles->sceneFramebuffer;
     for (auto _ : state) {
         glEnable(GL_BLEND);
@@ -273,7 +319,7 @@ int main(int argc, char** argv) {
     RegisterAlternating("sprites", Rounds, BM_EngineSprites, BM_InstancedSprites, configure);
     TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintPair(reporter, "5000 particles in 10 emitters, simulated and drawn", "5000 particles", "particles");
+    PrintPair(reporter, "5000 particles in 10 emitters, drawn as they move", "5000 particles", "particles");
     PrintPair(reporter, "5000 world sprites", "5000 world sprites", "sprites");
     benchmark::Shutdown();
     return 0;
