@@ -5,6 +5,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -43,67 +44,62 @@ std::vector<std::pair<int, Entity>> ByLayer(BKCS::World& world, const BKCS::Enti
     return order;
 }
 
-// The sprite shader's per-draw uniforms, looked up once per frame.
-struct SpriteUniforms {
-    explicit SpriteUniforms(const Asset::ShaderProgram* program)
-        : imageSize(UniformLocation(program, "uImageSize")),
-          localOffset(UniformLocation(program, "uLocalOffset")),
-          localScale(UniformLocation(program, "uLocalScale")),
-          position(UniformLocation(program, "uPosition")),
-          scale(UniformLocation(program, "uScale")),
-          angle(UniformLocation(program, "uAngle")),
-          tint(UniformLocation(program, "uTint")),
-          fixedSize(UniformLocation(program, "uFixedSize")),
-          xFrames(UniformLocation(program, "uXFrames")),
-          yFrames(UniformLocation(program, "uYFrames")),
-          uv(UniformLocation(program, "uUV")),
-          additive(UniformLocation(program, "uAdditiveBlend")) {}
-    GLint imageSize, localOffset, localScale, position, scale, angle, tint, fixedSize, xFrames, yFrames, uv, additive;
+using Instance = SpriteRendererSystem::Instance;
+// Four attributes of four floats, then the cell's two and the tint's four.
+static_assert(offsetof(Instance, imageSize) == 16 && offsetof(Instance, localOffset) == 32 &&
+                  offsetof(Instance, localScale) == 48 && offsetof(Instance, cell) == 64 &&
+                  offsetof(Instance, tint) == 72 && sizeof(Instance) == 88,
+              "the instance attributes are packed as the shader reads them");
+
+// A run of consecutive sprites drawn by one instanced draw.
+struct Run {
+    GLsizei first = 0;
+    GLsizei count = 0;
+    uint32_t texture = 0;
+    bool additive = false;
 };
 
-// State that stays from one sprite to the next is not set again: per-draw calls are what
-// thousands of sprites cost.
-struct DrawState {
-    int blend = -1;
-    uint32_t boundTexture = ~0u;
-};
-
-// One sprite's uniforms, blend and texture, then the quad mesh's draw, with its vertex array
-// bound once for all sprites.
-inline void DrawSprite(const SpriteUniforms& u, DrawState& state, const SpriteComponent& sprite,
-                       const Math::Mat4& worldMatrix, GLsizei indexCount) {
+// One sprite's attributes, as the shader computes its corners and cell from them.
+Instance InstanceOf(const SpriteComponent& sprite, const Math::Mat4& worldMatrix) {
     Math::Vec3 translation, scale;
     Math::Mat3 rotation;
     Math::DecomposeTransform(worldMatrix, translation, rotation, scale);
-    const float roll = glm::eulerAngles(glm::quat_cast(rotation)).z;
-
     // A sheet of no columns has no layout: it is read as one column.
     const int columns = std::max(sprite.xFrames, 1);
     const int frame = std::max(sprite.currentFrame, 0);
-    const float width = sprite.sprite ? static_cast<float>(sprite.sprite->width) : 0.0f;
-    const float height = sprite.sprite ? static_cast<float>(sprite.sprite->height) : 0.0f;
-    glUniform2f(u.imageSize, width, height);
-    glUniform3f(u.localOffset, sprite.localOffset.x, sprite.localOffset.y, sprite.localOffset.z);
-    glUniform3f(u.localScale, sprite.localScale.x, sprite.localScale.y, sprite.localScale.z);
-    glUniform3f(u.position, translation.x, translation.y, translation.z);
-    glUniform2f(u.scale, scale.x, scale.y);
-    glUniform1f(u.angle, roll);
-    SetColor(u.tint, sprite.color);
-    glUniform1i(u.fixedSize, sprite.fixedSize ? 1 : 0);
-    glUniform1f(u.xFrames, static_cast<float>(sprite.xFrames));
-    glUniform1f(u.yFrames, static_cast<float>(sprite.yFrames));
-    glUniform2f(u.uv, static_cast<float>(frame % columns), static_cast<float>(frame / columns));
-    glUniform1i(u.additive, sprite.additiveBlend ? 1 : 0);
-    if (state.blend != (sprite.additiveBlend ? 1 : 0)) {
-        state.blend = sprite.additiveBlend ? 1 : 0;
-        glBlendFunc(GL_SRC_ALPHA, sprite.additiveBlend ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-    }
-    const uint32_t texture = sprite.sprite ? sprite.sprite->id : 0;
-    if (texture != state.boundTexture) {
-        state.boundTexture = texture;
-        glBindTexture(GL_TEXTURE_2D, texture);
-    }
-    glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
+    Instance instance;
+    instance.position = translation;
+    instance.angle = glm::eulerAngles(glm::quat_cast(rotation)).z;
+    instance.imageSize =
+        sprite.sprite ? Math::Vec2(static_cast<float>(sprite.sprite->width), static_cast<float>(sprite.sprite->height))
+                      : Math::Vec2(0.0f);
+    instance.scale = Math::Vec2(scale);
+    instance.localOffset = sprite.localOffset;
+    instance.fixedSize = sprite.fixedSize ? 1.0f : 0.0f;
+    instance.localScale = Math::Vec2(sprite.localScale);
+    instance.frames = Math::Vec2(static_cast<float>(sprite.xFrames), static_cast<float>(sprite.yFrames));
+    instance.cell = Math::Vec2(static_cast<float>(frame % columns), static_cast<float>(frame / columns));
+    instance.tint = sprite.color;
+    return instance;
+}
+
+// The instance attributes from `first` on: GL 3.3 has no base instance, so a run moves the
+// pointers instead.
+void PointInstances(GLsizei first) {
+    struct Attribute {
+        GLuint location;
+        GLint components;
+        std::size_t offset;
+    };
+    static constexpr Attribute attributes[] = {
+        {2, 4, offsetof(Instance, position)},    {3, 4, offsetof(Instance, imageSize)},
+        {4, 4, offsetof(Instance, localOffset)}, {5, 4, offsetof(Instance, localScale)},
+        {6, 2, offsetof(Instance, cell)},        {7, 4, offsetof(Instance, tint)},
+    };
+    const std::size_t base = static_cast<std::size_t>(first) * sizeof(Instance);
+    for (const Attribute& a : attributes)
+        glVertexAttribPointer(a.location, a.components, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<const void*>(base + a.offset));
 }
 
 }  // namespace
@@ -120,6 +116,26 @@ void SpriteRendererSystem::Init() {
     }
     UseProgram(program);
     SetInt(program, "uSprite", 0);
+    if (quadMesh && quadMesh->vao != 0 && instanceVao == 0) {
+        glGenVertexArrays(1, &instanceVao);
+        glGenBuffers(1, &instanceBuffer);
+        glBindVertexArray(instanceVao);
+        glBindBuffer(GL_ARRAY_BUFFER, quadMesh->vbo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Asset::Vertex),
+                              reinterpret_cast<const void*>(offsetof(Asset::Vertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Asset::Vertex),
+                              reinterpret_cast<const void*>(offsetof(Asset::Vertex, uv)));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadMesh->ebo);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+        for (GLuint location = 2; location <= 7; ++location) {
+            glEnableVertexAttribArray(location);
+            glVertexAttribDivisor(location, 1);
+        }
+        glBindVertexArray(0);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
 
     EventBus::Subscribe<WindowsResizeEvent>(this, [this](const WindowsResizeEvent* e) {
         if (playing) {
@@ -151,19 +167,41 @@ void SpriteRendererSystem::Init() {
 
 void SpriteRendererSystem::Exit() {
     EventBus::Unsubscribe(this);
+    if (instanceBuffer != 0)
+        glDeleteBuffers(1, &instanceBuffer);
+    if (instanceVao != 0)
+        glDeleteVertexArrays(1, &instanceVao);
+    instanceBuffer = instanceVao = 0;
 }
 
 void SpriteRendererSystem::Animate(SpriteComponent& sprite, float deltaTime) {
     Rendering::AdvanceSheet(sprite, deltaTime);
 }
 
-// The sprites in layer order, over the scene without depth test.
+// The sprites in layer order, over the scene without depth test: their attributes streamed once,
+// then one draw for each run of one texture and blend.
 void SpriteRendererSystem::Update(float deltaTime) {
     Manager::FBOManager* fbo = Manager::FBOManager::Current();
     Framebuffer<1>* scene = fbo ? fbo->GetFramebuffer(0) : nullptr;
     Rendering::Detail::CameraView camera;
-    if (!scene || !quadMesh || quadMesh->vao == 0 || !Rendering::Detail::ActiveCameraView(*mWorld, camera))
+    if (!scene || instanceVao == 0 || !Rendering::Detail::ActiveCameraView(*mWorld, camera))
         return;
+
+    const std::vector<std::pair<int, Entity>> order = ByLayer(*mWorld, mEntities);
+    instances.clear();
+    std::vector<Run> runs;
+    for (const auto& [layer, entity] : order) {
+        if (!mWorld->Entities().IsActive(entity))
+            continue;
+        SpriteComponent& sprite = mWorld->GetComponent<SpriteComponent>(entity);
+        Animate(sprite, deltaTime);
+        const uint32_t texture = sprite.sprite ? sprite.sprite->id : 0;
+        if (runs.empty() || runs.back().texture != texture || runs.back().additive != sprite.additiveBlend)
+            runs.push_back({static_cast<GLsizei>(instances.size()), 0, texture, sprite.additiveBlend});
+        ++runs.back().count;
+        instances.push_back(
+            InstanceOf(sprite, mWorld->GetComponent<Component::TransformComponent>(entity).worldMatrix));
+    }
 
     UseProgram(program);
     SetMat4(program, "uProjection", camera.projection);
@@ -174,21 +212,24 @@ void SpriteRendererSystem::Update(float deltaTime) {
     glEnable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
 
-    const std::vector<std::pair<int, Entity>> order = ByLayer(*mWorld, mEntities);
-    const SpriteUniforms uniforms(program);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)), instances.data(),
+                 GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);
-    DrawState state;
-    glBindVertexArray(quadMesh->vao);
+    glBindVertexArray(instanceVao);
     const GLsizei indexCount = static_cast<GLsizei>(quadMesh->indices.size());
-    for (const auto& [layer, entity] : order) {
-        if (!mWorld->Entities().IsActive(entity))
-            continue;
-        SpriteComponent& sprite = mWorld->GetComponent<SpriteComponent>(entity);
-        Animate(sprite, deltaTime);
-        DrawSprite(uniforms, state, sprite, mWorld->GetComponent<Component::TransformComponent>(entity).worldMatrix,
-                   indexCount);
+    int blend = -1;
+    for (const Run& run : runs) {
+        if (blend != (run.additive ? 1 : 0)) {
+            blend = run.additive ? 1 : 0;
+            glBlendFunc(GL_SRC_ALPHA, run.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+        }
+        glBindTexture(GL_TEXTURE_2D, run.texture);
+        PointInstances(run.first);
+        glDrawElementsInstanced(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr, run.count);
     }
     glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
 
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);

@@ -120,11 +120,7 @@ TEST_F(ShaderFiles, TheUniformsTheRenderersSetAreActive) {
          "sprite.frag",
          "",
          {"uProjection", "uSprite", "uModel", "uImageSize", "uUV", "uXFrames", "uYFrames", "uTint"}},
-        {"worldSprite.vert",
-         "worldSprite.frag",
-         "",
-         {"uSprite", "uProjection", "uView", "uScreenRatio", "uImageSize", "uLocalOffset", "uLocalScale", "uPosition",
-          "uScale", "uAngle", "uTint", "uFixedSize", "uXFrames", "uYFrames", "uUV"}},
+        {"worldSprite.vert", "worldSprite.frag", "", {"uSprite", "uProjection", "uView", "uScreenRatio"}},
         {"trail.vert", "trail.frag", "", {"uProjection"}},
         {"text.vert", "text.frag", "", {"projection", "textColor"}},
     };

@@ -156,6 +156,32 @@ TEST_F(SpriteRendererSystemTest, HigherLayersDrawOnTopWhateverTheEntityOrder) {
     EXPECT_TRUE(Near(SceneCentre(), 255, 0, 0)) << SceneCentre();
 }
 
+// Consecutive sprites of one texture and blend share a draw: a change of texture between them in
+// layer order must still come between them on screen, and each keeps its own tint and cell.
+TEST_F(SpriteRendererSystemTest, SpritesSharingATextureKeepTheirOrderTintAndCell) {
+    SheetSprite sheet(1000);
+    auto cell = [&](Entity e, int frame) {
+        Of(e).sprite = &sheet.sprite;
+        Of(e).xFrames = Of(e).yFrames = 2;
+        Of(e).currentFrame = frame;
+        Of(e).endFrame = 4;
+    };
+    // Half-transparent over black at the centre: white red, the sheet's blue cell, white green,
+    // in layer order whatever the entity order. Drawn red, green, blue it would read (32, 64, 128).
+    Sprite(Vec3(0, 0, 0), {0, 1, 0, 0.5f}, 2);
+    Sprite(Vec3(0, 0, 0), {1, 0, 0, 0.5f}, 0);
+    cell(Sprite(Vec3(0, 0, 0), {1, 1, 1, 0.5f}, 1), 2);
+    // One texture in a row, the middle sprite with its own tint and cell.
+    cell(Sprite(Vec3(-1.2f, 0, 0)), 0);
+    cell(Sprite(Vec3(-0.6f, 0.6f, 0), {0, 1, 1, 1}), 3);
+    cell(Sprite(Vec3(0, 0.6f, 0)), 1);
+    Draw();
+    EXPECT_TRUE(Near(SceneCentre(), 32, 128, 64, 6)) << SceneCentre();
+    EXPECT_TRUE(Near(SceneAt(Vec3(-1.2f, 0, 0)), 255, 0, 0)) << SceneAt(Vec3(-1.2f, 0, 0));
+    EXPECT_TRUE(Near(SceneAt(Vec3(-0.6f, 0.6f, 0)), 0, 255, 255)) << SceneAt(Vec3(-0.6f, 0.6f, 0));
+    EXPECT_TRUE(Near(SceneAt(Vec3(0, 0.6f, 0)), 0, 255, 0)) << SceneAt(Vec3(0, 0.6f, 0));
+}
+
 TEST_F(SpriteRendererSystemTest, InactiveSpritesAndAMissingCameraDrawNothing) {
     const Entity e = Sprite(Vec3(0, 0, 0));
     world->SetEntityActive(e, false);
