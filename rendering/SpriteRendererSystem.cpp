@@ -35,13 +35,11 @@ constexpr const char* VertexPath = "Resources\\Shaders\\worldSprite.vert";
 constexpr const char* FragmentPath = "Resources\\Shaders\\worldSprite.frag";
 
 // Lower layers first; each layer is read once rather than at every comparison.
-std::vector<std::pair<int, Entity>> ByLayer(BKCS::World& world, const BKCS::EntitySet& entities) {
-    std::vector<std::pair<int, Entity>> order;
-    order.reserve(entities.size());
+void ByLayer(BKCS::World& world, const BKCS::EntitySet& entities, std::vector<std::pair<int, Entity>>& order) {
+    order.clear();
     world.View<SpriteComponent>(entities).Each(
         [&order](Entity entity, const SpriteComponent& sprite) { order.emplace_back(sprite.layer, entity); });
     std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    return order;
 }
 
 using Instance = SpriteRendererSystem::Instance;
@@ -69,7 +67,8 @@ Instance InstanceOf(const SpriteComponent& sprite, const Math::Mat4& worldMatrix
     const int frame = std::max(sprite.currentFrame, 0);
     Instance instance;
     instance.position = translation;
-    instance.angle = glm::eulerAngles(glm::quat_cast(rotation)).z;
+    // Unturned sprites are the common case; their roll is 0 either way.
+    instance.angle = rotation == Math::Mat3(1.0f) ? 0.0f : glm::eulerAngles(glm::quat_cast(rotation)).z;
     instance.imageSize =
         sprite.sprite ? Math::Vec2(static_cast<float>(sprite.sprite->width), static_cast<float>(sprite.sprite->height))
                       : Math::Vec2(0.0f);
@@ -187,7 +186,7 @@ void SpriteRendererSystem::Update(float deltaTime) {
     if (!scene || instanceVao == 0 || !Rendering::Detail::ActiveCameraView(*mWorld, camera))
         return;
 
-    const std::vector<std::pair<int, Entity>> order = ByLayer(*mWorld, mEntities);
+    ByLayer(*mWorld, mEntities, order);
     instances.clear();
     std::vector<Run> runs;
     for (const auto& [layer, entity] : order) {

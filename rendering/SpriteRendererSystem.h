@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/MathTypes.h"
@@ -67,7 +68,8 @@ public:
     };
     uint32_t instanceVao = 0;  // the quad mesh's buffers and the instance buffer
     uint32_t instanceBuffer = 0;
-    std::vector<Instance> instances;  // this frame's, in draw order
+    std::vector<Instance> instances;            // this frame's, in draw order
+    std::vector<std::pair<int, Entity>> order;  // this frame's layers and sprites
 };
 
 }  // namespace BK::System
