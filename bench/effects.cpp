@@ -295,11 +295,11 @@ void BM_InstancedSprites(benchmark::State& state) {
 
 constexpr int Rounds = 5;
 
-void PrintPair(TimesReporter& reporter, const char* title, const char* name, const std::string& run) {
+void PrintPair(TimesReporter& reporter, const char* title, const char* name, const std::string& run, double goal) {
     std::printf("\n%s at %d x %d, %d rounds (ms per frame, glFinish included; peer: a minimal instanced GL loop):",
                 title, Width, Height, Rounds);
     PrintTable(
-        {CompareRow(std::string(name) + " / instanced GL loop", "ms", CollectRounds(reporter, run, Rounds), 1.5)});
+        {CompareRow(std::string(name) + " / instanced GL loop", "ms", CollectRounds(reporter, run, Rounds), goal)});
     const RoundFigures cpu = CollectRounds(reporter, run, Rounds, true, Clock::Cpu);
     const double engineCpu = MedianOf(cpu.engine), handCpu = MedianOf(cpu.peer);
     std::printf("CPU of the drawing thread (medians): engine %.2f ms, instanced GL loop %.2f ms", engineCpu, handCpu);
@@ -319,8 +319,8 @@ int main(int argc, char** argv) {
     RegisterAlternating("sprites", Rounds, BM_EngineSprites, BM_InstancedSprites, configure);
     TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintPair(reporter, "5000 particles in 10 emitters, drawn as they move", "5000 particles", "particles");
-    PrintPair(reporter, "5000 world sprites", "5000 world sprites", "sprites");
+    PrintPair(reporter, "5000 particles in 10 emitters, drawn as they move", "5000 particles", "particles", 1.5);
+    PrintPair(reporter, "5000 world sprites", "5000 world sprites", "sprites", 1.3);
     benchmark::Shutdown();
     return 0;
 }
