@@ -3,8 +3,9 @@
 #include "components/AudioEmitterComponent.h"
 
 #include <utility>
+#include <vector>
 
-#include "components/detail/Archive.h"
+#include "components/Archive.h"
 #include "components/hooks/AudioHooks.h"
 #include "core/EventBus.h"
 #include "events/AudioEvents.h"
@@ -138,6 +139,23 @@ void PersistClip(Archive& archive, LoadEmitterClip& clip) {
     archive.Direct("ProfileName", clip.profileName);
 }
 
+// The clips in use, as the audio system would load them again.
+std::vector<LoadEmitterClip> ClipRecordsOf(const AudioEmitterComponent& emitter) {
+    const Audio::AudioHooks& audio = Audio::GetAudioHooks();
+    std::vector<LoadEmitterClip> records;
+    records.reserve(emitter.clips.size());
+    for (const auto& [name, entry] : emitter.clips) {
+        LoadEmitterClip& clip = records.emplace_back();
+        clip.clipName = name;
+        clip.loadType = clip.modeTags = clip.settingType = 0;
+        if (entry.clip && audio.clipSettings)
+            audio.clipSettings(entry.clip, &clip.loadType, &clip.modeTags, &clip.settingType);
+        const char* profile = entry.profile && audio.profileName ? audio.profileName(entry.profile) : nullptr;
+        clip.profileName = profile ? profile : "nil";
+    }
+    return records;
+}
+
 }  // namespace
 
 template <class Archive>
@@ -149,46 +167,29 @@ void AudioEmitterComponent::Persist(Archive& archive) {
     archive.Direct("volume", volume);
     archive.Direct("min", minDistance);
     archive.Direct("max", maxDistance);
-    archive.Array(
-        "AEmitterComp",
-        [&](Detail::WriteArchive& out) {
-            const Audio::AudioHooks& audio = Audio::GetAudioHooks();
-            for (const auto& [name, entry] : clips) {
-                LoadEmitterClip clip;
-                clip.clipName = name;
-                clip.loadType = clip.modeTags = clip.settingType = 0;
-                if (entry.clip && audio.clipSettings)
-                    audio.clipSettings(entry.clip, &clip.loadType, &clip.modeTags, &clip.settingType);
-                const char* profile = entry.profile && audio.profileName ? audio.profileName(entry.profile) : nullptr;
-                clip.profileName = profile ? profile : "nil";
-                PersistClip(out, clip);
-                out.Next();
-            }
-        },
-        [&](const rapidjson::Value& entries) {
-            for (const rapidjson::Value& element : entries.GetArray()) {
-                if (!element.IsObject()) {
-                    Serializer::Instance().NoteWrongKind(element, Serializer::Expected::Object,
-                                                         Serializer::Outcome::Skipped);
-                    continue;
-                }
-                LoadEmitterClip load;
-                load.emitter = this;
-                Detail::ReadArchive in(element);
-                PersistClip(in, load);
-                if (Detail::StaysInGameFolder("ClipName", load.clipName))
-                    Publish(load);
-            }
-        });
+    // The clips as the audio system loads them: written from the clips in use, and each one read
+    // is handed to the audio system (the component lists none itself).
+    std::vector<LoadEmitterClip> records;
+    if constexpr (Archive::Writing)
+        records = ClipRecordsOf(*this);
+    archive.Array("AEmitterComp", records, [&](auto& element, std::size_t, LoadEmitterClip& clip) {
+        PersistClip(element, clip);
+        if constexpr (!Archive::Writing) {
+            clip.emitter = this;
+            if (Detail::StaysInGameFolder("ClipName", clip.clipName))
+                Publish(clip);
+        }
+        return false;
+    });
 }
 
 void AudioEmitterComponent::Serialize() {
-    Detail::WriteArchive archive;
+    WriteArchive archive;
     Persist(archive);
 }
 
 void AudioEmitterComponent::Deserialize(const rapidjson::Value& value) {
-    Detail::ReadArchive archive(value);
+    ReadArchive archive(value);
     Persist(archive);
 }
 

@@ -1,7 +1,7 @@
 // Audio listener component: the scene record, read key by key.
 #include "components/AudioListenerComponent.h"
 
-#include "components/detail/Archive.h"
+#include "components/Archive.h"
 
 namespace BK::Component {
 
@@ -14,12 +14,12 @@ void AudioListenerComponent::Persist(Archive& archive) {
 }
 
 void AudioListenerComponent::Serialize() {
-    Detail::WriteArchive archive;
+    WriteArchive archive;
     Persist(archive);
 }
 
 void AudioListenerComponent::Deserialize(const rapidjson::Value& value) {
-    Detail::ReadArchive archive(value);
+    ReadArchive archive(value);
     Persist(archive);
 }
 

@@ -5,8 +5,9 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
-#include "components/detail/Archive.h"
+#include "components/Archive.h"
 #include "platform/Log.h"
 
 namespace BK::Component {
@@ -72,14 +73,31 @@ void BlackboardComponent::ClearBoardData() {
 
 namespace {
 
-// A record read from "Board Datas": with a board manager, an instance of the board it names
+// An element of "Board Datas": a live instance, whose record the board hooks write, or a record
+// kept as read.
+struct BoardDataRecord {
+    VisualScripting::BoardInstanceRef instance;
+    const rapidjson::Document* kept = nullptr;
+};
+
+// The elements to write: the live instances (when the hooks can write them), then the records kept.
+std::vector<BoardDataRecord> BoardDataRecordsOf(const BlackboardComponent& component) {
+    std::vector<BoardDataRecord> records;
+    if (GetBoardHooks().writeBlackboardData) {
+        for (const auto& instance : component.boardDatas) {
+            if (!instance.expired())
+                records.push_back({instance, nullptr});
+        }
+    }
+    for (const auto& record : component.savedBoardDatas)
+        records.push_back({{}, record.get()});
+    return records;
+}
+
+// A record read from "Board Datas" (an object): with a board manager, an instance of the board it names
 // (found, or made and read from its file once) with the record's variable values; without
 // one, the record kept as read.
 void ReadBoardRecord(BlackboardComponent& component, const rapidjson::Value& record) {
-    if (!record.IsObject()) {
-        Serializer::Instance().NoteWrongKind(record, Serializer::Expected::Object, Serializer::Outcome::Skipped);
-        return;
-    }
     const auto& hooks = GetBoardHooks();
     if (!hooks.findBoard || !hooks.createBoard || !hooks.createBlackboardData) {
         auto kept = std::make_shared<rapidjson::Document>();
@@ -148,36 +166,29 @@ void BlackboardComponent::Persist(Archive& archive) {
     if (!archive.HasArray(records))
         return;  // without the records nothing is read, the owner neither
     archive.EntityId("owner id", ownerID);
-    archive.Array(
-        records,
-        [&](Detail::WriteArchive& out) {
-            const auto& hooks = GetBoardHooks();
-            if (hooks.writeBlackboardData) {
-                for (const auto& instance : boardDatas) {
-                    if (instance.expired())
-                        continue;
-                    hooks.writeBlackboardData(instance);
-                    out.Next();  // drops the element when the board was gone
-                }
-            }
-            for (const auto& record : savedBoardDatas) {
-                Detail::ReplayMembers(*record);
-                out.Next();
-            }
-        },
-        [&](const rapidjson::Value& list) {
-            for (const rapidjson::Value& record : list.GetArray())
-                ReadBoardRecord(*this, record);
-        });
+    std::vector<BoardDataRecord> elements;
+    if constexpr (Archive::Writing)
+        elements = BoardDataRecordsOf(*this);
+    archive.Array(records, elements, [&](auto& element, std::size_t, BoardDataRecord& record) {
+        if constexpr (Archive::Writing) {
+            if (record.kept)
+                Detail::ReplayMembers(*record.kept);
+            else
+                GetBoardHooks().writeBlackboardData(record.instance);  // nothing when the board was gone
+        } else {
+            ReadBoardRecord(*this, element.Source());
+        }
+        return false;  // the instances read are listed by ReadBoardRecord
+    });
 }
 
 void BlackboardComponent::Serialize() {
-    Detail::WriteArchive archive;
+    WriteArchive archive;
     Persist(archive);
 }
 
 void BlackboardComponent::Deserialize(const rapidjson::Value& value) {
-    Detail::ReadArchive archive(value);
+    ReadArchive archive(value);
     Persist(archive);
 }
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "components/detail/Archive.h"
+#include "components/Archive.h"
 #include "components/hooks/ScriptHooks.h"
 #include "platform/Log.h"
 
@@ -151,44 +151,60 @@ void MonoComponent::FreeHandles() {
 
 namespace {
 
-// One element of "Scripts": the class name, then the variables, which the runtime writes and
-// reads for a live object; without one they are kept as read and written back. Reading skips
-// an element without a class name and a class the component has already (a second object
-// for it would only pin a handle nothing frees); false when it made no script.
-template <class Archive, class Name, class Instance>
-bool PersistScript(Archive& archive, MonoComponent& component, Name& className, Instance& instance) {
-    if (!archive.Direct("SN", className))
-        return false;
-    if constexpr (!Archive::Writing) {
-        if (component.scripts.contains(className))
-            return false;
-        instance = CreateScriptObject(className);
-    }
+// An element of "Scripts" (a class and its object), and of "ScriptActive" (a class's flag).
+struct ScriptRecord {
+    std::string className;
+    ScriptInstance instance;
+};
+
+struct ScriptFlag {
+    std::string className;
+    bool enabled = false;
+};
+
+// A script's "ScriptVar" entries: the runtime writes and reads those of a live object; without
+// one they are kept as read and written back.
+template <class Archive>
+void PersistScriptFields(Archive& archive, MonoComponent& component, const ScriptRecord& script) {
     const auto& hooks = GetScriptHooks();
-    archive.Array(
-        "ScriptVar",
-        [&](Detail::WriteArchive& out) {
-            if (instance.object && hooks.writeScriptFields) {
-                hooks.writeScriptFields(className, instance);
-            } else if (const auto kept = component.savedFields.find(className);
+    archive.WholeArray("ScriptVar", [&](auto& entries) {
+        if constexpr (Archive::Writing) {
+            if (script.instance.object && hooks.writeScriptFields) {
+                hooks.writeScriptFields(script.className, script.instance);
+            } else if (const auto kept = component.savedFields.find(script.className);
                        kept != component.savedFields.end() && kept->second) {
                 for (const rapidjson::Value& entry : kept->second->GetArray()) {
                     Detail::ReplayMembers(entry);
-                    out.Next();
+                    entries.Next();
                 }
             }
-        },
-        [&](const rapidjson::Value& entries) {
-            if (instance.object && hooks.readScriptFields) {
-                hooks.readScriptFields(className, instance, entries);
-            } else if (!entries.Empty()) {
+        } else {
+            if (script.instance.object && hooks.readScriptFields) {
+                hooks.readScriptFields(script.className, script.instance, entries.Source());
+            } else if (!entries.Source().Empty()) {
                 auto kept = std::make_shared<rapidjson::Document>();
-                kept->CopyFrom(entries, kept->GetAllocator());
-                component.savedFields[className] = std::move(kept);
+                kept->CopyFrom(entries.Source(), kept->GetAllocator());
+                component.savedFields[script.className] = std::move(kept);
             }
-        });
+        }
+    });
+}
+
+// One element of "Scripts": the class name, then the variables. Reading skips an element without
+// a class name and a class the component has already (a second object for it would only pin a
+// handle nothing frees); false when it made no script.
+template <class Archive>
+bool PersistScript(Archive& archive, MonoComponent& component, ScriptRecord& script) {
+    if (!archive.Direct("SN", script.className))
+        return false;
+    if constexpr (!Archive::Writing) {
+        if (component.scripts.contains(script.className))
+            return false;
+        script.instance = CreateScriptObject(script.className);
+    }
+    PersistScriptFields(archive, component, script);
     if constexpr (!Archive::Writing)
-        component.scripts.emplace(className, instance);
+        component.scripts.emplace(script.className, script.instance);
     return true;
 }
 
@@ -196,60 +212,51 @@ bool PersistScript(Archive& archive, MonoComponent& component, Name& className, 
 
 template <class Archive>
 void MonoComponent::Persist(Archive& archive) {
-    std::vector<std::string> added;  // the classes read, in file order
-    const bool listed = archive.Array(
-        "Scripts",
-        [&](Detail::WriteArchive& out) {
-            for (const auto& [className, instance] : scripts) {
-                PersistScript(out, *this, className, instance);
-                out.Next();
-            }
-        },
-        [&](const rapidjson::Value& list) {
-            for (const rapidjson::Value& element : list.GetArray()) {
-                Detail::ReadArchive in(element);
-                std::string className;
-                ScriptInstance instance;
-                if (PersistScript(in, *this, className, instance))
-                    added.push_back(std::move(className));
-                else if (!element.IsObject())
-                    Serializer::Instance().NoteWrongKind(element, Serializer::Expected::Object,
-                                                         Serializer::Outcome::Skipped);
-            }
-        });
+    // Written from the scripts; read, the classes added, in file order.
+    std::vector<ScriptRecord> added;
+    if constexpr (Archive::Writing) {
+        for (const auto& [className, instance] : scripts)
+            added.push_back({className, instance});
+    }
+    const bool listed = archive.Array("Scripts", added, [&](auto& element, std::size_t, ScriptRecord& script) {
+        return PersistScript(element, *this, script);
+    });
     if (!listed)
         return;  // without scripts there are no flags to read
     // The enabled flags, one single-member object per class. Without "ScriptActive" every
-    // script read is enabled; with it, a class it does not name is not.
+    // script read is enabled; with it, a class it does not name is not, and a class takes the
+    // first element that names it (true exactly for JSON true), whatever the others.
+    std::vector<ScriptFlag> flags;
+    if constexpr (Archive::Writing) {
+        for (const auto& [className, flag] : enabled)
+            flags.push_back({className, flag});
+    }
     const bool flagged = archive.Array(
-        "ScriptActive",
-        [&](Detail::WriteArchive& out) {
-            for (const auto& [className, flag] : enabled) {
-                out.Direct(className.c_str(), flag);
-                out.Next();
-            }
-        },
-        [&](const rapidjson::Value& flags) {
-            for (const std::string& className : added) {
-                for (const rapidjson::Value& entry : flags.GetArray()) {
-                    if (const rapidjson::Value* flag = Detail::FindMember(entry, className.c_str())) {
-                        enabled.emplace(className, flag->IsTrue());
-                        activeChanged.emplace(className, false);
-                        break;
+        "ScriptActive", flags,
+        [&](auto& element, std::size_t, ScriptFlag& flag) {
+            if constexpr (Archive::Writing) {
+                element.Direct(flag.className.c_str(), flag.enabled);
+            } else {
+                for (const ScriptRecord& script : added) {
+                    if (const rapidjson::Value* stored = element.Member(script.className.c_str())) {
+                        enabled.emplace(script.className, stored->IsTrue());
+                        activeChanged.emplace(script.className, false);
                     }
                 }
             }
-        });
+            return false;
+        },
+        Walk::Every);
     if (!flagged) {
-        for (const std::string& className : added) {
-            enabled.emplace(className, true);
-            activeChanged.emplace(className, false);
+        for (const ScriptRecord& script : added) {
+            enabled.emplace(script.className, true);
+            activeChanged.emplace(script.className, false);
         }
     }
 }
 
 void MonoComponent::Serialize() {
-    Detail::WriteArchive archive;
+    WriteArchive archive;
     Persist(archive);
 }
 
@@ -259,7 +266,7 @@ void MonoComponent::Deserialize(const rapidjson::Value& value) {
         return;
     initialized = false;
     started = false;
-    Detail::ReadArchive archive(value);
+    ReadArchive archive(value);
     Persist(archive);
 }
 

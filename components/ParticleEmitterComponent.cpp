@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "components/detail/Archive.h"
+#include "components/Archive.h"
 #include "components/detail/AssetRequests.h"
 
 namespace BK::Component {
@@ -62,13 +62,13 @@ void ParticleEmitterComponent::Persist(Archive& archive) {
 }
 
 void ParticleEmitterComponent::Serialize() {
-    Detail::WriteArchive archive;
+    WriteArchive archive;
     Persist(archive);
 }
 
 void ParticleEmitterComponent::Deserialize(const rapidjson::Value& value) {
     // The pool, the timer and the playing flag are not saved: a read emitter starts empty.
-    Detail::ReadArchive archive(value);
+    ReadArchive archive(value);
     Persist(archive);
 }
 

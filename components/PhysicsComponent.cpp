@@ -2,10 +2,11 @@
 // record of the settings and shapes.
 #include "components/PhysicsComponent.h"
 
+#include <span>
 #include <type_traits>
 #include <utility>
 
-#include "components/detail/Archive.h"
+#include "components/Archive.h"
 
 namespace BK::Component {
 
@@ -58,52 +59,36 @@ void PhysicsComponent::Release() {
 namespace {
 
 // One shape kind: per shape a one-member object holding the value under the array's own key,
-// then the offsets likewise under `offsetsKey`. Reading appends the shapes, an element without
-// a usable value as a default shape; without `key` the kind is skipped, offsets included;
-// surplus offsets are ignored.
+// then the offsets likewise under `offsetsKey`. Reading appends the shapes, every element one
+// (an element without a usable value a default shape), then reads the offsets into the shapes
+// it appended, in order; without `key` the kind is skipped, offsets included; surplus offsets
+// are ignored.
 template <class Archive, class Shape, class Field>
 void PersistShapes(Archive& archive, const char* key, const char* offsetsKey, std::vector<Shape>& shapes,
                    Field Shape::*field) {
-    const std::size_t first = shapes.size();
+    const std::size_t first = Archive::Writing ? 0 : shapes.size();
     const bool listed = archive.Array(
-        key,
-        [&](Detail::WriteArchive& out) {
-            for (const Shape& shape : shapes) {
-                out.Value(key, shape.*field);
-                out.Next();
+        key, shapes,
+        [&](auto& element, std::size_t, Shape& shape) {
+            element.Value(key, shape.*field);
+            // A mesh collider's model: kept in place, so the offsets still pair up.
+            if constexpr (!Archive::Writing && std::is_same_v<Field, std::string>) {
+                if (!Detail::StaysInGameFolder(key, shape.*field))
+                    (shape.*field).clear();
             }
+            return true;
         },
-        [&](const rapidjson::Value& values) {
-            for (const rapidjson::Value& element : values.GetArray()) {
-                Shape shape;
-                Detail::ReadArchive(element).Value(key, shape.*field);
-                // A mesh collider's model: kept in place, so the offsets still pair up.
-                if constexpr (std::is_same_v<Field, std::string>) {
-                    if (!Detail::StaysInGameFolder(key, shape.*field))
-                        (shape.*field).clear();
-                }
-                shapes.push_back(std::move(shape));
-            }
-        });
+        Walk::Every);
     if (!listed)
         return;
+    std::span<Shape> listedShapes(shapes.begin() + first, shapes.end());
     archive.Array(
-        offsetsKey,
-        [&](Detail::WriteArchive& out) {
-            for (const Shape& shape : shapes) {
-                out.Value(offsetsKey, shape.offset);
-                out.Next();
-            }
+        offsetsKey, listedShapes,
+        [&](auto& element, std::size_t, Shape& shape) {
+            element.Value(offsetsKey, shape.offset);
+            return true;
         },
-        [&](const rapidjson::Value& offsets) {
-            std::size_t index = first;
-            for (const rapidjson::Value& element : offsets.GetArray()) {
-                if (index >= shapes.size())
-                    break;
-                Detail::ReadArchive(element).Value(offsetsKey, shapes[index].offset);
-                ++index;
-            }
-        });
+        Walk::Every);
 }
 
 }  // namespace
@@ -133,12 +118,12 @@ void PhysicsComponent::Persist(Archive& archive) {
 }
 
 void PhysicsComponent::Serialize() {
-    Detail::WriteArchive archive;
+    WriteArchive archive;
     Persist(archive);
 }
 
 void PhysicsComponent::Deserialize(const rapidjson::Value& value) {
-    Detail::ReadArchive archive(value);
+    ReadArchive archive(value);
     Persist(archive);
     if (!Serializer::Instance().IsReading())
         return;

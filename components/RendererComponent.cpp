@@ -1,7 +1,7 @@
 // Renderer component: default assets, and the scene record that names them.
 #include "components/RendererComponent.h"
 
-#include "components/detail/Archive.h"
+#include "components/Archive.h"
 #include "components/detail/AssetRequests.h"
 
 namespace BK::Component {
@@ -26,12 +26,12 @@ void RendererComponent::Persist(Archive& archive) {
 }
 
 void RendererComponent::Serialize() {
-    Detail::WriteArchive archive;
+    WriteArchive archive;
     Persist(archive);
 }
 
 void RendererComponent::Deserialize(const rapidjson::Value& value) {
-    Detail::ReadArchive archive(value);
+    ReadArchive archive(value);
     Persist(archive);
 }
 

@@ -1,7 +1,7 @@
 // Sprite component: default sprite, and the scene record.
 #include "components/SpriteComponent.h"
 
-#include "components/detail/Archive.h"
+#include "components/Archive.h"
 #include "components/detail/AssetRequests.h"
 
 namespace BK::Component {
@@ -21,13 +21,13 @@ void SpriteComponent::Persist(Archive& archive) {
 }
 
 void SpriteComponent::Serialize() {
-    Detail::WriteArchive archive;
+    WriteArchive archive;
     Persist(archive);
 }
 
 void SpriteComponent::Deserialize(const rapidjson::Value& value) {
     // currentFrame stays 0 until the sprite renderer advances it.
-    Detail::ReadArchive archive(value);
+    ReadArchive archive(value);
     Persist(archive);
 }
 

@@ -16,7 +16,7 @@ struct SpriteSheet {
 
 protected:
     // The sheet's keys in its owner's record, in file order, for the owner's Persist
-    // (components/detail/Archive.h).
+    // (components/Archive.h).
     template <class Archive>
     void PersistSheet(Archive& archive) {
         archive.Value("X Frames", xFrames);

@@ -1,7 +1,7 @@
 // Trail renderer component: the scene record (the trail itself is not saved).
 #include "components/TrailRendererComponent.h"
 
-#include "components/detail/Archive.h"
+#include "components/Archive.h"
 
 namespace BK::Component {
 
@@ -16,12 +16,12 @@ void TrailRendererComponent::Persist(Archive& archive) {
 }
 
 void TrailRendererComponent::Serialize() {
-    Detail::WriteArchive archive;
+    WriteArchive archive;
     Persist(archive);
 }
 
 void TrailRendererComponent::Deserialize(const rapidjson::Value& value) {
-    Detail::ReadArchive archive(value);
+    ReadArchive archive(value);
     Persist(archive);
 }
 

@@ -25,7 +25,7 @@ struct TrailRendererComponent : Serialization::SerializarInterface {
 
 private:
     // The scene record's keys in file order, walked by Serialize with the writing archive and by
-    // Deserialize with the reading one (components/detail/Archive.h); defined beside them.
+    // Deserialize with the reading one (components/Archive.h); defined beside them.
     template <class Archive>
     void Persist(Archive& archive);
 };

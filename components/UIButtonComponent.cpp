@@ -1,7 +1,7 @@
 // UI button component: default sprites, and the scene record.
 #include "components/UIButtonComponent.h"
 
-#include "components/detail/Archive.h"
+#include "components/Archive.h"
 #include "components/detail/AssetRequests.h"
 
 namespace BK::Component {
@@ -19,12 +19,12 @@ void UIButtonComponent::Persist(Archive& archive) {
 }
 
 void UIButtonComponent::Serialize() {
-    Detail::WriteArchive archive;
+    WriteArchive archive;
     Persist(archive);
 }
 
 void UIButtonComponent::Deserialize(const rapidjson::Value& value) {
-    Detail::ReadArchive archive(value);
+    ReadArchive archive(value);
     Persist(archive);
 }
 

@@ -1,7 +1,7 @@
 // UI checkbox component: default sprites, and the scene record.
 #include "components/UICheckboxComponent.h"
 
-#include "components/detail/Archive.h"
+#include "components/Archive.h"
 #include "components/detail/AssetRequests.h"
 
 namespace BK::Component {
@@ -28,12 +28,12 @@ void UICheckboxComponent::Serialize() {
         state = 0;
     else if (state == 3)
         state = 2;
-    Detail::WriteArchive archive;
+    WriteArchive archive;
     Persist(archive);
 }
 
 void UICheckboxComponent::Deserialize(const rapidjson::Value& value) {
-    Detail::ReadArchive archive(value);
+    ReadArchive archive(value);
     Persist(archive);
 }
 

@@ -1,7 +1,7 @@
 // UI image component: default sprite, and the scene record.
 #include "components/UIImageComponent.h"
 
-#include "components/detail/Archive.h"
+#include "components/Archive.h"
 #include "components/detail/AssetRequests.h"
 
 namespace BK::Component {
@@ -16,12 +16,12 @@ void UIImageComponent::Persist(Archive& archive) {
 }
 
 void UIImageComponent::Serialize() {
-    Detail::WriteArchive archive;
+    WriteArchive archive;
     Persist(archive);
 }
 
 void UIImageComponent::Deserialize(const rapidjson::Value& value) {
-    Detail::ReadArchive archive(value);
+    ReadArchive archive(value);
     Persist(archive);
     currentFrame = startFrame;
 }

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "components/detail/Archive.h"
+#include "components/Archive.h"
 #include "video/VideoResourceManager.h"
 
 namespace BK::Component {
@@ -108,7 +108,7 @@ void VideoRendererComponent::Persist(Archive& archive) {
 }
 
 void VideoRendererComponent::Serialize() {
-    Detail::WriteArchive archive;
+    WriteArchive archive;
     Persist(archive);
 }
 
@@ -116,7 +116,7 @@ void VideoRendererComponent::Deserialize(const rapidjson::Value& value) {
     // Outside a load nothing is read, and an empty path would close the video and forget it.
     if (!Serializer::Instance().IsReading())
         return;
-    Detail::ReadArchive archive(value);
+    ReadArchive archive(value);
     Persist(archive);
 }
 

@@ -173,7 +173,7 @@ void Persist(Archive& archive, VariableRecord& variable) {
     archive.Direct("ID", variable.id);
     archive.Direct("Active", variable.active);
     archive.Direct("type", variable.type);
-    archive.Variable("var", variable.value);
+    VisualScripting::PersistVariable(archive, "var", variable.value);
     archive.Direct("Output Link", variable.outputLink);
 }
 
@@ -181,7 +181,7 @@ template <class Archive>
 void Persist(Archive& archive, DataVariableRecord& variable) {
     archive.Direct("Name", variable.name);
     archive.Direct("Type", variable.type);
-    archive.Variable("var", variable.value);
+    VisualScripting::PersistVariable(archive, "var", variable.value);
 }
 
 template <class Archive>

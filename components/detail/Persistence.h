@@ -1,5 +1,5 @@
-// Helpers of the component archives (components/detail/Archive.h) and of the records they
-// walk: member lookup that checks the JSON kind, the path refresh before writing, the check that
+// Helpers of the archive (components/Archive.h) and of the component records it
+// walks: member lookup that checks the JSON kind, the path refresh before writing, the check that
 // a path read stays in the game folder, range-checked index reads, and the replay
 // of kept JSON (script variables and board records read while no runtime or board manager
 // could take them) back through the serializer's member writes.
