@@ -37,7 +37,7 @@ std::shared_ptr<BKCS::World> FullWorld(Entity& everything) {
         world->AddComponent(entity, BK::Component::TransformComponent{});
     }
     everything = world->CreateEntity();
-#define BK_ADD_COMPONENT(Type, Name, Persistence) world->AddComponent(everything, BK::Component::Type{});
+#define BK_ADD_COMPONENT(Type, ...) world->AddComponent(everything, BK::Component::Type{});
     BK_COMPONENT_TABLE(BK_ADD_COMPONENT)
 #undef BK_ADD_COMPONENT
     world->GetComponent<BK::Component::ObjectComponent>(everything).name = "Everything";

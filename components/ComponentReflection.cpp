@@ -22,7 +22,7 @@ namespace {
 
 // The arrays find a descriptor by the normalised type name, so a reflected name with another
 // key would leave the component out of every file.
-#define BK_CHECK_NAME(Type, Name, Persistence)                                              \
+#define BK_CHECK_NAME(Type, Name, Persistence, ...)                                         \
     static_assert(Reflection::TypeIdOf(Name) == Reflection::TypeIdOf(BK::TypeName<Type>()), \
                   #Type ": the reflected name must normalise to the type's own");
 BK_COMPONENT_TABLE(BK_CHECK_NAME)
@@ -30,7 +30,7 @@ BK_COMPONENT_TABLE(BK_CHECK_NAME)
 
 // Own needs the interface to write anything; a type with the interface registered member-wise
 // would bypass it.
-#define BK_CHECK_PERSISTENCE(Type, Name, Persistence)                              \
+#define BK_CHECK_PERSISTENCE(Type, Name, Persistence, ...)                         \
     static_assert((Reflection::Mode::Persistence == Reflection::Mode::Own) ==      \
                       std::is_base_of_v<Serialization::SerializarInterface, Type>, \
                   #Type ": Own persistence exactly for the types with a SerializarInterface");
@@ -75,7 +75,7 @@ void ReadComponent(const std::string& normalisedName, const rapidjson::Value& va
 void RegisterComponentTypes() {
     // Register gives each component its members (as vocabulary for the self-persisting ones)
     // in mode 1; the table's column then sets the final mode.
-#define BK_REGISTER_REFLECTED(Type, Name, Persistence) \
+#define BK_REGISTER_REFLECTED(Type, Name, Persistence, ...) \
     Reflection::Register<Type>(Name)->mode = Reflection::Mode::Persistence;
     BK_COMPONENT_TABLE(BK_REGISTER_REFLECTED)
 #undef BK_REGISTER_REFLECTED

@@ -1,10 +1,9 @@
-// The component table: one row per component type in the order of the type ids, 0 to 22, with
-// the name it is reflected under (what the component arrays' keys in scene and prefab files
-// derive from) and how it persists: MemberWise through its member table (at the end of its
-// header), Own through its own SerializarInterface. The world registration, the reflection
-// registration and the component count are generated from it. Adding a component is one row,
-// its include and its own files. Depends on every component header.
+// The component table (components/ComponentRows.h) with the types it names complete: include this
+// to expand the table over the components themselves. Adding a component is its row there and
+// its include here. Depends on every component header.
 #pragma once
+
+#include "components/ComponentRows.h"
 
 // clang-format off
 #include "components/ObjectComponent.h"
@@ -30,30 +29,4 @@
 #include "components/UISliderComponent.h"
 #include "components/UISliderThumbComponent.h"
 #include "components/UICheckboxComponent.h"
-
-// ROW(type in BK::Component, reflected name, persistence), in type-id order.
-#define BK_COMPONENT_TABLE(ROW)                                                      \
-    ROW(ObjectComponent,           "ObjectComponent",           MemberWise) /* 0 */  \
-    ROW(TransformComponent,        "TransformComponent",        MemberWise) /* 1 */  \
-    ROW(CameraComponent,           "CameraComponent",           MemberWise) /* 2 */  \
-    ROW(RendererComponent,         "RendererComponent",         Own)        /* 3 */  \
-    ROW(BlackboardComponent,       "BlackboardComponent",       Own)        /* 4 */  \
-    ROW(LightComponent,            "LightComponent",            MemberWise) /* 5 */  \
-    ROW(CameraControllerComponent, "CameraControllerComponent", MemberWise) /* 6 */  \
-    ROW(AudioEmitterComponent,     "AudioEmitterComponent",     Own)        /* 7 */  \
-    ROW(AudioListenerComponent,    "AudioListenerComponent",    Own)        /* 8 */  \
-    ROW(PhysicsComponent,          "PhysicsComponent",          Own)        /* 9 */  \
-    ROW(ParticleEmitterComponent,  "ParticleEmitterComponent",  Own)        /* 10 */ \
-    ROW(UITransformComponent,      "UITransformComponent",      MemberWise) /* 11 */ \
-    ROW(UIImageComponent,          "UIImageComponent",          Own)        /* 12 */ \
-    ROW(UIButtonComponent,         "UIButtonComponent",         Own)        /* 13 */ \
-    ROW(UITextComponent,           "UITextComponent",           MemberWise) /* 14 */ \
-    ROW(MonoComponent,             "MonoComponent",             Own)        /* 15 */ \
-    ROW(PrefabComponent,           "PrefabComponent",           MemberWise) /* 16 */ \
-    ROW(VideoRendererComponent,    "VideoRendererComponent",    Own)        /* 17 */ \
-    ROW(SpriteComponent,           "SpriteComponent",           Own)        /* 18 */ \
-    ROW(TrailRendererComponent,    "TrailRendererComponent",    Own)        /* 19 */ \
-    ROW(UISliderComponent,         "UISliderComponent",         MemberWise) /* 20 */ \
-    ROW(UISliderThumbComponent,    "UISliderThumbComponent",    MemberWise) /* 21 */ \
-    ROW(UICheckboxComponent,       "UICheckboxComponent",       Own)        /* 22 */
 // clang-format on

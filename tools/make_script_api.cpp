@@ -1,7 +1,8 @@
 // make_script_api <folder> [<stamp>]: writes the C# side of the internal calls, one file per
 // class of namespace BK (<folder>/<Class>.cs), from the rows of the internal-call tables
 // (scripting/calls/*.def, compiled in family by family as scripting/calls/CallFamilies.h lists
-// them; the rows are described in scripting/calls/CallRows.h).
+// them; the rows are described in scripting/calls/CallRows.h) and, for the component accessors,
+// the component table (components/ComponentRows.h).
 // A file is written only when its text changes; a generated file of a class the tables no longer
 // have is removed, any other file is left alone. The stamp file, when given, is rewritten when a
 // file was written or removed (or the stamp is missing), so that the script build reruns only
@@ -19,6 +20,7 @@
 #include <system_error>
 #include <vector>
 
+#include "components/ComponentRows.h"
 #include "scripting/calls/CallFamilies.h"
 
 namespace {
@@ -160,10 +162,13 @@ void ReadTables(Api& api) {
 #define BK_SETTING(Class, Field, Value, Owner, Member)       \
     api.Declare(#Class, TypeOf(#Value), "Get" #Field, "()"); \
     api.Declare(#Class, "void", "Set" #Field, "(" #Value ")");
-#define BK_COMPONENT(Class, Name, Type)                                      \
-    api.Declare(#Class, "IntPtr", "GetComponent_" #Name, "(int entity)");    \
-    api.Declare(#Class, "bool", "GetComponentActive" #Name, "(int entity)"); \
-    api.Declare(#Class, "void", "SetComponentActive" #Name, "(int entity, bool active)");
+#define BK_COMPONENTS(Class)                                                                   \
+    BK::Component::ForEachIn<BK::Component::List::Scripts>([&api]<class T>() {                 \
+        const std::string name = BK::Component::TableRow<T>::shortName;                        \
+        api.Declare(#Class, "IntPtr", "GetComponent_" + name, "(int entity)");                 \
+        api.Declare(#Class, "bool", "GetComponentActive" + name, "(int entity)");              \
+        api.Declare(#Class, "void", "SetComponentActive" + name, "(int entity, bool active)"); \
+    });
 
     // An #include cannot come out of a macro, so the build writes one per family of the list
     // (CallFamilyRows.h, tools/CMakeLists.txt), each after BK_FAMILY_ROWS(<Family>); a class's

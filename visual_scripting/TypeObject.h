@@ -7,7 +7,7 @@
 // The widths are fixed on every platform: "long" and "unsigned long" are 32-bit integers and
 // "long double" is an IEEE double, so a cell of those types stores int32_t, uint32_t and double.
 // Type names come from the explicit table below, never from typeid.
-// Depends on core/MathTypes.h and the component headers (pointer cells name their pointee).
+// Depends on core/MathTypes.h and the component table (pointer cells name their pointee).
 #pragma once
 
 #include <cstdint>
@@ -18,22 +18,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "components/ComponentRows.h"
 #include "core/MathTypes.h"
-
-namespace BK::Component {
-struct TransformComponent;
-struct ObjectComponent;
-struct CameraComponent;
-struct RendererComponent;
-struct CameraControllerComponent;
-struct PhysicsComponent;
-struct AudioEmitterComponent;
-struct ParticleEmitterComponent;
-struct UITransformComponent;
-struct UIImageComponent;
-struct UIButtonComponent;
-struct LightComponent;
-}  // namespace BK::Component
 
 namespace BK {
 
@@ -110,7 +96,8 @@ BK_CELL_TYPE(Math::Quat, Math::Quat, "BK::Math::Quat", KindOther)
 BK_CELL_TYPE(FlowReturn, FlowReturn, "FlowReturn", KindFlowReturn)
 #undef BK_CELL_TYPE
 
-// Types that only ever stand behind a pointer (components) or type an argument (Color).
+// Types that only ever stand behind a pointer (every component of the table) or type an argument
+// (Color).
 template <class T>
 struct PointeeType;
 #define BK_POINTEE_TYPE(T, LITERAL)                         \
@@ -120,18 +107,9 @@ struct PointeeType;
         static constexpr TypeId id = TypeIdOfName(LITERAL); \
     };
 BK_POINTEE_TYPE(Color, "BK::Color")
-BK_POINTEE_TYPE(Component::TransformComponent, "BK::Component::TransformComponent")
-BK_POINTEE_TYPE(Component::ObjectComponent, "BK::Component::ObjectComponent")
-BK_POINTEE_TYPE(Component::CameraComponent, "BK::Component::CameraComponent")
-BK_POINTEE_TYPE(Component::RendererComponent, "BK::Component::RendererComponent")
-BK_POINTEE_TYPE(Component::CameraControllerComponent, "BK::Component::CameraControllerComponent")
-BK_POINTEE_TYPE(Component::PhysicsComponent, "BK::Component::PhysicsComponent")
-BK_POINTEE_TYPE(Component::AudioEmitterComponent, "BK::Component::AudioEmitterComponent")
-BK_POINTEE_TYPE(Component::ParticleEmitterComponent, "BK::Component::ParticleEmitterComponent")
-BK_POINTEE_TYPE(Component::UITransformComponent, "BK::Component::UITransformComponent")
-BK_POINTEE_TYPE(Component::UIImageComponent, "BK::Component::UIImageComponent")
-BK_POINTEE_TYPE(Component::UIButtonComponent, "BK::Component::UIButtonComponent")
-BK_POINTEE_TYPE(Component::LightComponent, "BK::Component::LightComponent")
+#define BK_POINTEE_COMPONENT(Type, ...) BK_POINTEE_TYPE(Component::Type, "BK::Component::" #Type)
+BK_COMPONENT_TABLE(BK_POINTEE_COMPONENT)
+#undef BK_POINTEE_COMPONENT
 #undef BK_POINTEE_TYPE
 
 template <class T, class = void>

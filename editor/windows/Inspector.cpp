@@ -53,6 +53,27 @@ int32_t& GizmoMode() {
 
 namespace {
 
+using PanelDraw = void (Inspector::*)(BKCS::World&);
+
+template <class T>
+concept HasPanel = requires(Inspector& inspector, BKCS::World& world) {
+    inspector.DrawComponentPanel<T>(world);
+};
+
+// The component panels in the table's panel order.
+constexpr auto ComponentPanels = [] {
+    using Component::List;
+    std::array<PanelDraw, Component::CountIn(List::Panels)> draws{};
+    Component::ForEachComponent([&]<class T>() {
+        static_assert(HasPanel<T> == Component::IsListed<T>(List::Panels),
+                      "a component has a panel place in the component table but no Inspector::DrawComponentPanel, "
+                      "or a panel but no place");
+        if constexpr (Component::IsListed<T>(List::Panels))
+            draws[Component::PlaceOf<T>(List::Panels)] = &Inspector::DrawComponentPanel<T>;
+    });
+    return draws;
+}();
+
 void RefreshMatrices(BKCS::World& world) {
     if (auto transforms = world.GetSystem<System::TransformSystem>())
         transforms->Update(0.0f);
@@ -136,31 +157,14 @@ void Inspector::Update(std::shared_ptr<BKCS::World>& worldPointer) {
     if (worldPointer && currentEntity != NoEntity && worldPointer->IsAlive(currentEntity)) {
         BKCS::World& world = *worldPointer;
         DrawTagPanel(world);
-        DrawPrefabPanel(world);
-        DrawObjectPanel(world);
-        if (currentEntity != NoEntity) {
-            DrawTransformPanel(world);
-            DrawCameraPanel(world);
-            DrawCameraControllerPanel(world);
-            DrawRendererPanel(world);
-            DrawSpritePanel(world);
-            DrawLightPanel(world);
-            DrawAudioEmitterPanel(world);
-            DrawAudioListenerPanel(world);
-            DrawPhysicsPanel(world);
-            DrawParticleEmitterPanel(world);
-            DrawTrailRendererPanel(world);
-            DrawUITransformPanel(world);
-            DrawUIButtonPanel(world);
-            DrawUICheckboxPanel(world);
-            DrawUISliderPanel(world);
-            DrawUISliderThumbPanel(world);
-            DrawUITextPanel(world);
-            DrawUIImagePanel(world);
-            DrawScriptPanel(world);
-            DrawVideoRendererPanel(world);
-            previousEntity = currentEntity;
+        for (const PanelDraw draw : ComponentPanels) {
+            (this->*draw)(world);
+            // The object panel's "Delete Entity" leaves nothing for the panels after it.
+            if (currentEntity == NoEntity)
+                break;
         }
+        if (currentEntity != NoEntity)
+            previousEntity = currentEntity;
     }
     frameWorld_ = nullptr;
     ImGui::End();
@@ -201,7 +205,8 @@ void Inspector::DrawTagPanel(BKCS::World& world) {
     EditorWidgets::SectionSeparator();
 }
 
-void Inspector::DrawObjectPanel(BKCS::World& world) {
+template <>
+void Inspector::DrawComponentPanel<Component::ObjectComponent>(BKCS::World& world) {
     auto [object, found] = world.TryGetComponent<Component::ObjectComponent>(currentEntity);
     if (!found)
         return;
@@ -273,7 +278,8 @@ void Inspector::FinishNameEdit(BKCS::World& world) {
 
 // [SECTION] Transform panel
 
-void Inspector::DrawTransformPanel(BKCS::World& world) {
+template <>
+void Inspector::DrawComponentPanel<Component::TransformComponent>(BKCS::World& world) {
     // UI entities have their own transform panel.
     if (world.HasComponent<Component::UITransformComponent>(currentEntity))
         return;
@@ -374,7 +380,8 @@ void Inspector::DrawGizmo(BKCS::World& world, Component::TransformComponent& tra
 
 // [SECTION] Camera, camera-controller, renderer and light panels
 
-void Inspector::DrawCameraPanel(BKCS::World& world) {
+template <>
+void Inspector::DrawComponentPanel<Component::CameraComponent>(BKCS::World& world) {
     DrawPanel<Component::CameraComponent>(
         world, currentEntity, "CameraComponent", true, [](Component::CameraComponent& camera) {
             EditorWidgets::DragFloat("FOV", &camera.fov, 0.01f, 0.0f, 0.0f);
@@ -385,7 +392,8 @@ void Inspector::DrawCameraPanel(BKCS::World& world) {
         });
 }
 
-void Inspector::DrawCameraControllerPanel(BKCS::World& world) {
+template <>
+void Inspector::DrawComponentPanel<Component::CameraControllerComponent>(BKCS::World& world) {
     DrawPanel<Component::CameraControllerComponent>(
         world, currentEntity, "CameraControllerComponent", true, [](Component::CameraControllerComponent& controller) {
             EditorWidgets::DragFloat("PanningSpeed", &controller.panningSpeed, 0.01f, 0.0f, 10.0f);
@@ -396,7 +404,8 @@ void Inspector::DrawCameraControllerPanel(BKCS::World& world) {
         });
 }
 
-void Inspector::DrawRendererPanel(BKCS::World& world) {
+template <>
+void Inspector::DrawComponentPanel<Component::RendererComponent>(BKCS::World& world) {
     if (!world.HasComponent<Component::RendererComponent>(currentEntity))
         return;
     // The selected renderer is outlined while the scene is stopped or paused.
@@ -423,7 +432,8 @@ void Inspector::DrawRendererPanel(BKCS::World& world) {
         });
 }
 
-void Inspector::DrawLightPanel(BKCS::World& world) {
+template <>
+void Inspector::DrawComponentPanel<Component::LightComponent>(BKCS::World& world) {
     auto [light, found] = world.TryGetComponent<Component::LightComponent>(currentEntity);
     if (!found)
         return;

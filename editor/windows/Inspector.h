@@ -16,16 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "components/ComponentRows.h"
 #include "ecs/Entity.h"
 #include "editor/core/ImGuiWindows.h"
 #include "editor/core/WindowTable.h"
 
 struct ImGuiPayload;
-
-namespace BK::Component {
-struct RendererComponent;
-struct TransformComponent;
-}  // namespace BK::Component
 
 namespace BK::Asset {
 class Texture;
@@ -95,28 +91,12 @@ public:
     std::string GetName() const override { return Windows::Inspector.name; }
 
     void DrawTagPanel(BKCS::World& world);
-    void DrawObjectPanel(BKCS::World& world);
-    void DrawTransformPanel(BKCS::World& world);
-    void DrawCameraPanel(BKCS::World& world);
-    void DrawCameraControllerPanel(BKCS::World& world);
-    void DrawRendererPanel(BKCS::World& world);
-    void DrawLightPanel(BKCS::World& world);
-    void DrawAudioEmitterPanel(BKCS::World& world);
-    void DrawAudioListenerPanel(BKCS::World& world);
-    void DrawPhysicsPanel(BKCS::World& world);
-    void DrawUITransformPanel(BKCS::World& world);
-    void DrawUIButtonPanel(BKCS::World& world);
-    void DrawUICheckboxPanel(BKCS::World& world);
-    void DrawUISliderPanel(BKCS::World& world);
-    void DrawUISliderThumbPanel(BKCS::World& world);
-    void DrawUITextPanel(BKCS::World& world);
-    void DrawUIImagePanel(BKCS::World& world);
-    void DrawParticleEmitterPanel(BKCS::World& world);
-    void DrawPrefabPanel(BKCS::World& world);
-    void DrawSpritePanel(BKCS::World& world);
-    void DrawTrailRendererPanel(BKCS::World& world);
-    void DrawVideoRendererPanel(BKCS::World& world);
-    void DrawScriptPanel(BKCS::World& world);
+    // The panel of the component T, drawn when the entity has one. Every row of the component
+    // table (components/ComponentRows.h) with a panel place has one, declared below the class, and
+    // the inspector draws them in the places' order; a row with a place and no panel (or a panel
+    // and no place) fails the build.
+    template <class T>
+    void DrawComponentPanel(BKCS::World& world) = delete;
 
     // The first row of the tag panel: a UI entity's menu, or every other entity's.
     void DrawAddUIComponentMenu(BKCS::World& world);
@@ -191,5 +171,51 @@ private:
     };
     NameEdit nameEdit_;
 };
+
+// The component panels (bodies in Inspector.cpp and editor/windows/inspector/).
+template <>
+void Inspector::DrawComponentPanel<Component::PrefabComponent>(BKCS::World& world);
+template <>
+void Inspector::DrawComponentPanel<Component::ObjectComponent>(BKCS::World& world);
+template <>
+void Inspector::DrawComponentPanel<Component::TransformComponent>(BKCS::World& world);
+template <>
+void Inspector::DrawComponentPanel<Component::CameraComponent>(BKCS::World& world);
+template <>
+void Inspector::DrawComponentPanel<Component::CameraControllerComponent>(BKCS::World& world);
+template <>
+void Inspector::DrawComponentPanel<Component::RendererComponent>(BKCS::World& world);
+template <>
+void Inspector::DrawComponentPanel<Component::SpriteComponent>(BKCS::World& world);
+template <>
+void Inspector::DrawComponentPanel<Component::LightComponent>(BKCS::World& world);
+template <>
+void Inspector::DrawComponentPanel<Component::AudioEmitterComponent>(BKCS::World& world);
+template <>
+void Inspector::DrawComponentPanel<Component::AudioListenerComponent>(BKCS::World& world);
+template <>
+void Inspector::DrawComponentPanel<Component::PhysicsComponent>(BKCS::World& world);
+template <>
+void Inspector::DrawComponentPanel<Component::ParticleEmitterComponent>(BKCS::World& world);
+template <>
+void Inspector::DrawComponentPanel<Component::TrailRendererComponent>(BKCS::World& world);
+template <>
+void Inspector::DrawComponentPanel<Component::UITransformComponent>(BKCS::World& world);
+template <>
+void Inspector::DrawComponentPanel<Component::UIButtonComponent>(BKCS::World& world);
+template <>
+void Inspector::DrawComponentPanel<Component::UICheckboxComponent>(BKCS::World& world);
+template <>
+void Inspector::DrawComponentPanel<Component::UISliderComponent>(BKCS::World& world);
+template <>
+void Inspector::DrawComponentPanel<Component::UISliderThumbComponent>(BKCS::World& world);
+template <>
+void Inspector::DrawComponentPanel<Component::UITextComponent>(BKCS::World& world);
+template <>
+void Inspector::DrawComponentPanel<Component::UIImageComponent>(BKCS::World& world);
+template <>
+void Inspector::DrawComponentPanel<Component::MonoComponent>(BKCS::World& world);
+template <>
+void Inspector::DrawComponentPanel<Component::VideoRendererComponent>(BKCS::World& world);
 
 }  // namespace BK::Editor

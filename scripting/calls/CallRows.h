@@ -23,16 +23,18 @@
 //   BK_SETTING(Class, Field, Type name, Owner, &Type::member)
 //       `Type Get<Field>()` and `void Set<Field>(Type name)` over that member of what
 //       Owner(call) returns; null (Owner's message) reads as zeros
-//   BK_COMPONENT(Class, Name, Component)
+//   BK_COMPONENTS(Class)
 //       `IntPtr GetComponent_<Name>(int entity)`, `bool GetComponentActive<Name>(int entity)` and
-//       `void SetComponentActive<Name>(int entity, bool active)` for the component type
+//       `void SetComponentActive<Name>(int entity, bool active)` for every component with a script
+//       place in the component table (components/ComponentRows.h), in that order, Name being its
+//       short name
 //
 // The C# types of a row are checked against its function's (or field's) C++ types when the family
 // compiles: a row that does not match fails the build with the call's name. Adding a call is its
 // body in the family's .cpp and one row in its .def; a new family is also one line of the list in
 // scripting/calls/CallFamilies.h. tools/make_script_api spells the fixed parts of the field,
 // setting and component rows as the templates below take them.
-// Depends on scripting/calls/CallSupport.h.
+// Depends on scripting/calls/CallSupport.h and the component table (components/ComponentRows.h).
 #pragma once
 
 #include <algorithm>
@@ -42,6 +44,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "components/ComponentRows.h"
 #include "scripting/calls/CallSupport.h"
 
 namespace BK::Scripting::Calls {
@@ -356,4 +359,7 @@ void AddAccessors(std::vector<InternalCall>& table) {
                   "BK." #Class "::Get" #Field ": the C# type does not match the setting");                \
     ::BK::Scripting::Calls::Rows::AddSetting<#Class, #Field, &Owner, Member>(table);
 
-#define BK_COMPONENT(Class, Name, Type) ::BK::Scripting::Calls::Rows::AddAccessors<#Class, #Name, Type>(table);
+#define BK_COMPONENTS(Class)                                                                                   \
+    ::BK::Component::ForEachIn<::BK::Component::List::Scripts>([&table]<class T>() {                           \
+        ::BK::Scripting::Calls::Rows::AddAccessors<#Class, ::BK::Component::TableRow<T>::shortName, T>(table); \
+    });

@@ -1,12 +1,14 @@
 // The inspector on the null GUI back end: the tag file read, registered and written back (and left
 // alone when it cannot be read); the tag and object panels; the transform panel's fields editing
 // the component with one undo snapshot per finished edit, the edit surviving a save and a load;
-// the enable checkbox; the gizmo keys.
+// the enable checkbox; the panels of an entity with every component, in the inspector's order;
+// the gizmo keys.
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "PanelFixture.h"
@@ -297,6 +299,44 @@ TEST_F(InspectorGui, UncheckingTheTransformHidesItsBodyAndUIEntitiesHaveNoTransf
     world->AddComponent(entity, UITransformComponent{});
     Frame();
     EXPECT_EQ(Find("TransformComponent"), nullptr);
+}
+
+// Each panel's first item (its header, the video panel's enable row) in the order the inspector
+// has always drawn them: the table's panel places, every panel found under its own title.
+TEST_F(InspectorGui, AnEntityWithEveryComponentShowsEachPanelOnceInTheInspectorsOrder) {
+    const std::vector<std::string> before = {"PrefabLinkage", "ObjectComponent"};
+    const std::vector<std::string> after = {
+        "CameraComponent",          "CameraControllerComponent", "RendererComponent",        "SpriteComponent",
+        "LightComponent",           "AudioEmitterComponent",     "Audio Listener Component", "PhysicsComponent",
+        "ParticleEmitterComponent", "TrailRendererComponent"};
+    const std::vector<std::string> ui = {"UITransformComponent", "UIButtonComponent",      "UICheckboxComponent",
+                                         "UISliderComponent",    "UISliderThumbComponent", "UITextComponent",
+                                         "UIImageComponent"};
+    const std::vector<std::string> last = {"MonoScript", "VideoRenderer"};
+    for (const bool uiEntity : {true, false}) {
+        SCOPED_TRACE(uiEntity ? "a UI entity" : "a scene entity");
+        BK::Component::ForEachComponent([&]<class T>() {
+            if (!std::is_same_v<T, UITransformComponent> || uiEntity)
+                world->AddComponent(entity, T{});
+        });
+        Frame(2);
+        std::vector<std::string> expected = before;
+        if (!uiEntity)
+            expected.push_back("TransformComponent");  // UI entities have the UI transform's panel
+        expected.insert(expected.end(), after.begin(), after.end());
+        expected.insert(expected.end(), ui.begin() + (uiEntity ? 0 : 1), ui.end());
+        expected.insert(expected.end(), last.begin(), last.end());
+        std::vector<std::string> shown;
+        for (const BK::Editor::DrawnItem& item : BK::Editor::ItemRegistry::Items())
+            if (item.window == "Inspector" && shown.size() < expected.size() && item.label == expected[shown.size()])
+                shown.push_back(item.label);
+        EXPECT_EQ(shown, expected);
+
+        world->DestroyEntity(entity);
+        entity = world->CreateEntity();
+        world->AddComponent(entity, ObjectComponent{"Crate"});
+        editor->selectedEntity = entity;
+    }
 }
 
 TEST_F(InspectorGui, WERChooseTheOperationAndAltHoldsTheGizmoOff) {

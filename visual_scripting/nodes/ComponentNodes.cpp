@@ -5,7 +5,7 @@
 // these; the core registers it with its second flow pin.)
 // A getter looks its component up on every run, so a board that runs its getter before the
 // nodes it feeds never reads a component that has gone since the last frame.
-// Depends on the board manager, ecs/World.h, the components and EntityNodes.h.
+// Depends on the board manager, ecs/World.h, the component table and EntityNodes.h.
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -32,21 +32,6 @@ using Math::Vec3;
 using Math::Vec4;
 
 // [SECTION] Component getters ---------------------------------------------------------------
-
-// ROW(node name, component type), in the order of the catalogue.
-#define BK_COMPONENT_GETTERS(ROW)                           \
-    ROW("Get Transform", TransformComponent)                \
-    ROW("Get Object Comp", ObjectComponent)                 \
-    ROW("Get Camera", CameraComponent)                      \
-    ROW("Get Renderer", RendererComponent)                  \
-    ROW("Get Camera Controller", CameraControllerComponent) \
-    ROW("Get Physics", PhysicsComponent)                    \
-    ROW("Get Audio Emitter", AudioEmitterComponent)         \
-    ROW("Get Particle Emitter", ParticleEmitterComponent)   \
-    ROW("Get UI Transform", UITransformComponent)           \
-    ROW("Get UI Image", UIImageComponent)                   \
-    ROW("Get UI Button", UIButtonComponent)                 \
-    ROW("Get Light Component", LightComponent)
 
 // The live entity's component, or a null reference (a bad id is reported, a missing component
 // is an ordinary answer).
@@ -167,9 +152,8 @@ void RegisterComponentNodes(Manager::BlackboardManager& manager) {
     row("== String", &StringsEqual, SubComp);
     row("!= String", &StringsDiffer, SubComp);
     row("Concantenate String", &ConcatenateStrings, SubAdd);
-#define BK_GETTER_ROW(Name, Type) row(Name, &GetComponentOf<Name, Type>);
-    BK_COMPONENT_GETTERS(BK_GETTER_ROW)
-#undef BK_GETTER_ROW
+    // The getters in the component table's board order, each under its getter name.
+    ForEachIn<List::Board>([&]<class C>() { row(TableRow<C>::getter, &GetComponentOf<TableRow<C>::getter, C>); });
     row("Copy int Ref To Local", &CopyRefToLocal<int>);
     row("Copy long Ref To Local", &CopyRefToLocal<long>);
     row("Copy float Ref To Local", &CopyRefToLocal<float>);
@@ -193,4 +177,3 @@ void RegisterComponentNodes(Manager::BlackboardManager& manager) {
 }
 
 }  // namespace BK::VisualScripting::Nodes
-#undef BK_COMPONENT_GETTERS

@@ -1,32 +1,14 @@
 // The inspector's Add Components menus: a combo of component kinds and the "Add Component" button
 // that gives the current entity a default component of the chosen kind. UI entities get the UI
-// list, every other entity the scene list; a UI slider comes with its thumb as a child entity.
+// list, every other entity the scene list (the component table's menu places and short names); a
+// UI slider comes with its thumb as a child entity.
 #include <imgui.h>
 
 #include <array>
 #include <cstdint>
 #include <iterator>
 
-#include "components/AudioEmitterComponent.h"
-#include "components/AudioListenerComponent.h"
-#include "components/BlackboardComponent.h"
-#include "components/CameraControllerComponent.h"
-#include "components/LightComponent.h"
-#include "components/MonoComponent.h"
-#include "components/ObjectComponent.h"
-#include "components/ParticleEmitterComponent.h"
-#include "components/PhysicsComponent.h"
-#include "components/RendererComponent.h"
-#include "components/SpriteComponent.h"
-#include "components/TrailRendererComponent.h"
-#include "components/UIButtonComponent.h"
-#include "components/UICheckboxComponent.h"
-#include "components/UIImageComponent.h"
-#include "components/UISliderComponent.h"
-#include "components/UISliderThumbComponent.h"
-#include "components/UITextComponent.h"
-#include "components/UITransformComponent.h"
-#include "components/VideoRendererComponent.h"
+#include "components/ComponentTable.h"
 #include "ecs/World.h"
 #include "editor/core/Editor.h"
 #include "editor/core/EditorWidgets.h"
@@ -58,7 +40,8 @@ bool Add(BKCS::World& world, Entity entity) {
 
 // The slider and its thumb, a new child entity with its own transform and image, linked both
 // ways. An entity with a slider already gets nothing, and no popup.
-bool AddSlider(BKCS::World& world, Entity entity) {
+template <>
+bool Add<UISliderComponent>(BKCS::World& world, Entity entity) {
     if (world.TryGetComponent<UISliderComponent>(entity).second)
         return true;
     world.AddComponent(entity, UISliderComponent{});
@@ -67,34 +50,20 @@ bool AddSlider(BKCS::World& world, Entity entity) {
 }
 
 struct MenuRow {
-    const char* text;
-    AddRow add;
+    const char* text = nullptr;
+    AddRow add = nullptr;
 };
 
-constexpr MenuRow UIRows[] = {
-    {"Blackboard", &Add<BlackboardComponent>},
-    {"UITransform", &Add<UITransformComponent>},
-    {"UIImage", &Add<UIImageComponent>},
-    {"UIButton", &Add<UIButtonComponent>},
-    {"UIText", &Add<UITextComponent>},
-    {"UICheckbox", &Add<UICheckboxComponent>},
-    {"UISlider", &AddSlider},
-    {"MonoScript", &Add<MonoComponent>},
-};
-
-constexpr MenuRow SceneRows[] = {
-    {"CameraController", &Add<CameraControllerComponent>},
-    {"Light", &Add<LightComponent>},
-    {"Renderer", &Add<RendererComponent>},
-    {"Sprite", &Add<SpriteComponent>},
-    {"AudioEmitter", &Add<AudioEmitterComponent>},
-    {"AudioListener", &Add<AudioListenerComponent>},
-    {"Physics", &Add<PhysicsComponent>},
-    {"ParticleEmitter", &Add<ParticleEmitterComponent>},
-    {"TrailRenderer", &Add<TrailRendererComponent>},
-    {"MonoScript", &Add<MonoComponent>},
-    {"VideoRenderer", &Add<VideoRendererComponent>},
-};
+// A menu's rows: the components with a place in it, in that order, under their short names.
+template <List Menu>
+constexpr auto MenuRows = [] {
+    std::array<MenuRow, CountIn(Menu)> rows{};
+    ForEachComponent([&]<class T>() {
+        if constexpr (IsListed<T>(Menu))
+            rows[PlaceOf<T>(Menu)] = {TableRow<T>::shortName, &Add<T>};
+    });
+    return rows;
+}();
 
 template <const auto& Rows>
 void DrawMenu(BKCS::World& world, Entity entity, Editor& editor, int32_t& selection) {
@@ -122,11 +91,11 @@ void DrawMenu(BKCS::World& world, Entity entity, Editor& editor, int32_t& select
 }  // namespace
 
 void Inspector::DrawAddUIComponentMenu(BKCS::World& world) {
-    DrawMenu<UIRows>(world, currentEntity, editor_, AddUIComponentSelection());
+    DrawMenu<MenuRows<List::UIMenu>>(world, currentEntity, editor_, AddUIComponentSelection());
 }
 
 void Inspector::DrawAddComponentMenu(BKCS::World& world) {
-    DrawMenu<SceneRows>(world, currentEntity, editor_, AddComponentSelection());
+    DrawMenu<MenuRows<List::SceneMenu>>(world, currentEntity, editor_, AddComponentSelection());
 }
 
 }  // namespace BK::Editor

@@ -302,7 +302,8 @@ AudioEmitterSelection& EmitterSelection() {
     return selection;
 }
 
-void Inspector::DrawAudioEmitterPanel(BKCS::World& world) {
+template <>
+void Inspector::DrawComponentPanel<Component::AudioEmitterComponent>(BKCS::World& world) {
     const bool changed = currentEntity != previousEntity;
     DrawPanel<AudioEmitterComponent>(
         world, currentEntity, "AudioEmitterComponent", true, [&](AudioEmitterComponent& emitter) {
@@ -347,7 +348,8 @@ void Inspector::DrawAudioEmitterPanel(BKCS::World& world) {
         });
 }
 
-void Inspector::DrawAudioListenerPanel(BKCS::World& world) {
+template <>
+void Inspector::DrawComponentPanel<Component::AudioListenerComponent>(BKCS::World& world) {
     // The panel frame without its closing separator.
     auto [listener, found] = world.TryGetComponent<AudioListenerComponent>(currentEntity);
     if (!found || PanelHeader("Audio Listener Component") || !EnableRow<AudioListenerComponent>(world, currentEntity))

@@ -94,7 +94,8 @@ void DrawSections(ParticleEmitterComponent& emitter) {
 
 }  // namespace
 
-void Inspector::DrawParticleEmitterPanel(BKCS::World& world) {
+template <>
+void Inspector::DrawComponentPanel<Component::ParticleEmitterComponent>(BKCS::World& world) {
     if (!world.HasComponent<ParticleEmitterComponent>(currentEntity))
         return;
     const auto debug = world.GetSystem<System::DebugRendererSystem>();

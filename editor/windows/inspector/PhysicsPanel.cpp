@@ -95,7 +95,8 @@ int32_t& ColliderKind() {
     return kind;
 }
 
-void Inspector::DrawPhysicsPanel(BKCS::World& world) {
+template <>
+void Inspector::DrawComponentPanel<Component::PhysicsComponent>(BKCS::World& world) {
     auto [renderer, rendered] = world.TryGetComponent<Component::RendererComponent>(currentEntity);
     const Component::RendererComponent* shown = rendered ? renderer : nullptr;
     DrawPanel<PhysicsComponent>(world, currentEntity, "PhysicsComponent", true, [&](PhysicsComponent& physics) {

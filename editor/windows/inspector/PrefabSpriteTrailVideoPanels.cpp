@@ -24,7 +24,8 @@ namespace BK::Editor {
 
 // [SECTION] Prefab panel
 
-void Inspector::DrawPrefabPanel(BKCS::World& world) {
+template <>
+void Inspector::DrawComponentPanel<Component::PrefabComponent>(BKCS::World& world) {
     using Component::PrefabComponent;
     if (!world.HasComponent<PrefabComponent>(currentEntity))
         return;
@@ -42,7 +43,8 @@ void Inspector::DrawPrefabPanel(BKCS::World& world) {
 
 // [SECTION] Sprite and trail panels
 
-void Inspector::DrawSpritePanel(BKCS::World& world) {
+template <>
+void Inspector::DrawComponentPanel<Component::SpriteComponent>(BKCS::World& world) {
     DrawPanel<Component::SpriteComponent>(
         world, currentEntity, "SpriteComponent", true, [this](Component::SpriteComponent& sprite) {
             EditorWidgets::Checkbox("Fixed Size", &sprite.fixedSize, EditorWidgets::EndRow);
@@ -65,7 +67,8 @@ void Inspector::DrawSpritePanel(BKCS::World& world) {
         });
 }
 
-void Inspector::DrawTrailRendererPanel(BKCS::World& world) {
+template <>
+void Inspector::DrawComponentPanel<Component::TrailRendererComponent>(BKCS::World& world) {
     DrawPanel<Component::TrailRendererComponent>(
         world, currentEntity, "TrailRendererComponent", true, [](Component::TrailRendererComponent& trail) {
             EditorWidgets::DragFloat("Max Length", &trail.maxLength, 1.0f, 0.0f, 0.0f);
@@ -84,7 +87,8 @@ void Inspector::DrawTrailRendererPanel(BKCS::World& world) {
 
 // [SECTION] Video panel
 
-void Inspector::DrawVideoRendererPanel(BKCS::World& world) {
+template <>
+void Inspector::DrawComponentPanel<Component::VideoRendererComponent>(BKCS::World& world) {
     using Component::VideoRendererComponent;
     auto [video, found] = world.TryGetComponent<VideoRendererComponent>(currentEntity);
     if (!found || !EnableRow<VideoRendererComponent>(world, currentEntity))

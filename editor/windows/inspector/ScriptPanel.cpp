@@ -295,7 +295,8 @@ void DrawFields(System::MonoSystem& scripts, MonoMethod* getKeyDown, const std::
 
 }  // namespace
 
-void Inspector::DrawScriptPanel(BKCS::World& world) {
+template <>
+void Inspector::DrawComponentPanel<Component::MonoComponent>(BKCS::World& world) {
     DrawPanel<Component::MonoComponent>(
         world, currentEntity, "MonoScript", true, [&](Component::MonoComponent& component) {
             const auto scripts = world.GetSystem<System::MonoSystem>();

@@ -84,7 +84,8 @@ void ReplaceSliderThumb(BKCS::World& world, Entity entity) {
 
 }  // namespace
 
-void Inspector::DrawUITransformPanel(BKCS::World& world) {
+template <>
+void Inspector::DrawComponentPanel<Component::UITransformComponent>(BKCS::World& world) {
     DrawPanel<UITransformComponent>(world, currentEntity, "UITransformComponent", false, [](UITransformComponent& ui) {
         EditorWidgets::DragFloat2("UIPosition", &ui.position.x, 0.5f, 0.0f, 0.0f);
         EditorWidgets::DragFloat2("UIScale", &ui.scale.x, 0.1f, 0.0f, 0.0f);
@@ -100,7 +101,8 @@ void Inspector::DrawUITransformPanel(BKCS::World& world) {
     });
 }
 
-void Inspector::DrawUIButtonPanel(BKCS::World& world) {
+template <>
+void Inspector::DrawComponentPanel<Component::UIButtonComponent>(BKCS::World& world) {
     DrawPanel<UIButtonComponent>(world, currentEntity, "UIButtonComponent", true, [this](UIButtonComponent& button) {
         DrawSpriteRow(this, "Idle Sprite", button.idleSprite, 75.0f);
         DrawSpriteRow(this, "Hover Sprite", button.hoverSprite, 75.0f);
@@ -108,7 +110,8 @@ void Inspector::DrawUIButtonPanel(BKCS::World& world) {
     });
 }
 
-void Inspector::DrawUICheckboxPanel(BKCS::World& world) {
+template <>
+void Inspector::DrawComponentPanel<Component::UICheckboxComponent>(BKCS::World& world) {
     DrawPanel<UICheckboxComponent>(world, currentEntity, "UICheckboxComponent", true, [this](UICheckboxComponent& box) {
         EditorWidgets::Checkbox("Checked", &box.checked, EditorWidgets::EndRow);
         DrawSpriteRow(this, "Unchecked Sprite", box.uncheckedSprite, 100.0f);
@@ -118,7 +121,8 @@ void Inspector::DrawUICheckboxPanel(BKCS::World& world) {
     });
 }
 
-void Inspector::DrawUISliderPanel(BKCS::World& world) {
+template <>
+void Inspector::DrawComponentPanel<Component::UISliderComponent>(BKCS::World& world) {
     DrawPanel<UISliderComponent>(world, currentEntity, "UISliderComponent", true, [](UISliderComponent& slider) {
         EditorWidgets::DragFloat2("Thumb Offset", &slider.thumb_offset.x, 0.5f, 0.0f, 0.0f);
         EditorWidgets::DragFloat("Edge Offset", &slider.edge_offset, 0.1f, 0.0f, 0.0f);
@@ -126,13 +130,15 @@ void Inspector::DrawUISliderPanel(BKCS::World& world) {
     });
 }
 
-void Inspector::DrawUISliderThumbPanel(BKCS::World& world) {
+template <>
+void Inspector::DrawComponentPanel<Component::UISliderThumbComponent>(BKCS::World& world) {
     DrawPanel<UISliderThumbComponent>(
         world, currentEntity, "UISliderThumbComponent", true, [](UISliderThumbComponent&) {},
         [&] { ReplaceSliderThumb(world, currentEntity); });
 }
 
-void Inspector::DrawUITextPanel(BKCS::World& world) {
+template <>
+void Inspector::DrawComponentPanel<Component::UITextComponent>(BKCS::World& world) {
     DrawPanel<UITextComponent>(world, currentEntity, "UITextComponent", true, [this](UITextComponent& text) {
         std::array<char, 128> buffer{};
         text.text.copy(buffer.data(), buffer.size() - 1);
@@ -153,7 +159,8 @@ void Inspector::DrawUITextPanel(BKCS::World& world) {
     });
 }
 
-void Inspector::DrawUIImagePanel(BKCS::World& world) {
+template <>
+void Inspector::DrawComponentPanel<Component::UIImageComponent>(BKCS::World& world) {
     DrawPanel<UIImageComponent>(world, currentEntity, "UIImageComponent", true, [this](UIImageComponent& image) {
         DrawSpriteRow(this, "Image", image.sprite, 0.0f);
         EditorWidgets::ColorEdit4("Tint", &image.tintColor.red);
