@@ -86,17 +86,8 @@ void AppendResult(std::list<Pin>& results, const T& value) {
     results.emplace_back(temporary);  // the copy owns a copy of the temporary's cell
 }
 
-template <class T>
-[[gnu::always_inline]] inline void WriteResult(Pin& output, const T& value) {
-    if (!output.value)
-        return;
-    if constexpr (std::is_pointer_v<T>)
-        std::memcpy(output.value->data, &value, sizeof(void*));
-    else
-        output.value->Set<T>(value);
-}
-
-// WriteResult into an output's cell and buffer as taken before (a null cell takes nothing).
+// A result into an output's cell and buffer as taken before (a null cell takes nothing): the
+// bytes, or a string's text; the first write of a type goes through Set to register its name.
 template <class T>
 [[gnu::always_inline]] inline void WriteResultTo(TypeObject* cell, void* data, const T& value) {
     if (!cell)
