@@ -1,9 +1,10 @@
 // Boards: a 100-node vector and matrix expression run 10,000 times beside the same expression in
 // glm, and a chain of 100 "Addition Float" nodes beside the same additions in plain C++ (the cost
-// of a typed, linked graph node); the two sides of each run in turn over five rounds and the
-// summary prints nanoseconds per node and the ratio of each round (min / median / max) against
-// the goals. Then an empty board run once per entity for 5000 entity instances, and a key press
-// reaching bound event nodes: the per-entity run time, the cost per bound node and per event.
+// of a typed, linked graph node); the two sides of each run in turn over five rounds, the side
+// going first alternating from round to round, and the summary prints nanoseconds per node and
+// the ratio of each round (min / median / max) against the goals. Then an empty board run once
+// per entity for 5000 entity instances, and a key press reaching bound event nodes: the
+// per-entity run time, the cost per bound node and per event.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -237,17 +238,11 @@ BENCHMARK(BM_KeyPressWithoutEventNodes)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    // Board and plain sides in turn, round after round, in this one process.
-    for (int round = 0; round < Rounds; ++round) {
-        benchmark::RegisterBenchmark(RoundName("vector_matrix", "engine", round).c_str(), BoardVectorMatrix)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(RoundName("vector_matrix", "peer", round).c_str(), PlainVectorMatrix)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(RoundName("float_chain", "engine", round).c_str(), BoardChain)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(RoundName("float_chain", "peer", round).c_str(), PlainChain)
-            ->Unit(benchmark::kMillisecond);
-    }
+    // Board and plain sides in turn, round after round, in this one process, the side that runs
+    // first changing from round to round.
+    const auto milliseconds = [](benchmark::internal::Benchmark* run, bool) { run->Unit(benchmark::kMillisecond); };
+    RegisterAlternating("vector_matrix", Rounds, BoardVectorMatrix, PlainVectorMatrix, milliseconds);
+    RegisterAlternating("float_chain", Rounds, BoardChain, PlainChain, milliseconds);
     TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     // Nanoseconds: the benchmarks report milliseconds.

@@ -49,6 +49,9 @@ FunctionNode::FunctionNode(const FunctionNode& prototype)
       function(prototype.function ? prototype.function->Clone() : nullptr),
       category(prototype.category),
       subcategory(prototype.subcategory) {
+    // A clone is a model of the same type.
+    if (function)
+        step = prototype.step;
     for (const InputPin& pin : prototype.inputs) {
         InputPin& copy = inputs.emplace_back(pin);
         copy.id = -1;
@@ -64,30 +67,20 @@ FunctionNode::~FunctionNode() {
         IdManager::Instance().FreePinId(flowPins.back().id + 1);
 }
 
-void FunctionNode::Run() {
+BBNode* FunctionNode::Step() {
     if (!function)
-        return;
+        return nullptr;
     int flowIndex = -1;
     // Binds the inputs and calls the body only when every input has a source with a value (a
     // method node's output has none until a trigger lends it one).
-    switch (function->Call(inputs, outputs, flowIndex)) {
-        case FunctionObject::CallResult::Done:
-            break;
-        case FunctionObject::CallResult::InputMissing:
-            return;
-        case FunctionObject::CallResult::CountMismatch:
-            Platform::Log(Platform::LogLevel::Error,
-                          "Return count is not the same as function returns. Node Name: %s\n", name.c_str());
-            return;
-    }
-    if (flowIndex >= 0) {
-        LazyRegister<FlowReturn>();
-        if (static_cast<std::size_t>(flowIndex) < flowPins.size())
-            RunNext(flowPins[static_cast<std::size_t>(flowIndex)].target);
-        return;
-    }
-    if (!flowPins.empty())
-        RunNext(flowPins[0].target);
+    return After(function->Call(inputs, outputs, flowIndex), flowIndex);
+}
+
+BBNode* FunctionNode::NotDone(FunctionObject::CallResult result) const {
+    if (result == FunctionObject::CallResult::CountMismatch)
+        Platform::Log(Platform::LogLevel::Error, "Return count is not the same as function returns. Node Name: %s\n",
+                      name.c_str());
+    return nullptr;
 }
 
 EventNode::EventNode(const EventNode& prototype)
@@ -123,11 +116,10 @@ EventNode::EventNode(const EventNode& prototype)
     }
 }
 
-void EventNode::Run() {
-    auto* manager = Manager::BlackboardManager::Current();
-    if (!manager)
-        return;
-    manager->RunOverInstances(boardId, flowPins.empty() ? nullptr : flowPins[0].target, name == "OnPlay");
+BBNode* EventNode::Step() {
+    if (auto* manager = Manager::BlackboardManager::Current())
+        manager->RunOverInstances(boardId, flowPins.empty() ? nullptr : flowPins[0].target, name == "OnPlay");
+    return nullptr;
 }
 
 TriggerNode::TriggerNode(const TriggerNode& prototype) : BBNode(prototype.name), methodLists(prototype.methodLists) {
@@ -172,7 +164,7 @@ void Repoint(std::deque<InputPin>& pins, const BlackBoardNS::BlackBoardData& fro
 
 }  // namespace
 
-void TriggerNode::Run() {
+BBNode* TriggerNode::Step() {
     auto* manager = Manager::BlackboardManager::Current();
     if (!methodLists) {
         Platform::Log(Platform::LogLevel::Error, "Trigger does not have a pointer to method list");
@@ -212,8 +204,7 @@ void TriggerNode::Run() {
             }
         }
     }
-    if (!flowPins.empty())
-        RunNext(flowPins[0].target);
+    return flowPins.empty() ? nullptr : flowPins[0].target;
 }
 
 MethodNode::MethodNode(std::string nodeName) : BBNode(std::move(nodeName)), nameHash(HashName(name)) {}
@@ -221,18 +212,19 @@ MethodNode::MethodNode(std::string nodeName) : BBNode(std::move(nodeName)), name
 void MethodNode::SetInputs(const std::deque<InputPin>& callerInputs) {
     while (outputs.size() < callerInputs.size())
         outputs.emplace_back(static_cast<TypeObject*>(nullptr), false).ownsValue = false;
+    ++Pin::cellChanges;
     for (std::size_t i = 0; i < callerInputs.size(); ++i) {
         if (callerInputs[i].linkedPin)
             outputs[i].value = callerInputs[i].linkedPin->value;
     }
 }
 
-void MethodNode::Run() {
+BBNode* MethodNode::Step() {
     if (flowPins.empty()) {
         Platform::Log(Platform::LogLevel::Error, "MethodNode %s doesn't have any flow nodes", name.c_str());
-        return;
+        return nullptr;
     }
-    RunNext(flowPins[0].target);
+    return flowPins[0].target;
 }
 
 }  // namespace BK

@@ -1,8 +1,9 @@
 // Graph nodes: the node base with its data inputs, data outputs and flow outputs, and the node
 // kinds: board variables (VariableNode), function nodes (a body behind a FunctionConcept), event
 // nodes (entry points bound to an engine event), and the calls (TriggerNode) and entry points
-// (MethodNode) of board methods. A node runs its work and then, inside its
-// own call, the node its chosen flow pin points to.
+// (MethodNode) of board methods. A node's Step runs its work and names the node its chosen flow
+// pin points to; RunNext runs a flow as a loop over those steps, each node one level deeper than
+// the one before, as if each node ran the next inside its own call.
 //
 // Runs are bounded: a flow deeper than MaxRunDepth (a cycle, a method calling itself) stops with
 // a message (once per node until its board changes) by throwing FlowAborted, which the run over
@@ -42,7 +43,10 @@ public:
     BBNode& operator=(const BBNode&) = delete;
     // Returns the node id, the flow-pin ids, the output ids and the input ids to the IdManager.
     virtual ~BBNode();
-    virtual void Run() {}
+    // The node's work and then the flow after it.
+    void Run() { RunNext(Step()); }
+    // The node's work alone: returns the node the flow goes on with, null where it ends.
+    virtual BBNode* Step() { return nullptr; }
 
     void AddFlowPin() { flowPins.emplace_back(); }
     // Appends an owning value pin; the name is not stored (member pins stay unnamed).
@@ -51,23 +55,25 @@ public:
         outputs.emplace_back(value);
     }
 
-    // Runs `target` one level deeper; beyond MaxRunDepth the flow stops with a message. Inline:
-    // every node of a flow goes through it.
+    // Runs `target` one level deeper and each node after it one level deeper again; beyond
+    // MaxRunDepth the flow stops with a message. A loop rather than a call per node, so a long
+    // chain keeps the stack (and the return predictor) shallow. Inline: every flow goes through it.
     static void RunNext(BBNode* target) {
-        if (!target)
-            return;
-        if (runDepth >= MaxRunDepth) [[unlikely]]
-            StopTooDeep(*target);
-        ++runDepth;
         struct Leave {
-            ~Leave() { --runDepth; }
-        } leave;
-        try {
-            target->Run();
-        } catch (const FlowAborted&) {
-            throw;
-        } catch (const std::exception& error) {
-            Failed(*target, error);
+            int depth;
+            ~Leave() { runDepth = depth; }
+        } leave{runDepth};
+        while (target) {
+            if (runDepth >= MaxRunDepth) [[unlikely]]
+                StopTooDeep(*target);
+            ++runDepth;
+            try {
+                target = target->step(*target);
+            } catch (const FlowAborted&) {
+                throw;
+            } catch (const std::exception& error) {
+                Failed(*target, error);
+            }
         }
     }
     // How many nodes deep the current flow is; 0 outside any run.
@@ -80,6 +86,13 @@ public:
     std::weak_ptr<Blackboard> board;
     int32_t id = -1;
     bool active = true;
+
+protected:
+    // What RunNext calls to step a node: Step through the vtable, unless a kind knows more (a
+    // function node steps straight into its typed model, one indirect call per node).
+    using StepFunction = BBNode* (*)(BBNode&);
+    static BBNode* VirtualStep(BBNode& node) { return node.Step(); }
+    StepFunction step = &VirtualStep;
 
 private:
     [[noreturn]] static void StopTooDeep(const BBNode& target);
@@ -118,6 +131,7 @@ public:
           function(std::make_unique<FunctionObject::FunctionModel<R, Args...>>(body)),
           category(nodeCategory),
           subcategory(nodeSubcategory) {
+        step = &StepWith<FunctionObject::FunctionModel<R, Args...>>;
         (AddArgumentInput<Args>(), ...);
         AddResultOutputs<R>();
     }
@@ -126,7 +140,7 @@ public:
     explicit FunctionNode(const FunctionNode& prototype);
     // Also returns the id after the last flow pin's, which creation reserves for it.
     ~FunctionNode() override;
-    void Run() override;
+    BBNode* Step() override;
 
     // Writes an argument's type descriptor and registers its type's name.
     template <class Arg>
@@ -137,6 +151,31 @@ public:
     int32_t subcategory = 0;
 
 private:
+    // Step for a node whose model is a Model (set by the typed constructor, kept by copies).
+    template <class Model>
+    static BBNode* StepWith(BBNode& node) {
+        auto& self = static_cast<FunctionNode&>(node);
+        int flowIndex = -1;
+        const FunctionObject::CallResult result =
+            static_cast<Model&>(*self.function).CallHere(self.inputs, self.outputs, flowIndex);
+        return self.After(result, flowIndex);
+    }
+    // The node the flow goes on with after a call of the body.
+    [[gnu::always_inline]] BBNode* After(FunctionObject::CallResult result, int flowIndex) {
+        if (result != FunctionObject::CallResult::Done) [[unlikely]]
+            return NotDone(result);
+        if (flowIndex >= 0) {
+            LazyRegister<FlowReturn>();
+            if (static_cast<std::size_t>(flowIndex) < flowPins.size())
+                return flowPins[static_cast<std::size_t>(flowIndex)].target;
+            return nullptr;
+        }
+        return flowPins.empty() ? nullptr : flowPins[0].target;
+    }
+    // A call that did not come to results: the flow ends here (with a message for a count
+    // mismatch).
+    BBNode* NotDone(FunctionObject::CallResult result) const;
+
     template <class Arg>
     void AddArgumentInput() {
         InputPin& pin = inputs.emplace_back();
@@ -208,8 +247,8 @@ public:
     // the placing code sets the board id.
     explicit EventNode(const EventNode& prototype);
     ~EventNode() override = default;
-    // Runs the flow once per entity instance of the node's board.
-    void Run() override;
+    // Runs the flow once per entity instance of the node's board; nothing after it.
+    BBNode* Step() override;
     void SetActive(bool on) {
         if (model)
             model->SetActive(on);
@@ -233,7 +272,7 @@ public:
     explicit TriggerNode(const TriggerNode& prototype);
     // Also returns the id after the last flow pin's, which creation reserves for it.
     ~TriggerNode() override;
-    void Run() override;
+    BBNode* Step() override;
 
     // Appends an input of type T named `pinName`; no id.
     template <class T>
@@ -259,7 +298,7 @@ public:
     // Lends each linked caller input's source cell to the output of the same index, adding
     // placeholder outputs as needed.
     void SetInputs(const std::deque<InputPin>& callerInputs);
-    void Run() override;
+    BBNode* Step() override;
 
     uint64_t nameHash = 0;
 };

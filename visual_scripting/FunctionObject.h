@@ -86,14 +86,25 @@ void AppendResult(std::list<Pin>& results, const T& value) {
     results.emplace_back(temporary);  // the copy owns a copy of the temporary's cell
 }
 
+// A result into an output's cell and buffer as taken before (a null cell takes nothing): the
+// bytes, or a string's text; the first write of a type goes through Set to register its name.
 template <class T>
-[[gnu::always_inline]] inline void WriteResult(Pin& output, const T& value) {
-    if (!output.value)
+[[gnu::always_inline]] inline void WriteResultTo(TypeObject* cell, void* data, const T& value) {
+    if (!cell)
         return;
-    if constexpr (std::is_pointer_v<T>)
-        std::memcpy(output.value->data, &value, sizeof(void*));
-    else
-        output.value->Set<T>(value);
+    if constexpr (std::is_pointer_v<T>) {
+        std::memcpy(data, &value, sizeof(void*));
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        cell->Set<T>(value);
+    } else {
+        if (!BK::Detail::lazyKnown<T>) [[unlikely]] {
+            cell->Set<T>(value);  // registers the type's name and retypes the cell
+            return;
+        }
+        using Stored = typename CellType<T>::Stored;
+        const Stored stored = static_cast<Stored>(value);
+        std::memcpy(data, &stored, sizeof(Stored));
+    }
 }
 
 }  // namespace Detail
@@ -125,11 +136,17 @@ public:
     std::unique_ptr<FunctionConcept> Clone() const override { return std::make_unique<FunctionModel>(function); }
 
     CallResult Call(std::deque<InputPin>& pins, std::deque<Pin>& outputs, int& flowIndex) override {
+        return CallHere(pins, outputs, flowIndex);
+    }
+    // Call without the virtual dispatch, inlined into a node's step that knows the model's type.
+    [[gnu::always_inline]] CallResult CallHere(std::deque<InputPin>& pins, std::deque<Pin>& outputs, int& flowIndex) {
         flowIndex = -1;
         if (&pins != boundInputs || &outputs != boundOutputs) [[unlikely]]
             Bind(pins, outputs);
         assert(pins.size() == boundInputCount && outputs.size() == boundOutputCount &&
                "a function node's pins were added or removed after it first ran");
+        if (keptChanges != Pin::cellChanges) [[unlikely]]
+            Keep();
         std::tuple<Args...> args{};
         if constexpr (sizeof...(Args) > 0) {
             if (!FetchBound(args, std::index_sequence_for<Args...>{}))
@@ -156,7 +173,7 @@ public:
             const R value = std::apply(function, args);
             if (!countMatches)
                 return CallResult::CountMismatch;
-            Detail::WriteResult(*outputPins[0], value);
+            Detail::WriteResultTo(outputCells[0], outputData[0], value);
             if constexpr (std::is_same_v<R, FlowReturn>)
                 flowIndex = value.index;
             return CallResult::Done;
@@ -193,21 +210,45 @@ private:
         for (std::size_t i = 0; i < ResultCount; ++i)
             outputPins[i] = countMatches ? &outputs[i] : nullptr;
         inputs = &pins;
+        Keep();
+    }
+    // Forgets the kept arguments and takes the output cells again, as of now.
+    void Keep() {
+        keptChanges = Pin::cellChanges;
+        keptSources.fill(nullptr);
+        for (std::size_t i = 0; i < ResultCount; ++i) {
+            outputCells[i] = outputPins[i] ? outputPins[i]->value : nullptr;
+            outputData[i] = outputCells[i] ? outputCells[i]->data : nullptr;
+        }
     }
     // Every argument from its input's source; false when one has none (a pin missing from a short
-    // list counts as unlinked).
+    // list counts as unlinked). An argument read from the same source pin as last time, with no
+    // pin's cell changed since (Pin::cellChanges), is the one kept then: the source's cell and
+    // buffer are the same. "int" arguments are read each time (an entity id is converted).
     template <std::size_t... I>
     bool FetchBound(std::tuple<Args...>& args, std::index_sequence<I...>) {
         bool present = true;
         (
             [&] {
                 InputPin* pin = inputPins[I];
-                if (!pin || !pin->linkedPin || !pin->linkedPin->value) [[unlikely]] {
+                const Pin* source = pin ? pin->linkedPin : nullptr;
+                using Arg = std::tuple_element_t<I, std::tuple<Args...>>;
+                constexpr bool keep = !std::is_same_v<Arg, int*>;
+                if constexpr (keep) {
+                    if (source && source == keptSources[I]) [[likely]] {
+                        std::get<I>(args) = std::get<I>(keptArgs);
+                        return;
+                    }
+                }
+                if (!source || !source->value) [[unlikely]] {
                     present = false;
                     return;
                 }
-                using Arg = std::tuple_element_t<I, std::tuple<Args...>>;
-                std::get<I>(args) = Detail::ArgumentFrom<Arg>(*pin, pin->linkedPin->value);
+                std::get<I>(args) = Detail::ArgumentFrom<Arg>(*pin, source->value);
+                if constexpr (keep) {
+                    keptSources[I] = source;
+                    std::get<I>(keptArgs) = std::get<I>(args);
+                }
             }(),
             ...);
         return present;
@@ -218,21 +259,28 @@ private:
     }
     template <class Tuple, std::size_t... I>
     void WriteBoundTuple(const Tuple& values, std::index_sequence<I...>) {
-        (Detail::WriteResult(*outputPins[I], std::get<I>(values)), ...);
+        (Detail::WriteResultTo(outputCells[I], outputData[I], std::get<I>(values)), ...);
     }
 
+    // What a node's call reads, first and together.
     Body function;
-    std::tuple<Args...> arguments{};
-    std::deque<InputPin>* inputs = nullptr;
-    // What Call bound last.
-    const std::deque<InputPin>* boundInputs = nullptr;
-    std::size_t boundInputCount = 0;
+    const std::deque<InputPin>* boundInputs = nullptr;  // what Call bound last
     const std::deque<Pin>* boundOutputs = nullptr;
-    std::size_t boundOutputCount = 0;
-    bool extraInputs = false;
-    bool countMatches = false;
     std::array<InputPin*, sizeof...(Args)> inputPins{};
     std::array<Pin*, ResultCount> outputPins{};
+    std::array<TypeObject*, ResultCount> outputCells{};  // the outputs' cells and buffers, at keptChanges
+    std::array<void*, ResultCount> outputData{};
+    bool extraInputs = false;
+    bool countMatches = false;
+    // The arguments last read and their source pins (null: none kept), at keptChanges.
+    uint64_t keptChanges = 0;
+    std::array<const Pin*, sizeof...(Args)> keptSources{};
+    std::tuple<Args...> keptArgs{};
+
+    std::size_t boundInputCount = 0;
+    std::size_t boundOutputCount = 0;
+    std::tuple<Args...> arguments{};
+    std::deque<InputPin>* inputs = nullptr;
 };
 
 }  // namespace BK::FunctionObject

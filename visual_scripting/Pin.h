@@ -48,11 +48,17 @@ struct Pin {
     Pin& operator=(const Pin&) = delete;
     Pin& operator=(Pin&&) = delete;
     ~Pin() {
+        ++cellChanges;
         if (ownsValue && value) {
             delete value;
             value = nullptr;
         }
     }
+
+    // Counts the events after which a pin address may show another cell: a pin destroyed (its
+    // address may be reused) or a lent cell replaced. A live pin's cell and a cell's buffer are
+    // otherwise fixed, so what a pin's cell is can be kept while this count stays the same.
+    static inline uint64_t cellChanges = 0;  // main thread only
 
     int32_t id = -1;
     int32_t linkedPinId = -1;
