@@ -253,9 +253,9 @@ int main(int argc, char** argv) {
         "board run for %d entities; a key press reaching %d bound event nodes:",
         Nodes, Runs, Rounds, Entities, BoundBoards);
     PrintTable(
-        {CompareRow("board vector/matrix nodes / glm", "ns", CollectRounds(reporter, "vector_matrix", Rounds), 10.0,
+        {CompareRow("board vector/matrix nodes / glm", "ns", CollectRounds(reporter, "vector_matrix", Rounds), 6.0,
                     Bound::AtMost, perNode),
-         CompareRow("board float additions / plain adds", "ns", CollectRounds(reporter, "float_chain", Rounds), 30.0,
+         CompareRow("board float additions / plain adds", "ns", CollectRounds(reporter, "float_chain", Rounds), 25.0,
                     Bound::AtMost, perNode),
          BudgetRow("empty board, " + std::to_string(Entities) + " entities", "ms",
                    {reporter.real["BM_EmptyBoardPerEntity"]}, 1.0),
