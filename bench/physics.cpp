@@ -6,13 +6,17 @@
 // on the engine side against the same events made from Bullet's manifolds by hand (touch found,
 // persists, lost, with each pair's points). The sides run in turn, round after round, in this one
 // process, the first side alternating from round to round; the summary prints each comparison's
-// ratio (min / median / max) against the goal.
+// ratio (min / median / max) against the goal. Option: `--rounds=N` (5 by default), for a loaded
+// machine. Google Benchmark's own flags (a filter for one side under a profiler) pass through.
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -34,7 +38,7 @@ constexpr int Side = 10;  // 10 x 10 x 10 boxes
 constexpr int Boxes = Side * Side * Side;
 constexpr float Step = 1.0f / 60.0f;
 constexpr int Steps = 600;
-constexpr int Rounds = 5;
+constexpr int DefaultRounds = 5;
 constexpr double Goal = 1.1;
 
 // Box i starts in a loose grid and heads for the centre.
@@ -250,9 +254,18 @@ void BulletSteps(benchmark::State& state, bool listen) {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    int rounds = DefaultRounds;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--rounds=", 9) == 0) {
+            rounds = std::max(1, std::atoi(argv[i] + 9));
+        } else {
+            std::fprintf(stderr, "Unknown argument %s\n", argv[i]);
+            return 2;
+        }
+    }
     for (const bool listen : {false, true}) {
         RegisterAlternating(
-            listen ? "one_subscriber" : "no_subscriber", Rounds,
+            listen ? "one_subscriber" : "no_subscriber", rounds,
             [listen](benchmark::State& state) { EngineSteps(state, listen); },
             [listen](benchmark::State& state) { BulletSteps(state, listen); },
             [](benchmark::internal::Benchmark* run, bool) { run->Iterations(Steps)->Unit(benchmark::kMillisecond); });
@@ -262,10 +275,10 @@ int main(int argc, char** argv) {
     std::printf(
         "\nPhysics, %d boxes, %d steps, %d rounds (ms per step; peer: Bullet stepped directly, read out into "
         "the same transforms):",
-        Boxes, Steps, Rounds);
-    PrintTable({CompareRow("physics 1000 boxes / Bullet", "ms", CollectRounds(reporter, "no_subscriber", Rounds), Goal),
+        Boxes, Steps, rounds);
+    PrintTable({CompareRow("physics 1000 boxes / Bullet", "ms", CollectRounds(reporter, "no_subscriber", rounds), Goal),
                 CompareRow("physics 1000 boxes, contact subscriber / Bullet", "ms",
-                           CollectRounds(reporter, "one_subscriber", Rounds), Goal)});
+                           CollectRounds(reporter, "one_subscriber", rounds), Goal)});
     benchmark::Shutdown();
     return 0;
 }

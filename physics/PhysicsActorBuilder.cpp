@@ -277,6 +277,7 @@ void PhysicsSystem::CreateActor(Entity entity) {
     // Once built in this play run (also as nothing, for an unreached descendant), never again.
     if (component.actor || (!component.dirty && unreached.contains(entity)))
         return;
+    SyncedOf(entity) = Synced();  // a new actor agrees with nothing yet
     const BKCS::EntityManager& entities = mWorld->Entities();
     const Entity parent = entities.GetParent(entity);
 

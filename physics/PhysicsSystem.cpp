@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -111,6 +112,7 @@ void PhysicsSystem::ReleaseScene(bool releaseActors) {
         dispatcher = nullptr;
     }
     unreached.clear();
+    synced_.clear();
     if (!mWorld)
         return;
     for (Entity entity : mEntities) {
@@ -173,6 +175,7 @@ void PhysicsSystem::Update(float dt) {
     for (Entity entity : members)
         Push(entity);
     scene->simulate(dt);
+    ++steps_;
     contactReportCallback.listened = contactReportCallback.wantsContactReports();
     scene->fetchResults(true);  // the events are published here, on this thread
     contactReportCallback.listened = true;
@@ -280,6 +283,12 @@ void PhysicsSystem::DrawColliderOutlines() {
     }
 }
 
+PhysicsSystem::Synced& PhysicsSystem::SyncedOf(Entity entity) {
+    if (entity >= synced_.size())
+        synced_.resize(static_cast<size_t>(entity) + 1);
+    return synced_[entity];
+}
+
 void PhysicsSystem::Push(Entity entity) {
     const auto [found, hasComponent] = mWorld->TryGetComponent<PhysicsComponent>(entity);
     if (!hasComponent)
@@ -302,66 +311,157 @@ void PhysicsSystem::Push(Entity entity) {
     if (component.colType > 3)
         return;
     const TransformComponent& transform = mWorld->GetComponent<TransformComponent>(entity);
-
     if (actor.getAggregate() && actor.getType() == PxActorType::eARTICULATION_LINK) {
-        // A link: each joint on the way to the root takes its entity's local pose.
-        auto* link = static_cast<PxArticulationLink*>(&actor);
-        Entity current = entity;
-        for (;;) {
-            PxArticulationJointBase* joint = link->getInboundJoint();
-            if (!joint) {
-                link->setGlobalPose(LocalPose(current));
-                break;
-            }
-            joint->setParentPose(LocalPose(current));
-            const Entity parent = mWorld->Entities().GetParent(current);
-            if (parent == BKCS::NoEntity)
-                break;
-            link = &joint->getParentArticulationLink();
-            current = parent;
-            if (link->userData != nullptr)
-                break;  // that entity pushes its own link
-        }
-    } else {
-        actor.setGlobalPose(LocalPose(transform));
+        // Links keep no record: a joint's pose comes from other entities' transforms.
+        PushLink(entity, actor);
+        PushShapes(actor, component, transform, nullptr);
+        return;
     }
+    Synced& synced = SyncedOf(entity);
+    PushPose(actor, transform, synced);
+    PushShapes(actor, component, transform, &synced);
+}
 
+void PhysicsSystem::PushPose(PxRigidActor& actor, const TransformComponent& transform, Synced& synced) {
+    const PxTransform pose = LocalPose(transform);
+    // The actor still has the pose it had when the record was made (a static body never moves; a
+    // moving one was written back after the last step) and the transform asks for that pose.
+    if (synced.actor == &actor && (synced.poseStep == steps_ || actor.getType() == PxActorType::eRIGID_STATIC) &&
+        std::memcmp(&pose, &synced.pose, sizeof pose) == 0)
+        return;
+    actor.setGlobalPose(pose);
+    synced.actor = &actor;
+    synced.poseStep = steps_;
+    synced.pose = actor.getGlobalPose();  // what the actor took (nothing, for a pose it refused)
+}
+
+namespace {
+
+bool Usable(float value) {
+    return std::isfinite(value) && value > 0.0f;
+}
+
+// A world scale decomposed from a rotating matrix wobbles in its last bits; such a change is no
+// resize (a resize rebuilds the body's collision shape).
+bool SameSize(float a, float b) {
+    return std::fabs(a - b) <= 1e-5f * std::max(std::fabs(a), std::fabs(b));
+}
+
+PxVec3 BoxSize(const Component::BoxCollider& box, const Math::Vec3& scale) {
+    return PxVec3(box.geometry.halfExtents.x * scale.x, box.geometry.halfExtents.y * scale.y,
+                  box.geometry.halfExtents.z * scale.z);
+}
+
+template <class Collider>
+bool SameCollider(const Collider& a, const Collider& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+}  // namespace
+
+bool PhysicsSystem::ShapesAgree(const PhysicsComponent& component, const Math::Vec3& scale, const Synced& record) {
+    // What the push below would do with these colliders at this scale: nothing, when each
+    // collider is the one its shape was given and its size, so scaled, is still the shape's.
+    if (component.m_boxes.size() != record.boxes.size() || component.m_spheres.size() != record.spheres.size())
+        return false;
+    for (size_t i = 0; i < record.boxes.size(); ++i) {
+        const SyncedBox& synced = record.boxes[i];
+        if (!SameCollider(component.m_boxes[i], synced.collider))
+            return false;
+        const PxVec3 h = BoxSize(synced.collider, scale);
+        if (!Usable(h.x) || !Usable(h.y) || !Usable(h.z) || !SameSize(synced.size.x, h.x) ||
+            !SameSize(synced.size.y, h.y) || !SameSize(synced.size.z, h.z))
+            return false;
+    }
+    for (size_t i = 0; i < record.spheres.size(); ++i) {
+        const SyncedSphere& synced = record.spheres[i];
+        if (!SameCollider(component.m_spheres[i], synced.collider))
+            return false;
+        const float radius = synced.collider.geometry.radius * scale.x;
+        if (!Usable(radius) || !SameSize(synced.radius, radius))
+            return false;
+    }
+    return true;
+}
+
+void PhysicsSystem::PushShapes(PxRigidActor& actor, const PhysicsComponent& component,
+                               const TransformComponent& transform, Synced* record) {
     // Shape sizes follow the world scale: boxes first, then spheres, by index.
     const Math::Vec3 scale = WorldScale(transform);
+    if (record && record->shapesActor == &actor && ShapesAgree(component, scale, *record))
+        return;
     const PxU32 shapeCount = actor.getNbShapes();
     std::vector<PxShape*>& shapes = pushShapes;  // kept from step to step
     shapes.resize(shapeCount);
     actor.getShapes(shapes.data(), shapeCount);
-    auto usable = [](float value) { return std::isfinite(value) && value > 0.0f; };
-    // A world scale decomposed from a rotating matrix wobbles in its last bits; such a change
-    // is no resize (a resize rebuilds the body's collision shape).
-    auto same = [](float a, float b) { return std::fabs(a - b) <= 1e-5f * std::max(std::fabs(a), std::fabs(b)); };
+    // The record holds only when every collider has its shape, of its kind, at its offset; until
+    // then each step offers them again (a refused offset with its message again).
+    bool agree = component.m_boxes.size() + component.m_spheres.size() <= shapes.size();
+    auto place = [&agree](PxShape& shape, const PxTransform& offset) {
+        shape.setLocalPose(offset);
+        const PxTransform now = shape.getLocalPose();
+        agree = agree && std::memcmp(&now, &offset, sizeof offset) == 0;
+    };
+    if (record) {
+        record->boxes.clear();
+        record->spheres.clear();
+    }
     size_t index = 0;
     for (const Component::BoxCollider& box : component.m_boxes) {
         if (index >= shapes.size())
-            return;
+            break;
         PxShape* shape = shapes[index++];
-        const PxVec3 h(box.geometry.halfExtents.x * scale.x, box.geometry.halfExtents.y * scale.y,
-                       box.geometry.halfExtents.z * scale.z);
+        const PxVec3 h = BoxSize(box, scale);
         PxBoxGeometry current;
-        if (shape->getBoxGeometry(current) && usable(h.x) && usable(h.y) && usable(h.z)) {
-            if (!same(current.halfExtents.x, h.x) || !same(current.halfExtents.y, h.y) ||
-                !same(current.halfExtents.z, h.z))
+        if (shape->getBoxGeometry(current) && Usable(h.x) && Usable(h.y) && Usable(h.z)) {
+            if (!SameSize(current.halfExtents.x, h.x) || !SameSize(current.halfExtents.y, h.y) ||
+                !SameSize(current.halfExtents.z, h.z))
                 shape->setGeometry(PxBoxGeometry(h));
-            shape->setLocalPose(box.offset);
+            place(*shape, box.offset);
+            if (record && shape->getBoxGeometry(current))
+                record->boxes.push_back({box, current.halfExtents});
+        } else {
+            agree = false;
         }
     }
     for (const Component::SphereCollider& sphere : component.m_spheres) {
         if (index >= shapes.size())
-            return;
+            break;
         PxShape* shape = shapes[index++];
         const float radius = sphere.geometry.radius * scale.x;
         PxSphereGeometry current;
-        if (shape->getSphereGeometry(current) && usable(radius)) {
-            if (!same(current.radius, radius))
+        if (shape->getSphereGeometry(current) && Usable(radius)) {
+            if (!SameSize(current.radius, radius))
                 shape->setGeometry(PxSphereGeometry(radius));
-            shape->setLocalPose(sphere.offset);
+            place(*shape, sphere.offset);
+            if (record && shape->getSphereGeometry(current))
+                record->spheres.push_back({sphere, current.radius});
+        } else {
+            agree = false;
         }
+    }
+    if (record)
+        record->shapesActor = agree ? &actor : nullptr;
+}
+
+void PhysicsSystem::PushLink(Entity entity, PxRigidActor& actor) {
+    // A link: each joint on the way to the root takes its entity's local pose.
+    auto* link = static_cast<PxArticulationLink*>(&actor);
+    Entity current = entity;
+    for (;;) {
+        PxArticulationJointBase* joint = link->getInboundJoint();
+        if (!joint) {
+            link->setGlobalPose(LocalPose(current));
+            break;
+        }
+        joint->setParentPose(LocalPose(current));
+        const Entity parent = mWorld->Entities().GetParent(current);
+        if (parent == BKCS::NoEntity)
+            break;
+        link = &joint->getParentArticulationLink();
+        current = parent;
+        if (link->userData != nullptr)
+            break;  // that entity pushes its own link
     }
 }
 
@@ -393,7 +493,12 @@ void PhysicsSystem::WriteBack(Entity entity, const PhysicsComponent& component, 
                 break;
         }
     } else {
-        store(entity, actor.getGlobalPose());
+        const PxTransform pose = actor.getGlobalPose();
+        store(entity, pose);
+        Synced& synced = SyncedOf(entity);
+        synced.actor = &actor;
+        synced.poseStep = steps_;
+        synced.pose = pose;
     }
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "components/PhysicsComponent.h"
 #include "core/MathTypes.h"
 #include "core/TypeName.h"
 #include "ecs/Entity.h"
@@ -144,8 +145,42 @@ private:
     template <class Hit, class Test>
     std::vector<Hit> Query(Test&& test);
 
+    // What a plain actor was last made to agree with, per entity. Transforms and colliders are
+    // written in many places, several of them straight into the members (the inspector's widgets,
+    // generic member writes from boards, whole-component copies), so the push compares each body
+    // with this record, in this system's own memory, rather than asking Bullet and the shapes.
+    // A collider as its shape was given it, with the size the shape has.
+    struct SyncedBox {
+        Component::BoxCollider collider;
+        physx::PxVec3 size;
+    };
+    struct SyncedSphere {
+        Component::SphereCollider collider;
+        float radius = 0.0f;
+    };
+    struct Synced {
+        const physx::PxRigidActor* actor = nullptr;  // the pose below is this actor's
+        uint64_t poseStep = 0;                       // steps_ when the actor's pose was `pose`
+        physx::PxTransform pose;
+        const physx::PxRigidActor* shapesActor = nullptr;  // the colliders below are this actor's
+        std::vector<SyncedBox> boxes;
+        std::vector<SyncedSphere> spheres;
+    };
+    Synced& SyncedOf(Entity entity);
+    static bool ShapesAgree(const Component::PhysicsComponent& component, const Math::Vec3& scale,
+                            const Synced& record);
+    // Put the transform's pose (not on a link) and the colliders' sizes and offsets on the actor,
+    // unless the record says it has them; the record learns what the actor now has. A link's
+    // shapes keep no record (null).
+    void PushPose(physx::PxRigidActor& actor, const Component::TransformComponent& transform, Synced& synced);
+    void PushShapes(physx::PxRigidActor& actor, const Component::PhysicsComponent& component,
+                    const Component::TransformComponent& transform, Synced* record);
+    void PushLink(Entity entity, physx::PxRigidActor& actor);
+
     BKCS::EntitySet unreached;  // of this play run
     std::vector<physx::PxShape*> pushShapes;
+    std::vector<Synced> synced_;  // by entity
+    uint64_t steps_ = 0;          // steps of this system so far
 };
 
 }  // namespace BK::System

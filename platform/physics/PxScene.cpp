@@ -401,7 +401,24 @@ int BeginGathering(SceneState& s) {
 // report reads. Returns whether a trigger pair touched.
 bool StampTouches(SceneState& s, int manifolds) {
     bool triggersTouched = false;
+    // The manifolds have left the cache by the end of the step, and each costs a miss when its
+    // count and bodies are read (they sit at its end, after its points), as does the record it
+    // names: those of a few manifolds ahead are asked for while this one is looked at.
+    btPersistentManifold* const* all = s.dispatcher.getInternalManifoldPointer();
+    constexpr int Ahead = 8;
+    auto prefetch = [&s, all](int m) {
+        const char* end = reinterpret_cast<const char*>(all[m] + 1);
+        __builtin_prefetch(end - 1);
+        __builtin_prefetch(end - 65);
+        // And the record the slot named last step.
+        if (const size_t known = s.slotRecords[static_cast<size_t>(m)]; known != 0 && known <= s.touches.size())
+            __builtin_prefetch(&s.touches[known - 1]);
+    };
+    for (int m = 0; m < std::min(Ahead, manifolds); ++m)
+        prefetch(m);
     for (int m = 0; m < manifolds; ++m) {
+        if (m + Ahead < manifolds)
+            prefetch(m + Ahead);
         const btPersistentManifold* manifold = s.dispatcher.getManifoldByIndexInternal(m);
         const int count = manifold->getNumContacts();
         if (count == 0)

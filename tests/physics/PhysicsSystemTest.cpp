@@ -201,6 +201,155 @@ TEST_F(PhysicsSystemTest, SettingsReachTheBody) {
     EXPECT_NEAR(box.halfExtents.x, 1.5f, 1e-5f);
 }
 
+// Transforms and colliders are written in many places, often straight into the members (the
+// inspector's widgets, scripts, boards, whole-component copies); whatever writes them between two
+// steps, Bullet has the body where the transform says after the next step. Each case lets the
+// body settle for a few steps (the push then has nothing to do), writes, and steps once more.
+TEST_F(PhysicsSystemTest, EveryWriteReachesTheBodyAtTheNextStep) {
+    const PxQuat quarter(0.0f, 0.70710677f, 0.0f, 0.70710677f);  // a quarter turn about y
+    struct Case {
+        const char* name;
+        uint32_t colType;
+        std::function<void(Entity)> write;
+        std::function<void(Entity)> check;
+    };
+    auto at = [this](Vec3 expected) {
+        return [this, expected](Entity e) {
+            const PxTransform pose = P(e).actor->getGlobalPose();
+            EXPECT_NEAR(pose.p.x, expected.x, 1e-5f);
+            EXPECT_NEAR(pose.p.y, expected.y, 1e-5f);
+            EXPECT_NEAR(pose.p.z, expected.z, 1e-5f);
+            EXPECT_NEAR(T(e).position.x, expected.x, 1e-5f);  // and the transform agrees
+        };
+    };
+    auto shape = [this](Entity e) {
+        PxShape* first = nullptr;
+        P(e).actor->getShapes(&first, 1);
+        return first;
+    };
+    auto halfX = [this, shape](float expected) {
+        return [this, shape, expected](Entity e) {
+            PxBoxGeometry box;
+            ASSERT_TRUE(shape(e)->getBoxGeometry(box));
+            EXPECT_NEAR(box.halfExtents.x, expected, 1e-5f);
+        };
+    };
+    const Case cases[] = {
+        {"a dynamic body's position", 0, [this](Entity e) { T(e).position = Vec3(3, 1, 0); }, at(Vec3(3, 1, 0))},
+        {"a static body's position", 1, [this](Entity e) { T(e).position = Vec3(3, 1, 0); }, at(Vec3(3, 1, 0))},
+        {"a kinematic body's position", 2, [this](Entity e) { T(e).position = Vec3(3, 1, 0); }, at(Vec3(3, 1, 0))},
+        {"a trigger's position", 3, [this](Entity e) { T(e).position = Vec3(3, 1, 0); }, at(Vec3(3, 1, 0))},
+        {"a rotation", 1,
+         [this, quarter](Entity e) { T(e).rotation = BK::Math::Quat(quarter.w, quarter.x, quarter.y, quarter.z); },
+         [this, quarter](Entity e) {
+             const PxQuat q = P(e).actor->getGlobalPose().q;
+             EXPECT_NEAR(std::fabs(q.x * quarter.x + q.y * quarter.y + q.z * quarter.z + q.w * quarter.w), 1.0f, 1e-5f);
+         }},
+        {"the whole transform, copied over", 0,
+         [this](Entity e) {
+             TransformComponent moved = T(e);
+             moved.position = Vec3(-2, 0, 4);
+             T(e) = moved;
+         },
+         at(Vec3(-2, 0, 4))},
+        {"a position written back to where it was before the last step", 0,
+         [this](Entity e) {
+             Dynamic(e)->setLinearVelocity(PxVec3(6, 0, 0));
+             Run(1);
+             T(e).position = Vec3(0, 0, 0);
+             Dynamic(e)->setLinearVelocity(PxVec3(0, 0, 0));
+         },
+         at(Vec3(0, 0, 0))},
+        {"the scale, with the matrices", 1,
+         [this](Entity e) {
+             T(e).scale = Vec3(3, 1, 1);
+             local->Update(0);
+             global->Update(0);
+         },
+         halfX(1.5f)},
+        {"a box's half extents", 1, [this](Entity e) { P(e).m_boxes[0].geometry.halfExtents.x = 2.0f; }, halfX(2.0f)},
+        {"a box's offset", 1, [this](Entity e) { P(e).m_boxes[0].offset.p = PxVec3(0, 2, 0); },
+         [this, shape](Entity e) { EXPECT_EQ(shape(e)->getLocalPose().p.y, 2.0f); }},
+        {"a box's size back to the one before", 1,
+         [this](Entity e) {
+             P(e).m_boxes[0].geometry.halfExtents.x = 2.0f;
+             Run(1);
+             P(e).m_boxes[0].geometry.halfExtents.x = 0.5f;
+         },
+         halfX(0.5f)},
+        {"a move while the entity is inactive", 0,
+         [this](Entity e) {
+             world.SetEntityActive(e, false);
+             Run(1);
+             T(e).position = Vec3(0, 5, 0);
+             world.SetEntityActive(e, true);
+         },
+         at(Vec3(0, 5, 0))},
+        {"a move by a fixed-update handler, after the write-back", 1,
+         [this](Entity e) {
+             struct Mover {
+             } mover;
+             Subscribe<BlackboardFixedUpdateEvent>(&mover, [this, e](const BlackboardFixedUpdateEvent*) {
+                 T(e).position = Vec3(0, 0, 7);
+                 return false;
+             });
+             Run(1);
+             Unsubscribe(&mover);
+         },
+         at(Vec3(0, 0, 7))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Entity e = Body({0, 0, 0}, c.colType);
+        Play();
+        ASSERT_NE(P(e).actor, nullptr);
+        Run(3);
+        c.write(e);
+        Run(1);
+        c.check(e);
+        Publish(SceneStopEvent());
+        world.DestroyEntity(e);
+    }
+}
+
+// A body that stops being written back (its kind changed during play) is put back where its
+// transform says every step, as Bullet moves it on in each.
+TEST_F(PhysicsSystemTest, ABodyNoLongerWrittenBackFollowsItsTransformEachStep) {
+    const Entity e = Body({0, 0, 0}, 0);
+    Play();
+    Dynamic(e)->setLinearVelocity(PxVec3(6, 0, 0));
+    Run(1);
+    const float x = T(e).position.x;
+    EXPECT_NEAR(x, 0.1f, 1e-4f);
+    P(e).colType = 1;
+    Run(3);
+    EXPECT_EQ(T(e).position.x, x);
+    EXPECT_NEAR(P(e).actor->getGlobalPose().p.x, x + 0.1f, 1e-4f);  // one step on from the transform
+}
+
+// After stop and play again the new actors start from the transforms and follow later writes,
+// whatever the old ones were told.
+TEST_F(PhysicsSystemTest, ANewPlayRunFollowsTheTransformsAgain) {
+    const Entity e = Body({0, 0, 0}, 1);
+    Play();
+    Run(2);
+    Publish(SceneStopEvent());
+    T(e).position = Vec3(4, 0, 0);
+    Play();
+    Run(1);
+    EXPECT_NEAR(P(e).actor->getGlobalPose().p.x, 4.0f, 1e-6f);
+    T(e).position = Vec3(0, 0, 0);
+    Run(1);
+    EXPECT_NEAR(P(e).actor->getGlobalPose().p.x, 0.0f, 1e-6f);
+    // A component copied over its own mid-play gets a new actor, which follows too.
+    P(e) = PhysicsComponent(P(e));
+    Run(1);
+    ASSERT_NE(P(e).actor, nullptr);
+    T(e).position = Vec3(-3, 0, 0);
+    Run(1);
+    EXPECT_NEAR(P(e).actor->getGlobalPose().p.x, -3.0f, 1e-6f);
+}
+
 TEST_F(PhysicsSystemTest, BodiesCollideAndEventsArriveAfterTheStep) {
     const Entity wall = Body({0, 0, 0}, 1);
     const Entity box = Body({-3, 0, 0}, 0);
