@@ -39,7 +39,7 @@ constexpr int Boxes = Side * Side * Side;
 constexpr float Step = 1.0f / 60.0f;
 constexpr int Steps = 600;
 constexpr int DefaultRounds = 5;
-constexpr double Goal = 1.1;
+constexpr double Goal = 1.05;
 
 // Box i starts in a loose grid and heads for the centre.
 void Start(int i, float position[3], float velocity[3]) {
