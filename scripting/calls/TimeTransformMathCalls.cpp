@@ -90,13 +90,14 @@ namespace Transform {
 
 namespace {
 
-// The local matrix, then the world matrices of the entity and its descendants.
-void Refresh(BKCS::Entity entity) {
+// The local matrix, then the world matrices of the entity and its descendants; `transform` is
+// the entity's.
+void Refresh(BKCS::Entity entity, TransformComponent& transform) {
     Engine::GameWindow* engine = EngineContext();
     if (engine->transformSystem)
-        engine->transformSystem->UpdateModelMatrix(entity);
+        engine->transformSystem->UpdateModelMatrix(entity, transform);
     if (engine->parentChildTransformSystem)
-        engine->parentChildTransformSystem->UpdateWorldMatrix(entity);
+        engine->parentChildTransformSystem->UpdateWorldMatrix(entity, transform);
 }
 
 template <class R, class Read>
@@ -114,7 +115,7 @@ void Set(const char* call, int32_t id, Write&& write) noexcept {
         if (!transform)
             return;
         write(*transform);
-        Refresh(ToEntity(id));
+        Refresh(ToEntity(id), *transform);
     });
 }
 
