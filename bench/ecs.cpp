@@ -1,6 +1,7 @@
 // ECS at its full size: entity creation and destruction, component addition and removal, and a
 // system iterating 5000 entities with two components beside a plain loop over two arrays doing
-// the same update. The two iteration sides run in turn, round after round, in this one process;
+// the same update. The two iteration sides run in turn, round after round, each round in the
+// other order than the one before, in this one process;
 // the summary prints nanoseconds per entity, the ratio of each round (min / median / max) and the
 // goals: iteration at most 3x the plain loop, creation and addition within their time budgets.
 #include <benchmark/benchmark.h>
@@ -137,8 +138,10 @@ void PlainLoop(benchmark::State& state) {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     for (int round = 0; round < Rounds; ++round) {
-        benchmark::RegisterBenchmark(RoundName("iteration", "engine", round).c_str(), SystemIteration);
-        benchmark::RegisterBenchmark(RoundName("iteration", "peer", round).c_str(), PlainLoop);
+        // The iteration's sides in the other order than the round before, as RegisterAlternating.
+        for (const bool engineSide : {round % 2 == 0, round % 2 != 0})
+            benchmark::RegisterBenchmark(RoundName("iteration", engineSide ? "engine" : "peer", round).c_str(),
+                                         engineSide ? SystemIteration : PlainLoop);
         benchmark::RegisterBenchmark(RoundName("create_destroy", "engine", round).c_str(), CreateDestroy);
         benchmark::RegisterBenchmark(RoundName("add_remove", "engine", round).c_str(), AddRemoveComponent);
     }

@@ -1,19 +1,23 @@
-// Scripted entities moving themselves, in whole frames, beside Godot 3 doing the same: 5000
-// entities with one C# script each, whose Update reads its local position
-// (BK.Transform::GetLocalPosition) and writes it back moved (BK.Transform::SetPosition, which
-// refreshes the local and world matrices); the peer is the project in bench/godot/scripts/, 5000
-// Spatial nodes whose own _process reads and writes their translation. Both sides run game frames
-// without vertical sync or frame cap: here the engine context started in game mode on a copy of
-// the sample game's resources (message pump, frame, buffer swap), there Godot 3 as a child
-// process that times its own frames after a warm-up ("godot3" in a window, or the headless
-// "godot3-server"; `make bench` installs godot3). Both draw their empty scene into a 64 x 36
-// window with Mesa's software rasteriser on the drawing thread (LP_NUM_THREADS=0), so that the
-// frame is the scripts and the frame loop, as in the headless peer, and not the rasteriser's
-// threads waiting for a loaded machine; the engine's frame without scripted entities is printed
-// beside it. The sides take turns, round after round, so the machine's load reaches both alike;
-// each round gives one ratio engine / peer, printed as min / median / max against the goal.
-// Without Godot 3 the peer is not run and the engine's frames are printed alone. Needs an X
-// display (Xvfb).
+// Scripted entities moving themselves, in whole frames, beside Godot 3 doing the same: 4999
+// entities (the world's every id but the camera's) with one C# script each, whose Update reads
+// its local position (BK.Transform::GetLocalPosition) and writes it back moved
+// (BK.Transform::SetPosition, which refreshes the local and world matrices); the peer is the
+// project in bench/godot/scripts/, as many Spatial nodes whose own _process reads and writes
+// their translation. Both sides run game frames without vertical sync or frame cap: here the
+// engine context started in game mode on a copy of the sample game's resources (message pump,
+// frame, buffer swap), there Godot 3 as a child process that times its own frames after a
+// warm-up ("godot3" in a window, or the headless "godot3-server"; `make bench` installs godot3).
+// Both draw the same empty scene, one camera looking at nothing and no post-processing effects
+// (the engine's scene turns bloom off, the peer's has no environment), into a 64 x 36 window
+// with Mesa's software rasteriser on the drawing thread (LP_NUM_THREADS=0), so that the frame is
+// the scripts and the frame loop, as in the headless peer, and not the rasteriser's threads
+// waiting for a loaded machine; the engine's frame without scripted entities is printed beside
+// it. A camera on both sides rather than none: without one the peer draws nothing, while the
+// engine still post-processes and presents its image, as it must for a video, which is drawn
+// without a camera. The sides take turns, round after round, each round in the other order
+// than the one before, so the machine's load reaches both alike; each round gives one ratio
+// engine / peer, printed as min / median / max against the goal. Without Godot 3 the peer is
+// not run and the engine's frames are printed alone. Needs an X display (Xvfb).
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <signal.h>
@@ -54,8 +58,9 @@ constexpr int Rounds = 5;
 constexpr int WarmUpFrames = 120;  // each round, on each side
 constexpr int Frames = 600;        // timed, each round, on each side
 constexpr double Goal = 1.0;       // engine / Godot 3, whole frames, at most
-constexpr double Aim = 0.8;
+constexpr double Aim = 0.6;
 constexpr const char* Resolution = "64x36";
+constexpr uint32_t Scripted = MaxEntities - 1;  // the world's every id but the camera's
 
 constexpr const char* MoverScript = R"(namespace BK
 {
@@ -112,7 +117,9 @@ struct ScriptedGame {
             << size.substr(size.find('x') + 1)
             << "\nTargetFPS 0\nDebugConsole 0\nFullscreen 0\nResourceDir Resources\nEditorActive 0\nVSync 0\n"
                "StartingScene Empty\n";
-        std::ofstream(game / "Resources" / "Scenes" / "Empty.scene") << "{\n    \"Entities\": []\n}\n";
+        // No post-processing effects: the peer's scene has no environment, so no glow either.
+        std::ofstream(game / "Resources" / "Scenes" / "Empty.scene")
+            << "{\n    \"Entities\": [],\n    \"PostProcessing\": {\n        \"Bloom\": false\n    }\n}\n";
         fs::current_path(game);
         BK::Scripting::RegenerateProject(BK::Scripting::ProjectFolder);
         if (!BK::Scripting::BuildProject(BK::Scripting::ProjectFolder)) {
@@ -123,6 +130,9 @@ struct ScriptedGame {
         BK::Engine::RegisterEngineModule(BK::Scripting::ScriptingModule());
         Engine().Init();
         started = true;
+        // The default camera of a new scene, as the peer's scene has its one camera: without a
+        // camera the peer draws nothing at all while the engine still runs its image passes.
+        Engine().OnGenerateCameras();
         BK::System::MonoSystem* host = BK::System::MonoSystem::Current();
         if (!host || !host->image) {
             error = "the benchmark's script did not load";
@@ -139,7 +149,7 @@ struct ScriptedGame {
         spawned = true;
         BK::System::MonoSystem* host = BK::System::MonoSystem::Current();
         BKCS::World& world = *Engine().GetWorld();
-        for (uint32_t i = 0; i < MaxEntities; ++i) {
+        for (uint32_t i = 0; i < Scripted; ++i) {
             const Entity entity = world.CreateEntity();
             if (i == 0)
                 first = entity;
@@ -232,7 +242,7 @@ GodotRun RunGodot(const std::string& godot, const fs::path& project) {
                                           Resolution,
                                           "--audio-driver",
                                           "Dummy",
-                                          "--count=" + std::to_string(MaxEntities),
+                                          "--count=" + std::to_string(Scripted),
                                           "--warmup=" + std::to_string(WarmUpFrames),
                                           "--frames=" + std::to_string(Frames)};
     std::vector<char*> argv;
@@ -342,24 +352,22 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->Iterations(Frames)
         ->UseRealTime();
-    for (int round = 0; round < Rounds; ++round) {
-        benchmark::RegisterBenchmark(RoundName("BM_ScriptedFrame", "engine", round).c_str(), EngineRound)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(Frames)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark(RoundName("BM_ScriptedFrame", "peer", round).c_str(), PeerRound)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1)
-            ->UseManualTime();
-    }
+    RegisterAlternating("BM_ScriptedFrame", Rounds, EngineRound, PeerRound,
+                        [](benchmark::internal::Benchmark* run, bool engineSide) {
+                            run->Unit(benchmark::kMillisecond);
+                            if (engineSide)
+                                run->Iterations(Frames)->UseRealTime();
+                            else
+                                run->Iterations(1)->UseManualTime();
+                        });
     TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     std::printf(
         "\nScripted entities, %u each reading and writing its position every frame, whole frames at %s "
         "(ms per frame, medians of %d rounds of %d frames):",
-        static_cast<unsigned>(MaxEntities), Resolution, Rounds, Frames);
-    TableRow row = CompareRow(std::to_string(MaxEntities) + " scripted entities, frame / Godot 3", "ms",
+        static_cast<unsigned>(Scripted), Resolution, Rounds, Frames);
+    TableRow row = CompareRow(std::to_string(Scripted) + " scripted entities, frame / Godot 3", "ms",
                               CollectRounds(reporter, "BM_ScriptedFrame", Rounds), Goal);
     if (row.engine <= 0)
         row.missing = "engine not run";

@@ -69,6 +69,11 @@ void TransformSystem::UpdateModelMatrix(Entity entity) {
         WriteModelMatrix(*transform);
 }
 
+void TransformSystem::UpdateModelMatrix(Entity entity, Component::TransformComponent& transform) {
+    if (!mWorld->HasComponent<Component::UITransformComponent>(entity))
+        WriteModelMatrix(transform);
+}
+
 void TransformSystem::UpdateModelMatrixRecursive(Entity entity) {
     VisitSubtree(mWorld->Entities(), entity, [this](Entity e) { UpdateModelMatrix(e); });
 }
@@ -114,20 +119,31 @@ void ParentChildTransformSystem::UpdateWorldMatrix(Entity entity) {
     VisitSubtree(mWorld->Entities(), entity, [this](Entity e) { ComposeWorldMatrix(e); });
 }
 
+void ParentChildTransformSystem::UpdateWorldMatrix(Entity entity, Component::TransformComponent& transform) {
+    // A leaf is the whole subtree (VisitSubtree's shortcut, without the second lookup).
+    if (mWorld->Entities().HasChildren(entity))
+        UpdateWorldMatrix(entity);
+    else
+        ComposeWorldMatrix(entity, transform);
+}
+
 void ParentChildTransformSystem::ComposeWorldMatrix(Entity entity) {
+    auto [transform, found] = mWorld->TryGetComponent<Component::TransformComponent>(entity);
+    if (found)
+        ComposeWorldMatrix(entity, *transform);
+}
+
+void ParentChildTransformSystem::ComposeWorldMatrix(Entity entity, Component::TransformComponent& transform) {
     using Component::TransformComponent;
-    auto [transform, found] = mWorld->TryGetComponent<TransformComponent>(entity);
-    if (!found)
-        return;
     const Entity parent = mWorld->Entities().GetParent(entity);
     if (parent != NoEntity) {
         auto [parentTransform, parentFound] = mWorld->TryGetComponent<TransformComponent>(parent);
         if (parentFound) {
-            transform->worldMatrix = parentTransform->worldMatrix * transform->modelMatrix;
+            transform.worldMatrix = parentTransform->worldMatrix * transform.modelMatrix;
             return;
         }
     }
-    transform->worldMatrix = transform->modelMatrix;  // a root's, as in Update
+    transform.worldMatrix = transform.modelMatrix;  // a root's, as in Update
 }
 
 }  // namespace BK::System

@@ -16,6 +16,10 @@
 #include "ecs/Entity.h"
 #include "ecs/System.h"
 
+namespace BK::Component {
+struct TransformComponent;
+}
+
 namespace BK::System {
 
 // What the two share: the scene list, nothing to set up or end, and a whole update as soon as a
@@ -36,6 +40,8 @@ public:
 
     // Recomputes the entity's local matrix; nothing for a UI entity or one without a transform.
     void UpdateModelMatrix(Entity entity);
+    // The same with the entity's transform already found (the script calls have it at hand).
+    void UpdateModelMatrix(Entity entity, Component::TransformComponent& transform);
     // The entity, then depth first each of its descendants (over copies of the children lists).
     void UpdateModelMatrixRecursive(Entity entity);
 };
@@ -49,10 +55,13 @@ public:
     // The entity's world matrix from its parent's (identity without one), then depth first
     // those of its descendants (over copies of the children lists). UI entities are not skipped.
     void UpdateWorldMatrix(Entity entity);
+    // The same with the entity's transform already found.
+    void UpdateWorldMatrix(Entity entity, Component::TransformComponent& transform);
 
 private:
     // The entity's world matrix alone, from its parent's.
     void ComposeWorldMatrix(Entity entity);
+    void ComposeWorldMatrix(Entity entity, Component::TransformComponent& transform);
 
     // By id: the address of the world matrix of each entity done so far in this update, null
     // for the others (a table rather than a map: an update visits every member).

@@ -71,15 +71,23 @@ BKCS::World* LiveWorld(int32_t id, const char* call, bool quiet = false);
 
 // The entity's component, or null when the id is not a live entity or it has none; both cases
 // print a message naming the call unless quiet (lookups the API defines as silent pass quiet).
+// `world` is the running world (CallWorld), for a caller that has it at hand; a live entity's
+// component is found inline (scripts ask for one in nearly every call), the rest is LiveWorld's.
 template <class T>
-T* Find(int32_t id, const char* call, bool quiet = false) {
-    BKCS::World* world = LiveWorld(id, call, quiet);
-    if (!world)
+T* Find(BKCS::World* world, int32_t id, const char* call, bool quiet = false) {
+    const bool live = world && id >= 0 && id < static_cast<int32_t>(MaxEntities) && world->IsAlive(ToEntity(id));
+    if (!live) [[unlikely]] {
+        LiveWorld(id, call, quiet);  // its message
         return nullptr;
+    }
     const auto [component, found] = world->TryGetComponent<T>(ToEntity(id));
-    if (!found && !quiet)
+    if (!found && !quiet) [[unlikely]]
         Report(call, "entity " + std::to_string(id) + " has no " + TypeName<T>());
     return found ? component : nullptr;
+}
+template <class T>
+T* Find(int32_t id, const char* call, bool quiet = false) {
+    return Find<T>(CallWorld(), id, call, quiet);
 }
 
 // Direct calls expect the component and say when it is missing; guarded calls pass over a

@@ -90,13 +90,13 @@ namespace Transform {
 
 namespace {
 
-// The local matrix, then the world matrices of the entity and its descendants.
-void Refresh(BKCS::Entity entity) {
-    Engine::GameWindow* engine = EngineContext();
+// The local matrix, then the world matrices of the entity and its descendants; `transform` is
+// the entity's.
+void Refresh(Engine::GameWindow* engine, BKCS::Entity entity, TransformComponent& transform) {
     if (engine->transformSystem)
-        engine->transformSystem->UpdateModelMatrix(entity);
+        engine->transformSystem->UpdateModelMatrix(entity, transform);
     if (engine->parentChildTransformSystem)
-        engine->parentChildTransformSystem->UpdateWorldMatrix(entity);
+        engine->parentChildTransformSystem->UpdateWorldMatrix(entity, transform);
 }
 
 template <class R, class Read>
@@ -110,11 +110,12 @@ R Get(const char* call, int32_t id, R neutral, Read&& read) noexcept {
 template <class Write>
 void Set(const char* call, int32_t id, Write&& write) noexcept {
     Guarded(call, [&] {
-        TransformComponent* transform = Find<TransformComponent>(id, call);
+        Engine::GameWindow* engine = EngineContext();
+        TransformComponent* transform = Find<TransformComponent>(engine->GetWorld(), id, call);
         if (!transform)
             return;
         write(*transform);
-        Refresh(ToEntity(id));
+        Refresh(engine, ToEntity(id), *transform);
     });
 }
 

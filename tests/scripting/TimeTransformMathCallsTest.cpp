@@ -113,6 +113,31 @@ namespace BK
         }
     }
 
+    // Moves its entity while another thread collects and the loop itself makes garbage: the
+    // transform calls run without GC state changes, so collections stop the thread inside them.
+    public class CollectedMover : BraskBehaviour
+    {
+        void Run()
+        {
+            bool done = false;
+            var collector = new System.Threading.Thread(() => { while (!System.Threading.Volatile.Read(ref done)) GC.Collect(); });
+            collector.Start();
+            object[] garbage = new object[64];
+            for (int i = 0; i < 20000; ++i)
+            {
+                garbage[i % 64] = new float[16];
+                Vector3 p = Transform.GetLocalPosition(entity);
+                p.x += 1;
+                Transform.SetPosition(entity, p);
+                if (i % 1000 == 0)
+                    GC.Collect();
+            }
+            System.Threading.Volatile.Write(ref done, true);
+            collector.Join();
+            Out.L("moved", Out.V(Transform.GetGlobalPosition(entity)));
+        }
+    }
+
     public class DirectionScript : BraskBehaviour
     {
         void Run(int child, int bare)
@@ -447,6 +472,15 @@ TEST_F(TimeTransformMathCalls, TransformsReadBackAndSettersRefreshTheTreeBeforeT
     };
     for (const std::string& line : messages)
         EXPECT_THAT(printed, HasSubstr(line));
+}
+
+TEST_F(TimeTransformMathCalls, TransformCallsHoldUnderCollectionsFromAnotherThread) {
+    const BKCS::Entity mover = AddScripted("Mover", {"CollectedMover"});
+    Place(mover, Vec3(0, 1, 2));
+    RefreshMatrices();
+    EXPECT_TRUE(Run(mover, "CollectedMover", "Run"));
+    ExpectLines(Numbers(Calls()), {{"moved", {20000, 1, 2}}});
+    EXPECT_EQ(World().GetComponent<TransformComponent>(mover).worldMatrix[3], BK::Math::Vec4(20000, 1, 2, 1));
 }
 
 TEST_F(TimeTransformMathCalls, DirectionsComeFromTheWorldOrLocalMatrixAndTransformDirectionFromTheOwnRotation) {

@@ -3,7 +3,7 @@
 # Arguments after the project: --count=N --warmup=N --frames=N.
 extends Spatial
 
-var count = 5000
+var count = 4999
 var warmup = 120
 var frames = 600
 var frame = 0
