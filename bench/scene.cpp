@@ -1,12 +1,21 @@
 // Scene files of 1000 and 5000 entities (object, transform and renderer components each), saved
-// and loaded through the Serializer, beside a RapidJSON peer doing the same file work: it reads
-// the whole file in one read and parses it in memory, as the engine reads, and pretty-writes the
-// parsed document (the same text, byte for byte) to a temporary file that it flushes, syncs and
-// renames over the target, as the engine saves. Engine and peer run alternately, round after
+// and loaded through the Serializer, beside a RapidJSON peer doing the same file work at its
+// best: it reads the whole file in one read and parses it in memory (in situ, SIMD scans), as the
+// engine reads, and pretty-writes the parsed document (the same text, byte for byte) into a
+// reserved buffer and on to a temporary file that it flushes, syncs and renames over the target,
+// as the engine saves. Engine and peer run alternately, round after
 // round (the side that goes first alternates too); the summary prints each side's median time
 // and the ratio's min / median / max over the rounds against its goal. Also prints the resident
 // memory that a World with all 23 component types registered costs.
 #include <benchmark/benchmark.h>
+
+// The peer parses and writes with RapidJSON's SIMD scans, as the engine's reader scans with its
+// own: SSE4.2 where the build enables it (bench/CMakeLists.txt does on a CPU that has it).
+#if defined(__SSE4_2__)
+#define RAPIDJSON_SSE42
+#elif defined(__SSE2__)
+#define RAPIDJSON_SSE2
+#endif
 #include <rapidjson/document.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
@@ -122,26 +131,38 @@ void LoadScene(int count, benchmark::State& state) {
 
 // [SECTION] Peer --------------------------------------------------------------------------------
 
-// One read of the whole file, then an in-memory parse with the flags the engine reads with.
-bool PeerRead(const std::string& path, rapidjson::Document& document) {
+// A parsed scene file and its text, which the in-situ parse keeps the strings in.
+struct PeerScene {
+    std::unique_ptr<char[]> text;
+    std::size_t size = 0;
+    rapidjson::Document document;
+};
+
+// One read of the whole file into a buffer of its size and a NUL (not zero-filled, as the
+// engine's read), then an in-memory parse with the flags the engine reads with.
+bool PeerRead(const std::string& path, PeerScene& scene) {
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
         return false;
-    std::string text;
+    std::size_t size = 0;
     if (std::fseek(file, 0, SEEK_END) == 0) {
-        text.resize(static_cast<std::size_t>(std::max(0L, std::ftell(file))));
+        size = static_cast<std::size_t>(std::max(0L, std::ftell(file)));
         std::rewind(file);
     }
-    text.resize(std::fread(text.data(), 1, text.size(), file));
+    scene.text = std::make_unique_for_overwrite<char[]>(size + 1);
+    scene.size = std::fread(scene.text.get(), 1, size, file);
     std::fclose(file);
-    document.Parse<rapidjson::kParseFullPrecisionFlag>(text.data(), text.size());
-    return !document.HasParseError();
+    scene.text[scene.size] = '\0';
+    // In situ: strings stay in the text instead of being copied into the pool, which parses
+    // these files about 9% faster than Parse from the same NUL-terminated text.
+    scene.document.ParseInsitu<rapidjson::kParseFullPrecisionFlag>(scene.text.get());
+    return !scene.document.HasParseError();
 }
 
-// The pretty text with a four-blank indent into a fresh buffer, written to a temporary file,
-// flushed, synced and renamed over the target.
-bool PeerWrite(const std::string& path, const rapidjson::Document& document) {
-    rapidjson::StringBuffer buffer;
+// The pretty text with a four-blank indent into a buffer reserved for `capacity` bytes, written
+// to a temporary file, flushed, synced and renamed over the target.
+bool PeerWrite(const std::string& path, const rapidjson::Document& document, std::size_t capacity) {
+    rapidjson::StringBuffer buffer(nullptr, capacity);
     rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
     writer.SetIndent(' ', 4);
     if (!document.Accept(writer))
@@ -170,10 +191,10 @@ void PeerLoad(benchmark::State& state, int count) {
     SceneWorld();
     const std::string path = SceneFile(count);
     for (auto _ : state) {
-        rapidjson::Document document;
-        if (!PeerRead(path, document))
+        PeerScene scene;
+        if (!PeerRead(path, scene))
             state.SkipWithError("the peer could not read the scene");
-        benchmark::DoNotOptimize(document.MemberCount());
+        benchmark::DoNotOptimize(scene.document.MemberCount());
     }
 }
 
@@ -188,12 +209,12 @@ void EngineSave(benchmark::State& state, int count) {
 
 void PeerSave(benchmark::State& state, int count) {
     SceneWorld();
-    rapidjson::Document document;
-    if (!PeerRead(SceneFile(count), document))
+    PeerScene scene;
+    if (!PeerRead(SceneFile(count), scene))
         state.SkipWithError("the peer could not read the scene");
     const std::string path = Folder() + "/peer.scene";
     for (auto _ : state) {
-        if (!PeerWrite(path, document))
+        if (!PeerWrite(path, scene.document, scene.size))
             state.SkipWithError("the peer could not write the scene");
     }
 }
@@ -229,9 +250,9 @@ void RegisterRounds() {
 void CheckSameText() {
     SceneWorld();
     for (const int count : Counts) {
-        rapidjson::Document document;
+        PeerScene scene;
         const std::string peer = Folder() + "/peer-check.scene";
-        if (!PeerRead(SceneFile(count), document) || !PeerWrite(peer, document) ||
+        if (!PeerRead(SceneFile(count), scene) || !PeerWrite(peer, scene.document, scene.size) ||
             ReadText(peer) != ReadText(SceneFile(count)))
             std::printf("Warning: the peer does not write the engine's text for %d entities.\n", count);
     }

@@ -259,9 +259,8 @@ void Derived_Class<T>::Deserialize(const rapidjson::Value& value, void* object) 
                 return;
             }
             for (const auto& [key, member] : members) {
-                const auto found = value.FindMember(key.c_str());
-                if (found != value.MemberEnd())
-                    member->Deserialize(found->value, object);
+                if (const rapidjson::Value* found = Serialization::FindMember(value, key))
+                    member->Deserialize(*found, object);
             }
             break;
         case Mode::Own:

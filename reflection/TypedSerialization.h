@@ -27,10 +27,10 @@ bool Deserialize(const rapidjson::Value& object, const char* name, T* target) {
     Reflection::Base_Class* descriptor = Reflection::ClassOf<T>();
     if (!descriptor || !object.IsObject())
         return false;
-    const auto found = object.FindMember(name);
-    if (found == object.MemberEnd())
+    const rapidjson::Value* found = Serialization::FindMember(object, name);
+    if (!found)
         return false;
-    descriptor->Deserialize(found->value, target);
+    descriptor->Deserialize(*found, target);
     return true;
 }
 

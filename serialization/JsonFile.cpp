@@ -339,24 +339,25 @@ bool IsDigit(char c) {
 }
 
 // The first byte at or after p that is no blank. A pretty file is mostly indentation: after the
-// first byte it tests 16 at a time. The NUL ending the text is no blank, so no load starts past it.
+// first byte it looks for the end of a run of spaces 16 bytes at a time, and goes on past a line
+// end or tab found there. The NUL ending the text is no blank, so no load starts past it.
 const char* SkipBlanks(const char* p) {
     if (!IsBlank(*p))
         return p;
     ++p;
 #if defined(__SSE2__)
     const __m128i space = _mm_set1_epi8(' ');
-    const __m128i lineFeed = _mm_set1_epi8('\n');
-    const __m128i carriageReturn = _mm_set1_epi8('\r');
-    const __m128i tab = _mm_set1_epi8('\t');
-    for (;; p += 16) {
+    for (;;) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i blank =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, space), _mm_cmpeq_epi8(bytes, lineFeed)),
-                         _mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturn), _mm_cmpeq_epi8(bytes, tab)));
-        const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFFu;
-        if (others != 0)
-            return p + __builtin_ctz(others);
+        const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, space))) & 0xFFFFu;
+        if (others == 0) {
+            p += 16;
+            continue;
+        }
+        p += __builtin_ctz(others);
+        if (!IsBlank(*p))
+            return p;
+        ++p;
     }
 #else
     while (IsBlank(*p))
@@ -388,6 +389,36 @@ const char* ScanPlainRun(const char* p) {
 }
 
 // [SECTION] Number conversion --------------------------------------------------------------------
+
+// The double of a number text of the JSON grammar without exponent whose digits, leading zeros
+// included, make an integer below 2^53 with at most 22 of them after the point: that integer and
+// the power of ten are exact doubles, so their quotient is the correctly rounded value of the text,
+// what std::from_chars finds, in one division. False for every other text.
+bool ExactDecimal(const char* p, const char* end, double& value) {
+    static constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const bool minus = *p == '-';
+    p += minus;
+    if (end - p > 17)  // at most 17 digits: the integer below cannot overflow
+        return false;
+    uint64_t digits = 0;
+    const char* point = end;
+    for (const char* q = p; q < end; ++q) {
+        if (*q == '.') {
+            point = q;
+            continue;
+        }
+        if (!IsDigit(*q))
+            return false;  // an exponent
+        digits = digits * 10 + static_cast<unsigned>(*q - '0');
+    }
+    const std::ptrdiff_t fraction = point == end ? 0 : end - point - 1;
+    if (digits > (uint64_t{1} << 53) || fraction > 22)
+        return false;
+    const double quotient = static_cast<double>(digits) / powersOfTen[fraction];
+    value = minus ? -quotient : quotient;
+    return true;
+}
 
 // A number text of the JSON grammar that std::from_chars finds outside the range of a double:
 // whether it is too large (true) or so small that it rounds to zero (false), told by the power of
@@ -506,6 +537,35 @@ inline void Reader::ScanCopyUnescapedString(Serialization::TextStream& is, Stack
     }
 }
 
+// A string without escapes, the common case, goes from the text to the handler in one copy; one
+// with an escape, or that the text ends inside, is the reader's, its plain start copied once.
+template <>
+template <>
+void Reader::ParseString<Serialization::ParseFlags>(Serialization::TextStream& is, Serialization::DepthLimit& handler,
+                                                    bool isKey) {
+    const char* const start = is.src_ + 1;  // past the opening quote
+    const char* const end = Serialization::ScanPlainRun(start);
+    bool accepted;
+    if (*end == '"') {
+        is.src_ = end + 1;
+        const auto length = static_cast<SizeType>(end - start);
+        accepted = isKey ? handler.Key(start, length, true) : handler.String(start, length, true);
+    } else {
+        StackStream<char> stackStream(stack_);
+        const auto plain = static_cast<SizeType>(end - start);
+        if (plain > 0)
+            std::memcpy(stackStream.Push(plain), start, plain);
+        is.src_ = end;
+        ParseStringToStream<Serialization::ParseFlags, UTF8<>, UTF8<>>(is, stackStream);
+        RAPIDJSON_PARSE_ERROR_EARLY_RETURN_VOID;
+        const auto length = static_cast<SizeType>(stackStream.Length()) - 1;
+        const char* const text = stackStream.Pop();
+        accepted = isKey ? handler.Key(text, length, true) : handler.String(text, length, true);
+    }
+    if (RAPIDJSON_UNLIKELY(!accepted))
+        RAPIDJSON_PARSE_ERROR(kParseErrorTermination, is.Tell());
+}
+
 // The grammar and the error codes and offsets are the reader's. The kind is the reader's too: an
 // integer text (no '.', 'e' or 'E') that fits 32 bits is an Int or Uint, one that fits 64 bits an
 // Int64 or Uint64, and every other number a double; the double is the correctly rounded value of
@@ -568,13 +628,15 @@ void Reader::ParseNumber<Serialization::ParseFlags>(Serialization::TextStream& i
         accepted = handler.Int64(static_cast<int64_t>(0u - magnitude));
     } else {
         double value = 0.0;
-        const auto [end, error] = std::from_chars(start, p, value);
-        RAPIDJSON_ASSERT(end == p);
-        (void)end;
-        if (error == std::errc::result_out_of_range) {
-            if (Serialization::AboveDoubleRange(start, p))
-                RAPIDJSON_PARSE_ERROR(kParseErrorNumberTooBig, startOffset);
-            value = minus ? -0.0 : 0.0;
+        if (!Serialization::ExactDecimal(start, p, value)) {
+            const auto [end, error] = std::from_chars(start, p, value);
+            RAPIDJSON_ASSERT(end == p);
+            (void)end;
+            if (error == std::errc::result_out_of_range) {
+                if (Serialization::AboveDoubleRange(start, p))
+                    RAPIDJSON_PARSE_ERROR(kParseErrorNumberTooBig, startOffset);
+                value = minus ? -0.0 : 0.0;
+            }
         }
         accepted = handler.Double(value);
     }

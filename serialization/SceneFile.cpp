@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "ecs/World.h"
 #include "platform/Log.h"
@@ -42,24 +44,28 @@ std::string CheckIdList(const Value& list, const char* what, const std::array<bo
     return {};
 }
 
-// Everything the reader relies on, checked before the World is touched; empty when the file is sound.
-std::string CheckScene(const Value& root, const std::map<std::string, Serialization::SerializarInterface*>& sections) {
+// Everything the reader relies on, checked before the World is touched; empty when the file is
+// sound. `ids` receives the id of each entity element: the stored one, or the lowest id no earlier
+// element used.
+std::string CheckScene(const Value& root, const std::map<std::string, Serialization::SerializarInterface*>& sections,
+                       std::vector<Entity>& ids) {
+    ids.clear();
     std::array<bool, MaxEntities> inFile{};
     const auto entities = root.FindMember("Entities");
     if (entities != root.MemberEnd()) {
         if (!entities->value.IsArray())
             return "\"Entities\" is not an array";
+        ids.reserve(entities->value.Size());
         std::size_t index = 0;
         Entity nextImplicit = 0;
         for (const Value& element : entities->value.GetArray()) {
             if (!element.IsObject())
                 return Format("entity element %zu is not an object", index);
             Entity id;
-            const auto idMember = element.FindMember("id");
-            if (idMember != element.MemberEnd()) {
-                if (!idMember->value.IsUint64())
+            if (const Value* idMember = Serialization::FindMember(element, "id")) {
+                if (!idMember->IsUint64())
                     return Format("entity element %zu has an \"id\" that is not a non-negative integer", index);
-                id = static_cast<Entity>(idMember->value.GetUint64());
+                id = static_cast<Entity>(idMember->GetUint64());
                 if (id >= MaxEntities)
                     return Format("entity element %zu has id %llu, outside 0 to %zu", index, id, MaxEntities - 1);
             } else {
@@ -73,11 +79,12 @@ std::string CheckScene(const Value& root, const std::map<std::string, Serializat
             if (inFile[id])
                 return Format("entity id %llu appears twice in \"Entities\"", id);
             inFile[id] = true;
-            const auto tag = element.FindMember("tag");
-            if (tag != element.MemberEnd() && !tag->value.IsString())
+            ids.push_back(id);
+            const Value* tag = Serialization::FindMember(element, "tag");
+            if (tag && !tag->IsString())
                 return Format("entity %llu has a \"tag\" that is not a string", id);
-            const auto word = element.FindMember("componentActive");
-            if (word != element.MemberEnd() && !word->value.IsUint64())
+            const Value* word = Serialization::FindMember(element, "componentActive");
+            if (word && !word->IsUint64())
                 return Format("entity %llu has a \"componentActive\" that is not a non-negative integer", id);
             ++index;
         }
@@ -127,32 +134,6 @@ std::string CheckScene(const Value& root, const std::map<std::string, Serializat
     return {};
 }
 
-// The id of each entity element of a checked file: the stored one, or the lowest id no earlier
-// element used.
-std::vector<Entity> ElementIds(const Value& root) {
-    std::vector<Entity> ids;
-    const auto elements = root.FindMember("Entities");
-    if (elements == root.MemberEnd())
-        return ids;
-    std::array<bool, MaxEntities> used{};
-    Entity nextImplicit = 0;
-    ids.reserve(elements->value.Size());
-    for (const Value& element : elements->value.GetArray()) {
-        const auto idMember = element.FindMember("id");
-        Entity id;
-        if (idMember != element.MemberEnd()) {
-            id = idMember->value.GetUint64();
-        } else {
-            while (used[nextImplicit])
-                ++nextImplicit;
-            id = nextImplicit;
-        }
-        used[id] = true;
-        ids.push_back(id);
-    }
-    return ids;
-}
-
 }  // namespace
 
 // [SECTION] Entity tables shared with the prefab file ----------------------------------------
@@ -166,18 +147,18 @@ void Serializer::WriteTag(Entity entity) {
 }
 
 void Serializer::ReadTag(Entity entity, const Value& element) {
-    const auto tag = element.FindMember("tag");
-    if (tag == element.MemberEnd() || !tag->value.IsString())
+    const Value* tag = Serialization::FindMember(element, "tag");
+    if (!tag || !tag->IsString())
         return;
-    world->SetTag(entity, tag->value.GetString());  // a name not yet known is registered
+    world->SetTag(entity, tag->GetString());  // a name not yet known is registered
 }
 
 void Serializer::ReadComponentActive(Entity entity, const Value& element) {
-    const auto member = element.FindMember("componentActive");
-    if (member == element.MemberEnd() || !member->value.IsUint64())
+    const Value* member = Serialization::FindMember(element, "componentActive");
+    if (!member || !member->IsUint64())
         return;
     // Low 32 bits; the world drops the bits of components the entity lacks.
-    world->SetActiveComponents(entity, Signature(static_cast<uint32_t>(member->value.GetUint64())));
+    world->SetActiveComponents(entity, Signature(static_cast<uint32_t>(member->GetUint64())));
 }
 
 // [SECTION] Saving ---------------------------------------------------------------------------
@@ -266,7 +247,7 @@ bool Serializer::ParseSceneFile() {
         Platform::Log(Platform::LogLevel::Error, "The scene is unchanged.\n");
         return false;
     }
-    const std::string problem = CheckScene(document, sections);
+    const std::string problem = CheckScene(document, sections, parsedIds);
     if (!problem.empty()) {
         Platform::Log(Platform::LogLevel::Error, "Could not load \"%s\": %s. The scene is unchanged.\n", path.c_str(),
                       problem.c_str());
@@ -292,7 +273,7 @@ bool Serializer::ReadParsedScene() {
     }
     parsedScene = false;
 
-    const std::vector<Entity> ids = ElementIds(document);
+    const std::vector<Entity> ids = std::move(parsedIds);
     reading = true;
     world->DestroyAllEntities();  // also resets the entity tables and the free-id queue
     ResetCursor();

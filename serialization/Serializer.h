@@ -24,6 +24,27 @@ namespace BKCS {
 class World;
 }
 
+namespace Serialization {
+
+// The value of the first member of `object` named `name`, as Value::FindMember finds it, or
+// null; `object` must be an object. Every key a load reads is asked for this way: the name's
+// length is known, and keys are short, so their bytes are compared in line.
+inline const rapidjson::Value* FindMember(const rapidjson::Value& object, std::string_view name) {
+    for (auto member = object.MemberBegin(), end = object.MemberEnd(); member != end; ++member) {
+        if (member->name.GetStringLength() != name.size())
+            continue;
+        const char* const text = member->name.GetString();
+        std::size_t same = 0;
+        while (same < name.size() && text[same] == name[same])
+            ++same;
+        if (same == name.size())
+            return &member->value;
+    }
+    return nullptr;
+}
+
+}  // namespace Serialization
+
 class Serializer {
 public:
     using Document = rapidjson::Document;
@@ -167,6 +188,7 @@ private:
     bool reading = false;
     BKCS::World* world = nullptr;
     bool parsedScene = false;                // the document holds a scene ParseSceneFile accepted
+    std::vector<Entity> parsedIds;           // the id of each of its entity elements
     const std::string* sceneText = nullptr;  // what ParseSceneFile reads instead of the file
     struct ReadProblem {
         const Value* value;  // compared only, never followed: it may be another document's

@@ -7,9 +7,15 @@
 #include <rapidjson/stringbuffer.h>
 #include <sys/stat.h>
 
+#include <rapidjson/error/en.h>
+
+#include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "SerializationFixture.h"
 #include "serialization/JsonFile.h"
@@ -150,6 +156,12 @@ TEST_F(JsonFileTest, NumbersReadAsWrittenWithTheKindTheirTextGives) {
         {"1.7976931348623157e308", Double, 1.7976931348623157e308},
         {"1.7976931348623158e308", Double, 1.7976931348623157e308},
         {"0.30000001192092898", Double, 0.30000001192092898},
+        // At the edges of the one-division read: digits up to 2^53, up to 22 of them after the point.
+        {"9007199254740992.0", Double, 9007199254740992.0},
+        {"9007199254740993.0", Double, 9007199254740992.0},
+        {"0.0000000000000000000001", Double, 1e-22},
+        {"0.00000000000000000000001", Double, 1e-23},
+        {"-7.25", Double, -7.25},
         {"1E5", Double, 1e5},
         {"1e+5", Double, 1e5},
         {"2.5", Double, 2.5},
@@ -198,6 +210,85 @@ TEST_F(JsonFileTest, NumbersReadAsWrittenWithTheKindTheirTextGives) {
     EXPECT_TRUE(again == document);
     ASSERT_TRUE(Serialization::WriteJsonFile(File("second.json"), again));
     EXPECT_EQ(ReadText(File("second.json")), ReadText(File("first.json")));
+}
+
+TEST_F(JsonFileTest, DecimalsReadAsFromCharsReadsThem) {
+    // Short decimals, the texts scene files hold most, of every length and point position.
+    std::mt19937_64 random(7);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = random() % 2 ? "-" : "";
+        const int integerDigits = 1 + static_cast<int>(random() % 17);
+        const int fractionDigits = 1 + static_cast<int>(random() % 24);
+        text += random() % 4 == 0 ? '0' : static_cast<char>('1' + random() % 9);
+        for (int d = 1; d < integerDigits && text.back() != '0'; ++d)
+            text += static_cast<char>('0' + random() % 10);
+        text += '.';
+        for (int d = 0; d < fractionDigits; ++d)
+            text += static_cast<char>('0' + random() % 10);
+        texts.push_back(text);
+    }
+    std::string all = "{\"n\": [";
+    for (const std::string& text : texts)
+        all += text + ",";
+    all.back() = ']';
+    all += '}';
+    rapidjson::Document document;
+    ASSERT_TRUE(Serialization::ParseJsonText("decimals.json", all, document));
+    const rapidjson::Value& read = document["n"];
+    ASSERT_EQ(read.Size(), texts.size());
+    for (rapidjson::SizeType i = 0; i < read.Size(); ++i) {
+        double expected = 0.0;
+        std::from_chars(texts[i].data(), texts[i].data() + texts[i].size(), expected);
+        const double value = read[i].GetDouble();
+        ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << texts[i] << " read as " << std::hexfloat << value;
+    }
+}
+
+TEST_F(JsonFileTest, StringsAndTheirErrorsReadAsRapidJsonReadsThem) {
+    const std::string plain(40, 'p');
+    const std::string cases[] = {
+        // Read: keys and values without escapes, with escapes first, inside and last, long runs.
+        R"("")",
+        R"("a")",
+        "\"" + plain + "\"",
+        R"("\n")",
+        R"("Resources\\Models\\crate0.bkm")",
+        "\"" + plain + "\\\"" + plain + "\\\\\"",
+        R"("\u00e9 \u0000 after NUL \ud83d\ude00")",
+        "\"\xc3\xa9 \x7f\"",
+        // Refused: the text ends inside, a control byte, a bad escape or surrogate.
+        R"("unterminated)",
+        "\"" + plain,
+        "\"tab\there\"",
+        R"("\x")",
+        R"("\u12")",
+        R"("\ud83d")",
+        "\"" + plain + "\nline\"",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        for (const bool asKey : {false, true}) {
+            const std::string json = asKey ? "{\n" + text + ": 1}" : "{\"s\":\n " + text + "}";
+            rapidjson::Document stock;
+            stock.Parse(json.c_str(), json.size());
+            rapidjson::Document document;
+            testing::internal::CaptureStdout();
+            const bool read = Serialization::ParseJsonText("strings.json", json, document);
+            const std::string output = testing::internal::GetCapturedStdout();
+            ASSERT_EQ(read, !stock.HasParseError());
+            if (!read) {
+                EXPECT_EQ(output, "Could not load \"strings.json\": JSON error on line 2 (offset " +
+                                      std::to_string(stock.GetErrorOffset()) +
+                                      "): " + rapidjson::GetParseError_En(stock.GetParseError()) + "\n");
+                continue;
+            }
+            const rapidjson::Value& expected = asKey ? stock.MemberBegin()->name : stock["s"];
+            const rapidjson::Value& value = asKey ? document.MemberBegin()->name : document["s"];
+            EXPECT_EQ(std::string(value.GetString(), value.GetStringLength()),
+                      std::string(expected.GetString(), expected.GetStringLength()));
+        }
+    }
 }
 
 TEST_F(JsonFileTest, NumbersOutsideTheGrammarOrBeyondTheLargestDoubleAreRefused) {
