@@ -40,7 +40,8 @@
 namespace {
 
 constexpr int Rounds = 5;
-constexpr double Goal = 1.2;  // engine time at most this times the peer's
+// Engine time at most this times the peer's: loads at most the peer's, saves within a tenth of it.
+constexpr double LoadGoal = 1.0, SaveGoal = 1.1;
 constexpr int Counts[] = {1000, 5000};
 
 const std::string& Folder() {
@@ -276,7 +277,8 @@ int main(int argc, char** argv) {
         for (const int count : Counts)
             rows.push_back(
                 CompareRow("scene " + std::string(operation) + ", " + std::to_string(count) + " entities / RapidJSON",
-                           "ms", CollectRounds(reporter, RunName(operation, count), Rounds), Goal));
+                           "ms", CollectRounds(reporter, RunName(operation, count), Rounds),
+                           std::string(operation) == "load" ? LoadGoal : SaveGoal));
     PrintTable(rows);
     std::printf("\nWorld with all 23 component types registered: %ld KiB resident\n", worldKiB);
     std::error_code error;
