@@ -8,7 +8,8 @@
 // per frame and draws the same images. Godot runs as a child too, under the same X display, with
 // its clock fixed at 1/60 s a frame (--fixed-fps), no vertical sync and no frame limit, and prints
 // its own frames per second over the same number of frames. The two sides run in turn, size by
-// size, for several rounds, so that drift in the machine's load reaches both; each round gives one
+// size, for several rounds, each round starting with the other side than the round before, so
+// that drift in the machine's load reaches both alike; each round gives one
 // ratio of frames per second, engine / Godot, and the summary prints their minimum, median and
 // maximum against the goal (met by the median). Without godot3 (or when it fails) the rows say
 // "peer not run".
@@ -544,17 +545,14 @@ struct Rounds {
 };
 
 // One size's row of the table: frames per second of both sides, the ratio engine / Godot, where
-// a larger ratio is better. At 1920 x 1080 the engine must reach 1.2 times Godot's frame rate; at
-// the smaller sizes it stays ahead.
+// a larger ratio is better. At every size the engine must reach 1.2 times Godot's frame rate.
 TableRow FrameRow(const Rounds& rounds) {
     RoundFigures figures;
     for (size_t i = 0; i < rounds.engine.size(); ++i) {
         figures.engine.push_back(rounds.engine[i].fps);
         figures.peer.push_back(i < rounds.peer.size() ? rounds.peer[i].fps : 0.0);
     }
-    const bool full = rounds.size.width >= 1920 && rounds.size.height >= 1080;
-    TableRow row = CompareRow("sample scene " + rounds.size.Text() + " / Godot 3", "fps", figures, full ? 1.2 : 1.0,
-                              full ? Bound::AtLeast : Bound::Above);
+    TableRow row = CompareRow("sample scene " + rounds.size.Text() + " / Godot 3", "fps", figures, 1.2, Bound::AtLeast);
     row.missing = row.engine > 0 ? "peer not run" : "engine not run";
     return row;
 }
@@ -593,7 +591,9 @@ int RunComparison(const std::vector<Size>& sizes, int roundCount) {
     for (const Size& size : sizes)
         results.push_back({size, std::vector<Figures>(roundCount), std::vector<Figures>(roundCount)});
     // One benchmark per side, size and round, registered in the order they run: round by round,
-    // size by size, the engine then Godot. Each runs once; its time is the side's time per frame.
+    // size by size, the engine first in even rounds and Godot first in odd ones (as
+    // RegisterAlternating orders them), so that a machine slowing down or speeding up over the
+    // run favours neither. Each runs once; its time is the side's time per frame.
     for (int round = 0; round < roundCount; ++round) {
         for (Rounds& result : results) {
             const std::string name = "SampleScene/" + result.size.Text();
@@ -610,10 +610,9 @@ int RunComparison(const std::vector<Size>& sizes, int roundCount) {
                     state.counters["cpu_ms"] = figures.cpuMilliseconds;
                 }
             };
-            for (const bool peer : {false, true}) {
-                benchmark::RegisterBenchmark(
-                    (name + (peer ? "/peer" : "/engine") + "/round:" + std::to_string(round)).c_str(),
-                    [side, peer](benchmark::State& state) { side(state, peer); })
+            for (const bool peer : {round % 2 != 0, round % 2 == 0}) {
+                benchmark::RegisterBenchmark(RoundName(name, peer ? "peer" : "engine", round).c_str(),
+                                             [side, peer](benchmark::State& state) { side(state, peer); })
                     ->Iterations(1)
                     ->UseManualTime()
                     ->Unit(benchmark::kMillisecond);
