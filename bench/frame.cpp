@@ -342,9 +342,9 @@ int RunEngineSide(const Size& size, const std::string& imagePath, const std::str
                 status = 1;
             } else {
                 std::printf(
-                    "Image match at %s: %.3f%% of pixels within 2 levels per channel (goal 99%%: %s), "
+                    "Image match at %s: %.3f%% of pixels within 2 levels per channel (goal 99.9%%: %s), "
                     "largest difference %d\n",
-                    size.Text().c_str(), match.share * 100.0, match.share >= 0.99 ? "met" : "missed", match.largest);
+                    size.Text().c_str(), match.share * 100.0, match.share >= 0.999 ? "met" : "missed", match.largest);
             }
         }
     }
