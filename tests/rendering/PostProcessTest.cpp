@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -269,14 +270,19 @@ TEST_F(PostProcessTest, PresentationViewportCentresTheImage) {
 // scene of bright shapes (a block, lines one and three pixels wide, small dots, a band fading
 // through the bright pass' threshold) over a dull ground: the final image stays within two
 // levels a channel on 99% of the pixels. The sizes and offset sizes put the taps as many pixels
-// apart as the default offset size does at 1920 x 1080, 1280 x 720 and 640 x 360; the first two
-// run their passes on reduced images and leave a result of half the size (at 1920 x 1080 from a
-// bright pass of half the size), the third stays at full size.
+// apart as the default offset size does at 1920 x 1080, 1280 x 720 and 640 x 360; all three run
+// their passes on reduced images and leave a result of half the size (at 1920 x 1080 from a
+// bright pass of half the size), the third in three passes instead of eight. A game folder with
+// its own bloom shaders from before the reduced images (a bright pass and a composite that read
+// at vUV, a blur without the step uniforms) keeps every pass at full size and the plain blur's
+// picture.
 struct BlurLookCase {
     const char* name;
     int width, height;
     float offsetSize;
     bool reduced;  // the middle passes draw into part of their framebuffer
+    size_t passes;
+    bool ownShaders = false;  // the bloom programs from such a game folder
 };
 
 void PrintTo(const BlurLookCase& c, std::ostream* out) {
@@ -300,6 +306,55 @@ void main() {
     sum += texture(uBrightPass, vUV + vec2(-offset.x, -offset.y)).rgb;
     FragColor = vec4(sum / 5.0, 1.0);
 })";
+
+    // The bloom's shaders as a game folder may still carry them, without the step uniforms.
+    static constexpr const char* OwnBrightPass = R"(#version 330 core
+uniform sampler2D uScreenTexture;
+in vec2 vUV;
+out vec4 FragColor;
+void main() {
+    vec3 color = texture(uScreenTexture, vUV).rgb;
+    float brightness = dot(color, vec3(0.2126, 0.7152, 0.0722));
+    FragColor = vec4(color * smoothstep(0.88, 1.0, brightness), 1.0);
+})";
+    static constexpr const char* OwnComposite = R"(#version 330 core
+uniform sampler2D uBlur;
+uniform sampler2D uFinal;
+uniform sampler2D uRay;
+uniform float uIntensity;
+uniform float uSaturateScale;
+in vec2 vUV;
+out vec4 FragColor;
+void main() {
+    vec4 scene = texture(uFinal, vUV);
+    vec3 color = scene.rgb + (texture(uBlur, vUV).rgb + texture(uRay, vUV).rgb) * uIntensity;
+    float brightness = dot(color, vec3(0.2126, 0.7152, 0.0722));
+    FragColor = vec4(mix(vec3(brightness), color, uSaturateScale), scene.a);
+})";
+
+    // The three programs of a game folder's own bloom shaders in place of the manager's, with
+    // the manager's back on destruction.
+    struct OwnShaders {
+        FBOManager& fbo;
+        BK::Asset::ShaderProgram* kept[3];
+        BK::Asset::ShaderProgram own[3];
+        explicit OwnShaders(FBOManager& manager)
+            : fbo(manager),
+              kept{manager.brightPassProgram, manager.blurProgram, manager.finalProgram},
+              own{{"", ""}, {"", ""}, {"", ""}} {
+            own[0].id = Build(OwnBrightPass);
+            own[1].id = Build(PlainBlur);
+            own[2].id = Build(OwnComposite);
+            fbo.brightPassProgram = &own[0];
+            fbo.blurProgram = &own[1];
+            fbo.finalProgram = &own[2];
+        }
+        ~OwnShaders() {
+            fbo.brightPassProgram = kept[0];
+            fbo.blurProgram = kept[1];
+            fbo.finalProgram = kept[2];
+        }
+    };
 
     static GLuint Build(const char* fragment) {
         const std::string vertex =
@@ -350,6 +405,9 @@ void main() {
 
 TEST_P(BlurLookTest, TheFinalImageStaysWithinTwoLevelsOfThePlainBlur) {
     const BlurLookCase& c = GetParam();
+    std::optional<OwnShaders> own;
+    if (c.ownShaders)
+        own.emplace(*fbo);
     Resize(c.width, c.height, c.width, c.height);
     fbo->bloomOffsetSize = c.offsetSize;
     Framebuffer<1>& scene = *fbo->GetFramebuffer(0);
@@ -439,11 +497,11 @@ TEST_P(BlurLookTest, TheFinalImageStaysWithinTwoLevelsOfThePlainBlur) {
     fbo->PostProcess();
     BK::Rendering::GpuPassTimer::Install(nullptr);
     const std::vector<unsigned char> image = ReadImage(*fbo->GetFramebuffer(1));
-    ASSERT_EQ(timer.blurs.size(), 8u);
+    ASSERT_EQ(timer.blurs.size(), c.passes);
     const std::pair<GLint, GLint> result =
         c.reduced ? std::make_pair((c.width + 1) / 2, (c.height + 1) / 2) : std::make_pair(c.width, c.height);
     EXPECT_EQ(timer.blurs.back(), result) << "a reduced blur leaves a result of half the size";
-    EXPECT_EQ(timer.blurs[3].first < c.width, c.reduced) << timer.blurs[3].first;
+    EXPECT_EQ(timer.blurs[c.passes / 2].first < c.width, c.reduced) << timer.blurs[c.passes / 2].first;
 
     size_t within = 0;
     int largest = 0;
@@ -457,14 +515,17 @@ TEST_P(BlurLookTest, TheFinalImageStaysWithinTwoLevelsOfThePlainBlur) {
     }
     printf("XSHARE %s %.4f %d\n", c.name, static_cast<double>(within) / count, largest);
     EXPECT_GE(static_cast<double>(within) / count, 0.99) << "largest difference " << largest;
-    EXPECT_LE(largest, 16);
+    EXPECT_LE(largest, c.ownShaders ? 2 : 16) << "the plain blur itself";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, BlurLookTest,
-                         ::testing::Values(BlurLookCase{"TapsAsAt1920x1080", 480, 270, 187.5f, true},
-                                           BlurLookCase{"TapsAsAt1280x720", 480, 270, 281.25f, true},
-                                           BlurLookCase{"TapsAsAt640x360", 480, 270, 562.5f, false},
-                                           BlurLookCase{"Full1920x1080", 1920, 1080, 750.0f, true}),
+                         ::testing::Values(BlurLookCase{"TapsAsAt1920x1080", 480, 270, 187.5f, true, 8},
+                                           BlurLookCase{"TapsAsAt1280x720", 480, 270, 281.25f, true, 8},
+                                           BlurLookCase{"TapsAsAt640x360", 480, 270, 562.5f, true, 3},
+                                           BlurLookCase{"Full1920x1080", 1920, 1080, 750.0f, true, 8},
+                                           BlurLookCase{"OwnShadersTapsAsAt1920x1080", 480, 270, 187.5f, false, 8,
+                                                        true},
+                                           BlurLookCase{"OwnShadersTapsAsAt640x360", 480, 270, 562.5f, false, 8, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A timer that lists the marks it receives, with the framebuffer bound at each.
