@@ -132,12 +132,13 @@ FBOManager::BlurPlan FBOManager::PlanBlur(int32_t passes, double offset, bool re
     } else {
         // Image i is the result of pass i: image 0 the bright pass, image `passes` the result
         // (half size). An image is at most half the size of the one before it and of the one
-        // after it.
+        // after it. The first pass already draws at half size: taps this far apart read beyond
+        // the 2 x 2 pixels of a half-size texel.
         plan.step[0] = offset >= MinAveragedOffset ? 2 : 1;
         plan.step[passes] = 2;
         for (int32_t i = 1; i < passes; ++i) {
             const double spread = std::sqrt(i * full) / MinSpreadInTexels;  // the largest step it allows
-            const int allowed = std::max<int>(spread >= 4.0 ? 4 : spread >= 2.0 ? 2 : 1, plan.step[0]);
+            const int allowed = std::max(spread >= 4.0 ? 4 : 2, int{plan.step[0]});
             const int toEnd = passes - i >= 2 ? 4 : 2 * plan.step[passes];
             plan.step[i] = static_cast<uint8_t>(std::min({allowed, 2 * int{plan.step[i - 1]}, toEnd}));
         }
