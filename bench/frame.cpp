@@ -16,13 +16,12 @@
 //
 // After the rounds, one more engine run at 1920 x 1080 times each pass on the GPU in milliseconds
 // per frame (shadow, colour, skybox, ray mask, the other renderers, bright pass, each blur pass,
-// ray bright pass, composite, present) with GL timestamp queries issued through the renderers'
-// pass timer (rendering/GpuPassTimer.h) and read back after the frames so that they never stall
-// one, and prints the resident memory with the shadow map's share. On llvmpipe a query costs time
-// of its own (most after the shadow map's clear), so the timed frames are slower than plain ones
-// and the passes' sum exceeds the plain frame. The sky is drawn into the colour pass'
-// framebuffer, whose commands llvmpipe runs as one batch: the split between the two is not
-// measurable there.
+// composite, present; a ray bright pass with a game's own composite) with GL timestamp queries
+// issued through the renderers' pass timer (rendering/GpuPassTimer.h) and read back after the
+// frames so that they never stall one, and prints the resident memory with the shadow map's share. On llvmpipe a query
+// costs time of its own (most after the shadow map's clear), so the timed frames are slower than plain ones and the
+// passes' sum exceeds the plain frame. The sky is drawn into the colour pass' framebuffer, whose commands llvmpipe runs
+// as one batch: the split between the two is not measurable there.
 //
 // Options: `--sizes=WxH,...` the sizes to compare; `--rounds=N`; `--engine=WxH` runs the engine
 // side alone at that size and prints its frames per second, with `--image=PATH` writing the last

@@ -359,14 +359,19 @@ void FBOManager::PostProcess() {
             brightStep);
 
         Framebuffer<1>* source = Blur(plan, plan.count);
-        Framebuffer<1>* target = source == framebuffers[3].get() ? framebuffers[4].get() : framebuffers[3].get();
 
-        // The ping-pong buffer that does not hold the last blur result takes the rays.
-        Pass(*target, brightPassProgram, "ray bright pass", 0, Coverage::Opaque, [&] {
-            SetInt(brightPassProgram, "uScreenTexture", 0);
-            SetInt(brightPassProgram, "uStep", 1);
-            rays.BindTexture(0, 0);
-        });
+        // A composite that takes the ray mask itself keeps its bright parts; for one that does
+        // not, the ping-pong buffer that does not hold the last blur result takes them.
+        const bool raysInComposite = UniformLocation(finalProgram, "uRayMask") != -1;
+        Framebuffer<1>* rayImage = &rays;
+        if (!raysInComposite) {
+            rayImage = source == framebuffers[3].get() ? framebuffers[4].get() : framebuffers[3].get();
+            Pass(*rayImage, brightPassProgram, "ray bright pass", 0, Coverage::Opaque, [&] {
+                SetInt(brightPassProgram, "uScreenTexture", 0);
+                SetInt(brightPassProgram, "uStep", 1);
+                rays.BindTexture(0, 0);
+            });
+        }
 
         // A reduced blur result is read between its texels.
         const int blurStep = plan.step[plan.count];
@@ -379,9 +384,10 @@ void FBOManager::PostProcess() {
             SetFloat(finalProgram, "uIntensity", bloomIntensity);
             SetFloat(finalProgram, "uSaturateScale", saturateScale);
             SetFloat(finalProgram, "uBlurStep", static_cast<float>(blurStep));
+            SetInt(finalProgram, "uRayMask", raysInComposite ? 1 : 0);
             source->BindTexture(0, 0);
             scene.BindTexture(1, 0);
-            target->BindTexture(2, 0);
+            rayImage->BindTexture(2, 0);
         });
         glBindSampler(0, texelSampler);
     } else {
