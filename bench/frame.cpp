@@ -8,20 +8,20 @@
 // per frame and draws the same images. Godot runs as a child too, under the same X display, with
 // its clock fixed at 1/60 s a frame (--fixed-fps), no vertical sync and no frame limit, and prints
 // its own frames per second over the same number of frames. The two sides run in turn, size by
-// size, for several rounds, so that drift in the machine's load reaches both; each round gives one
+// size, for several rounds, each round starting with the other side than the round before, so
+// that drift in the machine's load reaches both alike; each round gives one
 // ratio of frames per second, engine / Godot, and the summary prints their minimum, median and
 // maximum against the goal (met by the median). Without godot3 (or when it fails) the rows say
 // "peer not run".
 //
 // After the rounds, one more engine run at 1920 x 1080 times each pass on the GPU in milliseconds
 // per frame (shadow, colour, skybox, ray mask, the other renderers, bright pass, each blur pass,
-// ray bright pass, composite, present) with GL timestamp queries issued through the renderers'
-// pass timer (rendering/GpuPassTimer.h) and read back after the frames so that they never stall
-// one, and prints the resident memory with the shadow map's share. On llvmpipe a query costs time
-// of its own (most after the shadow map's clear), so the timed frames are slower than plain ones
-// and the passes' sum exceeds the plain frame. The sky is drawn into the colour pass'
-// framebuffer, whose commands llvmpipe runs as one batch: the split between the two is not
-// measurable there.
+// composite, present; a ray bright pass with a game's own composite) with GL timestamp queries
+// issued through the renderers' pass timer (rendering/GpuPassTimer.h) and read back after the
+// frames so that they never stall one, and prints the resident memory with the shadow map's share. On llvmpipe a query
+// costs time of its own (most after the shadow map's clear), so the timed frames are slower than plain ones and the
+// passes' sum exceeds the plain frame. The sky is drawn into the colour pass' framebuffer, whose commands llvmpipe runs
+// as one batch: the split between the two is not measurable there.
 //
 // Options: `--sizes=WxH,...` the sizes to compare; `--rounds=N`; `--engine=WxH` runs the engine
 // side alone at that size and prints its frames per second, with `--image=PATH` writing the last
@@ -341,9 +341,9 @@ int RunEngineSide(const Size& size, const std::string& imagePath, const std::str
                 status = 1;
             } else {
                 std::printf(
-                    "Image match at %s: %.3f%% of pixels within 2 levels per channel (goal 99%%: %s), "
+                    "Image match at %s: %.3f%% of pixels within 2 levels per channel (goal 99.9%%: %s), "
                     "largest difference %d\n",
-                    size.Text().c_str(), match.share * 100.0, match.share >= 0.99 ? "met" : "missed", match.largest);
+                    size.Text().c_str(), match.share * 100.0, match.share >= 0.999 ? "met" : "missed", match.largest);
             }
         }
     }
@@ -544,17 +544,14 @@ struct Rounds {
 };
 
 // One size's row of the table: frames per second of both sides, the ratio engine / Godot, where
-// a larger ratio is better. At 1920 x 1080 the engine must reach 1.2 times Godot's frame rate; at
-// the smaller sizes it stays ahead.
+// a larger ratio is better. At every size the engine must reach 1.2 times Godot's frame rate.
 TableRow FrameRow(const Rounds& rounds) {
     RoundFigures figures;
     for (size_t i = 0; i < rounds.engine.size(); ++i) {
         figures.engine.push_back(rounds.engine[i].fps);
         figures.peer.push_back(i < rounds.peer.size() ? rounds.peer[i].fps : 0.0);
     }
-    const bool full = rounds.size.width >= 1920 && rounds.size.height >= 1080;
-    TableRow row = CompareRow("sample scene " + rounds.size.Text() + " / Godot 3", "fps", figures, full ? 1.2 : 1.0,
-                              full ? Bound::AtLeast : Bound::Above);
+    TableRow row = CompareRow("sample scene " + rounds.size.Text() + " / Godot 3", "fps", figures, 1.2, Bound::AtLeast);
     row.missing = row.engine > 0 ? "peer not run" : "engine not run";
     return row;
 }
@@ -593,7 +590,9 @@ int RunComparison(const std::vector<Size>& sizes, int roundCount) {
     for (const Size& size : sizes)
         results.push_back({size, std::vector<Figures>(roundCount), std::vector<Figures>(roundCount)});
     // One benchmark per side, size and round, registered in the order they run: round by round,
-    // size by size, the engine then Godot. Each runs once; its time is the side's time per frame.
+    // size by size, the engine first in even rounds and Godot first in odd ones (as
+    // RegisterAlternating orders them), so that a machine slowing down or speeding up over the
+    // run favours neither. Each runs once; its time is the side's time per frame.
     for (int round = 0; round < roundCount; ++round) {
         for (Rounds& result : results) {
             const std::string name = "SampleScene/" + result.size.Text();
@@ -610,10 +609,9 @@ int RunComparison(const std::vector<Size>& sizes, int roundCount) {
                     state.counters["cpu_ms"] = figures.cpuMilliseconds;
                 }
             };
-            for (const bool peer : {false, true}) {
-                benchmark::RegisterBenchmark(
-                    (name + (peer ? "/peer" : "/engine") + "/round:" + std::to_string(round)).c_str(),
-                    [side, peer](benchmark::State& state) { side(state, peer); })
+            for (const bool peer : {round % 2 != 0, round % 2 == 0}) {
+                benchmark::RegisterBenchmark(RoundName(name, peer ? "peer" : "engine", round).c_str(),
+                                             [side, peer](benchmark::State& state) { side(state, peer); })
                     ->Iterations(1)
                     ->UseManualTime()
                     ->Unit(benchmark::kMillisecond);

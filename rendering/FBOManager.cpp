@@ -43,16 +43,21 @@ Asset::ShaderProgram* ScreenProgram(const char* fragmentPath) {
 // bilinearly; with taps far enough apart it also starts from a bright pass of half the size,
 // each texel the mean of the 2 x 2 pixels it covers. A bilinear read spreads its tap by
 // f (1 - f) texels² at fraction f between texel centres, and reduced texels are 2 or 4 pixels
-// wide, so the passes move their taps in until the whole blur, with the bright pass' averaging
-// and the composite's read, spreads as far (in variance per axis) as the plain blur's full-size
-// passes do.
+// wide, so the passes move their taps in (or, few passes for taps close together, out) until the
+// whole blur, with the bright pass' averaging and the composite's read, spreads as far (in
+// variance per axis) as the plain blur's full-size passes do.
 
-// Reduced images only when the taps lie this far apart (pixels): closer taps spread too little
-// per pass for a pass between reduced images to match.
+// From this far apart (pixels) the taps keep the passes asked for, on images reduced as the glow
+// spreads. Closer taps spread too little per pass for a pass between reduced images to match
+// one at full size: the blur then runs fewer passes, on half-size images.
 constexpr double MinReducedOffset = 1.5;
 // The bright pass averages 2 x 2 pixels only when the taps lie this far apart (pixels): the
 // averaging moves a thin bright line by up to half a pixel, which a narrower blur still shows.
 constexpr double MinAveragedOffset = 2.0;
+// Below MinReducedOffset, the half-size passes' taps lie about this far apart (texels): far
+// enough for few passes, near enough for the bilinear reads to fill in between the taps, so that
+// the glow keeps the smooth shape of the full-size passes' glow.
+constexpr double SmallTapTexels = 0.6;
 // An image is kept at a reduced size once the passes before it have spread the glow over
 // this many of its texels (standard deviation per axis): then the bilinear reads of the next
 // pass lose nothing the larger images keep.
@@ -105,35 +110,51 @@ double AverageVariance(int step) {
 
 }  // namespace
 
-FBOManager::BlurPlan FBOManager::PlanBlur(int32_t passes, double offset) {
+FBOManager::BlurPlan FBOManager::PlanBlur(int32_t passes, double offset, bool reducible) {
     BlurPlan plan;
     plan.step.fill(1);
+    plan.count = passes;
     offset = std::abs(offset);
-    if (passes < 3 || passes > MaxBloomPasses || !std::isfinite(offset) || offset < MinReducedOffset)
+    if (!reducible || passes < 3 || passes > MaxBloomPasses || !std::isfinite(offset))
         return plan;
-    // Image i is the result of pass i: image 0 the bright pass, image `passes` the result (half
-    // size). An image is at most half the size of the one before it and of the one after it.
     const double full = PassVariance(offset, 1, 1);
-    plan.step[0] = offset >= MinAveragedOffset ? 2 : 1;
-    plan.step[passes] = 2;
-    for (int32_t i = 1; i < passes; ++i) {
-        const double spread = std::sqrt(i * full) / MinSpreadInTexels;  // the largest step it allows
-        const int allowed = std::max<int>(spread >= 4.0 ? 4 : spread >= 2.0 ? 2 : 1, plan.step[0]);
-        const int toEnd = passes - i >= 2 ? 4 : 2 * plan.step[passes];
-        plan.step[i] = static_cast<uint8_t>(std::min({allowed, 2 * int{plan.step[i - 1]}, toEnd}));
+    const double wanted = passes * full;
+    if (offset < MinReducedOffset) {
+        // Taps this close spread the glow little per pass: fewer passes on images of half the
+        // size spread it as far, the first one reducing the full-size bright pass. The half-size
+        // passes share what the first pass and the composite's read leave, each spreading about
+        // as much as taps SmallTapTexels apart do.
+        const double left = (wanted - PassVariance(offset, 1, 2) - ReadVariance(2)) / 4.0;  // in texels²
+        const double each = TapVariance(SmallTapTexels, 0.0);
+        plan.count = std::min<int32_t>(passes, 1 + std::max(1, static_cast<int>(std::lround(left / each))));
+        for (int32_t i = 1; i <= plan.count; ++i)
+            plan.step[i] = 2;
+    } else {
+        // Image i is the result of pass i: image 0 the bright pass, image `passes` the result
+        // (half size). An image is at most half the size of the one before it and of the one
+        // after it. The first pass already draws at half size: taps this far apart read beyond
+        // the 2 x 2 pixels of a half-size texel.
+        plan.step[0] = offset >= MinAveragedOffset ? 2 : 1;
+        plan.step[passes] = 2;
+        for (int32_t i = 1; i < passes; ++i) {
+            const double spread = std::sqrt(i * full) / MinSpreadInTexels;  // the largest step it allows
+            const int allowed = std::max(spread >= 4.0 ? 4 : 2, int{plan.step[0]});
+            const int toEnd = passes - i >= 2 ? 4 : 2 * plan.step[passes];
+            plan.step[i] = static_cast<uint8_t>(std::min({allowed, 2 * int{plan.step[i - 1]}, toEnd}));
+        }
     }
     const auto spread = [&](double scale) {
-        double sum = AverageVariance(plan.step[0]) + ReadVariance(plan.step[passes]);
-        for (int32_t i = 1; i <= passes; ++i) {
+        double sum = AverageVariance(plan.step[0]) + ReadVariance(plan.step[plan.count]);
+        for (int32_t i = 1; i <= plan.count; ++i) {
             const int from = plan.step[i - 1], to = plan.step[i];
             sum += PassVariance(from > 1 && to > 1 ? scale * offset : offset, from, to);
         }
         return sum;
     };
-    const double wanted = passes * full;
-    double low = 0.5, high = 1.5;
+    double low = 0.5, high = offset < MinReducedOffset ? 4.0 : 1.5;
     if (!(spread(low) <= wanted && wanted <= spread(high))) {
         plan.step.fill(1);
+        plan.count = passes;
         return plan;
     }
     for (int i = 0; i < 40; ++i) {
@@ -145,6 +166,16 @@ FBOManager::BlurPlan FBOManager::PlanBlur(int32_t passes, double offset) {
 }
 
 using namespace Rendering;
+
+bool FBOManager::ReducedBlurReady() const {
+    // Shaders from before the reduced images ignore the sizes they are given: a game folder
+    // that carries its own copies of them keeps the full-size blur.
+    const auto has = [](const Asset::ShaderProgram* program, const char* name) {
+        return UniformLocation(program, name) != -1;
+    };
+    return has(brightPassProgram, "uStep") && has(blurProgram, "uSourceStep") && has(blurProgram, "uTargetStep") &&
+           has(blurProgram, "uOffsetScale") && has(finalProgram, "uBlurStep");
+}
 
 FBOManager::FBOManager() {
     brightPassProgram = ScreenProgram(BrightPassPath);
@@ -313,9 +344,10 @@ void FBOManager::PostProcess() {
         glBindSampler(unit, texelSampler);
     if (bloom) {
         const int32_t passes = std::max(0, std::min(bloomSamples, MaxBloomPasses));
-        const BlurPlan plan =
-            PlanBlur(passes, bloomOffsetSize != 0.0f ? static_cast<double>(scene.width) / bloomOffsetSize
-                                                     : std::numeric_limits<double>::infinity());
+        const BlurPlan plan = PlanBlur(passes,
+                                       bloomOffsetSize != 0.0f ? static_cast<double>(scene.width) / bloomOffsetSize
+                                                               : std::numeric_limits<double>::infinity(),
+                                       ReducedBlurReady());
         const int brightStep = plan.step[0];
         Pass(
             *framebuffers[3], brightPassProgram, "bright pass", 0, Coverage::Opaque,
@@ -326,18 +358,23 @@ void FBOManager::PostProcess() {
             },
             brightStep);
 
-        Framebuffer<1>* source = Blur(plan, passes);
-        Framebuffer<1>* target = source == framebuffers[3].get() ? framebuffers[4].get() : framebuffers[3].get();
+        Framebuffer<1>* source = Blur(plan, plan.count);
 
-        // The ping-pong buffer that does not hold the last blur result takes the rays.
-        Pass(*target, brightPassProgram, "ray bright pass", 0, Coverage::Opaque, [&] {
-            SetInt(brightPassProgram, "uScreenTexture", 0);
-            SetInt(brightPassProgram, "uStep", 1);
-            rays.BindTexture(0, 0);
-        });
+        // A composite that takes the ray mask itself keeps its bright parts; for one that does
+        // not, the ping-pong buffer that does not hold the last blur result takes them.
+        const bool raysInComposite = UniformLocation(finalProgram, "uRayMask") != -1;
+        Framebuffer<1>* rayImage = &rays;
+        if (!raysInComposite) {
+            rayImage = source == framebuffers[3].get() ? framebuffers[4].get() : framebuffers[3].get();
+            Pass(*rayImage, brightPassProgram, "ray bright pass", 0, Coverage::Opaque, [&] {
+                SetInt(brightPassProgram, "uScreenTexture", 0);
+                SetInt(brightPassProgram, "uStep", 1);
+                rays.BindTexture(0, 0);
+            });
+        }
 
         // A reduced blur result is read between its texels.
-        const int blurStep = plan.step[passes];
+        const int blurStep = plan.step[plan.count];
         if (blurStep > 1)
             glBindSampler(0, blurSampler);
         Pass(finalImage, finalProgram, "composite", 0, Coverage::Blended, [&] {
@@ -347,9 +384,10 @@ void FBOManager::PostProcess() {
             SetFloat(finalProgram, "uIntensity", bloomIntensity);
             SetFloat(finalProgram, "uSaturateScale", saturateScale);
             SetFloat(finalProgram, "uBlurStep", static_cast<float>(blurStep));
+            SetInt(finalProgram, "uRayMask", raysInComposite ? 1 : 0);
             source->BindTexture(0, 0);
             scene.BindTexture(1, 0);
-            target->BindTexture(2, 0);
+            rayImage->BindTexture(2, 0);
         });
         glBindSampler(0, texelSampler);
     } else {

@@ -103,15 +103,20 @@ private:
     void Pass(Framebuffer<1>& target, const Asset::ShaderProgram* program, const char* name, int repeat,
               Coverage coverage, Inputs&& inputs, int step = 1);
 
-    // The size of each image of the blur: step[i] pixels a texel for the result of pass i
-    // (step[0] the bright pass, step[passes] what the composite reads), and the tap offset of
-    // the passes between reduced images.
+    // The passes the blur runs, as many as asked or (taps close together) fewer on reduced
+    // images that spread the glow as far; the size of each image: step[i] pixels a texel for the
+    // result of pass i (step[0] the bright pass, step[count] what the composite reads); and the
+    // tap offset of the passes between reduced images.
     struct BlurPlan {
+        int32_t count = 0;
         std::array<uint8_t, MaxBloomPasses + 1> step{};
         float reducedScale = 1.0f;
     };
-    // For `passes` passes whose taps lie `offset` pixels from the centre.
-    static BlurPlan PlanBlur(int32_t passes, double offset);
+    // For `passes` passes whose taps lie `offset` pixels from the centre; every pass at full
+    // size unless `reducible`.
+    static BlurPlan PlanBlur(int32_t passes, double offset, bool reducible);
+    // Whether the bloom's programs take the sizes of reduced images (their step uniforms).
+    bool ReducedBlurReady() const;
     // The blur's `passes` passes (0 to MaxBloomPasses) ping-ponging between framebuffers 3 and 4;
     // returns the one that holds the result.
     Framebuffer<1>* Blur(const BlurPlan& plan, int32_t passes);

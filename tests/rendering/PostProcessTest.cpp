@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,6 +56,90 @@ protected:
     }
     Rgba At(int framebuffer, int x = ImageWidth / 2, int y = ImageHeight / 2) {
         return ReadPixel(*fbo->GetFramebuffer(framebuffer), x, y);
+    }
+
+    // The plain blur pass: every tap read bilinearly at full size.
+    static constexpr const char* PlainBlur = R"(#version 330 core
+uniform sampler2D uBrightPass;
+uniform float uOffsetSize;
+in vec2 vUV;
+out vec4 FragColor;
+void main() {
+    vec2 size = vec2(textureSize(uBrightPass, 0));
+    vec2 offset = vec2(1.0, size.x / size.y) / uOffsetSize;
+    vec3 sum = texture(uBrightPass, vUV).rgb;
+    sum += texture(uBrightPass, vUV + vec2(offset.x, offset.y)).rgb;
+    sum += texture(uBrightPass, vUV + vec2(-offset.x, offset.y)).rgb;
+    sum += texture(uBrightPass, vUV + vec2(offset.x, -offset.y)).rgb;
+    sum += texture(uBrightPass, vUV + vec2(-offset.x, -offset.y)).rgb;
+    FragColor = vec4(sum / 5.0, 1.0);
+})";
+
+    // The bloom's shaders as a game folder may still carry them, without the step uniforms.
+    static constexpr const char* OwnBrightPass = R"(#version 330 core
+uniform sampler2D uScreenTexture;
+in vec2 vUV;
+out vec4 FragColor;
+void main() {
+    vec3 color = texture(uScreenTexture, vUV).rgb;
+    float brightness = dot(color, vec3(0.2126, 0.7152, 0.0722));
+    FragColor = vec4(color * smoothstep(0.88, 1.0, brightness), 1.0);
+})";
+    static constexpr const char* OwnComposite = R"(#version 330 core
+uniform sampler2D uBlur;
+uniform sampler2D uFinal;
+uniform sampler2D uRay;
+uniform float uIntensity;
+uniform float uSaturateScale;
+in vec2 vUV;
+out vec4 FragColor;
+void main() {
+    vec4 scene = texture(uFinal, vUV);
+    vec3 color = scene.rgb + (texture(uBlur, vUV).rgb + texture(uRay, vUV).rgb) * uIntensity;
+    float brightness = dot(color, vec3(0.2126, 0.7152, 0.0722));
+    FragColor = vec4(mix(vec3(brightness), color, uSaturateScale), scene.a);
+})";
+
+    // The three programs of a game folder's own bloom shaders in place of the manager's, with
+    // the manager's back on destruction.
+    struct OwnShaders {
+        FBOManager& fbo;
+        BK::Asset::ShaderProgram* kept[3];
+        BK::Asset::ShaderProgram own[3];
+        explicit OwnShaders(FBOManager& manager)
+            : fbo(manager),
+              kept{manager.brightPassProgram, manager.blurProgram, manager.finalProgram},
+              own{{"", ""}, {"", ""}, {"", ""}} {
+            own[0].id = Build(OwnBrightPass);
+            own[1].id = Build(PlainBlur);
+            own[2].id = Build(OwnComposite);
+            fbo.brightPassProgram = &own[0];
+            fbo.blurProgram = &own[1];
+            fbo.finalProgram = &own[2];
+        }
+        ~OwnShaders() {
+            fbo.brightPassProgram = kept[0];
+            fbo.blurProgram = kept[1];
+            fbo.finalProgram = kept[2];
+        }
+    };
+
+    static GLuint Build(const char* fragment) {
+        const std::string vertex =
+            "#version 330 core\nlayout(location = 0) in vec2 aPosition;\n"
+            "layout(location = 1) in vec2 aUV;\nout vec2 vUV;\n"
+            "void main() { vUV = aUV; gl_Position = vec4(aPosition, 0.0, 1.0); }\n";
+        const GLuint program = glCreateProgram();
+        for (const auto& [type, source] : {std::pair<GLenum, const char*>{GL_VERTEX_SHADER, vertex.c_str()},
+                                           std::pair<GLenum, const char*>{GL_FRAGMENT_SHADER, fragment}}) {
+            const GLuint shader = glCreateShader(type);
+            glShaderSource(shader, 1, &source, nullptr);
+            glCompileShader(shader);
+            glAttachShader(program, shader);
+            glDeleteShader(shader);
+        }
+        glLinkProgram(program);
+        return program;
     }
 };
 
@@ -143,8 +228,11 @@ void PrintTo(const PingPongCase& c, std::ostream* out) {
 
 class PingPongTest : public PostProcessTest, public ::testing::WithParamInterface<PingPongCase> {};
 
+// With a game folder's own shaders every pass asked for runs at full size, and the rays' bright
+// pass draws into the ping-pong buffer the blur's result is not in.
 TEST_P(PingPongTest, BlurAlternatesAndTheRaysTakeTheOtherBuffer) {
     const PingPongCase& c = GetParam();
+    OwnShaders own(*fbo);
     fbo->bloomSamples = c.samples;
     Fill(*fbo->GetFramebuffer(0), 1, 1, 1, 1);  // all bright: the bright pass keeps it
     Fill(*fbo->GetFramebuffer(2), 0, 0, 0, 1);  // no open sky: the ray pass is black
@@ -269,14 +357,19 @@ TEST_F(PostProcessTest, PresentationViewportCentresTheImage) {
 // scene of bright shapes (a block, lines one and three pixels wide, small dots, a band fading
 // through the bright pass' threshold) over a dull ground: the final image stays within two
 // levels a channel on 99% of the pixels. The sizes and offset sizes put the taps as many pixels
-// apart as the default offset size does at 1920 x 1080, 1280 x 720 and 640 x 360; the first two
-// run their passes on reduced images and leave a result of half the size (at 1920 x 1080 from a
-// bright pass of half the size), the third stays at full size.
+// apart as the default offset size does at 1920 x 1080, 1280 x 720 and 640 x 360; all three run
+// their passes on reduced images and leave a result of half the size (at 1920 x 1080 from a
+// bright pass of half the size), the third in three passes instead of eight. A game folder with
+// its own bloom shaders from before the reduced images (a bright pass and a composite that read
+// at vUV, a blur without the step uniforms) keeps every pass at full size and the plain blur's
+// picture.
 struct BlurLookCase {
     const char* name;
     int width, height;
     float offsetSize;
     bool reduced;  // the middle passes draw into part of their framebuffer
+    size_t passes;
+    bool ownShaders = false;  // the bloom programs from such a game folder
 };
 
 void PrintTo(const BlurLookCase& c, std::ostream* out) {
@@ -285,40 +378,6 @@ void PrintTo(const BlurLookCase& c, std::ostream* out) {
 
 class BlurLookTest : public PostProcessTest, public ::testing::WithParamInterface<BlurLookCase> {
 protected:
-    static constexpr const char* PlainBlur = R"(#version 330 core
-uniform sampler2D uBrightPass;
-uniform float uOffsetSize;
-in vec2 vUV;
-out vec4 FragColor;
-void main() {
-    vec2 size = vec2(textureSize(uBrightPass, 0));
-    vec2 offset = vec2(1.0, size.x / size.y) / uOffsetSize;
-    vec3 sum = texture(uBrightPass, vUV).rgb;
-    sum += texture(uBrightPass, vUV + vec2(offset.x, offset.y)).rgb;
-    sum += texture(uBrightPass, vUV + vec2(-offset.x, offset.y)).rgb;
-    sum += texture(uBrightPass, vUV + vec2(offset.x, -offset.y)).rgb;
-    sum += texture(uBrightPass, vUV + vec2(-offset.x, -offset.y)).rgb;
-    FragColor = vec4(sum / 5.0, 1.0);
-})";
-
-    static GLuint Build(const char* fragment) {
-        const std::string vertex =
-            "#version 330 core\nlayout(location = 0) in vec2 aPosition;\n"
-            "layout(location = 1) in vec2 aUV;\nout vec2 vUV;\n"
-            "void main() { vUV = aUV; gl_Position = vec4(aPosition, 0.0, 1.0); }\n";
-        const GLuint program = glCreateProgram();
-        for (const auto& [type, source] : {std::pair<GLenum, const char*>{GL_VERTEX_SHADER, vertex.c_str()},
-                                           std::pair<GLenum, const char*>{GL_FRAGMENT_SHADER, fragment}}) {
-            const GLuint shader = glCreateShader(type);
-            glShaderSource(shader, 1, &source, nullptr);
-            glCompileShader(shader);
-            glAttachShader(program, shader);
-            glDeleteShader(shader);
-        }
-        glLinkProgram(program);
-        return program;
-    }
-
     // The scene, bottom row first, RGBA.
     static std::vector<unsigned char> Scene(int width, int height) {
         std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
@@ -350,6 +409,9 @@ void main() {
 
 TEST_P(BlurLookTest, TheFinalImageStaysWithinTwoLevelsOfThePlainBlur) {
     const BlurLookCase& c = GetParam();
+    std::optional<OwnShaders> own;
+    if (c.ownShaders)
+        own.emplace(*fbo);
     Resize(c.width, c.height, c.width, c.height);
     fbo->bloomOffsetSize = c.offsetSize;
     Framebuffer<1>& scene = *fbo->GetFramebuffer(0);
@@ -360,8 +422,8 @@ TEST_P(BlurLookTest, TheFinalImageStaysWithinTwoLevelsOfThePlainBlur) {
     glBindTexture(GL_TEXTURE_2D, 0);
     Fill(*fbo->GetFramebuffer(2), 0, 0, 0, 1);
 
-    // No blur pass: framebuffer 3 holds the bright pass and framebuffer 4 the rays' bright pass,
-    // as after eight passes.
+    // No blur pass: framebuffer 3 holds the bright pass. The rays are black, their bright parts
+    // too.
     fbo->bloomSamples = 0;
     fbo->PostProcess();
     std::vector<std::unique_ptr<Framebuffer<1>>> plain;
@@ -409,7 +471,7 @@ TEST_P(BlurLookTest, TheFinalImageStaysWithinTwoLevelsOfThePlainBlur) {
         glBindSampler(unit, samplers[1]);
     plain[source]->BindTexture(0, 0);
     scene.BindTexture(1, 0);
-    fbo->GetFramebuffer(4)->BindTexture(2, 0);
+    fbo->GetFramebuffer(2)->BindTexture(2, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, plain[2]->fbo);
     glViewport(0, 0, c.width, c.height);
     BK::DrawFullscreenQuad();
@@ -439,11 +501,11 @@ TEST_P(BlurLookTest, TheFinalImageStaysWithinTwoLevelsOfThePlainBlur) {
     fbo->PostProcess();
     BK::Rendering::GpuPassTimer::Install(nullptr);
     const std::vector<unsigned char> image = ReadImage(*fbo->GetFramebuffer(1));
-    ASSERT_EQ(timer.blurs.size(), 8u);
+    ASSERT_EQ(timer.blurs.size(), c.passes);
     const std::pair<GLint, GLint> result =
         c.reduced ? std::make_pair((c.width + 1) / 2, (c.height + 1) / 2) : std::make_pair(c.width, c.height);
     EXPECT_EQ(timer.blurs.back(), result) << "a reduced blur leaves a result of half the size";
-    EXPECT_EQ(timer.blurs[3].first < c.width, c.reduced) << timer.blurs[3].first;
+    EXPECT_EQ(timer.blurs[c.passes / 2].first < c.width, c.reduced) << timer.blurs[c.passes / 2].first;
 
     size_t within = 0;
     int largest = 0;
@@ -457,14 +519,17 @@ TEST_P(BlurLookTest, TheFinalImageStaysWithinTwoLevelsOfThePlainBlur) {
     }
     printf("XSHARE %s %.4f %d\n", c.name, static_cast<double>(within) / count, largest);
     EXPECT_GE(static_cast<double>(within) / count, 0.99) << "largest difference " << largest;
-    EXPECT_LE(largest, 16);
+    EXPECT_LE(largest, c.ownShaders ? 2 : 16) << "the plain blur itself";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, BlurLookTest,
-                         ::testing::Values(BlurLookCase{"TapsAsAt1920x1080", 480, 270, 187.5f, true},
-                                           BlurLookCase{"TapsAsAt1280x720", 480, 270, 281.25f, true},
-                                           BlurLookCase{"TapsAsAt640x360", 480, 270, 562.5f, false},
-                                           BlurLookCase{"Full1920x1080", 1920, 1080, 750.0f, true}),
+                         ::testing::Values(BlurLookCase{"TapsAsAt1920x1080", 480, 270, 187.5f, true, 8},
+                                           BlurLookCase{"TapsAsAt1280x720", 480, 270, 281.25f, true, 8},
+                                           BlurLookCase{"TapsAsAt640x360", 480, 270, 562.5f, true, 3},
+                                           BlurLookCase{"Full1920x1080", 1920, 1080, 750.0f, true, 8},
+                                           BlurLookCase{"OwnShadersTapsAsAt1920x1080", 480, 270, 187.5f, false, 8,
+                                                        true},
+                                           BlurLookCase{"OwnShadersTapsAsAt640x360", 480, 270, 562.5f, false, 8, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A timer that lists the marks it receives, with the framebuffer bound at each.
@@ -482,6 +547,37 @@ struct RecordingTimer : BK::Rendering::GpuPassTimer {
         framebuffers.push_back(bound);
     }
 };
+
+// The open sky of the ray mask glows in the final image by its bright parts, as the bright pass
+// keeps them: the engine's composite takes the ray mask itself, a game folder's own composite
+// from before gets them from a pass of their own. Over a dull scene that does not bloom, a sky
+// below the threshold adds nothing, one above it a share of its colour.
+TEST_F(BlurLookTest, TheOpenSkyGlowsByItsBrightPartsWithEitherComposite) {
+    struct Case {
+        float sky;
+        int final;  // the final image's level
+    };
+    // 0.2 of the scene plus 1.25 times the sky's bright part: 0.95 (242 of 255) keeps 0.61 of it.
+    const Case cases[] = {{0.0f, 51}, {0.8f, 51}, {0.88f, 51}, {0.95f, 236}, {1.0f, 255}};
+    for (const bool ownShaders : {false, true}) {
+        std::optional<OwnShaders> own;
+        if (ownShaders)
+            own.emplace(*fbo);
+        RecordingTimer timer;
+        for (const Case& c : cases) {
+            Fill(*fbo->GetFramebuffer(0), 0.2f, 0.2f, 0.2f, 1.0f);
+            Fill(*fbo->GetFramebuffer(2), c.sky, c.sky, c.sky, 1.0f);
+            BK::Rendering::GpuPassTimer::Install(&timer);
+            fbo->PostProcess();
+            BK::Rendering::GpuPassTimer::Install(nullptr);
+            const Rgba pixel = At(1);
+            EXPECT_NEAR(pixel.r, c.final, 1) << "sky " << c.sky << (ownShaders ? ", own shaders" : "");
+            EXPECT_NEAR(pixel.b, c.final, 1) << "sky " << c.sky << (ownShaders ? ", own shaders" : "");
+        }
+        const bool rayPass = std::find(timer.marks.begin(), timer.marks.end(), "ray bright pass") != timer.marks.end();
+        EXPECT_EQ(rayPass, ownShaders) << "the rays' bright parts have a pass of their own only for the own composite";
+    }
+}
 
 TEST_F(PostProcessTest, TheInstalledPassTimerSeesEveryPassInFrameOrderInsideItsFramebuffer) {
     AddCube(Vec3(0));
@@ -508,7 +604,6 @@ TEST_F(PostProcessTest, TheInstalledPassTimerSeesEveryPassInFrameOrderInsideItsF
         {"blur 1", target(4)},
         {"blur 2", target(3)},
         {"blur 3", target(4)},
-        {"ray bright pass", target(3)},
         {"composite", target(1)},
         {"present", 0},
         {"effects and UI", 0},
