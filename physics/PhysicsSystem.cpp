@@ -541,6 +541,17 @@ void PublishContact(Event& event, Entity first, Entity second, std::vector<PxCon
     Publish(event);
 }
 
+// The pair's points straight into the event.
+template <class Event>
+void PublishPairContact(Event& event, Entity first, Entity second, const PxContactPair& pair) {
+    event.entity1 = first;
+    event.entity2 = second;
+    event.contacts.resize(pair.contactCount);
+    if (pair.contactCount > 0)
+        pair.extractContacts(event.contacts.data(), pair.contactCount);
+    Publish(event);
+}
+
 }  // namespace
 
 void PhysicsSystem::ContactReportCallback::onContact(const PxContactPairHeader& header, const PxContactPair* pairs,
@@ -557,6 +568,23 @@ void PhysicsSystem::ContactReportCallback::onContact(const PxContactPairHeader& 
         explicit Depth(int& value) : depth(value) { ++depth; }
         ~Depth() { --depth; }
     } depth(depth_);
+    // The usual report, one pair with one touch bit: nothing is read after its event's handlers.
+    constexpr PxU32 Touch =
+        PxPairFlag::eNOTIFY_TOUCH_FOUND | PxPairFlag::eNOTIFY_TOUCH_PERSISTS | PxPairFlag::eNOTIFY_TOUCH_LOST;
+    const PxU32 touch = count == 1 ? static_cast<PxU32>(pairs[0].events) & Touch : 0;
+    if (header.actors[0] && header.actors[1] &&
+        (touch == PxPairFlag::eNOTIFY_TOUCH_FOUND || touch == PxPairFlag::eNOTIFY_TOUCH_PERSISTS ||
+         touch == PxPairFlag::eNOTIFY_TOUCH_LOST)) {
+        const Entity first = EntityOf(header.actors[0]->userData);
+        const Entity second = EntityOf(header.actors[1]->userData);
+        if (touch == PxPairFlag::eNOTIFY_TOUCH_FOUND)
+            PublishPairContact(buffers.enter, first, second, pairs[0]);
+        else if (touch == PxPairFlag::eNOTIFY_TOUCH_PERSISTS)
+            PublishPairContact(buffers.persist, first, second, pairs[0]);
+        else
+            PublishPairContact(buffers.exit, first, second, pairs[0]);
+        return;
+    }
     // Every point first: a handler may release the actors, after which the pairs are not read.
     if (buffers.points.size() < count)
         buffers.points.resize(count);
