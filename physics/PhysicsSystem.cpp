@@ -191,12 +191,19 @@ void PhysicsSystem::Update(float dt) {
         const auto [component, hasComponent] = mWorld->TryGetComponent<PhysicsComponent>(entity);
         if (!hasComponent)
             continue;
-        WriteBack(entity, *component, mWorld->GetComponent<TransformComponent>(entity));
-        // Recomputed for resting bodies too: cheaper than reading back a copy to compare with.
+        TransformComponent& transform = mWorld->GetComponent<TransformComponent>(entity);
+        if (!WriteBack(entity, *component, transform))
+            continue;
+        // Recomputed for every body that may have moved, resting or not: cheaper than reading
+        // back a copy to compare with.
         if (transforms)
             transforms->UpdateModelMatrixRecursive(entity);
         if (worlds)
             worlds->UpdateWorldMatrix(entity);
+        if (entity < synced_.size() && synced_[entity].actor == component->actor) {
+            synced_[entity].settled = true;
+            synced_[entity].scale = transform.scale;
+        }
     }
     BlackboardFixedUpdateEvent fixed;
     fixed.fixedTime = dt;
@@ -330,6 +337,7 @@ void PhysicsSystem::PushPose(PxRigidActor& actor, const TransformComponent& tran
         std::memcmp(&pose, &synced.pose, sizeof pose) == 0)
         return;
     actor.setGlobalPose(pose);
+    synced.settled = false;
     synced.actor = &actor;
     synced.poseStep = steps_;
     synced.pose = actor.getGlobalPose();  // what the actor took (nothing, for a pose it refused)
@@ -465,9 +473,9 @@ void PhysicsSystem::PushLink(Entity entity, PxRigidActor& actor) {
     }
 }
 
-void PhysicsSystem::WriteBack(Entity entity, const PhysicsComponent& component, TransformComponent& own) {
+bool PhysicsSystem::WriteBack(Entity entity, const PhysicsComponent& component, TransformComponent& own) {
     if (!component.actor || (component.colType != 0 && component.colType != 2))
-        return;
+        return true;
     auto store = [this, entity, &own](Entity target, const PxTransform& pose) {
         TransformComponent& transform = target == entity ? own : mWorld->GetComponent<TransformComponent>(target);
         transform.rotation = Math::Quat(pose.q.w, pose.q.x, pose.q.y, pose.q.z);
@@ -492,14 +500,28 @@ void PhysicsSystem::WriteBack(Entity entity, const PhysicsComponent& component, 
             if (link->userData != nullptr)
                 break;
         }
-    } else {
-        const PxTransform pose = actor.getGlobalPose();
-        store(entity, pose);
-        Synced& synced = SyncedOf(entity);
-        synced.actor = &actor;
-        synced.poseStep = steps_;
-        synced.pose = pose;
+        return true;
     }
+    const PxTransform pose = actor.getGlobalPose();
+    Synced& synced = SyncedOf(entity);
+    // A body that stayed where it was written last step (asleep, most often), whose transform
+    // nobody has written since (a handler during the step may have), keeps all it has. Only a
+    // lone body's matrices depend on nothing but its own transform.
+    const PxTransform asked = LocalPose(own);
+    const BKCS::EntityManager& entities = mWorld->Entities();
+    const bool stayed = synced.settled && synced.actor == &actor &&
+                        std::memcmp(&pose, &synced.pose, sizeof pose) == 0 &&
+                        std::memcmp(&asked, &synced.pose, sizeof asked) == 0 &&
+                        std::memcmp(&own.scale, &synced.scale, sizeof own.scale) == 0 &&
+                        entities.GetParent(entity) == BKCS::NoEntity && !entities.HasChildren(entity);
+    synced.poseStep = steps_;
+    if (stayed)
+        return false;
+    store(entity, pose);
+    synced.actor = &actor;
+    synced.pose = pose;
+    synced.settled = false;
+    return true;
 }
 
 // [SECTION] Reports -------------------------------------------------------------------------------
@@ -519,6 +541,17 @@ void PublishContact(Event& event, Entity first, Entity second, std::vector<PxCon
     Publish(event);
 }
 
+// The pair's points straight into the event.
+template <class Event>
+void PublishPairContact(Event& event, Entity first, Entity second, const PxContactPair& pair) {
+    event.entity1 = first;
+    event.entity2 = second;
+    event.contacts.resize(pair.contactCount);
+    if (pair.contactCount > 0)
+        pair.extractContacts(event.contacts.data(), pair.contactCount);
+    Publish(event);
+}
+
 }  // namespace
 
 void PhysicsSystem::ContactReportCallback::onContact(const PxContactPairHeader& header, const PxContactPair* pairs,
@@ -535,6 +568,23 @@ void PhysicsSystem::ContactReportCallback::onContact(const PxContactPairHeader& 
         explicit Depth(int& value) : depth(value) { ++depth; }
         ~Depth() { --depth; }
     } depth(depth_);
+    // The usual report, one pair with one touch bit: nothing is read after its event's handlers.
+    constexpr PxU32 Touch =
+        PxPairFlag::eNOTIFY_TOUCH_FOUND | PxPairFlag::eNOTIFY_TOUCH_PERSISTS | PxPairFlag::eNOTIFY_TOUCH_LOST;
+    const PxU32 touch = count == 1 ? static_cast<PxU32>(pairs[0].events) & Touch : 0;
+    if (header.actors[0] && header.actors[1] &&
+        (touch == PxPairFlag::eNOTIFY_TOUCH_FOUND || touch == PxPairFlag::eNOTIFY_TOUCH_PERSISTS ||
+         touch == PxPairFlag::eNOTIFY_TOUCH_LOST)) {
+        const Entity first = EntityOf(header.actors[0]->userData);
+        const Entity second = EntityOf(header.actors[1]->userData);
+        if (touch == PxPairFlag::eNOTIFY_TOUCH_FOUND)
+            PublishPairContact(buffers.enter, first, second, pairs[0]);
+        else if (touch == PxPairFlag::eNOTIFY_TOUCH_PERSISTS)
+            PublishPairContact(buffers.persist, first, second, pairs[0]);
+        else
+            PublishPairContact(buffers.exit, first, second, pairs[0]);
+        return;
+    }
     // Every point first: a handler may release the actors, after which the pairs are not read.
     if (buffers.points.size() < count)
         buffers.points.resize(count);

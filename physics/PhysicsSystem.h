@@ -124,7 +124,8 @@ private:
     void ReleaseScene(bool releaseActors);
     void Push(Entity entity);
     // `own` is the entity's transform.
-    void WriteBack(Entity entity, const Component::PhysicsComponent& component, Component::TransformComponent& own);
+    // Returns whether the transform may differ from the one its matrices were last made from.
+    bool WriteBack(Entity entity, const Component::PhysicsComponent& component, Component::TransformComponent& own);
     physx::PxTransform LocalPose(Entity entity);
     static physx::PxTransform LocalPose(const Component::TransformComponent& transform);
     Math::Vec3 WorldScale(Entity entity);
@@ -162,6 +163,10 @@ private:
         const physx::PxRigidActor* actor = nullptr;  // the pose below is this actor's
         uint64_t poseStep = 0;                       // steps_ when the actor's pose was `pose`
         physx::PxTransform pose;
+        // The transform still has `pose` and this scale, and the physics step made its matrices
+        // from them: a body that stays there needs neither a write-back nor new matrices.
+        bool settled = false;
+        Math::Vec3 scale;
         const physx::PxRigidActor* shapesActor = nullptr;  // the colliders below are this actor's
         std::vector<SyncedBox> boxes;
         std::vector<SyncedSphere> spheres;

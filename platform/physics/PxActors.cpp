@@ -820,7 +820,14 @@ PxShape* BodyState::SolidShape(int childIndex) const {
 PxTransform BodyState::Pose() const {
     if (poseKnown && poseStep == stepsTaken)
         return pose;
+    // A body asleep after a step was asleep all through it (Bullet puts islands to sleep before
+    // it integrates) and did not move; so with the pose checked after the step before, its
+    // transform (a line away from the flags) goes unread. Only the layer moves a sleeping body,
+    // and that forgets the pose.
+    const bool checkedLastStep = poseStep + 1 == stepsTaken;
     poseStep = stepsTaken;
+    if (poseKnown && checkedLastStep && !solid->isActive() && !solid->isKinematicObject())
+        return pose;
     // Compared bit for bit: the conversion gives the same bits for the same bits.
     const btTransform& current = solid->getWorldTransform();
     auto same = [](const btVector3& a, const btVector3& b) { return std::memcmp(&a, &b, 3 * sizeof(btScalar)) == 0; };

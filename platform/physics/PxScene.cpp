@@ -637,9 +637,38 @@ void SceneState::Deliver() {
         return;
     }
     delivering = true;
+    // A report's points are read from Bullet's manifolds when it is delivered, and by then they
+    // have left the cache: those of a few reports ahead are asked for while one is handled
+    // (never for pairs whose points were copied out, which a handler's release may have done).
+    constexpr size_t Ahead = 4;
+    auto prefetch = [this](size_t i) {
+        if (!pointsInManifolds)
+            return;
+        const ContactReport& contact = pendingContacts[i];
+        for (size_t p = contact.first; p < contact.first + contact.count; ++p) {
+            const PxContactPair& pair = pendingPairs[p];
+            if (!pair.manifolds)
+                continue;
+            for (PxU32 m = 0; m < pair.manifoldCount; ++m) {
+                const btPersistentManifold* manifold = pair.manifolds[m];
+                // The count and bodies at its end, then what is read of each point.
+                __builtin_prefetch(reinterpret_cast<const char*>(manifold + 1) - 1);
+                for (int point = 0; point < std::min<int>(pair.contactCount, MANIFOLD_CACHE_SIZE); ++point) {
+                    const btManifoldPoint& at = manifold->getContactPoint(point);
+                    __builtin_prefetch(&at.m_positionWorldOnB);
+                    __builtin_prefetch(&at.m_normalWorldOnB);
+                    __builtin_prefetch(&at.m_appliedImpulse);
+                }
+            }
+        }
+    };
+    for (size_t i = 0; i < std::min(Ahead, pendingContacts.size()); ++i)
+        prefetch(i);
     // Handlers may release actors (their entries are cleared as they go) or the scene itself
     // (the lists are emptied); indices stay valid either way.
     for (size_t i = 0; i < pendingContacts.size() && !releaseRequested; ++i) {
+        if (i + Ahead < pendingContacts.size())
+            prefetch(i + Ahead);
         ContactReport& contact = pendingContacts[i];
         if (!contact.header.actors[0] || !contact.header.actors[1])
             continue;

@@ -312,6 +312,72 @@ TEST_F(PhysicsSystemTest, EveryWriteReachesTheBodyAtTheNextStep) {
     }
 }
 
+// A body that slid to rest and fell asleep is not written back while it stays there, yet its
+// transform has Bullet's pose and its matrices follow what changes around it: each case writes
+// something during the body's sleep, steps once, and the transform systems then find nothing
+// to change.
+TEST_F(PhysicsSystemTest, ASleepingBodyKeepsBulletsPoseAndItsMatricesFollow) {
+    struct Case {
+        const char* name;
+        std::function<void(Entity)> write;
+    };
+    struct Mover {
+    } mover;
+    Entity parent = BKCS::NoEntity;
+    const Case cases[] = {
+        {"nothing", [](Entity) {}},
+        {"its scale", [this](Entity e) { T(e).scale = Vec3(2, 1, 1); }},
+        {"its position, by a handler during the step",
+         [this, &mover](Entity e) {
+             Subscribe<OnCollisionPersist>(&mover, [this, e](const OnCollisionPersist*) {
+                 T(e).position = Vec3(0, 3, 0);
+                 return false;
+             });
+         }},
+        {"a parent",
+         [this, &parent](Entity e) {
+             parent = world.CreateEntity();
+             TransformComponent transform;
+             transform.position = Vec3(0, 0, 5);
+             world.AddComponent(parent, transform);
+             local->Update(0);
+             global->Update(0);
+             world.SetParent(parent, e);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Entity floor = Body({0, -1, 0}, 1, 0.5f);
+        const Entity box = Body({0, 0, 0}, 0);
+        P(box).linearDamping = 2.0f;
+        Play();
+        Dynamic(box)->setLinearVelocity(PxVec3(1, 0, 0));
+        for (int i = 0; i < 1200 && !Dynamic(box)->isSleeping(); ++i)
+            Run(1);
+        ASSERT_TRUE(Dynamic(box)->isSleeping());
+        Run(2);
+        c.write(box);
+        Run(1);
+        Unsubscribe(&mover);
+        EXPECT_TRUE(Dynamic(box)->isSleeping());
+        const PxTransform pose = P(box).actor->getGlobalPose();
+        EXPECT_GT(pose.p.x, 0.1f) << "the body never slid";
+        EXPECT_EQ(T(box).position, Vec3(pose.p.x, pose.p.y, pose.p.z));
+        EXPECT_EQ(T(box).rotation, BK::Math::Quat(pose.q.w, pose.q.x, pose.q.y, pose.q.z));
+        const TransformComponent after = T(box);
+        local->Update(0);
+        global->Update(0);
+        EXPECT_EQ(after.modelMatrix, T(box).modelMatrix);
+        EXPECT_EQ(after.worldMatrix, T(box).worldMatrix);
+        Publish(SceneStopEvent());
+        world.DestroyEntity(box);
+        world.DestroyEntity(floor);
+        if (parent != BKCS::NoEntity)
+            world.DestroyEntity(parent);
+        parent = BKCS::NoEntity;
+    }
+}
+
 // A body that stops being written back (its kind changed during play) is put back where its
 // transform says every step, as Bullet moves it on in each.
 TEST_F(PhysicsSystemTest, ABodyNoLongerWrittenBackFollowsItsTransformEachStep) {

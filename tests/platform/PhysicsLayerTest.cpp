@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -391,6 +392,58 @@ TEST_F(PhysicsLayer, DeclinedReportsKeepTheTouchesFollowed) {
     Run(1);
     ASSERT_EQ(recorder.contacts.size(), 1u);
     EXPECT_EQ(recorder.contacts[0].events, PxPairFlag::eNOTIFY_TOUCH_FOUND) << "the parting was followed unreported";
+}
+
+// A pose read after every step (a sleeping body's then comes from memory) agrees with one read
+// only now and then (from Bullet's transform): through sliding and spinning to rest, falling
+// asleep, a move while asleep, and waking. The twins are apart in x only, so their rotations and
+// y and z agree to the bit.
+TEST_F(PhysicsLayer, PosesReadEachStepOrSeldomAgree) {
+    PxRigidDynamic* watched = Box(PxVec3(-20, 0, 0));
+    PxRigidDynamic* seldom = Box(PxVec3(20, 0, 0));
+    for (PxRigidDynamic* body : {watched, seldom}) {
+        body->setLinearDamping(2.0f);
+        body->setAngularDamping(2.0f);
+        body->setLinearVelocity(PxVec3(0, 1, 0));
+        body->setAngularVelocity(PxVec3(0, 1, 0.5f));
+    }
+    auto agree = [&] {
+        const PxTransform a = watched->getGlobalPose();
+        const PxTransform b = seldom->getGlobalPose();
+        EXPECT_EQ(a.p.y, b.p.y);
+        EXPECT_EQ(a.p.z, b.p.z);
+        EXPECT_EQ(std::memcmp(&a.q, &b.q, sizeof a.q), 0);
+    };
+    int steps = 0;
+    auto step = [&] {
+        Run(1);
+        watched->getGlobalPose();
+        if (++steps % 7 == 0)
+            agree();
+    };
+    auto run = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            step();
+        agree();
+    };
+    while (steps < 1200 && !watched->isSleeping())
+        step();
+    ASSERT_TRUE(watched->isSleeping());
+    ASSERT_TRUE(seldom->isSleeping());
+    EXPECT_GT(watched->getGlobalPose().p.y, 0.1f) << "the body never moved";
+    run(20);
+    for (PxRigidDynamic* body : {watched, seldom}) {
+        const PxTransform pose = body->getGlobalPose();
+        body->setGlobalPose(PxTransform(PxVec3(pose.p.x, 3, 0), pose.q), false);
+    }
+    run(20);
+    EXPECT_EQ(watched->getGlobalPose().p.y, 3.0f);
+    for (PxRigidDynamic* body : {watched, seldom}) {
+        body->wakeUp();
+        body->setAngularVelocity(PxVec3(1, 0, 0));
+    }
+    run(30);
+    EXPECT_FALSE(watched->isSleeping());
 }
 
 TEST_F(PhysicsLayer, BadSizesAndMeshesAreRefused) {
