@@ -253,11 +253,16 @@ private:
             read(normalisedName_, value, &component);
     }
 
-    // Gives a slot that held a component (removed or cleared) the state of a new one.
+    // Gives a slot that held a component (removed or cleared) the state of a new one; a type
+    // with Renew does it in place, keeping its buffers.
     void ResetSlot(std::size_t index) {
         T* const slot = storage_ + index;
-        std::destroy_at(slot);
-        std::construct_at(slot);
+        if constexpr (requires { slot->Renew(); }) {
+            slot->Renew();
+        } else {
+            std::destroy_at(slot);
+            std::construct_at(slot);
+        }
     }
 
     T& Claim(Entity entity) {
