@@ -271,11 +271,22 @@ public:
             Detail::RefreshPath(path, asset);
             Serialization::Serialize(key, &path);
         } else {
-            std::string read = path;
-            Serialization::Deserialize(this->Source(), key, &read);
+            // Read into a string kept for the thread's reads, then swapped in, so a read whose
+            // buffers are large enough allocates nothing. It starts as the path unless a string
+            // is read, which replaces it whole.
+            thread_local std::string read;
+            const rapidjson::Value& source = this->Source();
+            const rapidjson::Value* member = source.IsObject() ? Serialization::FindMember(source, key) : nullptr;
+            if (member && member->IsString() && Serializer::Instance().IsReading() &&
+                Reflection::ClassOf<std::string>())
+                read.clear();
+            else
+                read = path;
+            if (member)
+                Serialization::DeserializeValue(*member, &read);
             if (!Detail::StaysInGameFolder(key, read))
                 return;  // the path and the asset in use stay
-            path = std::move(read);
+            path.swap(read);
             asset = request(path.c_str());
         }
     }

@@ -7,6 +7,21 @@
 namespace BK::Component {
 
 RendererComponent::RendererComponent() {
+    RequestAssets();
+}
+
+void RendererComponent::Renew() {
+    color = {1.0f, 1.0f, 1.0f, 1.0f};
+    meshPath = Detail::DefaultModelPath;
+    albedoMapPath = Detail::DefaultTexturePath;
+    normalMapPath = Detail::DefaultNormalTexturePath;
+    mraMapPath = Detail::DefaultTexturePath;
+    emissiveMapPath = Detail::DefaultBlackTexturePath;
+    emissiveIntensity = 1.0f;
+    RequestAssets();
+}
+
+void RendererComponent::RequestAssets() {
     mesh = Detail::RequestModel(meshPath.c_str());
     albedoMap = Detail::RequestTexture(albedoMapPath.c_str());
     normalMap = Detail::RequestTexture(normalMapPath.c_str());

@@ -21,6 +21,9 @@ struct RendererComponent : Serialization::SerializarInterface {
 
     void Serialize() override;
     void Deserialize(const rapidjson::Value& value) override;
+    // The state of a new component, into the strings' own buffers: the component array renews
+    // a used slot with it before a read, as a scene load does for every renderer.
+    void Renew();
 
     Color color{1.0f, 1.0f, 1.0f, 1.0f};
     std::string meshPath = "Resources\\Models\\cube.bkm";
@@ -36,6 +39,8 @@ struct RendererComponent : Serialization::SerializarInterface {
     float emissiveIntensity = 1.0f;
 
 private:
+    void RequestAssets();
+
     // The scene record's keys in file order, walked by Serialize with the writing archive and by
     // Deserialize with the reading one (components/Archive.h); defined beside them.
     template <class Archive>

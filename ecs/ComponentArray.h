@@ -212,19 +212,57 @@ private:
         return *standIn_;
     }
 
-    // Out of line, so the name test that every other array of a load fails stays short.
+    // Reads straight into the slot the component takes, made a default component first, instead
+    // of into a temporary that is then moved in and destroyed. The entity's table entry is set
+    // only after the read, so the read sees the entity without the component, as before. Types
+    // owning resources still read into a temporary: their move assignment is part of the insert.
     [[gnu::noinline]] void ReadAndInsert(Entity entity, const rapidjson::Value& value) {
+        const auto read = GetComponentIO().deserialize;
+        if constexpr (OwnsResources) {
+            T component;
+            if (read)
+                read(normalisedName_, value, &component);
+            if (!CanInsert(entity)) {
+                component.Release();
+                return;
+            }
+            T& slot = Claim(entity);
+            slot = std::move(component);
+            Attach(slot, entity);
+        } else {
+            if (!CanInsert(entity)) [[unlikely]] {
+                ReadAndDrop(value);
+                return;
+            }
+            const std::size_t index = size_;
+            if (index >= constructed_) [[unlikely]]
+                ConstructPage();  // a slot just constructed is a default component
+            else if (index < used_)
+                ResetSlot(index);
+            if (read)
+                read(normalisedName_, value, storage_ + index);
+            BK_ASSERT(size_ == index, "a component read inserted a component of its own type");
+            Attach(Claim(entity), entity);
+        }
+    }
+
+    // The read of a component that cannot be inserted, for what the read reports.
+    [[gnu::noinline, gnu::cold]] void ReadAndDrop(const rapidjson::Value& value) {
         T component;
         if (auto read = GetComponentIO().deserialize)
             read(normalisedName_, value, &component);
-        if (!CanInsert(entity)) {
-            if constexpr (OwnsResources)
-                component.Release();
-            return;
+    }
+
+    // Gives a slot that held a component (removed or cleared) the state of a new one; a type
+    // with Renew does it in place, keeping its buffers.
+    void ResetSlot(std::size_t index) {
+        T* const slot = storage_ + index;
+        if constexpr (requires { slot->Renew(); }) {
+            slot->Renew();
+        } else {
+            std::destroy_at(slot);
+            std::construct_at(slot);
         }
-        T& slot = Claim(entity);
-        slot = std::move(component);
-        Attach(slot, entity);
     }
 
     T& Claim(Entity entity) {
@@ -233,6 +271,7 @@ private:
             ConstructPage();
         table_.component[entity] = storage_ + index;
         indexToEntity_[index] = static_cast<uint32_t>(entity);
+        used_ = std::max(used_, index + 1);
         return storage_[index];
     }
 
@@ -263,6 +302,7 @@ private:
     std::array<uint32_t, MaxEntities> indexToEntity_{};  // entries 0..size-1 are live
     T* storage_ = nullptr;
     std::size_t constructed_ = 0;  // slots 0..constructed_-1 hold objects
+    std::size_t used_ = 0;         // slots at or beyond it were never given a component
     std::size_t size_ = 0;
     std::string normalisedName_;
     std::unique_ptr<T> standIn_;   // made on the first call for a missing component

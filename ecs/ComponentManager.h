@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Assert.h"
@@ -44,6 +46,7 @@ public:
         if constexpr (requires { T::ReleasedFirst; })
             releasedFirst.set(nextComponentType, T::ReleasedFirst);
         byId_[nextComponentType] = array.get();
+        AddName(array->NormalisedName(), componentArrays.size());
         componentArrays.push_back(array);
         componentTypes.push_back(nextComponentType);
         ++nextComponentType;
@@ -101,6 +104,19 @@ public:
 
     IComponentArray* ArrayById(ComponentType type) const { return type < byId_.size() ? byId_[type] : nullptr; }
 
+    // The index into componentArrays of the first array registered under a normalised type name,
+    // or NoArray: what a walk of the arrays in registration order would stop at.
+    static constexpr std::size_t NoArray = ~std::size_t{0};
+    std::size_t IndexOfName(std::string_view normalisedName) const {
+        for (std::size_t probe = NameSlot(normalisedName);; probe = (probe + 1) % byName_.size()) {
+            const NameEntry& entry = byName_[probe];
+            if (entry.index == NoArray)
+                return NoArray;
+            if (entry.name == normalisedName)
+                return entry.index;
+        }
+    }
+
 private:
     struct Entry {
         std::shared_ptr<IComponentArray> array;
@@ -131,6 +147,30 @@ private:
         return tables;
     }();
     std::vector<IComponentArray*> byId_;
+
+    // Open addressing over twice as many slots as there can be types, keyed by a few bytes of
+    // the name: cheaper per lookup than hashing the whole name, which a load does per component.
+    struct NameEntry {
+        std::string name;
+        std::size_t index = NoArray;
+    };
+    static std::size_t NameSlot(std::string_view name) {
+        std::size_t key = name.size() * 0x9E3779B9u;
+        if (!name.empty())
+            key += static_cast<unsigned char>(name.front()) * 31u +
+                   static_cast<unsigned char>(name[name.size() / 2]) * 7u + static_cast<unsigned char>(name.back());
+        return (key ^ (key >> 7)) % (2 * MaxComponents);
+    }
+    void AddName(const std::string& name, std::size_t index) {
+        std::size_t probe = NameSlot(name);
+        while (byName_[probe].index != NoArray) {
+            if (byName_[probe].name == name)
+                return;  // the first array of a name stays
+            probe = (probe + 1) % byName_.size();
+        }
+        byName_[probe] = {name, index};
+    }
+    std::array<NameEntry, 2 * MaxComponents> byName_{};
 };
 
 }  // namespace BKCS

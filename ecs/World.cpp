@@ -180,17 +180,15 @@ const std::string& World::GetTagName(Entity entity) const {
 bool World::AddComponentByName(Entity entity, std::string_view typeName, const rapidjson::Value& value) {
     if (!CheckAlive(entity, "AddComponentByName"))
         return false;
-    auto& arrays = componentManager.componentArrays;
-    for (std::size_t i = 0; i < arrays.size(); ++i) {
-        if (!arrays[i]->Deserialize(entity, typeName, value))
-            continue;
-        const ComponentType type = componentManager.componentTypes[i];
-        entityManager->presentSignatures[entity].set(type);
-        entityManager->activeSignatures[entity].set(type);
-        systemManager->EntitySignatureChanged(entity, entityManager->activeSignatures[entity]);
-        return true;
-    }
-    return false;
+    // Found by name, not by offering the value to every array in turn.
+    const std::size_t i = componentManager.IndexOfName(typeName);
+    if (i == ComponentManager::NoArray || !componentManager.componentArrays[i]->Deserialize(entity, typeName, value))
+        return false;
+    const ComponentType type = componentManager.componentTypes[i];
+    entityManager->presentSignatures[entity].set(type);
+    entityManager->activeSignatures[entity].set(type);
+    systemManager->EntitySignatureChanged(entity, entityManager->activeSignatures[entity]);
+    return true;
 }
 
 void World::SerializeComponents(Entity entity) const {

@@ -9,7 +9,9 @@
 
 #include <rapidjson/document.h>
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -52,8 +54,22 @@ void RefreshPath(std::string& path, const Asset* asset) {
 // Whether a path read from a file may be used: it must stay inside the game folder. Otherwise one
 // line names the key and the path, and the caller keeps what it had.
 inline bool StaysInGameFolder(const char* key, const std::string& path) {
-    if (Platform::StaysInside(path))
+    // A scene's records name the same few paths again and again, and the check is lexical, so
+    // the paths that passed last are kept, by their last eight bytes, and pass again at a compare.
+    thread_local std::array<std::string, 16> passed;
+    std::string* kept = nullptr;
+    if (path.size() >= 8) {
+        uint64_t tail;
+        std::memcpy(&tail, path.data() + path.size() - 8, 8);
+        kept = &passed[(tail * 0x9E3779B97F4A7C15u) >> 60];
+        if (*kept == path)
+            return true;
+    }
+    if (Platform::StaysInside(path)) {
+        if (kept)
+            *kept = path;
         return true;
+    }
     Platform::Log(Platform::LogLevel::Error, "\"%s\" \"%s\" leaves the game folder; it is not read.\n", key,
                   path.c_str());
     return false;
