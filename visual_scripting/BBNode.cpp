@@ -50,8 +50,10 @@ FunctionNode::FunctionNode(const FunctionNode& prototype)
       category(prototype.category),
       subcategory(prototype.subcategory) {
     // A clone is a model of the same type.
-    if (function)
+    if (function) {
         step = prototype.step;
+        stepModel = function.get();
+    }
     for (const InputPin& pin : prototype.inputs) {
         InputPin& copy = inputs.emplace_back(pin);
         copy.id = -1;

@@ -110,7 +110,7 @@ template <class T>
 }  // namespace Detail
 
 template <class R, class... Args>
-class FunctionModel final : public FunctionConcept {
+class alignas(64) FunctionModel final : public FunctionConcept {
     static_assert((std::is_pointer_v<Args> && ...), "a body takes every parameter as a pointer");
 
 public:
@@ -262,21 +262,21 @@ private:
         (Detail::WriteResultTo(outputCells[I], outputData[I], std::get<I>(values)), ...);
     }
 
-    // What a node's call reads, first and together.
+    // What a node's call reads, first and together (the model starts a cache line).
     Body function;
     const std::deque<InputPin>* boundInputs = nullptr;  // what Call bound last
     const std::deque<Pin>* boundOutputs = nullptr;
-    std::array<InputPin*, sizeof...(Args)> inputPins{};
-    std::array<Pin*, ResultCount> outputPins{};
-    std::array<TypeObject*, ResultCount> outputCells{};  // the outputs' cells and buffers, at keptChanges
-    std::array<void*, ResultCount> outputData{};
-    bool extraInputs = false;
-    bool countMatches = false;
     // The arguments last read and their source pins (null: none kept), at keptChanges.
     uint64_t keptChanges = 0;
+    std::array<InputPin*, sizeof...(Args)> inputPins{};
     std::array<const Pin*, sizeof...(Args)> keptSources{};
     std::tuple<Args...> keptArgs{};
+    std::array<void*, ResultCount> outputData{};  // the outputs' buffers and cells, at keptChanges
+    std::array<TypeObject*, ResultCount> outputCells{};
+    bool extraInputs = false;
+    bool countMatches = false;
 
+    std::array<Pin*, ResultCount> outputPins{};
     std::size_t boundInputCount = 0;
     std::size_t boundOutputCount = 0;
     std::tuple<Args...> arguments{};
