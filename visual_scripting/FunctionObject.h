@@ -228,7 +228,7 @@ private:
     // (InputPin::linkChanges, InputPin::appliedInstance), the sources are those of the last call
     // and the pins are not read. "int" arguments are read each time (an entity id is converted).
     template <std::size_t... I>
-    bool FetchBound(std::tuple<Args...>& args, std::index_sequence<I...>) {
+    [[gnu::always_inline]] bool FetchBound(std::tuple<Args...>& args, std::index_sequence<I...>) {
         const bool linksSame = keptLinks == InputPin::linkChanges && keptInstance == InputPin::appliedInstance;
         bool present = true;
         (
