@@ -885,6 +885,13 @@ void BlackboardManager::RunOverInstances(uint16_t boardId, BBNode* target, bool 
     const DataList* found = Instances(boardId);
     if (!found)
         return;
+    if (!target) {
+        // Nothing runs: making each instance current in turn would end where the restore does.
+        currentDataId = 0;
+        if (!found->empty())
+            SetCurrentData(found->front());
+        return;
+    }
     const DataList list = *found;  // a run may add or remove instances
     // The first instance is current afterwards, also when an aborted flow passes through.
     struct Restore {
