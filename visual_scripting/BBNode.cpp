@@ -50,8 +50,10 @@ FunctionNode::FunctionNode(const FunctionNode& prototype)
       category(prototype.category),
       subcategory(prototype.subcategory) {
     // A clone is a model of the same type.
-    if (function)
+    if (function) {
         step = prototype.step;
+        stepModel = function.get();
+    }
     for (const InputPin& pin : prototype.inputs) {
         InputPin& copy = inputs.emplace_back(pin);
         copy.id = -1;
@@ -146,7 +148,8 @@ bool Holds(const std::deque<Pin>& pins, const Pin* pin) {
 }
 
 // Re-points each input whose source is an output of a variable of `from` to output 0 of the
-// variable of the same name in `to`; an input whose variable `to` lacks is left as it is.
+// variable of the same name in `to`; an input whose variable `to` lacks is left as it is. Only a
+// trigger's inputs, which no function model reads: InputPin::linkChanges stays.
 void Repoint(std::deque<InputPin>& pins, const BlackBoardNS::BlackBoardData& from,
              const BlackBoardNS::BlackBoardData& to) {
     for (InputPin& pin : pins) {

@@ -36,8 +36,22 @@ struct FlowAborted : std::runtime_error {
 
 inline constexpr int MaxRunDepth = 256;
 
-class BBNode {
+// Aligned to a cache line: what a step reads of a node (the step, its model and the flow pins)
+// comes first, so it is one line.
+class alignas(64) BBNode {
+protected:
+    // What RunNext calls to step a node: Step through the vtable, unless a kind knows more (a
+    // function node steps straight into its typed model, one indirect call per node).
+    using StepFunction = BBNode* (*)(BBNode&);
+    static BBNode* VirtualStep(BBNode& node) { return node.Step(); }
+    StepFunction step = &VirtualStep;
+    // A function node's model (its `function`, fixed once the node is built) beside the step.
+    FunctionObject::FunctionConcept* stepModel = nullptr;
+    static void PrefetchStep(const BBNode& node) { __builtin_prefetch(node.stepModel); }
+
 public:
+    std::vector<FlowPin> flowPins;
+
     explicit BBNode(std::string nodeName);
     BBNode(const BBNode&) = delete;
     BBNode& operator=(const BBNode&) = delete;
@@ -81,18 +95,10 @@ public:
 
     std::deque<InputPin> inputs;
     std::deque<Pin> outputs;
-    std::vector<FlowPin> flowPins;
     std::string name;
     std::weak_ptr<Blackboard> board;
     int32_t id = -1;
     bool active = true;
-
-protected:
-    // What RunNext calls to step a node: Step through the vtable, unless a kind knows more (a
-    // function node steps straight into its typed model, one indirect call per node).
-    using StepFunction = BBNode* (*)(BBNode&);
-    static BBNode* VirtualStep(BBNode& node) { return node.Step(); }
-    StepFunction step = &VirtualStep;
 
 private:
     [[noreturn]] static void StopTooDeep(const BBNode& target);
@@ -132,6 +138,7 @@ public:
           category(nodeCategory),
           subcategory(nodeSubcategory) {
         step = &StepWith<FunctionObject::FunctionModel<R, Args...>>;
+        stepModel = function.get();
         (AddArgumentInput<Args>(), ...);
         AddResultOutputs<R>();
     }
@@ -155,9 +162,15 @@ private:
     template <class Model>
     static BBNode* StepWith(BBNode& node) {
         auto& self = static_cast<FunctionNode&>(node);
+        // The next node's model starts loading while this body runs: a chain of steps waits on
+        // cache misses more than on its work.
+        if (!self.flowPins.empty()) {
+            if (const BBNode* next = self.flowPins[0].target)
+                PrefetchStep(*next);
+        }
         int flowIndex = -1;
         const FunctionObject::CallResult result =
-            static_cast<Model&>(*self.function).CallHere(self.inputs, self.outputs, flowIndex);
+            static_cast<Model&>(*self.stepModel).CallHere(self.inputs, self.outputs, flowIndex);
         return self.After(result, flowIndex);
     }
     // The node the flow goes on with after a call of the body.

@@ -53,6 +53,11 @@ public:
     std::vector<Binding> bindings;
     const Blackboard* boundBoard = nullptr;
     uint64_t boundVersion = 0;
+    // Unique over the run of the program (an address may be reused); see InputPin::appliedInstance.
+    uint64_t serial = ++serials;
+
+private:
+    static inline uint64_t serials = 0;  // main thread only
 };
 
 }  // namespace BlackBoardNS

@@ -283,10 +283,13 @@ void BlackboardManager::SetCurrentData(const std::shared_ptr<BlackBoardData>& da
     if (!board)
         return;
     currentBoardId = board->boardId;
-    if (data->boundBoard != board.get() || data->boundVersion != board->Version())
+    if (data->boundBoard != board.get() || data->boundVersion != board->Version()) {
         BindInputs(*data, *board);
+        ++InputPin::linkChanges;  // the instance's sources are others than before
+    }
     for (const BlackBoardData::Binding& binding : data->bindings)
         binding.input->linkedPin = binding.source;
+    InputPin::appliedInstance = data->serial;
     board->currentData = data;
     currentDataId = data->dataId;
 }
@@ -649,6 +652,7 @@ bool BlackboardManager::CreateLink(uint16_t boardId, int32_t startId, int32_t en
     source->linkedPinId = input.id;
     input.linkedPin = source;
     input.linkedPinId = source->id;
+    ++InputPin::linkChanges;
     list.push_back({startId, endId});
     board->Changed();
     return true;
@@ -680,6 +684,7 @@ void BlackboardManager::DeleteLink(uint16_t boardId, std::size_t index) {
     }
     input.linkedPin = nullptr;
     input.linkedPinId = -1;
+    ++InputPin::linkChanges;
 }
 
 // [SECTION] Node deletion and lookup ---------------------------------------------------------------
@@ -721,6 +726,7 @@ void BlackboardManager::UnlinkNode(uint16_t boardId, BBNode& node) {
             if (input.linkedPin && Holds(node.outputs, input.linkedPin)) {
                 input.linkedPin = nullptr;
                 input.linkedPinId = -1;
+                ++InputPin::linkChanges;
             }
         }
         for (Pin& output : other.outputs) {
@@ -752,6 +758,7 @@ void BlackboardManager::UnlinkNode(uint16_t boardId, BBNode& node) {
         input.linkedPin = nullptr;
         input.linkedPinId = -1;
     }
+    ++InputPin::linkChanges;
     for (FlowPin& flow : node.flowPins) {
         flow.target = nullptr;
         flow.linkId = 0;
@@ -878,6 +885,13 @@ void BlackboardManager::RunOverInstances(uint16_t boardId, BBNode* target, bool 
     const DataList* found = Instances(boardId);
     if (!found)
         return;
+    if (!target) {
+        // Nothing runs: making each instance current in turn would end where the restore does.
+        currentDataId = 0;
+        if (!found->empty())
+            SetCurrentData(found->front());
+        return;
+    }
     const DataList list = *found;  // a run may add or remove instances
     // The first instance is current afterwards, also when an aborted flow passes through.
     struct Restore {

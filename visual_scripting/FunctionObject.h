@@ -110,7 +110,7 @@ template <class T>
 }  // namespace Detail
 
 template <class R, class... Args>
-class FunctionModel final : public FunctionConcept {
+class alignas(64) FunctionModel final : public FunctionConcept {
     static_assert((std::is_pointer_v<Args> && ...), "a body takes every parameter as a pointer");
 
 public:
@@ -224,23 +224,35 @@ private:
     // Every argument from its input's source; false when one has none (a pin missing from a short
     // list counts as unlinked). An argument read from the same source pin as last time, with no
     // pin's cell changed since (Pin::cellChanges), is the one kept then: the source's cell and
-    // buffer are the same. "int" arguments are read each time (an entity id is converted).
+    // buffer are the same. While no input was written but by a switch back to the same instance
+    // (InputPin::linkChanges, InputPin::appliedInstance), the sources are those of the last call
+    // and the pins are not read. "int" arguments are read each time (an entity id is converted).
     template <std::size_t... I>
-    bool FetchBound(std::tuple<Args...>& args, std::index_sequence<I...>) {
+    [[gnu::always_inline]] bool FetchBound(std::tuple<Args...>& args, std::index_sequence<I...>) {
+        const bool linksSame = keptLinks == InputPin::linkChanges && keptInstance == InputPin::appliedInstance;
         bool present = true;
         (
             [&] {
-                InputPin* pin = inputPins[I];
-                const Pin* source = pin ? pin->linkedPin : nullptr;
                 using Arg = std::tuple_element_t<I, std::tuple<Args...>>;
                 constexpr bool keep = !std::is_same_v<Arg, int*>;
                 if constexpr (keep) {
-                    if (source && source == keptSources[I]) [[likely]] {
+                    // After each call keptSources[I] is the pin's source or null.
+                    if (linksSame && keptSources[I]) [[likely]] {
+                        std::get<I>(args) = std::get<I>(keptArgs);
+                        return;
+                    }
+                }
+                InputPin* pin = inputPins[I];
+                const Pin* source = pin ? pin->linkedPin : nullptr;
+                if constexpr (keep) {
+                    if (source && source == keptSources[I]) {
                         std::get<I>(args) = std::get<I>(keptArgs);
                         return;
                     }
                 }
                 if (!source || !source->value) [[unlikely]] {
+                    if constexpr (keep)
+                        keptSources[I] = nullptr;
                     present = false;
                     return;
                 }
@@ -251,6 +263,10 @@ private:
                 }
             }(),
             ...);
+        if (!linksSame) [[unlikely]] {
+            keptLinks = InputPin::linkChanges;
+            keptInstance = InputPin::appliedInstance;
+        }
         return present;
     }
     template <std::size_t... I>
@@ -262,21 +278,24 @@ private:
         (Detail::WriteResultTo(outputCells[I], outputData[I], std::get<I>(values)), ...);
     }
 
-    // What a node's call reads, first and together.
+    // What a node's call reads, first and together (the model starts a cache line).
     Body function;
     const std::deque<InputPin>* boundInputs = nullptr;  // what Call bound last
     const std::deque<Pin>* boundOutputs = nullptr;
-    std::array<InputPin*, sizeof...(Args)> inputPins{};
-    std::array<Pin*, ResultCount> outputPins{};
-    std::array<TypeObject*, ResultCount> outputCells{};  // the outputs' cells and buffers, at keptChanges
-    std::array<void*, ResultCount> outputData{};
-    bool extraInputs = false;
-    bool countMatches = false;
-    // The arguments last read and their source pins (null: none kept), at keptChanges.
+    // The arguments last read and their source pins (null: none kept), at keptChanges; the
+    // inputs as of keptLinks and keptInstance.
     uint64_t keptChanges = 0;
+    uint64_t keptLinks = 0;
+    uint64_t keptInstance = 0;
+    std::array<InputPin*, sizeof...(Args)> inputPins{};
     std::array<const Pin*, sizeof...(Args)> keptSources{};
     std::tuple<Args...> keptArgs{};
+    std::array<void*, ResultCount> outputData{};  // the outputs' buffers and cells, at keptChanges
+    std::array<TypeObject*, ResultCount> outputCells{};
+    bool extraInputs = false;
+    bool countMatches = false;
 
+    std::array<Pin*, ResultCount> outputPins{};
     std::size_t boundInputCount = 0;
     std::size_t boundOutputCount = 0;
     std::tuple<Args...> arguments{};

@@ -71,6 +71,15 @@ struct Pin {
 };
 
 struct InputPin {
+    // Together these say whether a function node's input may read another source than it did
+    // (its `linkedPin` changed): `linkChanges` counts the writes of a function node's input
+    // other than an instance switch, `appliedInstance` is the serial of the board instance whose
+    // variables the inputs were last switched to. An instance switch sets the same sources for
+    // the same instance, so a node keeps its arguments, without reading its input pins, while
+    // both stay the same.
+    static inline uint64_t linkChanges = 0;      // main thread only
+    static inline uint64_t appliedInstance = 0;  // main thread only
+
     int32_t id = -1;
     int32_t linkedPinId = -1;
     bool isReference = false;

@@ -1,7 +1,7 @@
 // Flows run node after node: the depth limit along a straight chain, and arguments a function
 // node keeps from its last run never outliving a change of what its inputs read (another
-// instance, a new link, an instance made where a removed one was, a method called with other
-// arguments).
+// instance, a new or deleted link, an unlinked source, an instance made where a removed one was,
+// a method called with other arguments).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -108,6 +108,37 @@ TEST_F(FlowStepTest, KeptArgumentsFollowInstancesLinksAndNewInstances) {
     a->active = false;
     manager->RunOverInstances(id, chain.front().get(), false);
     EXPECT_EQ(Result(*chain.back()), 1009.0f);
+}
+
+TEST_F(FlowStepTest, KeptArgumentsEndWithTheirLinks) {
+    auto start = manager->AddVariable(id, "Start", 1.0f);
+    auto step = manager->AddVariable(id, "Step", 0.5f);
+    manager->CreateBlackboardData(board, 1);
+    // Each cuts what input 1 or input 0 of the second node reads; the pins stay alive.
+    const std::vector<std::pair<const char*, void (*)(BlackboardManager&, uint16_t, FunctionNode&, FunctionNode&)>>
+        cuts = {{"its link deleted",
+                 [](BlackboardManager& boards, uint16_t board, FunctionNode&, FunctionNode& second) {
+                     auto& list = boards.Links(board);
+                     for (std::size_t i = 0; i < list.size(); ++i) {
+                         if (list[i].end == second.inputs[1].id) {
+                             boards.DeleteLink(board, i);
+                             list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+                             return;
+                         }
+                     }
+                     ADD_FAILURE() << "no link into the second node's input 1";
+                 }},
+                {"its source node unlinked", [](BlackboardManager& boards, uint16_t board, FunctionNode& first,
+                                                FunctionNode&) { boards.UnlinkNode(board, first); }}};
+    for (const auto& [what, cut] : cuts) {
+        const auto chain = Chain(3, *start, *step);
+        manager->RunOverInstances(id, chain.front().get(), false);
+        ASSERT_EQ(Result(*chain.back()), 2.5f) << what;
+        cut(*manager, id, *chain[0], *chain[1]);
+        chain[1]->outputs[0].value->Set(-1.0f);
+        manager->RunOverInstances(id, chain[1].get(), false);
+        EXPECT_EQ(Result(*chain[1]), -1.0f) << what << ": the node ran on a kept argument";
+    }
 }
 
 TEST_F(FlowStepTest, AMethodNodeReadsTheArgumentsOfEachCall) {
