@@ -81,6 +81,10 @@ public:
     Framebuffer<1>* sceneFramebuffer = nullptr;  // owned by the FBOManager
     Framebuffer<1>* rayFramebuffer = nullptr;
     Framebuffer<1> shadowFramebuffer;
+    // The scene's colour texture, the ray mask's colour texture and the scene's depth, as draw
+    // buffers 0 and 1: the colour pass with the ray mask (0 if incomplete). Framebuffers keep
+    // their texture names when resized, so this one follows them.
+    uint32_t sceneAndRaysFbo = 0;
 
 private:
     // Whether the colour pass draws the ray mask too: the PBR and sky programs write "RayColor"
@@ -98,11 +102,6 @@ private:
     // The visible meshes in black over the sky into the ray framebuffer, for the light rays
     // (nothing to draw when the colour pass drew it).
     void DrawRayMask(const Rendering::Detail::CameraView& camera, const std::vector<Entity>& visible, bool drawn);
-
-    // The scene's colour texture, the ray mask's colour texture and the scene's depth, as draw
-    // buffers 0 and 1: the colour pass with the ray mask. Framebuffers keep their texture names
-    // when resized, so this one follows them.
-    uint32_t sceneAndRaysFbo = 0;
 };
 
 // The six planes (a, b, c, d) of a view-projection matrix, left, right, bottom, top, near, far,
