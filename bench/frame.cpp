@@ -15,9 +15,9 @@
 // "peer not run".
 //
 // After the rounds, one more engine run at 1920 x 1080 times each pass on the GPU in milliseconds
-// per frame (shadow, colour, skybox, ray mask, the other renderers, bright pass, each blur pass,
-// composite, present; a ray bright pass with a game's own composite) with GL timestamp queries
-// issued through the renderers' pass timer (rendering/GpuPassTimer.h) and read back after the
+// per frame (shadow, colour, skybox, the other renderers, bright pass, each blur pass,
+// composite, present; a ray mask with a game's own lit or sky shaders, a ray bright pass with its own composite) with
+// GL timestamp queries issued through the renderers' pass timer (rendering/GpuPassTimer.h) and read back after the
 // frames so that they never stall one, and prints the resident memory with the shadow map's share. On llvmpipe a query
 // costs time of its own (most after the shadow map's clear), so the timed frames are slower than plain ones and the
 // passes' sum exceeds the plain frame. The sky is drawn into the colour pass' framebuffer, whose commands llvmpipe runs

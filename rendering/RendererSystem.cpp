@@ -99,9 +99,26 @@ RendererSystem::RendererSystem() : shadowFramebuffer(ShadowMapSize, ShadowMapSiz
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    if (sceneFramebuffer && rayFramebuffer) {
+        glGenFramebuffers(1, &sceneAndRaysFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneAndRaysFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneFramebuffer->textures[0], 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, rayFramebuffer->textures[0], 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneFramebuffer->rbo);
+        const GLenum buffers[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+        glDrawBuffers(2, buffers);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            glDeleteFramebuffers(1, &sceneAndRaysFbo);
+            sceneAndRaysFbo = 0;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
 }
 
 RendererSystem::~RendererSystem() {
+    if (sceneAndRaysFbo != 0)
+        glDeleteFramebuffers(1, &sceneAndRaysFbo);
     skybox.Release();
 }
 
@@ -193,6 +210,13 @@ std::vector<Entity> RendererSystem::CullMeshes(const Math::Mat4& viewProjection)
 // ---------------------------------------------------------------------------------------------
 // Passes
 
+bool RendererSystem::RaysInColourPass() const {
+    const auto writesRays = [](const Asset::ShaderProgram* program) {
+        return program && program->id != 0 && glGetFragDataLocation(program->id, "RayColor") == 1;
+    };
+    return sceneAndRaysFbo != 0 && writesRays(pbrProgram) && writesRays(skybox.program);
+}
+
 // The frame's passes in order: the shadow map, the lit meshes and the sky, the ray mask.
 void RendererSystem::Update(float) {
     if (!sceneFramebuffer || !rayFramebuffer)
@@ -211,8 +235,9 @@ void RendererSystem::Update(float) {
     glDepthMask(GL_TRUE);
     const Math::Mat4 lightSpace = DrawShadowMap(camera.position);
     const std::vector<Entity> visible = CullMeshes(camera.projection * camera.view);
-    DrawLitMeshesAndSky(camera, lightSpace, visible);
-    DrawRayMask(camera, visible);
+    const bool withRays = RaysInColourPass();
+    DrawLitMeshesAndSky(camera, lightSpace, visible, withRays);
+    DrawRayMask(camera, visible, withRays);
 }
 
 Math::Mat4 RendererSystem::DrawShadowMap(const Math::Vec3& cameraPosition) {
@@ -259,7 +284,7 @@ Math::Mat4 RendererSystem::DrawShadowMap(const Math::Vec3& cameraPosition) {
 }
 
 void RendererSystem::DrawLitMeshesAndSky(const Rendering::Detail::CameraView& camera, const Math::Mat4& lightSpace,
-                                         const std::vector<Entity>& visible) {
+                                         const std::vector<Entity>& visible, bool withRays) {
     glCullFace(GL_BACK);
     UseProgram(pbrProgram);
     SetVec3(pbrProgram, "uCamPos", camera.position);
@@ -282,8 +307,17 @@ void RendererSystem::DrawLitMeshesAndSky(const Rendering::Detail::CameraView& ca
     SetFloat(pbrProgram, "uFogEnd", fogEnd);
     SetColor(pbrProgram, "uFogColor", fogColor);
 
-    sceneFramebuffer->Clear();
-    sceneFramebuffer->Bind();
+    if (withRays) {
+        // The meshes write (0, 0, 0, 0) to the ray mask, which blends to nothing, and their
+        // depth keeps the sky out: as the ray mask's own pass draws it, without its geometry.
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneAndRaysFbo);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glViewport(0, 0, sceneFramebuffer->width, sceneFramebuffer->height);
+        glEnable(GL_DEPTH_TEST);
+    } else {
+        sceneFramebuffer->Clear();
+        sceneFramebuffer->Bind();
+    }
     const GLint model = UniformLocation(pbrProgram, "uModel");
     const GLint color = UniformLocation(pbrProgram, "uColor");
     const GLint emissiveIntensity = UniformLocation(pbrProgram, "uEmissiveIntensity");
@@ -310,9 +344,14 @@ void RendererSystem::DrawLitMeshesAndSky(const Rendering::Detail::CameraView& ca
     sceneFramebuffer->Unbind();
 }
 
-void RendererSystem::DrawRayMask(const Rendering::Detail::CameraView& camera, const std::vector<Entity>& visible) {
+void RendererSystem::DrawRayMask(const Rendering::Detail::CameraView& camera, const std::vector<Entity>& visible,
+                                 bool drawn) {
     // The clears so far used the clear colour post-processing left, (0, 0, 0, 0); the rest of the
     // frame clears to opaque black.
+    if (drawn) {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        return;
+    }
     rayFramebuffer->Clear();
     rayFramebuffer->Bind();
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);

@@ -1,7 +1,8 @@
 // The scene renderer: once per frame a depth-only shadow pass from the first directional light
 // into its own 8192 x 8192 shadow map, the physically based colour pass with fog and the skybox
 // into the scene framebuffer (FBOManager framebuffer 0), and the ray mask (every visible mesh in
-// black over the sky) into the ray framebuffer (framebuffer 2). Meshes outside the view frustum,
+// black over the sky) into the ray framebuffer (framebuffer 2), drawn by the colour pass as its
+// second output when the programs have one. Meshes outside the view frustum,
 // or for the shadow pass outside the light's box, are not drawn; where the fog is complete inside
 // the light's box, the shadow pass only draws the texels within that distance of the camera (no
 // pixel beyond it shows its shadow). Its sky and fog settings are the scene section "Renderer".
@@ -80,17 +81,27 @@ public:
     Framebuffer<1>* sceneFramebuffer = nullptr;  // owned by the FBOManager
     Framebuffer<1>* rayFramebuffer = nullptr;
     Framebuffer<1> shadowFramebuffer;
+    // The scene's colour texture, the ray mask's colour texture and the scene's depth, as draw
+    // buffers 0 and 1: the colour pass with the ray mask (0 if incomplete). Framebuffers keep
+    // their texture names when resized, so this one follows them.
+    uint32_t sceneAndRaysFbo = 0;
 
 private:
+    // Whether the colour pass draws the ray mask too: the PBR and sky programs write "RayColor"
+    // (location 1). A game folder's own copies without it keep the ray mask's own pass.
+    bool RaysInColourPass() const;
+
     // The meshes in the first directional light's box, depth only, into the shadow map; gives the
     // colour pass the light's direction. Returns the light's view-projection, the identity (and
     // draws nothing) without a directional light.
     Math::Mat4 DrawShadowMap(const Math::Vec3& cameraPosition);
-    // The visible meshes lit and shadowed, then the sky, into the scene framebuffer.
+    // The visible meshes lit and shadowed, then the sky, into the scene framebuffer; with
+    // `withRays` also the ray mask into the ray framebuffer.
     void DrawLitMeshesAndSky(const Rendering::Detail::CameraView& camera, const Math::Mat4& lightSpace,
-                             const std::vector<Entity>& visible);
-    // The visible meshes in black over the sky into the ray framebuffer, for the light rays.
-    void DrawRayMask(const Rendering::Detail::CameraView& camera, const std::vector<Entity>& visible);
+                             const std::vector<Entity>& visible, bool withRays);
+    // The visible meshes in black over the sky into the ray framebuffer, for the light rays
+    // (nothing to draw when the colour pass drew it).
+    void DrawRayMask(const Rendering::Detail::CameraView& camera, const std::vector<Entity>& visible, bool drawn);
 };
 
 // The six planes (a, b, c, d) of a view-projection matrix, left, right, bottom, top, near, far,

@@ -593,12 +593,14 @@ TEST_F(PostProcessTest, TheInstalledPassTimerSeesEveryPassInFrameOrderInsideItsF
     BK::Rendering::GpuPassTimer::Install(nullptr);
     const GLint shadow = static_cast<GLint>(renderer->shadowFramebuffer.fbo);
     auto target = [&](int i) { return static_cast<GLint>(fbo->GetFramebuffer(i)->fbo); };
+    const GLint colourAndRays = static_cast<GLint>(renderer->sceneAndRaysFbo);
+    ASSERT_NE(colourAndRays, 0);
     const std::vector<std::pair<std::string, GLint>> expected = {
         {"frame", 0},
         {"shadow", shadow},
-        {"colour", target(0)},
-        {"skybox", target(0)},
-        {"ray mask", target(2)},
+        // The colour pass draws the ray mask too, into the scene's and the ray mask's textures.
+        {"colour", colourAndRays},
+        {"skybox", colourAndRays},
         {"effects and UI", 0},
         {"bright pass", target(3)},
         {"blur 1", target(4)},

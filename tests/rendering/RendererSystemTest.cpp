@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "RenderTestSupport.h"
 
@@ -451,18 +452,116 @@ TEST_F(RendererSystemTest, ASkyPathNamingADeviceIsRefusedInsteadOfReadForever) {
 // ---------------------------------------------------------------------------------------------
 // Ray mask, state, no camera
 
-TEST_F(RendererSystemTest, RayMaskHoldsMeshesInBlackOverTheSky) {
+// The colour pass draws the ray mask too when the lit and sky programs write RayColor; a game
+// folder's own copies of either from before keep the ray mask's own pass.
+struct RayMaskCase {
+    const char* name;
+    bool ownLit;  // a lit program without RayColor
+    bool ownSky;  // a sky program without RayColor
+};
+
+void PrintTo(const RayMaskCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RayMaskTest : public RendererSystemTest, public ::testing::WithParamInterface<RayMaskCase> {
+protected:
+    static constexpr const char* OwnLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uView;
+uniform mat4 uProjection;
+void main() { gl_Position = uProjection * uView * uModel * vec4(aPosition, 1.0); })";
+    static constexpr const char* OwnLitFragment = R"(#version 330 core
+out vec4 FragColor;
+void main() { FragColor = vec4(0.5, 0.5, 0.5, 1.0); })";
+    static constexpr const char* OwnSkyVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uProjection;
+uniform mat4 uView;
+uniform mat4 uRotation;
+out vec3 vDirection;
+void main() {
+    vDirection = aPosition;
+    vec4 position = uProjection * uView * uRotation * vec4(aPosition, 1.0);
+    gl_Position = position.xyww;
+})";
+    static constexpr const char* OwnSkyFragment = R"(#version 330 core
+uniform samplerCube uSkybox;
+uniform float uGamma;
+in vec3 vDirection;
+out vec4 FragColor;
+void main() { FragColor = vec4(pow(max(texture(uSkybox, vDirection).rgb, vec3(0.0)), vec3(uGamma)), 1.0); })";
+
+    static GLuint Build(const char* vertex, const char* fragment) {
+        const GLuint program = glCreateProgram();
+        for (const auto& [type, source] : {std::pair<GLenum, const char*>{GL_VERTEX_SHADER, vertex},
+                                           std::pair<GLenum, const char*>{GL_FRAGMENT_SHADER, fragment}}) {
+            const GLuint shader = glCreateShader(type);
+            glShaderSource(shader, 1, &source, nullptr);
+            glCompileShader(shader);
+            glAttachShader(program, shader);
+            glDeleteShader(shader);
+        }
+        glLinkProgram(program);
+        GLint linked = GL_FALSE;
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        EXPECT_EQ(linked, GL_TRUE);
+        return program;
+    }
+
+    void TearDown() override {
+        if (renderer) {
+            renderer->pbrProgram = keptLit;
+            renderer->skybox.program = keptSky;
+        }
+        for (const auto& program : own)
+            if (program.id != 0)
+                glDeleteProgram(program.id);
+        RendererSystemTest::TearDown();
+    }
+
+    BK::Asset::ShaderProgram own[2] = {{"", ""}, {"", ""}};
+    BK::Asset::ShaderProgram* keptLit = nullptr;
+    BK::Asset::ShaderProgram* keptSky = nullptr;
+};
+
+TEST_P(RayMaskTest, HoldsMeshesInBlackOverTheSky) {
+    const RayMaskCase& c = GetParam();
+    keptLit = renderer->pbrProgram;
+    keptSky = renderer->skybox.program;
+    if (c.ownLit) {
+        own[0].id = Build(OwnLitVertex, OwnLitFragment);
+        renderer->pbrProgram = &own[0];
+    }
+    if (c.ownSky) {
+        own[1].id = Build(OwnSkyVertex, OwnSkyFragment);
+        renderer->skybox.program = &own[1];
+    }
     UseFaceSky();
     LookFrom(Vec3(0, 0, 3), Vec3(0, 0, -1));
     AddCube(Vec3(0));
     AddLight(0, TowardsMinusZ(), 2.0f);
-    Frame();
-    const Rgba mesh = SceneCentre(2);
-    EXPECT_EQ(mesh.r + mesh.g + mesh.b, 0) << mesh;
-    EXPECT_GT(Brightness(SceneCentre(0)), 30.0f) << "the scene image shows the lit cube";
-    const Rgba sky = ReadPixel(*fbo->GetFramebuffer(2), ImageWidth / 2 + 60, ImageHeight / 2);
-    EXPECT_TRUE(Near(sky, FaceColours[South])) << sky;
+    // Twice: the second frame's ray mask starts from the first one's, not from a fresh image.
+    for (int frame = 0; frame < 2; ++frame) {
+        Frame();
+        const Rgba mesh = SceneCentre(2);
+        EXPECT_EQ(mesh.r + mesh.g + mesh.b, 0) << mesh;
+        EXPECT_GT(Brightness(SceneCentre(0)), 30.0f) << "the scene image shows the lit cube";
+        const Rgba sky = ReadPixel(*fbo->GetFramebuffer(2), ImageWidth / 2 + 60, ImageHeight / 2);
+        EXPECT_TRUE(Near(sky, FaceColours[South])) << sky;
+        EXPECT_EQ(sky.a, 255) << sky;
+        const Rgba sceneSky = ReadPixel(*fbo->GetFramebuffer(0), ImageWidth / 2 + 60, ImageHeight / 2);
+        EXPECT_TRUE(Near(sceneSky, FaceColours[South])) << sceneSky;
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, RayMaskTest,
+                         ::testing::Values(RayMaskCase{"EngineShaders", false, false},
+                                           RayMaskCase{"OwnLitShader", true, false},
+                                           RayMaskCase{"OwnSkyShader", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RendererSystemTest, LeavesTheAgreedGLState) {
     AddCube(Vec3(0));

@@ -5,6 +5,7 @@
 // uShadowMap 4 (depth, compared: 1 where lit), uSkyBox 5 (cube map, turned by uSkyboxRotation, with uSkyBoxGamma).
 // Colour maps and uColor are display (sRGB) values; shading runs in linear light and the result
 // is written back in display values, so the fog colour arrives as given.
+// RayColor (location 1) is the ray mask's: a mesh writes nothing there, (0, 0, 0, 0).
 #version 330 core
 
 #define MAX_LIGHTS 32
@@ -47,7 +48,8 @@ in vec3 vNormal;
 in vec2 vUV;
 in vec4 vLightSpace;
 
-out vec4 FragColor;
+layout(location = 0) out vec4 FragColor;
+layout(location = 1) out vec4 RayColor;
 
 const float AmbientStrength = 0.35;
 
@@ -218,4 +220,5 @@ void main() {
     if (fog < 1.0)
         color = mix(Lit(s), uFogColor.rgb, fog);
     FragColor = vec4(color, s.albedo.a * uColor.a);
+    RayColor = vec4(0.0);
 }
