@@ -277,13 +277,19 @@ public:
             thread_local std::string read;
             const rapidjson::Value& source = this->Source();
             const rapidjson::Value* member = source.IsObject() ? Serialization::FindMember(source, key) : nullptr;
-            if (member && member->IsString() && Serializer::Instance().IsReading() &&
-                Reflection::ClassOf<std::string>())
-                read.clear();
-            else
-                read = path;
-            if (member)
-                Serialization::DeserializeValue(*member, &read);
+            Reflection::Base_Class* const strings = Reflection::ClassOf<std::string>();
+            const bool replaced = member && member->IsString() && Serializer::Instance().IsReading() && strings;
+            if (replaced && strings == Reflection::Derived_Class<std::string>::Instance &&
+                strings->mode == Reflection::Mode::Leaf) {
+                read.assign(member->GetString());  // the leaf read, without its calls: up to the first NUL
+            } else {
+                if (replaced)
+                    read.clear();
+                else
+                    read = path;
+                if (member && strings)
+                    strings->Deserialize(*member, &read);
+            }
             if (!Detail::StaysInGameFolder(key, read))
                 return;  // the path and the asset in use stay
             path.swap(read);

@@ -79,6 +79,8 @@ class ComponentArray final : public IComponentArray {
 public:
     // Slots are constructed this many at a time.
     static constexpr std::size_t PageSize = PageSizeFor();
+    // Removing a component releases nothing and calls nothing: only the array's tables change.
+    static constexpr bool RemovesSilently = !OwnsResources && !requires(T & component) { component.OnRemove(); };
 
     ComponentArray() : normalisedName_(NormaliseTypeName(BK::TypeName<T>())) { table_.registered = true; }
     ~ComponentArray() override {

@@ -45,6 +45,7 @@ public:
         tables_[slot] = &array->Table();
         if constexpr (requires { T::ReleasedFirst; })
             releasedFirst.set(nextComponentType, T::ReleasedFirst);
+        removedSilently.set(nextComponentType, ComponentArray<T>::RemovesSilently && !releasedFirst[nextComponentType]);
         byId_[nextComponentType] = array.get();
         AddName(array->NormalisedName(), componentArrays.size());
         componentArrays.push_back(array);
@@ -101,6 +102,8 @@ public:
     // The types whose release calls out to code that may read the entity (a type declaring
     // `static constexpr bool ReleasedFirst = true`): a destroyed entity loses them first.
     Signature releasedFirst;
+    // The types whose removal only changes their array (ComponentArray::RemovesSilently).
+    Signature removedSilently;
 
     IComponentArray* ArrayById(ComponentType type) const { return type < byId_.size() ? byId_[type] : nullptr; }
 

@@ -83,6 +83,20 @@ void World::DestroyQueuedEntities() {
 
 void World::DestroyAllEntities() {
     DestroyQueuedEntities();
+    // Without a component whose removal has effects, destroying the entities one by one ends in
+    // the tables the resets below leave, so only the ids are released.
+    bool silent = true;
+    for (Entity entity : liveEntities) {
+        if ((entityManager->presentSignatures[entity] & ~componentManager.removedSilently).any()) {
+            silent = false;
+            break;
+        }
+    }
+    if (silent) {
+        for (Entity entity : liveEntities)
+            entityManager->ReleaseId(entity);
+        liveEntities.clear();
+    }
     while (!liveEntities.empty())
         DestroyEntity(liveEntities.back());
     liveEntities.clear();

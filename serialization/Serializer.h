@@ -9,6 +9,7 @@
 #include <rapidjson/document.h>
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <set>
 #include <span>
@@ -26,18 +27,43 @@ class World;
 
 namespace Serialization {
 
+// Whether the n bytes at a and b are the same, compared a word at a time: the last word of a
+// run overlaps the one before instead of reading past its end.
+inline bool SameBytes(const char* a, const char* b, std::size_t n) {
+    if (n >= 8) {
+        uint64_t x, y;
+        for (std::size_t i = 0; i + 8 < n; i += 8) {
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            if (x != y)
+                return false;
+        }
+        std::memcpy(&x, a + n - 8, 8);
+        std::memcpy(&y, b + n - 8, 8);
+        return x == y;
+    }
+    if (n >= 4) {
+        uint32_t x, y, u, v;
+        std::memcpy(&x, a, 4);
+        std::memcpy(&y, b, 4);
+        std::memcpy(&u, a + n - 4, 4);
+        std::memcpy(&v, b + n - 4, 4);
+        return x == y && u == v;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
 // The value of the first member of `object` named `name`, as Value::FindMember finds it, or
 // null; `object` must be an object. Every key a load reads is asked for this way: the name's
 // length is known, and keys are short, so their bytes are compared in line.
 inline const rapidjson::Value* FindMember(const rapidjson::Value& object, std::string_view name) {
     for (auto member = object.MemberBegin(), end = object.MemberEnd(); member != end; ++member) {
-        if (member->name.GetStringLength() != name.size())
-            continue;
-        const char* const text = member->name.GetString();
-        std::size_t same = 0;
-        while (same < name.size() && text[same] == name[same])
-            ++same;
-        if (same == name.size())
+        if (member->name.GetStringLength() == name.size() &&
+            SameBytes(member->name.GetString(), name.data(), name.size()))
             return &member->value;
     }
     return nullptr;

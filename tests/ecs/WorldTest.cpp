@@ -147,6 +147,46 @@ TEST_F(WorldTest, DestroyAllEntitiesEmptiesEverything) {
     EXPECT_EQ(world.CreateEntity(), 0u);
 }
 
+// With only plain components the entities are not destroyed one by one; with a resource among
+// them they are. Either way every id ends as a new one and each resource is released once.
+TEST_F(WorldTest, DestroyAllEntitiesLeavesEveryIdNewWithOrWithoutResources) {
+    for (const bool withResource : {false, true}) {
+        SCOPED_TRACE(withResource ? "with a resource" : "plain components only");
+        Resource::releases = 0;
+        for (int i = 0; i < 4; ++i) {
+            const Entity e = world.CreateEntity();
+            world.AddComponent<Position>(e, {float(i + 1), 0, 0});
+            world.AddComponent<Tagged>(e);
+            world.SetTag(e, "Enemy");
+        }
+        world.SetParent(3, 1);
+        if (withResource) {
+            Resource owned;
+            owned.handle = 5;
+            world.AddComponent<Resource>(2, owned);
+        }
+        world.DestroyAllEntities();
+        EXPECT_EQ(Resource::releases, withResource ? 1 : 0);
+        for (Entity e = 0; e < 4; ++e) {
+            EXPECT_FALSE(world.IsAlive(e));
+            EXPECT_TRUE(world.Entities().presentSignatures[e].none());
+            EXPECT_TRUE(world.Entities().activeSignatures[e].none());
+            EXPECT_EQ(world.Entities().tags[e], TagRegistry::Untagged);
+            EXPECT_FALSE(world.Entities().HasChildren(e));
+            EXPECT_FALSE(world.TryGetComponent<Position>(e).second);
+        }
+        EXPECT_TRUE(tagged->mEntities.empty());
+        EXPECT_EQ(world.Components().ArrayOf<Tagged>().Size(), 0u);
+        EXPECT_EQ(world.Entities().FreeCount(), MaxEntities);
+        const Entity fresh = world.CreateEntity();
+        EXPECT_EQ(fresh, 0u);
+        EXPECT_FALSE(world.TryGetComponent<Tagged>(fresh).second);
+        world.AddComponent<Position>(fresh);
+        EXPECT_EQ(world.GetComponent<Position>(fresh).x, 0.0f);  // a new component, not entity 0's old one
+        world.DestroyAllEntities();
+    }
+}
+
 TEST_F(WorldTest, DuplicatingASubtreeCopiesComponentsAndMakesEveryCopyActive) {
     const Entity outer = world.CreateEntity();
     const Entity root = world.CreateEntity();
