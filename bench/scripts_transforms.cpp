@@ -57,7 +57,7 @@ using BK::Component::TransformComponent;
 constexpr int Rounds = 5;
 constexpr int WarmUpFrames = 120;  // each round, on each side
 constexpr int Frames = 600;        // timed, each round, on each side
-constexpr double Goal = 1.0;       // engine / Godot 3, whole frames, at most
+constexpr double Goal = 0.6;       // engine / Godot 3, whole frames, at most
 constexpr double Aim = 0.6;
 constexpr const char* Resolution = "64x36";
 constexpr uint32_t Scripted = MaxEntities - 1;  // the world's every id but the camera's
