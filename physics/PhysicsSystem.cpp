@@ -36,6 +36,26 @@ Entity EntityOf(const void* userData) {
     return static_cast<Entity>(reinterpret_cast<uintptr_t>(userData));
 }
 
+// Walks an articulation link and its parents up to the root link, an entity without a parent,
+// or a link whose own entity handles it; visit(entity, link, inbound joint or null at the root).
+template <class Visit>
+void WalkUpLinks(BKCS::World& world, Entity entity, PxRigidActor& actor, Visit visit) {
+    auto* link = static_cast<PxArticulationLink*>(&actor);
+    for (Entity current = entity;;) {
+        PxArticulationJointBase* joint = link->getInboundJoint();
+        visit(current, *link, joint);
+        if (!joint)
+            return;
+        const Entity parent = world.Entities().GetParent(current);
+        if (parent == BKCS::NoEntity)
+            return;
+        link = &joint->getParentArticulationLink();
+        current = parent;
+        if (link->userData != nullptr)
+            return;
+    }
+}
+
 }  // namespace
 
 // [SECTION] Life cycle ----------------------------------------------------------------------------
@@ -453,24 +473,14 @@ void PhysicsSystem::PushShapes(PxRigidActor& actor, const PhysicsComponent& comp
 }
 
 void PhysicsSystem::PushLink(Entity entity, PxRigidActor& actor) {
-    // A link: each joint on the way to the root takes its entity's local pose.
-    auto* link = static_cast<PxArticulationLink*>(&actor);
-    Entity current = entity;
-    for (;;) {
-        PxArticulationJointBase* joint = link->getInboundJoint();
-        if (!joint) {
-            link->setGlobalPose(LocalPose(current));
-            break;
-        }
-        joint->setParentPose(LocalPose(current));
-        const Entity parent = mWorld->Entities().GetParent(current);
-        if (parent == BKCS::NoEntity)
-            break;
-        link = &joint->getParentArticulationLink();
-        current = parent;
-        if (link->userData != nullptr)
-            break;  // that entity pushes its own link
-    }
+    // Each joint on the way to the root takes its entity's local pose.
+    WalkUpLinks(*mWorld, entity, actor,
+                [this](Entity current, PxArticulationLink& link, PxArticulationJointBase* joint) {
+                    if (joint)
+                        joint->setParentPose(LocalPose(current));
+                    else
+                        link.setGlobalPose(LocalPose(current));
+                });
 }
 
 bool PhysicsSystem::WriteBack(Entity entity, const PhysicsComponent& component, TransformComponent& own) {
@@ -483,23 +493,10 @@ bool PhysicsSystem::WriteBack(Entity entity, const PhysicsComponent& component, 
     };
     PxRigidActor& actor = *component.actor;
     if (actor.getAggregate() && actor.getType() == PxActorType::eARTICULATION_LINK) {
-        auto* link = static_cast<PxArticulationLink*>(&actor);
-        Entity current = entity;
-        for (;;) {
-            PxArticulationJointBase* joint = link->getInboundJoint();
-            if (!joint) {
-                store(current, link->getGlobalPose());
-                break;
-            }
-            store(current, joint->getParentPose());
-            const Entity parent = mWorld->Entities().GetParent(current);
-            if (parent == BKCS::NoEntity)
-                break;
-            link = &joint->getParentArticulationLink();
-            current = parent;
-            if (link->userData != nullptr)
-                break;
-        }
+        WalkUpLinks(*mWorld, entity, actor,
+                    [&store](Entity current, PxArticulationLink& link, PxArticulationJointBase* joint) {
+                        store(current, joint ? joint->getParentPose() : link.getGlobalPose());
+                    });
         return true;
     }
     const PxTransform pose = actor.getGlobalPose();

@@ -125,21 +125,11 @@ void main() {
     };
 
     static GLuint Build(const char* fragment) {
-        const std::string vertex =
+        return BuildProgram(
             "#version 330 core\nlayout(location = 0) in vec2 aPosition;\n"
             "layout(location = 1) in vec2 aUV;\nout vec2 vUV;\n"
-            "void main() { vUV = aUV; gl_Position = vec4(aPosition, 0.0, 1.0); }\n";
-        const GLuint program = glCreateProgram();
-        for (const auto& [type, source] : {std::pair<GLenum, const char*>{GL_VERTEX_SHADER, vertex.c_str()},
-                                           std::pair<GLenum, const char*>{GL_FRAGMENT_SHADER, fragment}}) {
-            const GLuint shader = glCreateShader(type);
-            glShaderSource(shader, 1, &source, nullptr);
-            glCompileShader(shader);
-            glAttachShader(program, shader);
-            glDeleteShader(shader);
-        }
-        glLinkProgram(program);
-        return program;
+            "void main() { vUV = aUV; gl_Position = vec4(aPosition, 0.0, 1.0); }\n",
+            fragment);
     }
 };
 

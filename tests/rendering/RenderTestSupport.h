@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assets/AssetManager.h"
@@ -36,6 +37,22 @@ namespace fs = std::filesystem;
 using BK::Math::Mat4;
 using BK::Math::Vec3;
 using BK::Math::Vec4;
+
+// A program linked from two shader sources, for tests that stand in for a game's own shaders; the
+// caller checks GL_LINK_STATUS where a failed link matters.
+inline GLuint BuildProgram(const char* vertex, const char* fragment) {
+    const GLuint program = glCreateProgram();
+    for (const auto& [type, source] : {std::pair<GLenum, const char*>{GL_VERTEX_SHADER, vertex},
+                                       std::pair<GLenum, const char*>{GL_FRAGMENT_SHADER, fragment}}) {
+        const GLuint shader = glCreateShader(type);
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        glAttachShader(program, shader);
+        glDeleteShader(shader);
+    }
+    glLinkProgram(program);
+    return program;
+}
 
 constexpr int32_t WindowWidth = 320;  // 4:3, so that the 16:9 image is letterboxed
 constexpr int32_t WindowHeight = 240;

@@ -494,16 +494,7 @@ out vec4 FragColor;
 void main() { FragColor = vec4(pow(max(texture(uSkybox, vDirection).rgb, vec3(0.0)), vec3(uGamma)), 1.0); })";
 
     static GLuint Build(const char* vertex, const char* fragment) {
-        const GLuint program = glCreateProgram();
-        for (const auto& [type, source] : {std::pair<GLenum, const char*>{GL_VERTEX_SHADER, vertex},
-                                           std::pair<GLenum, const char*>{GL_FRAGMENT_SHADER, fragment}}) {
-            const GLuint shader = glCreateShader(type);
-            glShaderSource(shader, 1, &source, nullptr);
-            glCompileShader(shader);
-            glAttachShader(program, shader);
-            glDeleteShader(shader);
-        }
-        glLinkProgram(program);
+        const GLuint program = BuildProgram(vertex, fragment);
         GLint linked = GL_FALSE;
         glGetProgramiv(program, GL_LINK_STATUS, &linked);
         EXPECT_EQ(linked, GL_TRUE);
