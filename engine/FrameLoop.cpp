@@ -13,6 +13,7 @@
 #include "managers/SceneManager.h"
 #include "managers/TimeManager.h"
 #include "platform/Log.h"
+#include "rendering/DebugRendererSystem.h"
 #include "rendering/FBOManager.h"
 
 namespace BK::Engine {
@@ -72,6 +73,8 @@ void GameWindow::Update() {
     const bool editorMode = EngineConfig().EditorActive;
     while (time.accumulator > TimeManager::FixedStep) {
         time.accumulator -= TimeManager::FixedStep;
+        if (debugRendererSystem)
+            debugRendererSystem->BeginStep();
         if (inputManager) {
             window->GetCursorScreenPosition(inputManager->cursorPoint.x, inputManager->cursorPoint.y);
             if (focused) {
@@ -96,6 +99,8 @@ void GameWindow::Update() {
             UpdateSceneSystems(fixedStep);
         }
     }
+    if (debugRendererSystem)
+        debugRendererSystem->EndSteps();
     RunSystemList(SystemList::Frame, frameStep);
 
     world->DestroyQueuedEntities();

@@ -121,15 +121,15 @@ void DebugRendererSystem::AddCircle(const Vec3& c, float r, const Vec3& a, const
     // The float sum stops after 31 steps; the last segment closes the ring.
     do {
         const Vec3 p = c + std::cos(angle) * r * a + std::sin(angle) * r * b;
-        lines.push_back({previous, p, colour});
+        Queue().push_back({previous, p, colour});
         previous = p;
         angle += step;
     } while (angle < 6.2831855f);
-    lines.push_back({previous, c + r * a, colour});
+    Queue().push_back({previous, c + r * a, colour});
 }
 
 void DebugRendererSystem::AddArrow(const Vec3& from, const Vec3& to, const Vec4& colour) {
-    lines.push_back({from, to, colour});
+    Queue().push_back({from, to, colour});
     // An arrow of no length has no direction for its head.
     if (glm::length(to - from) <= 0.0f)
         return;
@@ -137,10 +137,10 @@ void DebugRendererSystem::AddArrow(const Vec3& from, const Vec3& to, const Vec4&
     const Vec3 p1 = Perpendicular(d);
     const Vec3 p2 = glm::cross(d, p1);
     const Vec3 base = from + 0.9f * (to - from);
-    lines.push_back({to, base + 0.25f * p1, colour});
-    lines.push_back({to, base - 0.25f * p1, colour});
-    lines.push_back({to, base + 0.25f * p2, colour});
-    lines.push_back({to, base - 0.25f * p2, colour});
+    Queue().push_back({to, base + 0.25f * p1, colour});
+    Queue().push_back({to, base - 0.25f * p1, colour});
+    Queue().push_back({to, base + 0.25f * p2, colour});
+    Queue().push_back({to, base - 0.25f * p2, colour});
     AddCircle(base, glm::length(0.25f * p1), p1, p2, colour);
 }
 
@@ -176,7 +176,7 @@ void DebugRendererSystem::AddBox(const Vec3& c, const Vec3& he, const Vec3& angl
         {hi, hi - ey, colour},      {hi, hi - ez, colour},      {lo + ex, hi - ez, colour}, {lo + ex, hi - ey, colour},
         {lo + ey, hi - ex, colour}, {lo + ey, hi - ez, colour}, {lo + ez, hi - ex, colour}, {lo + ez, hi - ey, colour},
     };
-    lines.insert(lines.end(), std::begin(edges), std::end(edges));
+    Queue().insert(Queue().end(), std::begin(edges), std::end(edges));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -214,15 +214,27 @@ void DebugRendererSystem::Update(float) {
                 }
             }
         }
-        DrawLines();
+        DrawLines(stepLines);
+        DrawLines(lines);
         sceneFramebuffer->Unbind();
     }
     lines.clear();
+    if (!enabled)
+        stepLines.clear();
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glLineWidth(1.0f);
 }
 
-void DebugRendererSystem::DrawLines() {
+void DebugRendererSystem::BeginStep() {
+    stepLines.clear();
+    inStep_ = true;
+}
+
+void DebugRendererSystem::EndSteps() {
+    inStep_ = false;
+}
+
+void DebugRendererSystem::DrawLines(const std::vector<DebugLine>& queue) {
     UseProgram(lineProgram);
     SetMat4(lineProgram, "uProjection", projection);
     SetMat4(lineProgram, "uView", view);
@@ -230,7 +242,7 @@ void DebugRendererSystem::DrawLines() {
     const GLint model = UniformLocation(lineProgram, "uModel");
     const GLint color = UniformLocation(lineProgram, "uColor");
     glBindVertexArray(lineVao);
-    for (const DebugLine& line : lines) {
+    for (const DebugLine& line : queue) {
         const Vec3 d = line.to - line.from;
         glUniform3f(diff, d.x, d.y, d.z);
         Math::Mat4 translation(1.0f);

@@ -3,7 +3,9 @@
 // stretches into the segment, and a green wireframe of the inspected entity's mesh; into the
 // scene framebuffer (FBOManager framebuffer 0) after every other renderer. The overlay is on
 // while the editor's scene is stopped or paused and off while it plays; T toggles it, and R
-// recompiles every cached shader program. Queued lines are dropped every frame, drawn or not.
+// recompiles every cached shader program. Queued lines are dropped every frame, drawn or not,
+// except those queued during a fixed step: a frame may run no step, so they are drawn every frame
+// until the next step begins.
 // Frame list, signature {ObjectComponent, TransformComponent, RendererComponent}.
 //
 // Construction needs the FBOManager; Init the GL context. Depends on ecs/World.h, the camera
@@ -57,6 +59,11 @@ public:
     void AddCircle(const Math::Vec3& centre, float radius, const Math::Vec3& firstAxis, const Math::Vec3& secondAxis,
                    const Math::Vec4& colour);
 
+    // Called by the frame loop before each fixed step and after the last: lines queued between
+    // the two go to stepLines, which the next BeginStep empties.
+    void BeginStep();
+    void EndSteps();
+
     // R: recompiles every program of the AssetManager's cache. T: switches the overlay.
     void OnReloadShaders();
     void OnToggle() { enabled = !enabled; }
@@ -64,7 +71,8 @@ public:
     Math::Mat4 view{1.0f};
     Math::Mat4 projection{1.0f};
     Asset::ShaderProgram* lineProgram = nullptr;  // owned by the AssetManager
-    std::vector<DebugLine> lines;
+    std::vector<DebugLine> lines;                 // this frame's
+    std::vector<DebugLine> stepLines;             // the last fixed step's
     uint32_t lineVbo = 0;
     uint32_t lineVao = 0;
     bool enabled = false;
@@ -72,7 +80,10 @@ public:
     Framebuffer<1>* sceneFramebuffer = nullptr;  // owned by the FBOManager
 
 private:
-    void DrawLines();
+    std::vector<DebugLine>& Queue() { return inStep_ ? stepLines : lines; }
+    void DrawLines(const std::vector<DebugLine>& queue);
+
+    bool inStep_ = false;
 };
 
 }  // namespace BK::System

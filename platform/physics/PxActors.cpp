@@ -1009,8 +1009,10 @@ void BodyState::AddToWorld() {
         trigger->setUserIndex2(static_cast<int>(Attributes(true)));
     world.addRigidBody(solid.get());
     solid->setGravity(world.getGravity());
-    if (trigger)
+    if (trigger) {
         world.addCollisionObject(trigger.get());
+        ++scene->state->triggersInWorld;
+    }
     ApplyDamping(scene->state->lastDt);
     inWorld = true;
 }
@@ -1023,8 +1025,10 @@ void BodyState::RemoveFromWorld() {
     scene->state->CopyPendingPoints();
     btDiscreteDynamicsWorld& world = scene->state->world;
     world.removeRigidBody(solid.get());
-    if (trigger)
+    if (trigger) {
         world.removeCollisionObject(trigger.get());
+        --scene->state->triggersInWorld;
+    }
     inWorld = false;
     ++scene->state->membership;
 }

@@ -260,6 +260,9 @@ void SceneState::Step(float dt) {
     ++stepsTaken;  // from here on, bodies may move
     pendingContacts.clear();
     pendingTriggers.clear();
+    const bool wanted = callback && callback->wantsContactReports();
+    if (wanted && !pairsFollowed)
+        FollowPairsAgain();
     if (dt > 0.0f && dt != lastDt) {
         lastDt = dt;
         for (PxRigidActor* actor : actors)
@@ -288,7 +291,7 @@ void SceneState::Step(float dt) {
     }
     if (dt > 0.0f)
         world.stepSimulation(dt, 0);
-    GatherTouches();
+    GatherTouches(wanted);
 }
 
 // [SECTION] Touches -------------------------------------------------------------------------------
@@ -379,26 +382,35 @@ namespace {
 
 // Records touched in this step get this step's stamp; the others were lost. Returns the number
 // of manifolds, each with its slot.
-int BeginGathering(SceneState& s) {
-    ++s.stamp;
-    s.touchedNow.clear();
-    s.pendingPoints.clear();
-    s.pendingManifolds.clear();
-    s.pointsInManifolds = false;
-    // Without a callback that wants them, contact pairs are only followed, not reported.
-    s.contactsWanted = s.callback && s.callback->wantsContactReports();
-    const int manifolds = s.dispatcher.getNumManifolds();
+// Sizes the slots' records for this many manifolds; a body that left the world voids them all.
+void SizeSlots(SceneState& s, int manifolds) {
     if (s.slotsMembership != s.membership) {
         s.slotRecords.assign(static_cast<size_t>(manifolds), 0);
         s.slotsMembership = s.membership;
     } else {
         s.slotRecords.resize(static_cast<size_t>(manifolds), 0);
     }
+}
+
+int BeginGathering(SceneState& s, bool contactsWanted) {
+    ++s.stamp;
+    s.touchedNow.clear();
+    s.pendingPoints.clear();
+    s.pendingManifolds.clear();
+    s.pointsInManifolds = false;
+    s.contactsWanted = contactsWanted;
+    const int manifolds = s.dispatcher.getNumManifolds();
+    SizeSlots(s, manifolds);
     return manifolds;
 }
 
-// Stamps the record of each touching manifold and queues the manifolds whose points a contact
-// report reads. Returns whether a trigger pair touched.
+bool OfATrigger(const btPersistentManifold& manifold) {
+    return manifold.getBody0()->getUserIndex() == TriggerObject || manifold.getBody1()->getUserIndex() == TriggerObject;
+}
+
+// Stamps the record of each touching manifold (of a trigger pair only, unless contacts are
+// wanted) and queues the manifolds whose points a contact report reads. Returns whether a trigger
+// pair touched.
 bool StampTouches(SceneState& s, int manifolds) {
     bool triggersTouched = false;
     // The manifolds have left the cache by the end of the step, and each costs a miss when its
@@ -421,7 +433,7 @@ bool StampTouches(SceneState& s, int manifolds) {
             prefetch(m + Ahead);
         const btPersistentManifold* manifold = s.dispatcher.getManifoldByIndexInternal(m);
         const int count = manifold->getNumContacts();
-        if (count == 0)
+        if (count == 0 || (!s.contactsWanted && !OfATrigger(*manifold)))
             continue;
         bool added = false;
         TouchRecord* found = s.LookUpTouch(*manifold, m, added);
@@ -534,8 +546,36 @@ void GroupPairsByReport(SceneState& s) {
 
 }  // namespace
 
-void SceneState::GatherTouches() {
-    const bool triggersTouched = StampTouches(*this, BeginGathering(*this));
+void SceneState::DropContactPairs() {
+    std::erase_if(touches, [](const TouchRecord& record) { return !record.trigger; });
+    touchIndex.clear();
+    for (size_t i = 0; i < touches.size(); ++i)
+        touchIndex.emplace(PairKey{touches[i].shapes[0], touches[i].shapes[1]}, i);
+    std::fill(slotRecords.begin(), slotRecords.end(), 0);
+    pairsFollowed = false;
+}
+
+void SceneState::FollowPairsAgain() {
+    // The manifolds still hold the last step's touches: their pairs touched in that step.
+    const int manifolds = dispatcher.getNumManifolds();
+    SizeSlots(*this, manifolds);
+    for (int m = 0; m < manifolds; ++m) {
+        const btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(m);
+        if (manifold.getNumContacts() == 0 || OfATrigger(manifold))
+            continue;
+        bool added = false;
+        if (TouchRecord* record = LookUpTouch(manifold, m, added))
+            record->stamp = stamp;
+    }
+    pairsFollowed = true;
+}
+
+void SceneState::GatherTouches(bool wanted) {
+    const int manifolds = BeginGathering(*this, wanted);
+    if (!wanted && pairsFollowed)
+        DropContactPairs();
+    // Declined, a world without triggers has no pair to follow.
+    const bool triggersTouched = (wanted || triggersInWorld > 0) && StampTouches(*this, manifolds);
 
     // Found and persists in Bullet's pair order, then lost. The manifolds are final now.
     reportOfActors.clear();

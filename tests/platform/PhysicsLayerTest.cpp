@@ -366,8 +366,8 @@ TEST_F(PhysicsLayer, ALaterReportKeepsItsPointsWhenAHandlerRebuildsItsBody) {
     }
 }
 
-// A callback may decline the contact reports of a step; touches are still followed, so a pair that
-// touched all along persists once reports are wanted again, and a pair that parted is lost.
+// A callback may decline the contact reports of a step; a pair that touched all along persists
+// once reports are wanted again, and a pair that parted meanwhile is found anew.
 TEST_F(PhysicsLayer, DeclinedReportsKeepTheTouchesFollowed) {
     StaticBox(PxVec3(0, 0, 0));
     PxRigidDynamic* box = Box(PxVec3(-3, 0, 0));
@@ -392,6 +392,33 @@ TEST_F(PhysicsLayer, DeclinedReportsKeepTheTouchesFollowed) {
     Run(1);
     ASSERT_EQ(recorder.contacts.size(), 1u);
     EXPECT_EQ(recorder.contacts[0].events, PxPairFlag::eNOTIFY_TOUCH_FOUND) << "the parting was followed unreported";
+}
+
+// Declined contact reports still leave trigger pairs followed and reported (a trigger joining
+// the scene meanwhile too), and a contact pair that touched all along persists once wanted.
+TEST_F(PhysicsLayer, DeclinedContactsLeaveTriggersReported) {
+    StaticBox(PxVec3(0, 0, 0));
+    PxRigidDynamic* box = Box(PxVec3(-3, 0, 0));
+    box->setLinearVelocity(PxVec3(4, 0, 0));
+    recorder.wanted = false;
+    Run(60);
+    StaticBox(PxVec3(0, 10, 0), 1.0f, true);
+    PxRigidDynamic* ball = Keep(physics->createRigidDynamic(PxTransform(PxVec3(-4, 10, 0))));
+    Attach(*ball, PxSphereGeometry(0.25f));
+    PxRigidBodyExt::setMassAndUpdateInertia(*ball, 1.0f);
+    ball->setLinearDamping(0.0f);
+    scene->addActor(*ball);
+    ball->setLinearVelocity(PxVec3(6, 0, 0));
+    Run(120);
+    EXPECT_EQ(recorder.Count(PxPairFlag::eNOTIFY_TOUCH_FOUND), 1);
+    EXPECT_EQ(recorder.Count(PxPairFlag::eNOTIFY_TOUCH_LOST), 1);
+    EXPECT_TRUE(recorder.contacts.empty());
+
+    recorder.wanted = true;
+    Run(1);
+    ASSERT_EQ(recorder.contacts.size(), 1u);
+    EXPECT_EQ(recorder.contacts[0].second == box || recorder.contacts[0].first == box, true);
+    EXPECT_EQ(recorder.contacts[0].events, PxPairFlag::eNOTIFY_TOUCH_PERSISTS);
 }
 
 // A pose read after every step (a sleeping body's then comes from memory) agrees with one read

@@ -127,6 +127,42 @@ TEST_F(DebugRendererSystemTest, LinesBoxesAndArrowsAppearAtTheirPlacesInTheirCol
     EXPECT_FALSE(ShowsNear(Vec3(0, 0.8f, 0), Green));
 }
 
+// Collider outlines are queued in fixed steps, and a frame can run none (or two): a step's lines
+// stay on screen until the next step begins, which replaces them; lines queued outside a step,
+// and a step's lines while the overlay is off, last one frame.
+TEST_F(DebugRendererSystemTest, AFixedStepsLinesStayUntilTheNextStep) {
+    debug->enabled = true;
+    const Vec3 stepPoint(0, 0.8f, 0), framePoint(0, -0.8f, 0);
+    debug->BeginStep();
+    debug->AddBox(stepPoint, Vec3(0.3f), Vec3(0), Green);
+    debug->EndSteps();
+    debug->AddArrow(Vec3(-0.5f, -0.8f, 0), Vec3(0.5f, -0.8f, 0), Red);
+    Draw();
+    EXPECT_TRUE(ShowsNear(stepPoint + Vec3(0, 0.3f, 0.3f), Green));
+    EXPECT_TRUE(ShowsNear(framePoint, Red));
+    for (int frame = 0; frame < 2; ++frame) {  // frames that ran no step
+        Draw();
+        EXPECT_TRUE(ShowsNear(stepPoint + Vec3(0, 0.3f, 0.3f), Green)) << "frame " << frame;
+        EXPECT_FALSE(ShowsNear(framePoint, Red)) << "frame " << frame;
+    }
+    // Two steps in one frame: the second's lines only.
+    debug->BeginStep();
+    debug->AddBox(stepPoint, Vec3(0.3f), Vec3(0), Green);
+    debug->BeginStep();
+    debug->AddBox(framePoint, Vec3(0.3f), Vec3(0), Green);
+    debug->EndSteps();
+    EXPECT_EQ(debug->stepLines.size(), 12u);
+    Draw();
+    EXPECT_FALSE(ShowsNear(stepPoint + Vec3(0, 0.3f, 0.3f), Green));
+    EXPECT_TRUE(ShowsNear(framePoint + Vec3(0, 0.3f, 0.3f), Green));
+
+    debug->enabled = false;
+    Draw();
+    debug->enabled = true;
+    Draw();
+    EXPECT_FALSE(ShowsNear(framePoint + Vec3(0, 0.3f, 0.3f), Green)) << "dropped while off";
+}
+
 TEST_F(DebugRendererSystemTest, TheInspectedMeshIsDrawnAsAGreenWireframe) {
     debug->enabled = true;
     const Entity cube = AddCube(Vec3(0));

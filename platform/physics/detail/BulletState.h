@@ -143,7 +143,13 @@ struct SceneState {
     static constexpr PxFilterObjectAttributes FilterKinds = 64;
     // A kinematic body reaches its pending target in this step; without one it stands still.
     static void MoveKinematic(PxRigidActor& actor, float dt);
-    void GatherTouches();
+    // After the step: stamps this step's touches and queues their reports. Without a callback
+    // that wants contact reports only trigger pairs are followed; the contact pairs' records are
+    // dropped and FollowPairsAgain makes them anew from the manifolds before the next step that
+    // wants them, while the manifolds still hold the last step's touches.
+    void GatherTouches(bool contactsWanted);
+    void FollowPairsAgain();
+    void DropContactPairs();
     // The record of the manifold's shape pair (found or added) or null when the manifold names no
     // pair to report; `added` tells a new record.
     TouchRecord* LookUpTouch(const btPersistentManifold& manifold, int slot, bool& added);
@@ -186,7 +192,9 @@ struct SceneState {
     // Per manifold slot, the record it named last step (plus one; 0 none). Valid while no body
     // leaves the world: that is when Bullet frees manifolds and shapes are rebuilt.
     std::vector<size_t> slotRecords;
-    uint64_t membership = 0;  // counts bodies leaving the world
+    uint64_t membership = 0;    // counts bodies leaving the world
+    int triggersInWorld = 0;    // bodies in the world with a trigger object
+    bool pairsFollowed = true;  // the last step stamped the contact pairs' records too
     uint64_t slotsMembership = 0;
     // The step's reports in flat arrays that keep their capacity from step to step. A pair's
     // points stay in Bullet's manifolds until a callback extracts them or CopyPendingPoints
