@@ -101,6 +101,24 @@ protected:
         scene->addActor(*body);
         return body;
     }
+    // A box sent at a static box, against which it comes to rest within a second: a pair that
+    // touches from then on.
+    PxRigidDynamic* BoxComingToRestAtAWall() {
+        StaticBox(PxVec3(0, 0, 0));
+        PxRigidDynamic* box = Box(PxVec3(-3, 0, 0));
+        box->setLinearVelocity(PxVec3(4, 0, 0));
+        return box;
+    }
+    // A small ball thrown along x from `at`, undamped.
+    PxRigidDynamic* BallThrough(const PxVec3& at) {
+        PxRigidDynamic* ball = Keep(physics->createRigidDynamic(PxTransform(at)));
+        Attach(*ball, PxSphereGeometry(0.25f));
+        PxRigidBodyExt::setMassAndUpdateInertia(*ball, 1.0f);
+        ball->setLinearDamping(0.0f);
+        scene->addActor(*ball);
+        ball->setLinearVelocity(PxVec3(6, 0, 0));
+        return ball;
+    }
     PxRigidStatic* StaticBox(const PxVec3& at, float half = 0.5f, bool trigger = false) {
         PxRigidStatic* body = Keep(physics->createRigidStatic(PxTransform(at)));
         Attach(*body, PxBoxGeometry(half, half, half), trigger);
@@ -171,12 +189,7 @@ TEST_F(PhysicsLayer, ContactPointsCarryPositionNormalSeparationAndImpulse) {
 
 TEST_F(PhysicsLayer, SphereThroughATriggerEntersAndExitsOnce) {
     PxRigidStatic* trigger = StaticBox(PxVec3(0, 0, 0), 1.0f, true);
-    PxRigidDynamic* ball = Keep(physics->createRigidDynamic(PxTransform(PxVec3(-4, 0, 0))));
-    Attach(*ball, PxSphereGeometry(0.25f));
-    PxRigidBodyExt::setMassAndUpdateInertia(*ball, 1.0f);
-    ball->setLinearDamping(0.0f);
-    scene->addActor(*ball);
-    ball->setLinearVelocity(PxVec3(6, 0, 0));
+    PxRigidDynamic* ball = BallThrough(PxVec3(-4, 0, 0));
     Run(120);
     EXPECT_EQ(recorder.Count(PxPairFlag::eNOTIFY_TOUCH_FOUND), 1);
     EXPECT_EQ(recorder.Count(PxPairFlag::eNOTIFY_TOUCH_LOST), 1);
@@ -369,10 +382,8 @@ TEST_F(PhysicsLayer, ALaterReportKeepsItsPointsWhenAHandlerRebuildsItsBody) {
 // A callback may decline the contact reports of a step; a pair that touched all along persists
 // once reports are wanted again, and a pair that parted meanwhile is found anew.
 TEST_F(PhysicsLayer, DeclinedReportsKeepTheTouchesFollowed) {
-    StaticBox(PxVec3(0, 0, 0));
-    PxRigidDynamic* box = Box(PxVec3(-3, 0, 0));
-    box->setLinearVelocity(PxVec3(4, 0, 0));
     recorder.wanted = false;
+    PxRigidDynamic* box = BoxComingToRestAtAWall();
     Run(120);
     EXPECT_TRUE(recorder.contacts.empty());
 
@@ -397,18 +408,11 @@ TEST_F(PhysicsLayer, DeclinedReportsKeepTheTouchesFollowed) {
 // Declined contact reports still leave trigger pairs followed and reported (a trigger joining
 // the scene meanwhile too), and a contact pair that touched all along persists once wanted.
 TEST_F(PhysicsLayer, DeclinedContactsLeaveTriggersReported) {
-    StaticBox(PxVec3(0, 0, 0));
-    PxRigidDynamic* box = Box(PxVec3(-3, 0, 0));
-    box->setLinearVelocity(PxVec3(4, 0, 0));
     recorder.wanted = false;
+    PxRigidDynamic* box = BoxComingToRestAtAWall();
     Run(60);
     StaticBox(PxVec3(0, 10, 0), 1.0f, true);
-    PxRigidDynamic* ball = Keep(physics->createRigidDynamic(PxTransform(PxVec3(-4, 10, 0))));
-    Attach(*ball, PxSphereGeometry(0.25f));
-    PxRigidBodyExt::setMassAndUpdateInertia(*ball, 1.0f);
-    ball->setLinearDamping(0.0f);
-    scene->addActor(*ball);
-    ball->setLinearVelocity(PxVec3(6, 0, 0));
+    BallThrough(PxVec3(-4, 10, 0));
     Run(120);
     EXPECT_EQ(recorder.Count(PxPairFlag::eNOTIFY_TOUCH_FOUND), 1);
     EXPECT_EQ(recorder.Count(PxPairFlag::eNOTIFY_TOUCH_LOST), 1);
