@@ -275,8 +275,7 @@ public:
             // buffers are large enough allocates nothing. It starts as the path unless a string
             // is read, which replaces it whole.
             thread_local std::string read;
-            const rapidjson::Value& source = this->Source();
-            const rapidjson::Value* member = source.IsObject() ? Serialization::FindMember(source, key) : nullptr;
+            const rapidjson::Value* member = this->Member(key);
             Reflection::Base_Class* const strings = Reflection::ClassOf<std::string>();
             const bool replaced = member && member->IsString() && Serializer::Instance().IsReading() && strings;
             if (replaced && strings == Reflection::Derived_Class<std::string>::Instance &&

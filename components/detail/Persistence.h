@@ -26,10 +26,7 @@ namespace BK::Component::Detail {
 
 // object[key], or null when object is no JSON object or has no such member.
 inline const rapidjson::Value* FindMember(const rapidjson::Value& object, const char* key) {
-    if (!object.IsObject())
-        return nullptr;
-    const auto found = object.FindMember(key);
-    return found == object.MemberEnd() ? nullptr : &found->value;
+    return object.IsObject() ? Serialization::FindMember(object, key) : nullptr;
 }
 
 // object[key] when it is an array, else null.

@@ -9,6 +9,7 @@
 #include <string>
 #include <tuple>
 
+#include "ManagerFixture.h"
 #include "ecs/World.h"
 #include "serialization/Serializer.h"
 #include "visual_scripting/BlackboardManager.h"
@@ -18,28 +19,7 @@ using BK::Manager::BlackboardManager;
 
 namespace {
 
-class BoardTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        IdManager::Instance().Reset();
-        manager = std::make_unique<BlackboardManager>(nullptr);
-        BlackboardManager::Install(manager.get());
-        manager->CreateDefaultBoard();
-        manager->RegisterFunctionNodes();
-    }
-    void TearDown() override {
-        manager.reset();
-        IdManager::Instance().Reset();
-        IdManager::Instance().ClearPinRemap();
-        IdManager::Instance().ClearNodeRemap();
-    }
-
-    // The attribute id of flow output k of a function node.
-    static int32_t FlowOut(const BBNode& node, std::size_t k = 0) { return node.flowPins[k].id + 1; }
-    static int32_t FlowIn(const BBNode& node) { return node.flowPins[0].id; }
-
-    std::unique_ptr<BlackboardManager> manager;
-};
+class BoardTest : public BoardTests::ManagerFixture {};
 
 float ThrowingBody(float* value) {
     if (*value < 0)

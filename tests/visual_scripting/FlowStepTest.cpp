@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ManagerFixture.h"
 #include "visual_scripting/BlackboardManager.h"
 
 using namespace BK;
@@ -15,22 +16,12 @@ using BK::Manager::BlackboardManager;
 
 namespace {
 
-class FlowStepTest : public ::testing::Test {
+class FlowStepTest : public BoardTests::ManagerFixture {
 protected:
     void SetUp() override {
-        IdManager::Instance().Reset();
-        manager = std::make_unique<BlackboardManager>(nullptr);
-        BlackboardManager::Install(manager.get());
-        manager->CreateDefaultBoard();
-        manager->RegisterFunctionNodes();
+        ManagerFixture::SetUp();
         board = manager->CreateBoard("Flow", false);
         id = board->boardId;
-    }
-    void TearDown() override {
-        manager.reset();
-        IdManager::Instance().Reset();
-        IdManager::Instance().ClearPinRemap();
-        IdManager::Instance().ClearNodeRemap();
     }
 
     // `count` "Addition Float" nodes in one flow, each adding `step` to the sum before it.
@@ -42,7 +33,7 @@ protected:
             EXPECT_TRUE(manager->CreateLink(id, source, node->inputs[0].id));
             EXPECT_TRUE(manager->CreateLink(id, step.outputs[0].id, node->inputs[1].id));
             if (!chain.empty()) {
-                EXPECT_TRUE(manager->CreateLink(id, chain.back()->flowPins[0].id + 1, node->flowPins[0].id));
+                EXPECT_TRUE(manager->CreateLink(id, FlowOut(*chain.back()), FlowIn(*node)));
             }
             chain.push_back(node);
         }
@@ -50,7 +41,6 @@ protected:
     }
     static float Result(const FunctionNode& node) { return node.outputs[0].value->Get<float>(); }
 
-    std::unique_ptr<BlackboardManager> manager;
     std::shared_ptr<Blackboard> board;
     uint16_t id = 0;
 };
